@@ -1,0 +1,16 @@
+#include "resume_import_coordinator.h"
+
+Q_LOGGING_CATEGORY(lcResumeImportCoordinator, "ResumeImportCoordinator")
+
+QCoro::Task<> ResumeImportCoordinator::onAuthenticationChanged(bool signedIn)
+{
+    if (m_signedIn == signedIn)
+        co_return;
+    m_signedIn = signedIn;
+    emit changed();
+}
+
+QCoro::Task<> ResumeImportCoordinator::onForeground()
+{
+    co_return;
+}

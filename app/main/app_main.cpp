@@ -1,0 +1,73 @@
+#include "app_main.h"
+
+#include "application/updates/desktop_auto_updater.h"
+#include "config/app_settings_provider.h"
+#include "config/providers_remote.h"
+#include "config/service_container.h"
+#include "engine.h"
+#include "main/main_app.h"
+#include "platform/windows/windows_legacy_preferences_migrator.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+Q_LOGGING_CATEGORY(lcAppMain, "AppMain")
+
+namespace {
+
+QObject *createRoot(Engine &engine, const QString &url, const QVariantMap &properties)
+{
+    QQmlComponent component(engine.qmlEngine(), QUrl(url));
+    QObject *root = component.createWithInitialProperties(properties);
+    if (!root) {
+        qCCritical(lcAppMain) << "cannot create" << url << component.errorString();
+        return nullptr;
+    }
+    engine.setRootObject(root);
+    return root;
+}
+
+} // namespace
+
+void registerAppEntryPoints()
+{
+    EntryPoints::registerEntryPoint(QStringLiteral("appMain"), [](Engine &engine) { appMain(engine); });
+    EntryPoints::registerEntryPoint(QStringLiteral("overlayMain"), &overlayMain);
+}
+
+QCoro::Task<> appMain(Engine &engine)
+{
+    QPointer<Engine> guard = &engine;
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    co_await WindowsLegacyPreferencesMigrator(false).migrate();
+    if (!guard)
+        co_return;
+    DesktopAutoUpdater::instance().init(); // not awaited: its failures never stop start-up
+
+    auto *container = new ServiceContainer(&engine);
+    providersRemote(*container, ServiceEnvironment{engine.appMessenger()});
+    runMainApp(engine, container);
+}
+
+MainApp *runMainApp(Engine &engine, ServiceContainer *container)
+{
+    // The container builder's step: settings load just after the first frame.
+    QPointer<ServiceContainer> containerGuard = container;
+    engine.addPostFrameCallback([containerGuard]() {
+        if (containerGuard)
+            containerGuard->read<AppSettingsProvider>()->initialize();
+    });
+    auto *mainApp = new MainApp(*container, engine, container);
+    createRoot(engine, QStringLiteral("qrc:/Kestrova/main/Main.qml"),
+               {{QStringLiteral("mainApp"), QVariant::fromValue(mainApp)}});
+    return mainApp;
+}
+
+void overlayMain(Engine &engine)
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    createRoot(engine, QStringLiteral("qrc:/Kestrova/main/OverlayMain.qml"), {});
+}

@@ -1,0 +1,96 @@
+#include "main_app.h"
+
+#include "config/app_settings_provider.h"
+#include "config/service_container.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "engine.h"
+#include "routing/app_router.h"
+
+#include <QGuiApplication>
+
+Q_LOGGING_CATEGORY(lcMainApp, "MainApp")
+
+MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
+    : QObject(parent), m_container(container), m_engine(engine)
+{
+    // Set-up order matters: the first reads create the services these depend on.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                &MainApp::didChangeAppLifecycleState);
+    }
+    _authRepository = m_container.read<AuthRepository>();
+    _resumeImportCoordinator = m_container.read<ResumeImportCoordinator>();
+    connect(_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
+    _router = new AppRouter(_authRepository, this);
+
+    QPointer<MainApp> self = this;
+    m_engine.addPostFrameCallback([self]() {
+        if (!self)
+            return;
+        self->_setupAuth401NavigationCallback();
+        self->_synchronizeResumeImportAuthentication();
+    });
+}
+
+MainApp::~MainApp()
+{
+    dispose();
+}
+
+AppSettingsProvider *MainApp::settings() const
+{
+    return m_container.read<AppSettingsProvider>();
+}
+
+void MainApp::dispose()
+{
+    if (!m_mounted)
+        return;
+    m_mounted = false;
+    if (qGuiApp)
+        disconnect(qGuiApp, nullptr, this, nullptr);
+    if (_authRepository)
+        disconnect(_authRepository, nullptr, this, nullptr);
+    if (_router)
+        _router->dispose();
+}
+
+void MainApp::_setupAuth401NavigationCallback()
+{
+    auto *auth = m_container.read<AuthRepository>();
+    QPointer<MainApp> self = this;
+    auth->setOnNavigateToLogin([self]() {
+        if (self && self->m_mounted)
+            self->_router->go(QStringLiteral("/login"));
+    });
+    auth->setToastContextProvider([self]() -> QObject * {
+        return self ? self->m_engine.rootObject() : nullptr;
+    });
+}
+
+void MainApp::_handleAuthChanged()
+{
+    _synchronizeResumeImportAuthentication();
+}
+
+QCoro::Task<> MainApp::_synchronizeResumeImportAuthentication(bool recoverOnForeground)
+{
+    QPointer<MainApp> self = this;
+    QPointer<AuthRepository> auth = _authRepository;
+    if (!auth)
+        co_return;
+    const bool signedIn = co_await auth->isAuthenticated();
+    if (!self || !self->m_mounted || !self->_resumeImportCoordinator)
+        co_return;
+    if (signedIn && recoverOnForeground)
+        co_await self->_resumeImportCoordinator->onForeground();
+    else
+        co_await self->_resumeImportCoordinator->onAuthenticationChanged(signedIn);
+}
+
+void MainApp::didChangeAppLifecycleState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        _synchronizeResumeImportAuthentication(true);
+}

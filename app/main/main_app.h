@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+
+#include "config/app_settings_provider.h"
+#include "routing/app_router.h"
+
+class AuthRepository;
+class Engine;
+class ResumeImportCoordinator;
+class ServiceContainer;
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainApp)
+
+// The root of the main window: owns the router, keeps the resume-import coordinator in
+// step with sign-in and with the app returning to the foreground, and installs the
+// session-expired hooks after the first frame.
+class MainApp : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the application")
+    Q_PROPERTY(AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(AppSettingsProvider *settings READ settings CONSTANT)
+public:
+    MainApp(ServiceContainer &container, Engine &engine, QObject *parent = nullptr);
+    ~MainApp() override;
+
+    AppRouter *router() const { return _router; }
+    AppSettingsProvider *settings() const;
+    bool isMounted() const { return m_mounted; }
+
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    void dispose();
+
+    QCoro::Task<> _synchronizeResumeImportAuthentication(bool recoverOnForeground = false);
+
+private:
+    void _setupAuth401NavigationCallback();
+    void _handleAuthChanged();
+
+    ServiceContainer &m_container;
+    Engine &m_engine;
+    AppRouter *_router = nullptr;
+    QPointer<AuthRepository> _authRepository;
+    QPointer<ResumeImportCoordinator> _resumeImportCoordinator;
+    bool m_mounted = true;
+};

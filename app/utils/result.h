@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app_exception.h"
+
+#include <QDebug>
+#include <QMetaType>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace result_detail {
+
+template <typename T>
+QString typeName()
+{
+    if constexpr (std::is_void_v<T>)
+        return QStringLiteral("void");
+    else
+        return QString::fromLatin1(QMetaType::fromType<T>().name());
+}
+
+template <typename T>
+QString valueText(const std::optional<T> &value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    if constexpr (QTypeTraits::has_ostream_operator_v<QDebug, T>) {
+        QString text;
+        QDebug(&text).noquote().nospace() << *value;
+        return text;
+    } else {
+        return QStringLiteral("Instance of '%1'").arg(typeName<T>());
+    }
+}
+
+} // namespace result_detail
+
+// The outcome of every service, repository and store operation: Ok with an optional value,
+// or Error with the exception that ended it. Failures travel as values.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    static Result ok(T value) { return Result(std::optional<T>(std::move(value)), nullptr); }
+    // Ok without a value: a success envelope without data.
+    static Result okAbsent() { return Result(std::nullopt, nullptr); }
+    static Result error(std::shared_ptr<const AppException> error)
+    {
+        Q_ASSERT(error);
+        return Result(std::nullopt, std::move(error));
+    }
+    template <typename E, typename = std::enable_if_t<std::is_base_of_v<AppException, E>>>
+    static Result error(const E &error)
+    {
+        return Result(std::nullopt, error.share());
+    }
+
+    bool isOk() const { return !m_error; }
+    bool isError() const { return bool(m_error); }
+    bool hasValue() const { return m_value.has_value(); }
+
+    const T &value() const
+    {
+        Q_ASSERT(m_value.has_value());
+        return *m_value;
+    }
+    T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+    const std::optional<T> &optionalValue() const { return m_value; }
+
+    const AppException &error() const
+    {
+        Q_ASSERT(m_error);
+        return *m_error;
+    }
+    const std::shared_ptr<const AppException> &errorPtr() const { return m_error; }
+    template <typename E>
+    const E *errorAs() const
+    {
+        return dynamic_cast<const E *>(m_error.get());
+    }
+
+    QString toString() const
+    {
+        const QString prefix = QStringLiteral("Result<") + result_detail::typeName<T>();
+        if (m_error)
+            return prefix + QStringLiteral(">.error(") + m_error->toString() + QLatin1Char(')');
+        return prefix + QStringLiteral(">.ok(") + result_detail::valueText(m_value) + QLatin1Char(')');
+    }
+
+private:
+    Result(std::optional<T> value, std::shared_ptr<const AppException> error)
+        : m_value(std::move(value)), m_error(std::move(error))
+    {
+    }
+
+    std::optional<T> m_value;
+    std::shared_ptr<const AppException> m_error;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    // The one shared Ok of operations without a value.
+    static const Result &ok()
+    {
+        static const Result instance(nullptr);
+        return instance;
+    }
+    static Result error(std::shared_ptr<const AppException> error)
+    {
+        Q_ASSERT(error);
+        return Result(std::move(error));
+    }
+    template <typename E, typename = std::enable_if_t<std::is_base_of_v<AppException, E>>>
+    static Result error(const E &error)
+    {
+        return Result(error.share());
+    }
+
+    bool isOk() const { return !m_error; }
+    bool isError() const { return bool(m_error); }
+    const AppException &error() const
+    {
+        Q_ASSERT(m_error);
+        return *m_error;
+    }
+    const std::shared_ptr<const AppException> &errorPtr() const { return m_error; }
+    template <typename E>
+    const E *errorAs() const
+    {
+        return dynamic_cast<const E *>(m_error.get());
+    }
+
+    QString toString() const
+    {
+        if (m_error)
+            return QStringLiteral("Result<void>.error(") + m_error->toString() + QLatin1Char(')');
+        return QStringLiteral("Result<void>.ok(null)");
+    }
+
+private:
+    explicit Result(std::shared_ptr<const AppException> error) : m_error(std::move(error)) {}
+    std::shared_ptr<const AppException> m_error;
+};
+
+using VoidResult = Result<void>;
+
+// Runs fn and turns any AppException it throws into an Error; the service-edge idiom.
+template <typename T, typename Fn>
+Result<T> catchAppException(Fn &&fn)
+{
+    try {
+        return std::forward<Fn>(fn)();
+    } catch (const AppException &e) {
+        return Result<T>::error(e.share());
+    }
+}

@@ -1,0 +1,129 @@
+#include "local_service.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QMetaEnum>
+
+Q_LOGGING_CATEGORY(lcLocalService, "LocalService")
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    return QByteArray(meta.valueToKey(int(method))).toUpper();
+}
+
+} // namespace
+
+QByteArray LocalService::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QJsonObject LocalService::Request::jsonBody() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
+{
+    addRoute("GET", QStringLiteral("/health"), [](const Request &, const Responder &responder) {
+        sendJson(responder, envelope(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}));
+    });
+}
+
+LocalService::~LocalService() = default;
+
+quint16 LocalService::start(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    if (m_port)
+        qCInfo(lcLocalService) << "listening on" << baseUrl();
+    return m_port;
+}
+
+QString LocalService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void LocalService::addRoute(const QByteArray &method, const QString &pattern, Handler handler)
+{
+    m_routes.append({method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler)});
+}
+
+bool LocalService::match(const Route &route, const QStringList &segments, QStringList &captures)
+{
+    if (route.segments.size() != segments.size())
+        return false;
+    QStringList found;
+    for (int i = 0; i < segments.size(); ++i) {
+        const QString &expected = route.segments.at(i);
+        if (expected.startsWith(QLatin1Char('{')) && expected.endsWith(QLatin1Char('}')))
+            found.append(segments.at(i));
+        else if (expected != segments.at(i))
+            return false;
+    }
+    captures = found;
+    return true;
+}
+
+bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request req;
+    req.method = methodName(request.method());
+    req.path = request.url().path();
+    req.query = request.query();
+    req.headers = request.headers();
+    req.body = request.body();
+    // Method and path only: queries may carry tokens, bodies carry codes and passwords.
+    qCInfo(lcLocalService).noquote() << req.method << req.path;
+    emit requestReceived(QString::fromLatin1(req.method), req.path);
+
+    const QStringList segments = req.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const Route &route : std::as_const(m_routes)) {
+        QStringList captures;
+        if (route.method != req.method || !match(route, segments, captures))
+            continue;
+        req.captures = captures;
+        m_requests.append(req);
+        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+        route.handler(req, responder);
+        return true;
+    }
+    m_requests.append(req);
+    return false;
+}
+
+void LocalService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    auto responder = makeResponder(request, socket);
+    responder.write(QJsonDocument(envelope(QJsonValue(), 404, QStringLiteral("not found"))),
+                    QHttpServerResponder::StatusCode::NotFound);
+}
+
+QJsonObject LocalService::envelope(const QJsonValue &data, int code, const QString &msg)
+{
+    QJsonObject body{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    if (!data.isUndefined())
+        body.insert(QStringLiteral("data"), data);
+    return body;
+}
+
+void LocalService::sendJson(const Responder &responder, const QJsonObject &body,
+                            QHttpServerResponder::StatusCode status)
+{
+    responder->write(QJsonDocument(body), status);
+}
+
+void LocalService::sendRaw(const Responder &responder, const QByteArray &body, const QByteArray &contentType,
+                           QHttpServerResponder::StatusCode status)
+{
+    responder->write(body, contentType, status);
+}

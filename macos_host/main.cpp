@@ -1,0 +1,48 @@
+#include "app_delegate.h"
+#include "engine.h"
+#include "logging.h"
+#include "main/app_main.h"
+#include "main_engine_window.h"
+#include "platform/single_instance.h"
+#include "platform/unix_signal_watcher.h"
+#include "platform/user_defaults.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    installKestrovaMessageHandler();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROVA_APP_VERSION));
+    // The program keeps running with its status item when the window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(QStringLiteral("kestrova-%1").arg(::getuid()));
+    if (instance.notifyRunningInstance())
+        return 0;
+    instance.listen();
+
+    registerAppEntryPoints();
+    UserDefaults defaults;
+    Engine engine(QStringLiteral("main"));
+    AppDelegate delegate(&engine, &defaults);
+    delegate.awakeFromNib();
+    delegate.mainWindow()->show();
+
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate]() {
+        delegate.applicationShouldHandleReopen(delegate.mainWindow()->isVisible()
+                                               && delegate.mainWindow()->windowState() != Qt::WindowMinimized);
+    });
+    UnixSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &delegate,
+                     [&delegate](int) { delegate.terminateForSessionEnd(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager &) { delegate.terminateForSessionEnd(); });
+
+    return app.exec();
+}

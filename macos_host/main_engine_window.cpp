@@ -1,0 +1,106 @@
+#include "main_engine_window.h"
+
+#include "engine.h"
+#include "engine_view_controller.h"
+#include "platform/status_item.h"
+#include "platform/user_defaults.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcMainEngineWindow, "MainEngineWindow")
+
+MainEngineWindow::MainEngineWindow(Engine *engine, UserDefaults *defaults, HostActions actions)
+    : QQuickView(engine->qmlEngine(), nullptr), m_engine(engine), m_defaults(defaults),
+      m_actions(std::move(actions))
+{
+    setTitle(QStringLiteral("Kestrova"));
+    setColor(QColor(0xFA, 0xF7, 0xF5));
+    m_saveFrameTimer.setSingleShot(true);
+    m_saveFrameTimer.setInterval(500);
+    connect(&m_saveFrameTimer, &QTimer::timeout, this, &MainEngineWindow::saveFrame);
+}
+
+MainEngineWindow::~MainEngineWindow() = default;
+
+void MainEngineWindow::awakeFromNib()
+{
+    // 1. The view controller runs the main engine with the library's main entry.
+    m_viewController = new EngineViewController(m_engine, this, this);
+    if (!m_viewController->run(QStringLiteral("appMain")))
+        qCCritical(lcMainEngineWindow) << "the library's main entry point did not start";
+    // 2. Never smaller than this.
+    setMinimumSize(kMinimumSize);
+    // 3-4. The toolkit's platform plugins have no counterpart here: the library uses the
+    // Qt modules for those services directly.
+    BinaryMessenger *messenger = m_engine->hostMessenger();
+    // 5-8. Desktop audio, mock-interview audio, screenshots and the floating panel register
+    // here, in this order, as each lands.
+    // 9. Window channel.
+    desktopWindowChannel = DesktopWindowChannel::registerWith(
+        messenger, this, {&orderOut, m_actions.terminate, m_actions.clock}, this);
+    // 10-12. The first-launch frame runs after the window is on screen.
+    QTimer::singleShot(0, this, &MainEngineWindow::configureInitialDesktopFrameIfNeeded);
+}
+
+QRect MainEngineWindow::initialFrame(const QRect &visibleFrame)
+{
+    const QSize size(qMin(visibleFrame.width(), kInitialMaximumSize.width()),
+                     qMin(visibleFrame.height(), kInitialMaximumSize.height()));
+    const QPointF centre = QRectF(visibleFrame).center();
+    const QPoint origin(qRound(centre.x() - size.width() * 0.5), qRound(centre.y() - size.height() * 0.5));
+    return QRect(origin, size);
+}
+
+void MainEngineWindow::configureInitialDesktopFrameIfNeeded()
+{
+    if (m_defaults->boolForKey(kInitialFrameConfiguredKey)) {
+        // The window manager does not remember frames for us; put back the user's own.
+        const QRect saved = m_defaults->rectForKey(kSavedFrameKey);
+        if (saved.isValid())
+            setGeometry(QRect(saved.topLeft(), saved.size().expandedTo(kMinimumSize)));
+        m_frameReady = true;
+        return;
+    }
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : geometry();
+    setGeometry(initialFrame(area));
+    m_defaults->setBool(kInitialFrameConfiguredKey, true);
+    m_frameReady = true;
+    saveFrame();
+}
+
+bool MainEngineWindow::windowShouldClose()
+{
+    if (desktopWindowChannel && desktopWindowChannel->closeGuardEnabled())
+        desktopWindowChannel->requestClose();
+    else
+        orderOut(this);
+    return false;
+}
+
+bool MainEngineWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Close:
+        event->ignore();
+        windowShouldClose();
+        return true;
+    case QEvent::Move:
+    case QEvent::Resize: {
+        // Dragging sends a stream of these; write the frame once it settles.
+        if (m_frameReady)
+            m_saveFrameTimer.start();
+        return QQuickView::event(event);
+    }
+    default:
+        return QQuickView::event(event);
+    }
+}
+
+void MainEngineWindow::saveFrame()
+{
+    if (m_frameReady && isVisible() && windowState() == Qt::WindowNoState)
+        m_defaults->setRect(kSavedFrameKey, geometry());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running program per user: a second launch asks the first to show its window (the
+// counterpart of clicking the Dock icon) and exits.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+
+    // True when another instance answered and was asked to show itself.
+    bool notifyRunningInstance(int timeoutMs = 1000);
+    // Starts listening for later launches.
+    bool listen();
+
+signals:
+    void reopenRequested();
+
+private:
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+};
