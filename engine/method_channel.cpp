@@ -115,5 +115,8 @@ struct CallAwaiter {
 
 QCoro::Task<MethodResult> MethodChannel::call(const QString &method, const QVariant &arguments)
 {
-    co_return co_await CallAwaiter{m_messenger, m_name, {method, arguments}};
+    // A named awaiter, not a temporary: g++ 12 may destroy a temporary aggregate awaited
+    // across a suspension twice.
+    CallAwaiter awaiter{m_messenger, m_name, {method, arguments}};
+    co_return co_await awaiter;
 }

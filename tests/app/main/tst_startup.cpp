@@ -1,0 +1,175 @@
+#include "config/app_settings_provider.h"
+#include "config/service_container.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "engine.h"
+#include "main/app_main.h"
+#include "main/main_app.h"
+#include "routing/app_router.h"
+#include "test_environment.h"
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QtTest>
+
+namespace {
+
+QStringList g_log;
+
+class FakeAuth : public AuthRepository {
+public:
+    bool signedIn = false;
+    QCoro::Task<bool> isAuthenticated() override { co_return signedIn; }
+    void navigateToLogin() { if (m_onNavigateToLogin) m_onNavigateToLogin(); }
+    QObject *toastContext() { return m_toastContextProvider ? m_toastContextProvider() : nullptr; }
+};
+
+class FakeCoordinator : public ResumeImportCoordinator {
+public:
+    QCoro::Task<> onAuthenticationChanged(bool signedIn) override
+    {
+        g_log << QStringLiteral("coordinator.auth(%1)").arg(signedIn ? "true" : "false");
+        co_return;
+    }
+    QCoro::Task<> onForeground() override
+    {
+        g_log << QStringLiteral("coordinator.foreground");
+        co_return;
+    }
+};
+
+class FakeSettings : public AppSettingsProvider {
+public:
+    QCoro::Task<> initialize() override
+    {
+        g_log << QStringLiteral("settings.initialize");
+        co_return;
+    }
+};
+
+struct Fixture {
+    Engine engine{QStringLiteral("main")};
+    ServiceContainer *container = new ServiceContainer(&engine);
+    FakeAuth *auth = nullptr;
+    MainApp *app = nullptr;
+
+    Fixture()
+    {
+        using Kind = ServiceContainer::Kind;
+        container->add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) { return new FakeSettings; });
+        container->add<AuthRepository>(Kind::Notifies, [this](ServiceContainer &) {
+            g_log << QStringLiteral("create AuthRepository");
+            return auth = new FakeAuth;
+        });
+        container->add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
+            g_log << QStringLiteral("create ResumeImportCoordinator");
+            return new FakeCoordinator;
+        });
+        app = runMainApp(engine, container);
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { g_log.clear(); }
+    void postFrameStepsRunInOrder();
+    void lifecycleAndSignInKeepTheCoordinatorInStep_data();
+    void lifecycleAndSignInKeepTheCoordinatorInStep();
+    void sessionExpiredNavigatesToLogin();
+    void disposedRootIgnoresLateWork();
+    void entryPointsStartTheirOwnApps();
+};
+
+void TestStartup::postFrameStepsRunInOrder()
+{
+    Fixture f;
+    // Set-up reads the repository, then the coordinator; nothing else runs before the frame.
+    QCOMPARE(g_log, (QStringList{QStringLiteral("create AuthRepository"),
+                                 QStringLiteral("create ResumeImportCoordinator")}));
+    QVERIFY(f.engine.rootObject());
+    QVERIFY(!f.auth->hasNavigateToLoginHook());
+
+    g_log.clear();
+    f.engine.notifyFrameRendered();
+    QCOMPARE(g_log, (QStringList{QStringLiteral("settings.initialize"), QStringLiteral("coordinator.auth(false)")}));
+    QVERIFY(f.auth->hasNavigateToLoginHook());
+    QCOMPARE(f.auth->toastContext(), f.engine.rootObject());
+
+    // Later frames do not run the steps again.
+    g_log.clear();
+    f.engine.notifyFrameRendered();
+    QVERIFY(g_log.isEmpty());
+}
+
+void TestStartup::lifecycleAndSignInKeepTheCoordinatorInStep_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("onResume");
+    QTest::addColumn<QString>("onAuthChange");
+    QTest::newRow("signed out") << false << "coordinator.auth(false)" << "coordinator.auth(false)";
+    QTest::newRow("signed in") << true << "coordinator.foreground" << "coordinator.auth(true)";
+}
+
+void TestStartup::lifecycleAndSignInKeepTheCoordinatorInStep()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, onResume);
+    QFETCH(QString, onAuthChange);
+    Fixture f;
+    f.engine.notifyFrameRendered();
+    f.auth->signedIn = signedIn;
+    g_log.clear();
+
+    f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+    f.app->didChangeAppLifecycleState(Qt::ApplicationInactive); // ignored
+    f.app->didChangeAppLifecycleState(Qt::ApplicationHidden);   // ignored
+    QCOMPARE(g_log, QStringList{onResume});
+
+    g_log.clear();
+    emit f.auth->changed();
+    QCOMPARE(g_log, QStringList{onAuthChange});
+}
+
+void TestStartup::sessionExpiredNavigatesToLogin()
+{
+    Fixture f;
+    f.engine.notifyFrameRendered();
+    f.auth->navigateToLogin();
+    QCOMPARE(f.app->router()->location(), QStringLiteral("/login"));
+}
+
+void TestStartup::disposedRootIgnoresLateWork()
+{
+    Fixture f;
+    f.engine.notifyFrameRendered();
+    f.app->dispose();
+    g_log.clear();
+    emit f.auth->changed();
+    f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+    QVERIFY(g_log.isEmpty());
+}
+
+void TestStartup::entryPointsStartTheirOwnApps()
+{
+    registerAppEntryPoints();
+    Engine main(QStringLiteral("main"));
+    QVERIFY(main.run(QStringLiteral("appMain")));
+    QVERIFY(main.rootObject());
+    QVERIFY(main.rootObject()->findChild<QObject *>(QStringLiteral("brandTitle")));
+    QVERIFY(main.findChild<ServiceContainer *>());
+
+    Engine overlay(QStringLiteral("kstv_overlay"));
+    QVERIFY(overlay.run(QStringLiteral("overlayMain")));
+    QCOMPARE(overlay.rootObject()->objectName(), QStringLiteral("overlayRoot"));
+    QVERIFY(!overlay.findChild<ServiceContainer *>()); // no services in the panel's engine
+    QVERIFY(overlay.qmlEngine() != main.qmlEngine());
+
+    Engine unknown(QStringLiteral("other"));
+    QVERIFY(!unknown.run(QStringLiteral("noSuchEntry")));
+}
+
+KESTROVA_GUI_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
