@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QMetaType>
 #include <QVariant>
 
 #include <optional>
@@ -43,6 +44,8 @@ private:
     QVariant m_value;
     ChannelError m_error;
 };
+
+Q_DECLARE_METATYPE(MethodResult)
 
 // Encodes null, bool, int32, int64, double, string, byte array, list and string-keyed map.
 // Every channel message crosses as bytes, so data always crosses by value.

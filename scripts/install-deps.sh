@@ -19,7 +19,7 @@ PACKAGES=(
   # audio
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
   # tests: display, keyring, screenshots, benchmarks
-  xvfb xauth dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
+  xvfb xauth trayer dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
   # fonts so Chinese renders
   fonts-noto-cjk
 )

@@ -11,15 +11,23 @@ start)
     echo $! >"$pid_file"
     exec 3>&-
     for _ in $(seq 100); do
-        [ -s "$display_file" ] && exit 0
+        [ -s "$display_file" ] && break
         sleep 0.1
     done
-    echo "Xvfb did not start" >&2
-    exit 1
+    if [ ! -s "$display_file" ]; then
+        echo "Xvfb did not start" >&2
+        exit 1
+    fi
+    # A system tray, so the status item is really there for the tests.
+    DISPLAY=":$(head -n1 "$display_file")" trayer --edge top --align right --widthtype pixel \
+        --width 120 --height 24 >/dev/null 2>&1 &
+    echo $! >>"$pid_file"
+    sleep 0.5
     ;;
 stop)
     if [ -s "$pid_file" ]; then
-        kill "$(cat "$pid_file")" 2>/dev/null || true
+        # shellcheck disable=SC2046
+        kill $(cat "$pid_file") 2>/dev/null || true
         rm -f "$pid_file" "$display_file"
     fi
     ;;

@@ -1,0 +1,186 @@
+#include "app_delegate.h"
+#include "channel_peer.h"
+#include "desktop_window_channel.h"
+#include "engine.h"
+#include "fake_clock.h"
+#include "main/app_main.h"
+#include "main_engine_window.h"
+#include "platform/single_instance.h"
+#include "platform/status_item.h"
+#include "platform/user_defaults.h"
+#include "test_environment.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Host {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.path() + QStringLiteral("/host.ini")};
+    FakeClock clock;
+    Engine engine{QStringLiteral("main")};
+    int exits = 0;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<ChannelPeer> application;
+
+    void launch()
+    {
+        delegate = std::make_unique<AppDelegate>(&engine, &defaults, &clock, [this] { ++exits; });
+        delegate->awakeFromNib();
+        delegate->mainWindow()->show();
+        // The application side of the window channel, scripted by the test.
+        application = std::make_unique<ChannelPeer>(engine.appMessenger(), DesktopWindowChannel::kChannelName);
+    }
+    MainEngineWindow *window() const { return delegate->mainWindow(); }
+    void guardOn()
+    {
+        QVERIFY(application->invoke(QStringLiteral("setCloseGuard"), QVariantMap{{QStringLiteral("enabled"), true}}).isSuccess());
+    }
+    QAction *menuEntry(const QString &title) const
+    {
+        for (QAction *action : delegate->statusItem()->menu()->actions()) {
+            if (action->text() == title)
+                return action;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerAppEntryPoints(); }
+    void initialFrame_data();
+    void initialFrame();
+    void firstLaunchCentresAndRemembers();
+    void laterLaunchKeepsTheUsersFrame();
+    void closeHidesAndStatusMenuBringsItBack();
+    void quitGuardAsksTheApplication();
+    void sessionEndQuitsAtOnce();
+    void quitWhileACloseWaitsIsCancelled();
+    void secondLaunchAsksTheFirstToShow();
+};
+
+void TestMainWindow::initialFrame_data()
+{
+    QTest::addColumn<QRect>("visible");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("large screen") << QRect(0, 25, 1440, 875) << QRect(80, 47, 1280, 832); // 46.5 rounds up
+    QTest::newRow("small screen") << QRect(0, 0, 1024, 700) << QRect(0, 0, 1024, 700);
+    QTest::newRow("offset screen") << QRect(1920, 0, 2560, 1415) << QRect(1920 + 640, 292, 1280, 832);
+}
+
+void TestMainWindow::initialFrame()
+{
+    QFETCH(QRect, visible);
+    QFETCH(QRect, expected);
+    QCOMPARE(MainEngineWindow::initialFrame(visible), expected);
+}
+
+void TestMainWindow::firstLaunchCentresAndRemembers()
+{
+    Host host;
+    host.launch();
+    QCOMPARE(host.window()->minimumSize(), QSize(980, 640));
+    const QRect expected = MainEngineWindow::initialFrame(QGuiApplication::primaryScreen()->availableGeometry());
+    QTRY_COMPARE(host.window()->geometry(), expected);
+    QVERIFY(host.defaults.boolForKey(MainEngineWindow::kInitialFrameConfiguredKey));
+    QVERIFY(host.engine.rootObject()); // the library's main entry runs in the window's engine
+    QTRY_VERIFY(host.engine.hasRenderedFrame());
+}
+
+void TestMainWindow::laterLaunchKeepsTheUsersFrame()
+{
+    Host host;
+    host.defaults.setBool(MainEngineWindow::kInitialFrameConfiguredKey, true);
+    const QRect users(100, 80, 1100, 700);
+    host.defaults.setRect(MainEngineWindow::kSavedFrameKey, users);
+    host.launch();
+    QTRY_COMPARE(host.window()->geometry(), users);
+}
+
+void TestMainWindow::closeHidesAndStatusMenuBringsItBack()
+{
+    Host host;
+    host.launch();
+    QVERIFY2(StatusItem::isAvailable(), "the display fixture provides a system tray");
+    QVERIFY(QTest::qWaitForWindowExposed(host.window()));
+    host.window()->close();
+    QTRY_VERIFY(!host.window()->isVisible());
+    QCOMPARE(host.exits, 0); // hidden, still running
+
+    QAction *show = host.menuEntry(AppDelegate::kShowTitle);
+    QAction *quit = host.menuEntry(AppDelegate::kQuitTitle);
+    QVERIFY(show && quit);
+    QCOMPARE(host.delegate->statusItem()->menu()->actions().size(), 3); // show, separator, quit
+    show->trigger();
+    QTRY_VERIFY(host.window()->isVisible());
+    quit->trigger();
+    QCOMPARE(host.exits, 1);
+}
+
+void TestMainWindow::quitGuardAsksTheApplication()
+{
+    Host host;
+    host.launch();
+    host.guardOn();
+    host.application->reply(QStringLiteral("quitRequested"), MethodResult::success(true));
+    host.window()->hide();
+    host.delegate->quitApp();
+    QVERIFY(host.window()->isVisible()); // shown while the application decides
+    QTRY_VERIFY(host.application->methods().contains(QStringLiteral("quitRequested")));
+    QTest::qWait(20);
+    QCOMPARE(host.exits, 0);
+    // The application finishes its work and quits; the guard lets that through.
+    QVERIFY(host.application->invoke(QStringLiteral("quit")).isSuccess());
+    QTRY_COMPARE(host.exits, 1);
+}
+
+void TestMainWindow::sessionEndQuitsAtOnce()
+{
+    Host host;
+    host.launch();
+    host.guardOn();
+    host.application->staySilent(QStringLiteral("quitRequested"));
+    host.delegate->terminateForSessionEnd();
+    QCOMPARE(host.exits, 1);
+    QVERIFY(!host.application->methods().contains(QStringLiteral("quitRequested")));
+}
+
+void TestMainWindow::quitWhileACloseWaitsIsCancelled()
+{
+    Host host;
+    host.launch();
+    host.guardOn();
+    host.application->staySilent(QStringLiteral("closeRequested"));
+    host.window()->close();
+    QTRY_VERIFY(host.application->methods().contains(QStringLiteral("closeRequested")));
+    QVERIFY(host.window()->isVisible()); // the application was asked; nothing hidden yet
+    host.delegate->quitApp();
+    QTest::qWait(20);
+    QCOMPARE(host.exits, 0);
+    QVERIFY(!host.application->methods().contains(QStringLiteral("quitRequested")));
+    host.clock.advance(DesktopWindowChannel::kReplyTimeoutMs);
+    QTRY_VERIFY(!host.window()->isVisible()); // the close request's own fallback
+}
+
+void TestMainWindow::secondLaunchAsksTheFirstToShow()
+{
+    const QString name = QStringLiteral("kestrova-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    QVERIFY(!first.notifyRunningInstance(200));
+    QVERIFY(first.listen());
+    QSignalSpy reopen(&first, &SingleInstance::reopenRequested);
+    SingleInstance second(name);
+    QVERIFY(second.notifyRunningInstance());
+    QTRY_COMPARE(reopen.size(), 1);
+}
+
+KESTROVA_GUI_TEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
