@@ -36,12 +36,34 @@ QString valueText(const std::optional<T> &value)
     }
 }
 
+// The error half that both Result forms share.
+class ErrorHolder {
+public:
+    bool isOk() const { return !m_error; }
+    bool isError() const { return bool(m_error); }
+    const AppException &error() const
+    {
+        Q_ASSERT(m_error);
+        return *m_error;
+    }
+    const std::shared_ptr<const AppException> &errorPtr() const { return m_error; }
+    template <typename E>
+    const E *errorAs() const
+    {
+        return dynamic_cast<const E *>(m_error.get());
+    }
+
+protected:
+    explicit ErrorHolder(std::shared_ptr<const AppException> error) : m_error(std::move(error)) {}
+    std::shared_ptr<const AppException> m_error;
+};
+
 } // namespace result_detail
 
 // The outcome of every service, repository and store operation: Ok with an optional value,
 // or Error with the exception that ended it. Failures travel as values.
 template <typename T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public result_detail::ErrorHolder {
 public:
     static Result ok(T value) { return Result(std::optional<T>(std::move(value)), nullptr); }
     // Ok without a value: a success envelope without data.
@@ -57,8 +79,6 @@ public:
         return Result(std::nullopt, error.share());
     }
 
-    bool isOk() const { return !m_error; }
-    bool isError() const { return bool(m_error); }
     bool hasValue() const { return m_value.has_value(); }
 
     const T &value() const
@@ -68,18 +88,6 @@ public:
     }
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
     const std::optional<T> &optionalValue() const { return m_value; }
-
-    const AppException &error() const
-    {
-        Q_ASSERT(m_error);
-        return *m_error;
-    }
-    const std::shared_ptr<const AppException> &errorPtr() const { return m_error; }
-    template <typename E>
-    const E *errorAs() const
-    {
-        return dynamic_cast<const E *>(m_error.get());
-    }
 
     QString toString() const
     {
@@ -91,16 +99,15 @@ public:
 
 private:
     Result(std::optional<T> value, std::shared_ptr<const AppException> error)
-        : m_value(std::move(value)), m_error(std::move(error))
+        : ErrorHolder(std::move(error)), m_value(std::move(value))
     {
     }
 
     std::optional<T> m_value;
-    std::shared_ptr<const AppException> m_error;
 };
 
 template <>
-class [[nodiscard]] Result<void> {
+class [[nodiscard]] Result<void> : public result_detail::ErrorHolder {
 public:
     // The one shared Ok of operations without a value.
     static const Result &ok()
@@ -119,20 +126,6 @@ public:
         return Result(error.share());
     }
 
-    bool isOk() const { return !m_error; }
-    bool isError() const { return bool(m_error); }
-    const AppException &error() const
-    {
-        Q_ASSERT(m_error);
-        return *m_error;
-    }
-    const std::shared_ptr<const AppException> &errorPtr() const { return m_error; }
-    template <typename E>
-    const E *errorAs() const
-    {
-        return dynamic_cast<const E *>(m_error.get());
-    }
-
     QString toString() const
     {
         if (m_error)
@@ -141,8 +134,7 @@ public:
     }
 
 private:
-    explicit Result(std::shared_ptr<const AppException> error) : m_error(std::move(error)) {}
-    std::shared_ptr<const AppException> m_error;
+    explicit Result(std::shared_ptr<const AppException> error) : ErrorHolder(std::move(error)) {}
 };
 
 using VoidResult = Result<void>;
