@@ -286,7 +286,7 @@ void PulseAudioCaptureBackend::ensureContext()
     m_defaultSource = QByteArray();
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova");
     pa_context_set_state_callback(m_context, &PulseAudioCallbacks::contextState, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         qCWarning(lcPulseAudioCapture) << "[desktop-audio] cannot reach PulseAudio:" << contextError().localizedDescription;
 }
 
