@@ -23,6 +23,8 @@ public:
     };
 
     bool holdOpens = false;
+    bool screenGranted = true;
+    QStringList asked;
     std::optional<DesktopAudioError> systemError;
     std::optional<DesktopAudioError> microphoneError;
     MicrophoneAuthorization authorization = MicrophoneAuthorization::Authorized;
@@ -48,11 +50,17 @@ public:
         if (done)
             QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
     }
-    bool screenCaptureGranted() const override { return true; }
-    void requestScreenCaptureAccess() override {}
-    void openScreenCaptureSettings() override {}
+    bool screenCaptureGranted() const override { return screenGranted; }
+    void requestScreenCaptureAccess() override { asked << "screen"; }
+    void openScreenCaptureSettings() override { asked << "settings"; }
     MicrophoneAuthorization microphoneAuthorization() const override { return authorization; }
-    void requestMicrophoneAccess(std::function<void()> answered) override { answered(); }
+    // The user grants the microphone when asked.
+    void requestMicrophoneAccess(std::function<void()> answered) override
+    {
+        asked << "microphone";
+        authorization = MicrophoneAuthorization::Authorized;
+        QMetaObject::invokeMethod(this, std::move(answered), Qt::QueuedConnection);
+    }
 
     void resolveNext() { resolve(pending.takeFirst()); }
 
@@ -235,6 +243,44 @@ private slots:
         }
         QCOMPARE(backend->open.size(), openStreams);
         QCOMPARE(capture->isRunning(), code.isEmpty());
+    }
+
+    void permissionRequests_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<bool>("screenGranted");
+        QTest::addColumn<int>("authorization");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<bool>("microphoneGranted");
+        const int undecided = int(MicrophoneAuthorization::NotDetermined);
+        const int denied = int(MicrophoneAuthorization::Denied);
+        const int ok = int(MicrophoneAuthorization::Authorized);
+        QTest::newRow("all granted") << QStringList{"system", "microphone"} << true << ok << QStringList{} << true;
+        QTest::newRow("screen missing") << QStringList{"system"} << false << undecided
+                                        << QStringList{"screen", "settings"} << false;
+        QTest::newRow("microphone undecided") << QStringList{"microphone"} << false << undecided
+                                              << QStringList{"microphone"} << true;
+        QTest::newRow("microphone denied is not asked again") << QStringList{"system", "microphone"} << true
+                                                              << denied << QStringList{} << false;
+        QTest::newRow("both missing") << QStringList{"system", "microphone"} << false << undecided
+                                      << QStringList{"screen", "settings", "microphone"} << true;
+    }
+    void permissionRequests()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(bool, screenGranted);
+        QFETCH(int, authorization);
+        QFETCH(QStringList, asked);
+        QFETCH(bool, microphoneGranted);
+        backend->screenGranted = screenGranted;
+        backend->authorization = MicrophoneAuthorization(authorization);
+        std::optional<QVariantMap> reply;
+        capture->requestPermissions(QSet<QString>(sources.begin(), sources.end()),
+                                    [&reply](const QVariantMap &status) { reply = status; });
+        QTRY_VERIFY(reply);
+        QCOMPARE(backend->asked, asked);
+        QCOMPARE(*reply, (QVariantMap{{"screen_capture_granted", screenGranted},
+                                      {"microphone_granted", microphoneGranted}}));
     }
 
     void framesAreNumberedPerSourceFromZero()
