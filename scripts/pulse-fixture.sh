@@ -13,6 +13,9 @@ start)
     if [ -s "$dir/pid" ]; then "$0" stop "$dir"; fi
     mkdir -p "$dir/state"
     chmod 700 "$dir"
+    # No session bus for it: the bus name belongs to one server per session, and a
+    # private test server needs none (nor an X11-launched bus).
+    env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" \
     pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes --log-target=file:"$dir/log" \
         --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
         --load="module-null-sink sink_name=$sink rate=48000 channels=2" \

@@ -309,9 +309,15 @@ void PulseAudioCaptureBackend::contextStateChanged()
     case PA_CONTEXT_TERMINATED: {
         const DesktopAudioError error = contextError();
         qCWarning(lcPulseAudioCapture) << "[desktop-audio] PulseAudio connection ended:" << error.localizedDescription;
-        auto waiting = std::exchange(m_waiting, {});
-        for (auto &w : waiting)
-            w.fail(error);
+        // Operations in flight are cancelled without their callbacks, so every open still
+        // under way fails here; streams that were still connecting fail after this.
+        for (auto &[id, stream] : m_streams)
+            stream->pending = nullptr;
+        const auto requests = m_requests;
+        for (Request *request : requests)
+            finish(request, std::nullopt,
+                   request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+        m_waiting.clear();
         break;
     }
     default:
@@ -395,8 +401,11 @@ void PulseAudioCaptureBackend::openRecordStream(Request *request, const QByteArr
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUsec, &spec));
     if (pa_stream_connect_record(s, device.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
-        // The state callback reports the failure.
-        qCWarning(lcPulseAudioCapture) << "[desktop-audio] record stream did not connect";
+        const DesktopAudioError error = contextError();
+        stream->pending = nullptr;
+        releaseStream(stream);
+        finish(request, std::nullopt,
+               request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
     }
 }
 

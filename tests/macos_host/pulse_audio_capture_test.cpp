@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <pulse/def.h>
@@ -156,6 +157,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(failure);
         QCOMPARE(failure->localizedDescription, message);
+        QVERIFY(!capture.isRunning());
+    }
+
+    // A sound server that goes away ends the capture with an error, then "stopped".
+    void serverGoingAwayStopsCapture()
+    {
+        QTemporaryDir dir("/tmp/kestrova-pulse-XXXXXX");
+        const QString fixture = qEnvironmentVariable("KESTROVA_SOURCE_DIR") + "/scripts/pulse-fixture.sh";
+        QCOMPARE(QProcess::execute(fixture, {"start", dir.path()}), 0);
+        auto stopServer = qScopeGuard([&]() { QProcess::execute(fixture, {"stop", dir.path()}); });
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        const auto restore = qScopeGuard([&server]() { qputenv("PULSE_SERVER", server); });
+        qputenv("PULSE_SERVER", "unix:" + dir.filePath("native").toLocal8Bit());
+
+        MacDesktopAudioCapture capture;
+        QList<QVariantMap> events;
+        capture.onEvent = [&events](const QVariantMap &event) { events.append(event); };
+        bool started = false;
+        capture.start({"system", "microphone"}, [&](const std::optional<DesktopAudioError> &error) {
+            started = !error;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+
+        events.clear();
+        stopServer.dismiss();
+        QCOMPARE(QProcess::execute(fixture, {"stop", dir.path()}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().value("state") == "stopped", 10000);
+        QList<QVariantMap> notices;
+        for (const QVariantMap &e : events)
+            if (e.value("type") != "audio_frame" && e.value("type") != "level")
+                notices.append(e);
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices.first().value("code").toString(), QStringLiteral("desktop_audio_stream_stopped"));
+        QVERIFY(!notices.first().contains("source"));
+        QVERIFY(!notices.first().value("message").toString().isEmpty());
         QVERIFY(!capture.isRunning());
     }
 
