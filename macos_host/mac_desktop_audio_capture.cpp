@@ -187,8 +187,8 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
     }
 
     // The computer's sound always brings the microphone along.
-    m_backend->openSystemStream([this, generation, report](std::optional<StreamId> stream,
-                                                           std::optional<DesktopAudioError> error) {
+    m_backend->openSystemStream([this, generation, report](const DesktopAudioBackend::OpenResult &result) {
+        const StreamId *stream = std::get_if<StreamId>(&result);
         if (generation != m_startGeneration) {
             if (stream)
                 closeStream(*stream);
@@ -196,11 +196,10 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
             return;
         }
         if (!stream) {
-            report(error.value_or(captureError(QStringLiteral("desktop_audio_capture_failed"),
-                                               QStringLiteral("无法采集电脑系统声音。"))));
+            report(std::get<DesktopAudioError>(result));
             return;
         }
-        m_stream = stream;
+        m_stream = *stream;
         m_isRunning = true;
         m_nextSystemSequence = 0;
         m_nextMicrophoneSequence = 0;
@@ -210,13 +209,11 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
                 return;
             }
             if (error) {
-                const std::optional<StreamId> system = std::exchange(m_stream, std::nullopt);
+                // The system stream is still stored: anything that cleared it took a new
+                // generation. Stop it, then report.
+                const StreamId system = *std::exchange(m_stream, std::nullopt);
                 m_isRunning = false;
-                if (!system) {
-                    report(error);
-                    return;
-                }
-                closeStream(*system, [report, error]() { report(error); });
+                closeStream(system, [report, error]() { report(error); });
                 return;
             }
             emitStatus(std::nullopt, QStringLiteral("recording"));
@@ -230,8 +227,8 @@ void MacDesktopAudioCapture::startMicrophoneCapture(quint64 generation,
 {
     if (const auto old = std::exchange(m_microphoneStream, std::nullopt))
         closeStream(*old);
-    m_backend->openMicrophoneStream([this, generation, done](std::optional<StreamId> stream,
-                                                             std::optional<DesktopAudioError> error) {
+    m_backend->openMicrophoneStream([this, generation, done](const DesktopAudioBackend::OpenResult &result) {
+        const StreamId *stream = std::get_if<StreamId>(&result);
         if (generation != m_startGeneration) {
             if (stream)
                 closeStream(*stream);
@@ -239,11 +236,10 @@ void MacDesktopAudioCapture::startMicrophoneCapture(quint64 generation,
             return;
         }
         if (!stream) {
-            done(error.value_or(captureError(QStringLiteral("microphone_start_failed"),
-                                             QStringLiteral("麦克风采集启动失败："))));
+            done(std::get<DesktopAudioError>(result));
             return;
         }
-        m_microphoneStream = stream;
+        m_microphoneStream = *stream;
         emitStatus(Source::Microphone, QStringLiteral("recording"));
         done(std::nullopt);
     });

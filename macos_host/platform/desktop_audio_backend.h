@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 // A capture failure: the capture engine's own (domain "com.brevant.kestrova.desktop.audio",
 // a lower_snake_case codeText) or one passed on from the sound system, whose
@@ -29,7 +30,8 @@ class DesktopAudioBackend : public QObject {
 public:
     using StreamId = quint64;
     // Either a stream that is delivering, or why none could be opened.
-    using OpenCallback = std::function<void(std::optional<StreamId> stream, std::optional<DesktopAudioError> error)>;
+    using OpenResult = std::variant<StreamId, DesktopAudioError>;
+    using OpenCallback = std::function<void(const OpenResult &result)>;
     using BufferHandler = std::function<void(StreamId stream, const CapturedAudioBuffer &buffer)>;
 
     using QObject::QObject;

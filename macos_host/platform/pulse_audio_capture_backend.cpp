@@ -99,25 +99,25 @@ struct PulseAudioCallbacks {
         if (request->kind == RequestKind::System) {
             const QByteArray sink = info && info->default_sink_name ? QByteArray(info->default_sink_name) : QByteArray();
             if (sink.isEmpty()) {
-                backend->finish(request, std::nullopt, noMonitor());
+                backend->finish(request, noMonitor());
                 return;
             }
             pa_operation *op = pa_context_get_sink_info_by_name(context, sink.constData(), &sinkInfo, request);
             if (!op) {
-                backend->finish(request, std::nullopt, backend->contextError());
+                backend->finish(request, backend->contextError());
                 return;
             }
             pa_operation_unref(op);
         } else {
             const QByteArray source = info && info->default_source_name ? QByteArray(info->default_source_name) : QByteArray();
             if (source.isEmpty()) {
-                backend->finish(request, std::nullopt, noMicrophoneFormat());
+                backend->finish(request, noMicrophoneFormat());
                 return;
             }
             request->device = source;
             pa_operation *op = pa_context_get_source_info_by_name(context, source.constData(), &sourceInfo, request);
             if (!op) {
-                backend->finish(request, std::nullopt, microphoneFailed(backend->contextError()));
+                backend->finish(request, microphoneFailed(backend->contextError()));
                 return;
             }
             pa_operation_unref(op);
@@ -133,7 +133,7 @@ struct PulseAudioCallbacks {
             return;
         }
         if (!request->sawInfo || request->device.isEmpty()) {
-            request->backend->finish(request, std::nullopt, noMonitor());
+            request->backend->finish(request, noMonitor());
             return;
         }
         request->backend->openRecordStream(request, request->device);
@@ -148,7 +148,7 @@ struct PulseAudioCallbacks {
             return;
         }
         if (!request->sawInfo || !request->hasChannels) {
-            request->backend->finish(request, std::nullopt, noMicrophoneFormat());
+            request->backend->finish(request, noMicrophoneFormat());
             return;
         }
         request->backend->openRecordStream(request, request->device);
@@ -162,7 +162,7 @@ struct PulseAudioCallbacks {
         case PA_STREAM_READY:
             if (auto *request = std::exchange(stream->pending, nullptr)) {
                 stream->description = describe(pa_stream_get_sample_spec(s));
-                backend->finish(request, stream->id, std::nullopt);
+                backend->finish(request, stream->id);
             }
             break;
         case PA_STREAM_FAILED:
@@ -171,7 +171,7 @@ struct PulseAudioCallbacks {
             if (auto *request = std::exchange(stream->pending, nullptr)) {
                 if (request->kind == RequestKind::Microphone)
                     error = microphoneFailed(error);
-                backend->finish(request, std::nullopt, error);
+                backend->finish(request, error);
             } else {
                 const auto id = stream->id;
                 backend->postToMain([backend, id, error]() { emit backend->streamFailed(id, error); });
@@ -315,8 +315,7 @@ void PulseAudioCaptureBackend::contextStateChanged()
             stream->pending = nullptr;
         const auto requests = m_requests;
         for (Request *request : requests)
-            finish(request, std::nullopt,
-                   request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+            finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
         m_waiting.clear();
         break;
     }
@@ -352,12 +351,12 @@ void PulseAudioCaptureBackend::openSystemStream(OpenCallback done)
         [this, request](pa_context *context) {
             pa_operation *op = pa_context_get_server_info(context, &PulseAudioCallbacks::serverInfo, request);
             if (!op) {
-                finish(request, std::nullopt, contextError());
+                finish(request, contextError());
                 return;
             }
             pa_operation_unref(op);
         },
-        [this, request](const DesktopAudioError &error) { finish(request, std::nullopt, error); });
+        [this, request](const DesktopAudioError &error) { finish(request, error); });
 }
 
 void PulseAudioCaptureBackend::openMicrophoneStream(OpenCallback done)
@@ -369,13 +368,13 @@ void PulseAudioCaptureBackend::openMicrophoneStream(OpenCallback done)
         [this, request](pa_context *context) {
             pa_operation *op = pa_context_get_server_info(context, &PulseAudioCallbacks::serverInfo, request);
             if (!op) {
-                finish(request, std::nullopt, PulseAudioCallbacks::microphoneFailed(contextError()));
+                finish(request, PulseAudioCallbacks::microphoneFailed(contextError()));
                 return;
             }
             pa_operation_unref(op);
         },
         [this, request](const DesktopAudioError &error) {
-            finish(request, std::nullopt, PulseAudioCallbacks::microphoneFailed(error));
+            finish(request, PulseAudioCallbacks::microphoneFailed(error));
         });
 }
 
@@ -386,8 +385,7 @@ void PulseAudioCaptureBackend::openRecordStream(Request *request, const QByteArr
     pa_stream *s = pa_stream_new(m_context, name, &spec, nullptr);
     if (!s) {
         const DesktopAudioError error = contextError();
-        finish(request, std::nullopt,
-               request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+        finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
         return;
     }
     auto *stream = new Stream{this, m_nextStreamId++, s, request};
@@ -404,19 +402,17 @@ void PulseAudioCaptureBackend::openRecordStream(Request *request, const QByteArr
         const DesktopAudioError error = contextError();
         stream->pending = nullptr;
         releaseStream(stream);
-        finish(request, std::nullopt,
-               request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+        finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
     }
 }
 
-void PulseAudioCaptureBackend::finish(Request *request, std::optional<StreamId> stream,
-                                      std::optional<DesktopAudioError> error)
+void PulseAudioCaptureBackend::finish(Request *request, const OpenResult &result)
 {
     if (!m_requests.erase(request))
         return;
-    postToMain([done = std::move(request->done), stream, error]() {
+    postToMain([done = std::move(request->done), result]() {
         if (done)
-            done(stream, error);
+            done(result);
     });
     delete request;
 }

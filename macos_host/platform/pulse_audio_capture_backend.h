@@ -48,7 +48,7 @@ private:
     void ensureContext();
     void contextStateChanged();
     void openRecordStream(Request *request, const QByteArray &device);
-    void finish(Request *request, std::optional<StreamId> stream, std::optional<DesktopAudioError> error);
+    void finish(Request *request, const OpenResult &result);
     void releaseStream(Stream *stream);
     DesktopAudioError contextError() const;
     void postToMain(std::function<void()> fn);

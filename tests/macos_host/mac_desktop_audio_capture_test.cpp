@@ -87,13 +87,13 @@ private:
     void resolve(const Pending &p)
     {
         if (const auto error = p.system ? systemError : microphoneError) {
-            p.done(std::nullopt, error);
+            p.done(*error);
             return;
         }
         const StreamId id = m_nextId++;
         open.insert(id);
         (p.system ? systemStreams : microphoneStreams).append(id);
-        p.done(id, std::nullopt);
+        p.done(id);
     }
 
     BufferHandler m_handler;
