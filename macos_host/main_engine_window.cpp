@@ -2,6 +2,8 @@
 
 #include "engine.h"
 #include "engine_view_controller.h"
+#include "mac_desktop_audio_capture.h"
+#include "mac_desktop_audio_channel.h"
 #include "platform/status_item.h"
 #include "platform/user_defaults.h"
 
@@ -35,8 +37,12 @@ void MainEngineWindow::awakeFromNib()
     // 3-4. The toolkit's platform plugins have no counterpart here: the library uses the
     // Qt modules for those services directly.
     BinaryMessenger *messenger = m_engine->hostMessenger();
-    // 5-8. Desktop audio, mock-interview audio, screenshots and the floating panel register
-    // here, in this order, as each lands.
+    // 5. Desktop audio: the channel keeps its engine for the life of the process.
+    auto *audioChannel = new MacDesktopAudioChannel(new MacDesktopAudioCapture(), this);
+    audioChannel->registerChannels(messenger);
+    desktopAudioChannel = audioChannel;
+    // 6-8. Mock-interview audio, screenshots and the floating panel register here, in this
+    // order, as each lands.
     // 9. Window channel.
     desktopWindowChannel = DesktopWindowChannel::registerWith(
         messenger, this, {&orderOut, m_actions.terminate, m_actions.clock}, this);

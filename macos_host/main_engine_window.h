@@ -46,7 +46,7 @@ public:
     Engine *engine() const { return m_engine; }
 
     // Host channel objects, in their wiring order. Those still empty arrive with their
-    // own features: desktop audio, mock-interview audio, screenshots, floating panel.
+    // own features: mock-interview audio, screenshots, floating panel.
     QPointer<QObject> desktopAudioChannel;
     QPointer<QObject> desktopScreenshotChannel;
     QPointer<QObject> desktopOverlayChannel;

@@ -1,0 +1,254 @@
+#include "desktop_audio_sample_conversion.h"
+
+#include <QtEndian>
+
+#include <speex/speex_resampler.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr double kTargetRate = 16000.0;
+// Speex quality 0..10; 4 is its own default for voice and cheap enough for two streams.
+constexpr int kResamplerQuality = 4;
+
+float sampleAt(const char *data, PcmSampleFormat format, qsizetype index)
+{
+    switch (format) {
+    case PcmSampleFormat::Float32:
+        return qFromLittleEndian<float>(data + index * 4);
+    case PcmSampleFormat::Int16:
+        return float(qFromLittleEndian<qint16>(data + index * 2)) / 32768.0f;
+    case PcmSampleFormat::Int32:
+        return float(double(qFromLittleEndian<qint32>(data + index * 4)) / 2147483648.0);
+    }
+    return 0;
+}
+
+// Channel c of frame f, whatever the layout.
+float sampleOf(const PcmBuffer &buffer, quint32 channel, quint32 frame)
+{
+    const PcmFormat &format = buffer.format();
+    const QList<AudioBuffer> &list = buffer.audioBufferList();
+    if (format.interleaved)
+        return sampleAt(list[0].storage.constData(), format.commonFormat,
+                        qsizetype(frame) * format.channelCount + channel);
+    return sampleAt(list[channel].storage.constData(), format.commonFormat, frame);
+}
+
+} // namespace
+
+int PcmFormat::bytesPerSample() const
+{
+    return commonFormat == PcmSampleFormat::Int16 ? 2 : 4;
+}
+
+PcmFormat PcmFormat::target()
+{
+    return PcmFormat{kTargetRate, 1, PcmSampleFormat::Float32, false};
+}
+
+std::optional<PcmBuffer> PcmBuffer::make(const PcmFormat &format, quint32 frameCapacity)
+{
+    if (format.channelCount == 0 || !(format.sampleRate > 0) || frameCapacity == 0)
+        return std::nullopt;
+    PcmBuffer buffer;
+    buffer.m_format = format;
+    buffer.m_frameCapacity = frameCapacity;
+    const quint32 buffers = format.interleaved ? 1 : format.channelCount;
+    const quint32 channelsPerBuffer = format.interleaved ? format.channelCount : 1;
+    const qsizetype bytes = qsizetype(frameCapacity) * channelsPerBuffer * format.bytesPerSample();
+    for (quint32 i = 0; i < buffers; ++i)
+        buffer.m_buffers.append(AudioBuffer{channelsPerBuffer, quint32(bytes), QByteArray(bytes, '\0')});
+    return buffer;
+}
+
+void PcmBuffer::setFrameLength(quint32 frames)
+{
+    m_frameLength = std::min(frames, m_frameCapacity);
+}
+
+const float *PcmBuffer::floatChannelData(quint32 channel) const
+{
+    if (m_format.commonFormat != PcmSampleFormat::Float32 || m_format.interleaved
+        || channel >= quint32(m_buffers.size()))
+        return nullptr;
+    return reinterpret_cast<const float *>(m_buffers[channel].storage.constData());
+}
+
+float *PcmBuffer::mutableFloatChannelData(quint32 channel)
+{
+    if (m_format.commonFormat != PcmSampleFormat::Float32 || m_format.interleaved
+        || channel >= quint32(m_buffers.size()))
+        return nullptr;
+    return reinterpret_cast<float *>(m_buffers[channel].storage.data());
+}
+
+std::optional<PcmBuffer> PcmBuffer::copyForVornix() const
+{
+    auto copy = make(m_format, std::max<quint32>(m_frameLength, 1));
+    if (!copy)
+        return std::nullopt;
+    copy->setFrameLength(m_frameLength);
+    if (floatChannelData(0) && copy->floatChannelData(0)) {
+        for (quint32 c = 0; c < m_format.channelCount; ++c)
+            std::memcpy(copy->mutableFloatChannelData(c), floatChannelData(c), size_t(m_frameLength) * 4);
+    } else {
+        copyAudioBufferList(m_buffers, copy->m_buffers);
+    }
+    return copy;
+}
+
+void copyAudioBufferList(const QList<AudioBuffer> &from, QList<AudioBuffer> &to)
+{
+    const qsizetype count = std::min(from.size(), to.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const AudioBuffer &source = from[i];
+        AudioBuffer &destination = to[i];
+        if (source.storage.isNull() || destination.storage.isNull())
+            continue;
+        const quint32 bytes = std::min({source.byteSize, destination.byteSize,
+                                        quint32(source.storage.size()), quint32(destination.storage.size())});
+        std::memcpy(destination.storage.data(), source.storage.constData(), bytes);
+        destination.byteSize = bytes;
+    }
+}
+
+std::optional<PcmBuffer> asPCMBuffer(const CapturedAudioBuffer &captured)
+{
+    if (!captured.description)
+        return std::nullopt;
+    const AudioStreamBasicDescription &d = *captured.description;
+    // One channel has the same layout either way; call it planar so its floats are reachable.
+    const PcmFormat format{d.sampleRate, d.channelsPerFrame, d.format, d.interleaved && d.channelsPerFrame > 1};
+    if (format.channelCount == 0 || !(format.sampleRate > 0))
+        return std::nullopt;
+    const qsizetype frameBytes = qsizetype(format.channelCount) * format.bytesPerSample();
+    const quint32 frames = quint32(captured.bytes.size() / frameBytes);
+    auto buffer = PcmBuffer::make(format, std::max<quint32>(frames, 1));
+    if (!buffer)
+        return std::nullopt;
+    buffer->setFrameLength(frames);
+    QList<AudioBuffer> &list = buffer->mutableAudioBufferList();
+    if (format.interleaved || format.channelCount == 1) {
+        std::memcpy(list[0].storage.data(), captured.bytes.constData(), size_t(frames) * frameBytes);
+    } else {
+        // Planar data arrives channel after channel.
+        const qsizetype channelBytes = qsizetype(frames) * format.bytesPerSample();
+        for (quint32 c = 0; c < format.channelCount; ++c)
+            std::memcpy(list[c].storage.data(), captured.bytes.constData() + c * channelBytes, channelBytes);
+    }
+    return buffer;
+}
+
+struct SampleRateConverter::State {
+    SpeexResamplerState *resampler = nullptr;
+    spx_uint32_t inputRate = 0;
+    ~State()
+    {
+        if (resampler)
+            speex_resampler_destroy(resampler);
+    }
+};
+
+SampleRateConverter::SampleRateConverter() : m_state(std::make_unique<State>()) {}
+SampleRateConverter::~SampleRateConverter() = default;
+
+bool SampleRateConverter::resample(double inputRate, const float *input, quint32 inputFrames,
+                                   float *output, quint32 *outputFrames)
+{
+    const auto rate = spx_uint32_t(std::lround(inputRate));
+    if (!m_state->resampler || m_state->inputRate != rate) {
+        if (m_state->resampler)
+            speex_resampler_destroy(m_state->resampler);
+        int error = 0;
+        m_state->resampler = speex_resampler_init(1, rate, spx_uint32_t(kTargetRate), kResamplerQuality, &error);
+        m_state->inputRate = m_state->resampler ? rate : 0;
+        if (!m_state->resampler)
+            return false;
+    }
+    spx_uint32_t consumed = inputFrames;
+    spx_uint32_t produced = *outputFrames;
+    if (speex_resampler_process_float(m_state->resampler, 0, input, &consumed, output, &produced)
+        != RESAMPLER_ERR_SUCCESS)
+        return false;
+    *outputFrames = produced;
+    return true;
+}
+
+std::optional<PcmBuffer> convertTo16kMonoFloat(const PcmBuffer &input, SampleRateConverter &converter)
+{
+    const PcmFormat &in = input.format();
+    const PcmFormat target = PcmFormat::target();
+    if (in.sampleRate == target.sampleRate && in.channelCount == target.channelCount
+        && in.commonFormat == target.commonFormat && input.floatChannelData(0))
+        return input;
+
+    const quint32 frames = input.frameLength();
+    const auto capacity = quint32(double(frames) * target.sampleRate / in.sampleRate) + 256;
+    auto output = PcmBuffer::make(target, capacity);
+    if (!output)
+        return std::nullopt;
+
+    // Channels are averaged into one.
+    std::vector<float> mono(frames);
+    for (quint32 f = 0; f < frames; ++f) {
+        float sum = 0;
+        for (quint32 c = 0; c < in.channelCount; ++c)
+            sum += sampleOf(input, c, f);
+        mono[f] = sum / float(in.channelCount);
+    }
+
+    float *out = output->mutableFloatChannelData(0);
+    if (in.sampleRate == target.sampleRate) {
+        std::copy(mono.begin(), mono.end(), out);
+        output->setFrameLength(frames);
+        return output;
+    }
+    quint32 produced = capacity;
+    if (!converter.resample(in.sampleRate, mono.data(), frames, out, &produced))
+        return std::nullopt;
+    output->setFrameLength(produced);
+    return output;
+}
+
+std::optional<QByteArray> pcm16Data(const PcmBuffer &buffer)
+{
+    const float *samples = buffer.floatChannelData(0);
+    const quint32 frames = buffer.frameLength();
+    if (!samples || frames == 0)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(frames) * 2, Qt::Uninitialized);
+    for (quint32 i = 0; i < frames; ++i) {
+        const float s = samples[i];
+        qint16 value;
+        if (!(s < 1.0f)) // 1.0 and above, and NaN
+            value = 32767;
+        else if (s < -1.0f)
+            value = -32767;
+        else
+            value = qint16(s * 32767.0f);
+        qToLittleEndian<qint16>(value, bytes.data() + qsizetype(i) * 2);
+    }
+    return bytes;
+}
+
+std::optional<AudioLevel> audioLevel(const PcmBuffer &buffer)
+{
+    const float *samples = buffer.floatChannelData(0);
+    const quint32 frames = buffer.frameLength();
+    if (!samples || frames == 0)
+        return std::nullopt;
+    double sumSquares = 0;
+    double peak = 0;
+    for (quint32 i = 0; i < frames; ++i) {
+        const double s = samples[i];
+        sumSquares += s * s;
+        peak = std::max(peak, std::abs(s));
+    }
+    const double rms = std::sqrt(sumSquares / frames);
+    return AudioLevel{std::clamp(rms, 0.0, 1.0), std::clamp(peak, 0.0, 1.0)};
+}

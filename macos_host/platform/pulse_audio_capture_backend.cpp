@@ -1,0 +1,457 @@
+#include "pulse_audio_capture_backend.h"
+
+#include "mac_desktop_audio_capture.h"
+
+#include <pulse/pulseaudio.h>
+
+Q_LOGGING_CATEGORY(lcPulseAudioCapture, "PulseAudioCaptureBackend")
+
+namespace {
+
+const QString kPulseDomain = QStringLiteral("org.pulseaudio");
+
+// Short enough for a live transcript, long enough to keep wake-ups low.
+constexpr pa_usec_t kFragmentUsec = 20 * 1000;
+
+class MainloopLock {
+public:
+    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pa_threaded_mainloop_lock(m_m); }
+    ~MainloopLock() { pa_threaded_mainloop_unlock(m_m); }
+    MainloopLock(const MainloopLock &) = delete;
+    MainloopLock &operator=(const MainloopLock &) = delete;
+
+private:
+    pa_threaded_mainloop *m_m;
+};
+
+std::optional<AudioStreamBasicDescription> describe(const pa_sample_spec *spec)
+{
+    if (!spec)
+        return std::nullopt;
+    PcmSampleFormat format;
+    switch (spec->format) {
+    case PA_SAMPLE_FLOAT32LE: format = PcmSampleFormat::Float32; break;
+    case PA_SAMPLE_S16LE: format = PcmSampleFormat::Int16; break;
+    case PA_SAMPLE_S32LE: format = PcmSampleFormat::Int32; break;
+    default: return std::nullopt;
+    }
+    return AudioStreamBasicDescription{double(spec->rate), spec->channels, format, true};
+}
+
+} // namespace
+
+enum class RequestKind { System, Microphone };
+
+struct PulseAudioCaptureBackend::Request {
+    PulseAudioCaptureBackend *backend;
+    RequestKind kind;
+    OpenCallback done;
+    QByteArray device;
+    bool sawInfo = false;
+    bool hasChannels = false;
+};
+
+struct PulseAudioCaptureBackend::Stream {
+    PulseAudioCaptureBackend *backend;
+    StreamId id;
+    pa_stream *stream = nullptr;
+    Request *pending = nullptr; // until ready
+    std::optional<AudioStreamBasicDescription> description;
+};
+
+struct PulseAudioCallbacks {
+    static void contextState(pa_context *, void *userdata)
+    {
+        static_cast<PulseAudioCaptureBackend *>(userdata)->contextStateChanged();
+    }
+
+    static void defaultSourceChecked(pa_context *, const pa_server_info *info, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioCaptureBackend *>(userdata);
+        const QByteArray source = info && info->default_source_name ? QByteArray(info->default_source_name) : QByteArray();
+        if (source == backend->m_defaultSource)
+            return;
+        const bool known = !backend->m_defaultSource.isNull();
+        backend->m_defaultSource = source;
+        if (known)
+            backend->postToMain([backend]() { emit backend->deviceChanged(); });
+    }
+
+    static void subscription(pa_context *context, pa_subscription_event_type_t type, uint32_t, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioCaptureBackend *>(userdata);
+        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE
+            && (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE)) {
+            backend->postToMain([backend]() { emit backend->deviceChanged(); });
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            // Also fires for sink changes; only a new default input counts.
+            if (pa_operation *op = pa_context_get_server_info(context, &defaultSourceChecked, backend))
+                pa_operation_unref(op);
+        }
+    }
+
+    static void serverInfo(pa_context *context, const pa_server_info *info, void *userdata)
+    {
+        auto *request = static_cast<PulseAudioCaptureBackend::Request *>(userdata);
+        PulseAudioCaptureBackend *backend = request->backend;
+        if (request->kind == RequestKind::System) {
+            const QByteArray sink = info && info->default_sink_name ? QByteArray(info->default_sink_name) : QByteArray();
+            if (sink.isEmpty()) {
+                backend->finish(request, noMonitor());
+                return;
+            }
+            pa_operation *op = pa_context_get_sink_info_by_name(context, sink.constData(), &sinkInfo, request);
+            if (!op) {
+                backend->finish(request, backend->contextError());
+                return;
+            }
+            pa_operation_unref(op);
+        } else {
+            const QByteArray source = info && info->default_source_name ? QByteArray(info->default_source_name) : QByteArray();
+            if (source.isEmpty()) {
+                backend->finish(request, noMicrophoneFormat());
+                return;
+            }
+            request->device = source;
+            pa_operation *op = pa_context_get_source_info_by_name(context, source.constData(), &sourceInfo, request);
+            if (!op) {
+                backend->finish(request, microphoneFailed(backend->contextError()));
+                return;
+            }
+            pa_operation_unref(op);
+        }
+    }
+
+    static void sinkInfo(pa_context *, const pa_sink_info *info, int eol, void *userdata)
+    {
+        auto *request = static_cast<PulseAudioCaptureBackend::Request *>(userdata);
+        if (!eol && info) {
+            request->sawInfo = true;
+            request->device = info->monitor_source_name ? QByteArray(info->monitor_source_name) : QByteArray();
+            return;
+        }
+        if (!request->sawInfo || request->device.isEmpty()) {
+            request->backend->finish(request, noMonitor());
+            return;
+        }
+        request->backend->openRecordStream(request, request->device);
+    }
+
+    static void sourceInfo(pa_context *, const pa_source_info *info, int eol, void *userdata)
+    {
+        auto *request = static_cast<PulseAudioCaptureBackend::Request *>(userdata);
+        if (!eol && info) {
+            request->sawInfo = true;
+            request->hasChannels = info->sample_spec.channels > 0;
+            return;
+        }
+        if (!request->sawInfo || !request->hasChannels) {
+            request->backend->finish(request, noMicrophoneFormat());
+            return;
+        }
+        request->backend->openRecordStream(request, request->device);
+    }
+
+    static void streamState(pa_stream *s, void *userdata)
+    {
+        auto *stream = static_cast<PulseAudioCaptureBackend::Stream *>(userdata);
+        PulseAudioCaptureBackend *backend = stream->backend;
+        switch (pa_stream_get_state(s)) {
+        case PA_STREAM_READY:
+            if (auto *request = std::exchange(stream->pending, nullptr)) {
+                stream->description = describe(pa_stream_get_sample_spec(s));
+                backend->finish(request, stream->id);
+            }
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED: {
+            DesktopAudioError error = backend->contextError();
+            if (auto *request = std::exchange(stream->pending, nullptr)) {
+                if (request->kind == RequestKind::Microphone)
+                    error = microphoneFailed(error);
+                backend->finish(request, error);
+            } else {
+                const auto id = stream->id;
+                backend->postToMain([backend, id, error]() { emit backend->streamFailed(id, error); });
+            }
+            backend->releaseStream(stream);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    static void streamRead(pa_stream *s, size_t, void *userdata)
+    {
+        auto *stream = static_cast<PulseAudioCaptureBackend::Stream *>(userdata);
+        while (pa_stream_readable_size(s) > 0) {
+            const void *data = nullptr;
+            size_t bytes = 0;
+            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+                return;
+            CapturedAudioBuffer buffer;
+            if (data) { // a hole (data == nullptr) is skipped, not played as silence
+                buffer.description = stream->description;
+                buffer.bytes = QByteArray(static_cast<const char *>(data), qsizetype(bytes));
+            }
+            pa_stream_drop(s);
+            if (data && stream->backend->m_bufferHandler)
+                stream->backend->m_bufferHandler(stream->id, buffer);
+        }
+    }
+
+    static DesktopAudioError noMonitor()
+    {
+        return MacDesktopAudioCapture::captureError(QStringLiteral("system_audio_no_display"),
+                                                    QStringLiteral("未找到可用屏幕，无法采集电脑系统声音。"));
+    }
+    static DesktopAudioError noMicrophoneFormat()
+    {
+        return MacDesktopAudioCapture::captureError(QStringLiteral("microphone_format_unavailable"),
+                                                    QStringLiteral("无法读取麦克风输入格式。"));
+    }
+    static DesktopAudioError microphoneFailed(const DesktopAudioError &cause)
+    {
+        return MacDesktopAudioCapture::captureError(QStringLiteral("microphone_start_failed"),
+                                                    QStringLiteral("麦克风采集启动失败：") + cause.localizedDescription);
+    }
+};
+
+PulseAudioCaptureBackend::PulseAudioCaptureBackend(QObject *parent) : DesktopAudioBackend(parent)
+{
+    m_mainloop = pa_threaded_mainloop_new();
+    pa_threaded_mainloop_set_name(m_mainloop, "desktop-audio-pulse");
+    {
+        MainloopLock lock(m_mainloop);
+        // Connect now, so device notices flow from the start.
+        ensureContext();
+    }
+    if (pa_threaded_mainloop_start(m_mainloop) < 0)
+        qCWarning(lcPulseAudioCapture) << "[desktop-audio] PulseAudio thread did not start";
+}
+
+PulseAudioCaptureBackend::~PulseAudioCaptureBackend()
+{
+    {
+        MainloopLock lock(m_mainloop);
+        m_bufferHandler = {};
+        while (!m_streams.empty())
+            releaseStream(m_streams.begin()->second);
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+            m_context = nullptr;
+        }
+        for (Request *request : m_requests)
+            delete request;
+        m_requests.clear();
+    }
+    pa_threaded_mainloop_stop(m_mainloop);
+    pa_threaded_mainloop_free(m_mainloop);
+}
+
+void PulseAudioCaptureBackend::postToMain(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+DesktopAudioError PulseAudioCaptureBackend::contextError() const
+{
+    const int code = m_context ? pa_context_errno(m_context) : PA_ERR_CONNECTIONREFUSED;
+    return DesktopAudioError{kPulseDomain, code, QString(), QString::fromUtf8(pa_strerror(code))};
+}
+
+void PulseAudioCaptureBackend::setBufferHandler(BufferHandler handler)
+{
+    MainloopLock lock(m_mainloop);
+    m_bufferHandler = std::move(handler);
+}
+
+void PulseAudioCaptureBackend::ensureContext()
+{
+    if (m_context) {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED)
+            return;
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    m_defaultSource = QByteArray();
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova");
+    pa_context_set_state_callback(m_context, &PulseAudioCallbacks::contextState, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        qCWarning(lcPulseAudioCapture) << "[desktop-audio] cannot reach PulseAudio:" << contextError().localizedDescription;
+}
+
+void PulseAudioCaptureBackend::contextStateChanged()
+{
+    switch (pa_context_get_state(m_context)) {
+    case PA_CONTEXT_READY: {
+        pa_context_set_subscribe_callback(m_context, &PulseAudioCallbacks::subscription, this);
+        const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation *op = pa_context_subscribe(m_context, mask, nullptr, nullptr))
+            pa_operation_unref(op);
+        if (pa_operation *op = pa_context_get_server_info(m_context, &PulseAudioCallbacks::defaultSourceChecked, this))
+            pa_operation_unref(op);
+        auto waiting = std::exchange(m_waiting, {});
+        for (auto &w : waiting)
+            w.op(m_context);
+        break;
+    }
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED: {
+        const DesktopAudioError error = contextError();
+        qCWarning(lcPulseAudioCapture) << "[desktop-audio] PulseAudio connection ended:" << error.localizedDescription;
+        // Operations in flight are cancelled without their callbacks, so every open still
+        // under way fails here; streams that were still connecting fail after this.
+        for (auto &[id, stream] : m_streams)
+            stream->pending = nullptr;
+        const auto requests = m_requests;
+        for (Request *request : requests)
+            finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+        m_waiting.clear();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PulseAudioCaptureBackend::withContext(std::function<void(pa_context *)> op,
+                                           std::function<void(const DesktopAudioError &)> fail)
+{
+    ensureContext();
+    switch (pa_context_get_state(m_context)) {
+    case PA_CONTEXT_READY:
+        op(m_context);
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        fail(contextError());
+        break;
+    default:
+        m_waiting.push_back({std::move(op), std::move(fail)});
+        break;
+    }
+}
+
+void PulseAudioCaptureBackend::openSystemStream(OpenCallback done)
+{
+    MainloopLock lock(m_mainloop);
+    auto *request = new Request{this, RequestKind::System, std::move(done)};
+    m_requests.insert(request);
+    withContext(
+        [this, request](pa_context *context) {
+            pa_operation *op = pa_context_get_server_info(context, &PulseAudioCallbacks::serverInfo, request);
+            if (!op) {
+                finish(request, contextError());
+                return;
+            }
+            pa_operation_unref(op);
+        },
+        [this, request](const DesktopAudioError &error) { finish(request, error); });
+}
+
+void PulseAudioCaptureBackend::openMicrophoneStream(OpenCallback done)
+{
+    MainloopLock lock(m_mainloop);
+    auto *request = new Request{this, RequestKind::Microphone, std::move(done)};
+    m_requests.insert(request);
+    withContext(
+        [this, request](pa_context *context) {
+            pa_operation *op = pa_context_get_server_info(context, &PulseAudioCallbacks::serverInfo, request);
+            if (!op) {
+                finish(request, PulseAudioCallbacks::microphoneFailed(contextError()));
+                return;
+            }
+            pa_operation_unref(op);
+        },
+        [this, request](const DesktopAudioError &error) {
+            finish(request, PulseAudioCallbacks::microphoneFailed(error));
+        });
+}
+
+void PulseAudioCaptureBackend::openRecordStream(Request *request, const QByteArray &device)
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 16000, 1};
+    const char *name = request->kind == RequestKind::System ? "Kestrova system sound" : "Kestrova microphone";
+    pa_stream *s = pa_stream_new(m_context, name, &spec, nullptr);
+    if (!s) {
+        const DesktopAudioError error = contextError();
+        finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+        return;
+    }
+    auto *stream = new Stream{this, m_nextStreamId++, s, request};
+    m_streams.emplace(stream->id, stream);
+    pa_stream_set_state_callback(s, &PulseAudioCallbacks::streamState, stream);
+    pa_stream_set_read_callback(s, &PulseAudioCallbacks::streamRead, stream);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(-1);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUsec, &spec));
+    if (pa_stream_connect_record(s, device.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+        const DesktopAudioError error = contextError();
+        stream->pending = nullptr;
+        releaseStream(stream);
+        finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
+    }
+}
+
+void PulseAudioCaptureBackend::finish(Request *request, const OpenResult &result)
+{
+    if (!m_requests.erase(request))
+        return;
+    postToMain([done = std::move(request->done), result]() {
+        if (done)
+            done(result);
+    });
+    delete request;
+}
+
+void PulseAudioCaptureBackend::releaseStream(Stream *stream)
+{
+    m_streams.erase(stream->id);
+    if (stream->pending) {
+        m_requests.erase(stream->pending);
+        delete stream->pending;
+    }
+    pa_stream_set_state_callback(stream->stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream->stream, nullptr, nullptr);
+    const pa_stream_state_t state = pa_stream_get_state(stream->stream);
+    if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
+        pa_stream_disconnect(stream->stream);
+    pa_stream_unref(stream->stream);
+    delete stream;
+}
+
+void PulseAudioCaptureBackend::closeStream(StreamId id, std::function<void()> done)
+{
+    {
+        MainloopLock lock(m_mainloop);
+        const auto it = m_streams.find(id);
+        if (it != m_streams.end())
+            releaseStream(it->second);
+    }
+    if (done)
+        postToMain(std::move(done));
+}
+
+void PulseAudioCaptureBackend::openScreenCaptureSettings()
+{
+    qCInfo(lcPulseAudioCapture) << "[desktop-audio] capture needs no permission here; no settings pane to open";
+}
+
+void PulseAudioCaptureBackend::requestMicrophoneAccess(std::function<void()> answered)
+{
+    if (answered)
+        postToMain(std::move(answered));
+}
