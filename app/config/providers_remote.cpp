@@ -9,6 +9,8 @@
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "platform/window/desktop_window_client.h"
 
 using Kind = ServiceContainer::Kind;
@@ -17,7 +19,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
 {
     // Services that have not landed yet keep their place in the list as comments.
     //  1 NotificationManager
-    //  2 SharedPreferencesService
+    c.add<SharedPreferencesService>(Kind::Plain, [](ServiceContainer &) {
+        return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
+    }); // 2
     //  3 ResumeAnalysisPendingCreateStore
     //  4 ResumeImportPendingStore
     //  5 MockInterviewPrepPendingStore
