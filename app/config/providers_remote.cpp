@@ -6,6 +6,7 @@
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/preferences/preferences_store.h"
@@ -42,7 +43,14 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AnalyticsContextProvider();
     }); // 12
-    // 13 AppAnalyticsService
+    c.add<AppAnalyticsService>(Kind::Plain, [](ServiceContainer &c) {
+        auto *identity = c.read<AnalyticsIdentityService>();
+        auto *context = c.read<AnalyticsContextProvider>();
+        auto *deviceInfo = c.read<AppDeviceInfoProvider>();
+        auto *appInfo = c.read<AppInfoProvider>();
+        return new UmamiAppAnalyticsService(identity, context, deviceInfo, appInfo,
+                                            UmamiAnalyticsConfig::fromSettings());
+    }); // 13
     c.add<BaseApiClient>(Kind::Plain, [](ServiceContainer &c) {
         auto *identity = c.read<AnalyticsIdentityService>();
         auto *context = c.read<AnalyticsContextProvider>();
