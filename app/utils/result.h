@@ -65,6 +65,7 @@ protected:
 template <typename T>
 class [[nodiscard]] Result : public result_detail::ErrorHolder {
 public:
+    using ErrorHolder::error; // the accessor, next to the factories below
     static Result ok(T value) { return Result(std::optional<T>(std::move(value)), nullptr); }
     // Ok without a value: a success envelope without data.
     static Result okAbsent() { return Result(std::nullopt, nullptr); }
@@ -109,6 +110,7 @@ private:
 template <>
 class [[nodiscard]] Result<void> : public result_detail::ErrorHolder {
 public:
+    using ErrorHolder::error; // the accessor, next to the factories below
     // The one shared Ok of operations without a value.
     static const Result &ok()
     {
