@@ -10,16 +10,12 @@
 #include "test_environment.h"
 
 #include <QCoroTask>
+
+#include "coro_wait.h"
 #include <QJsonArray>
 
 namespace {
 
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
-    return *QCoro::waitFor(wrapped(std::move(task)));
-}
 
 // The raw member order of a JSON object text, for order checks.
 QStringList keysInOrder(const QByteArray &objectText)
@@ -89,7 +85,7 @@ private slots:
     void anonymousEventBody()
     {
         auto service = makeService();
-        const bool sent = await(service->track(
+        const bool sent = testsupport::awaitTask(service->track(
             "home_action", {{"phone_number", "13800000000"}, {"question_id", 12}, {"mode", " copilot "}}));
         QVERIFY(sent);
         QCOMPARE(state().analyticsEvents.size(), 1);
@@ -120,7 +116,7 @@ private slots:
         auto service = makeService();
         identity->setAnalyticsDistinctId("  user-9  ");
         context->enterScreen("settings");
-        QVERIFY(await(service->trackScreenViewed(std::nullopt, "home")));
+        QVERIFY(testsupport::awaitTask(service->trackScreenViewed(std::nullopt, "home")));
         const QJsonObject payload = state().analyticsEvents.constLast().jsonBody().value("payload").toObject();
         QCOMPARE(payload.value("id").toString(), QStringLiteral("user-9"));
         QCOMPARE(payload.value("url").toString(), QStringLiteral("/app/home"));
@@ -131,7 +127,7 @@ private slots:
 
         identity->resetForLogout();
         QVERIFY(!identity->getAnalyticsDistinctId());
-        QVERIFY(await(service->track("auth_action")));
+        QVERIFY(testsupport::awaitTask(service->track("auth_action")));
         const QJsonObject after = state().analyticsEvents.constLast().jsonBody().value("payload").toObject();
         QCOMPARE(after.value("id").toString(), QStringLiteral("anon_0000-uuid"));
         QCOMPARE(after.value("url").toString(), QStringLiteral("/app/settings"));
@@ -174,7 +170,7 @@ private slots:
     {
         state().analyticsMode = CoreRoutesState::AnalyticsMode::Fail;
         auto service = makeService();
-        QVERIFY(!await(service->track("home_action")));
+        QVERIFY(!testsupport::awaitTask(service->track("home_action")));
         QCOMPARE(state().analyticsEvents.size(), 1);
     }
 

@@ -6,6 +6,8 @@
 #include "test_environment.h"
 
 #include <QCoroTask>
+
+#include "coro_wait.h"
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -50,12 +52,6 @@ const QStringList kFixedHeaders{"X-App-Biz", "X-App-Bundle-Id", "X-JD-Report-Sch
 const QStringList kAnalyticsHeaders{"X-Analytics-Anonymous-Id", "X-Analytics-Trigger-Source", "X-Analytics-Screen"};
 
 // QCoro::waitFor needs a default-constructible value; Result has none.
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
-    return *QCoro::waitFor(wrapped(std::move(task)));
-}
 
 } // namespace
 
@@ -115,7 +111,7 @@ private slots:
         auto client = makeClient(appInfoFails ? &failingAppInfo : nullptr);
         if (!signedIn)
             authorization.reset();
-        const auto result = await(client->sendRequest<Decoded>(
+        const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "POST", "/api/test/envelope/ok-data",
             {.jsonBody = QJsonObject{{"phone", "138"}}, .queryParams = QueryParams{{"b", "2"}, {"a", "x y&z"}},
              .requireAuth = requireAuth}));
@@ -167,7 +163,7 @@ private slots:
         QFETCH(int, businessCode);
         auto client = makeClient();
         int decoded = 0;
-        const auto result = await(client->sendRequest<Decoded>(
+        const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             [&decoded](const QJsonValue &v) {
                 ++decoded;
                 return Decoded::fromJson(v);
@@ -214,7 +210,7 @@ private slots:
             calls << "navigate";
             co_return;
         });
-        const auto result = await(client->sendRequest<Decoded>(
+        const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "GET", "/api/test/envelope/unauthorized", {.requireAuth = requireAuth}));
         const auto *error = result.errorAs<ApiError>();
         QVERIFY2(error, qPrintable(result.toString()));
@@ -229,7 +225,7 @@ private slots:
         auto client = makeClient();
         auto cancellation = std::make_shared<ApiRequestCancellation>();
         cancellation->cancel();
-        const auto result = await(client->sendRequest<Decoded>(
+        const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "GET", "/api/test/envelope/ok-data", {.cancellation = cancellation}));
         QVERIFY(result.errorAs<ApiRequestCancelledException>());
         QCOMPARE(result.error().toString(), QStringLiteral("API request cancelled"));
@@ -245,7 +241,7 @@ private slots:
                                                  {.cancellation = cancellation});
         QTRY_COMPARE(fixture->service().requests().size(), 1);
         cancellation->cancel();
-        const auto result = await(std::move(task));
+        const auto result = testsupport::awaitTask(std::move(task));
         QVERIFY2(result.errorAs<NetworkException>(), qPrintable(result.toString()));
         QVERIFY(cancellation->isCancelled());
     }
@@ -257,7 +253,7 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         auto client = makeClient(nullptr, nullptr, ApiOrigin{"http", "127.0.0.1", port});
-        const auto result = await(client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/x"));
+        const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/x"));
         QVERIFY2(result.errorAs<NetworkException>(), qPrintable(result.toString()));
     }
 
@@ -277,7 +273,7 @@ private slots:
         if (!signedIn)
             authorization.reset();
         auto client = makeClient();
-        const auto result = await(client->connectWebSocket("/api/test/ws/echo", {{"lang", "zh"}}));
+        const auto result = testsupport::awaitTask(client->connectWebSocket("/api/test/ws/echo", {{"lang", "zh"}}));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         const auto &handshakes = coreRoutesState(fixture->service()).webSocketHandshakes;
         QCOMPARE(handshakes.size(), 1);
@@ -297,7 +293,7 @@ private slots:
     {
         auto client = makeClient();
         const QString address = QStringLiteral("ws://127.0.0.1:%1/api/test/ws/echo?node=a&token=edge").arg(fixture->port());
-        const auto result = await(client->connectWebSocket(address, {{"node", "b"}, {"x", "1"}}, false));
+        const auto result = testsupport::awaitTask(client->connectWebSocket(address, {{"node", "b"}, {"x", "1"}}, false));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         const auto &handshakes = coreRoutesState(fixture->service()).webSocketHandshakes;
         QCOMPARE(handshakes.size(), 1);
@@ -307,7 +303,7 @@ private slots:
     void signedWebSocketRefusesAnotherOrigin()
     {
         auto client = makeClient();
-        const auto result = await(
+        const auto result = testsupport::awaitTask(
             client->connectWebSocket(QStringLiteral("ws://127.0.0.1:%1/api/test/ws/echo").arg(coreRoutesState(fixture->service()).silentPort)));
         const auto *error = result.errorAs<RawWebSocketSecurityException>();
         QVERIFY2(error, qPrintable(result.toString()));
@@ -355,7 +351,7 @@ private slots:
     void rawSameOriginSendsAuthorizationHeader()
     {
         auto client = makeClient();
-        const auto result = await(client->connectRawSameOriginWebSocket("/api/test/ws/echo?session=9"));
+        const auto result = testsupport::awaitTask(client->connectRawSameOriginWebSocket("/api/test/ws/echo?session=9"));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         const auto &handshakes = coreRoutesState(fixture->service()).webSocketHandshakes;
         QCOMPARE(handshakes.size(), 1);
@@ -378,7 +374,7 @@ private slots:
         else
             authorization = token;
         auto client = makeClient();
-        const auto result = await(client->connectRawSameOriginWebSocket("/api/test/ws/echo"));
+        const auto result = testsupport::awaitTask(client->connectRawSameOriginWebSocket("/api/test/ws/echo"));
         const auto *error = result.errorAs<RawWebSocketSecurityException>();
         QVERIFY2(error, qPrintable(result.toString()));
         QCOMPARE(error->message, QStringLiteral("Authenticated WebSocket requires a Bearer token."));

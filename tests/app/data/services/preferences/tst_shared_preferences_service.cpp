@@ -5,17 +5,13 @@
 #include "test_environment.h"
 
 #include <QCoroTask>
+
+#include "coro_wait.h"
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
-    return *QCoro::waitFor(wrapped(std::move(task)));
-}
 
 // A store whose writes the platform refuses.
 class RefusingStore : public PreferencesStore {
@@ -137,17 +133,17 @@ private slots:
         TemporaryPreferences prefs;
         auto store = std::make_shared<PreferencesStore>(prefs.filePath());
         SharedPreferencesService service(store, nullptr);
-        QVERIFY(await(service.saveResumeImportPending("YWNjb3VudDox", QStringLiteral(R"({"job":1})"))).isOk());
-        QVERIFY(await(service.saveResumeImportPending("YWNjb3VudDoy", QStringLiteral(R"({"job":2})"))).isOk());
-        QVERIFY(await(service.saveResumeAnalysisPendingCreate(42, QStringLiteral("{}"))).isOk());
+        QVERIFY(testsupport::awaitTask(service.saveResumeImportPending("YWNjb3VudDox", QStringLiteral(R"({"job":1})"))).isOk());
+        QVERIFY(testsupport::awaitTask(service.saveResumeImportPending("YWNjb3VudDoy", QStringLiteral(R"({"job":2})"))).isOk());
+        QVERIFY(testsupport::awaitTask(service.saveResumeAnalysisPendingCreate(42, QStringLiteral("{}"))).isOk());
         QCOMPARE(store->getString("RESUME_IMPORT_PENDING_V1_YWNjb3VudDox"), std::optional<QString>(R"({"job":1})"));
         QCOMPARE(store->getString("RESUME_ANALYSIS_PENDING_CREATE_42"), std::optional<QString>("{}"));
-        QCOMPARE(await(service.fetchResumeImportPending("YWNjb3VudDoy")).value(), QStringLiteral(R"({"job":2})"));
+        QCOMPARE(testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDoy")).value(), QStringLiteral(R"({"job":2})"));
 
-        QVERIFY(await(service.saveResumeImportPending("YWNjb3VudDox", std::nullopt)).isOk());
-        const auto gone = await(service.fetchResumeImportPending("YWNjb3VudDox"));
+        QVERIFY(testsupport::awaitTask(service.saveResumeImportPending("YWNjb3VudDox", std::nullopt)).isOk());
+        const auto gone = testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDox"));
         QVERIFY(gone.isOk() && !gone.hasValue());
-        QVERIFY(await(service.fetchResumeImportPending("YWNjb3VudDoy")).hasValue());
+        QVERIFY(testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDoy")).hasValue());
     }
 
     void refusedWrites_data()
@@ -171,19 +167,19 @@ private slots:
         const QString record = QStringLiteral("{}");
         VoidResult result = VoidResult::ok();
         if (operation == "onboarding")
-            result = await(service.saveOnboardingProgress("k", record));
+            result = testsupport::awaitTask(service.saveOnboardingProgress("k", record));
         else if (operation == "onboardingRemove")
-            result = await(service.saveOnboardingProgress("k", std::nullopt));
+            result = testsupport::awaitTask(service.saveOnboardingProgress("k", std::nullopt));
         else if (operation == "mockPrep")
-            result = await(service.saveMockInterviewPrepPending("k", record));
+            result = testsupport::awaitTask(service.saveMockInterviewPrepPending("k", record));
         else if (operation == "defaultJd")
-            result = await(service.saveInterviewDefaultJd("k", record));
+            result = testsupport::awaitTask(service.saveInterviewDefaultJd("k", record));
         else if (operation == "resumeImport")
-            result = await(service.saveResumeImportPending("k", record));
+            result = testsupport::awaitTask(service.saveResumeImportPending("k", record));
         else if (operation == "analysisCreate")
-            result = await(service.saveResumeAnalysisPendingCreate(42, record));
+            result = testsupport::awaitTask(service.saveResumeAnalysisPendingCreate(42, record));
         else
-            result = await(service.saveVersionInfo("2.0.0", "1.0.0", "https://example.test/app"));
+            result = testsupport::awaitTask(service.saveVersionInfo("2.0.0", "1.0.0", "https://example.test/app"));
         if (expectedError.isEmpty()) {
             QVERIFY2(result.isOk(), qPrintable(result.toString()));
         } else {
@@ -197,9 +193,9 @@ private slots:
     {
         TemporaryPreferences prefs;
         SharedPreferencesService service(std::make_shared<BrokenStore>(prefs.filePath()), nullptr);
-        QVERIFY(await(service.fetchOnboardingProgress("k")).errorAs<StorageException>());
-        QVERIFY(await(service.saveResumeImportPending("k", QStringLiteral("{}"))).errorAs<StorageException>());
-        QVERIFY(await(service.saveVersionInfo("2", "1", "u")).errorAs<StorageException>());
+        QVERIFY(testsupport::awaitTask(service.fetchOnboardingProgress("k")).errorAs<StorageException>());
+        QVERIFY(testsupport::awaitTask(service.saveResumeImportPending("k", QStringLiteral("{}"))).errorAs<StorageException>());
+        QVERIFY(testsupport::awaitTask(service.saveVersionInfo("2", "1", "u")).errorAs<StorageException>());
     }
 
     void tokenInKeychain()
@@ -214,16 +210,16 @@ private slots:
         auto store = std::make_shared<PreferencesStore>(prefs.filePath());
         SharedPreferencesService service(store, secrets);
 
-        const auto fresh = await(service.fetchToken());
+        const auto fresh = testsupport::awaitTask(service.fetchToken());
         QVERIFY2(fresh.isOk() && !fresh.hasValue(), qPrintable(fresh.toString()));
-        QVERIFY(await(service.saveToken(QStringLiteral("tok-123"))).isOk());
-        QCOMPARE(await(service.fetchToken()).value(), QStringLiteral("tok-123"));
+        QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-123"))).isOk());
+        QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), QStringLiteral("tok-123"));
         QVERIFY(!secrets->usingFallback());
         QVERIFY(!QFile::exists(fallbackPath));
         QVERIFY(!store->containsKey("TOKEN"));
 
-        QVERIFY(await(service.saveToken(std::nullopt)).isOk());
-        const auto removed = await(service.fetchToken());
+        QVERIFY(testsupport::awaitTask(service.saveToken(std::nullopt)).isOk());
+        const auto removed = testsupport::awaitTask(service.fetchToken());
         QVERIFY(removed.isOk() && !removed.hasValue());
     }
 
@@ -238,17 +234,17 @@ private slots:
         SharedPreferencesService service(std::make_shared<PreferencesStore>(prefs.filePath()), secrets);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
-        const auto fresh = await(service.fetchToken());
+        const auto fresh = testsupport::awaitTask(service.fetchToken());
         QVERIFY2(fresh.isOk() && !fresh.hasValue(), qPrintable(fresh.toString()));
         QVERIFY(secrets->usingFallback());
-        QVERIFY(await(service.saveToken(QStringLiteral("tok-456"))).isOk());
-        QCOMPARE(await(service.fetchToken()).value(), QStringLiteral("tok-456"));
+        QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-456"))).isOk());
+        QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), QStringLiteral("tok-456"));
         // Once fallen back, the keychain is not asked again (and warns only once).
         QCOMPARE(keychainPtr->calls, 1);
         QCOMPARE(permissionsOf(fallbackPath), kOwnerOnly);
 
-        QVERIFY(await(service.saveToken(std::nullopt)).isOk());
-        QVERIFY(!await(service.fetchToken()).hasValue());
+        QVERIFY(testsupport::awaitTask(service.saveToken(std::nullopt)).isOk());
+        QVERIFY(!testsupport::awaitTask(service.fetchToken()).hasValue());
     }
 
     void keychainRefusalIsAnError()
@@ -258,7 +254,7 @@ private slots:
                                                      std::make_unique<OwnerOnlyFileSecretBackend>(prefs.directory() + "/s.json"));
         SharedPreferencesService service(std::make_shared<PreferencesStore>(prefs.filePath()), secrets);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to set token"));
-        const auto result = await(service.saveToken(QStringLiteral("tok")));
+        const auto result = testsupport::awaitTask(service.saveToken(QStringLiteral("tok")));
         QVERIFY2(result.errorAs<StorageException>(), qPrintable(result.toString()));
         QVERIFY(!result.error().toString().contains("tok\""));
         QVERIFY(!secrets->usingFallback());
