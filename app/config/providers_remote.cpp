@@ -4,6 +4,13 @@
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/analytics/app_info.h"
+#include "data/services/api/api_client.h"
+#include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "platform/window/desktop_window_client.h"
 
 using Kind = ServiceContainer::Kind;
@@ -12,21 +19,43 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
 {
     // Services that have not landed yet keep their place in the list as comments.
     //  1 NotificationManager
-    //  2 SharedPreferencesService
+    c.add<SharedPreferencesService>(Kind::Plain, [](ServiceContainer &) {
+        return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
+    }); // 2
     //  3 ResumeAnalysisPendingCreateStore
     //  4 ResumeImportPendingStore
     //  5 MockInterviewPrepPendingStore
     //  6 OnboardingProgressStore
-    //  7 AnalyticsIdentityService
-    //  8 AppDeviceInfoProvider
-    //  9 AppInfoProvider
+    c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
+        return new AnalyticsIdentityService(PreferencesStore::shared());
+    }); // 7
+    c.add<AppDeviceInfoProvider>(Kind::Plain, [](ServiceContainer &) {
+        return new PlatformAppDeviceInfoProvider();
+    }); // 8
+    c.add<AppInfoProvider>(Kind::Plain, [](ServiceContainer &) {
+        return new PlatformAppInfoProvider();
+    }); // 9
     c.add<DesktopWindowClient>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
         return new MethodChannelDesktopWindowClient(messenger);
     }); // 10
     // 11 HomeRelayController
-    // 12 AnalyticsContextProvider
+    c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
+        return new AnalyticsContextProvider();
+    }); // 12
     // 13 AppAnalyticsService
-    // 14 BaseApiClient
+    c.add<BaseApiClient>(Kind::Plain, [](ServiceContainer &c) {
+        auto *identity = c.read<AnalyticsIdentityService>();
+        auto *context = c.read<AnalyticsContextProvider>();
+        auto *deviceInfo = c.read<AppDeviceInfoProvider>();
+        auto *appInfo = c.read<AppInfoProvider>();
+        // Reads the current identity and screen at each call.
+        auto analyticsHeaders = [identity, context]() -> QCoro::Task<HttpHeaders> {
+            HttpHeaders headers{{QStringLiteral("X-Analytics-Anonymous-Id"), identity->getOrCreateAnonymousId()}};
+            addHeaders(headers, context->requestHeaders());
+            co_return headers;
+        };
+        return new ApiClientImpl(ApiOrigin::fromBuildSettings(), deviceInfo, appInfo, analyticsHeaders);
+    }); // 14
     // 15-28 AuthApi, PhoneAuthClient, UserApi, AccountApi, AppUpdateApi, OrderApi, HtmlLoader,
     //       InterviewApi, ResumeImportJobApi, JdAnalysisApi, MockInterviewApi, OnboardingApi,
     //       ResumeAnalysisApi, VersionApi
