@@ -1,3 +1,5 @@
+#include "config/providers_remote.h"
+#include "config/service_container.h"
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_mappers.h"
 #include "data/repositories/interview/interview_repository.h"
@@ -309,6 +311,15 @@ private slots:
         } else {
             QCOMPARE(result->error().toString(), failure);
         }
+    }
+
+    // The factories read only what is registered before them.
+    void containerBuildsTheRepository()
+    {
+        ServiceContainer container;
+        providersRemote(container, ServiceEnvironment{});
+        QVERIFY(dynamic_cast<InterviewRepositoryImpl *>(container.read<InterviewRepository>()));
+        QVERIFY(container.isCreated<InterviewApi>());
     }
 
     void inSessionSettingsEncoding()
