@@ -193,6 +193,8 @@ void registerInterviewRoutes(LocalService &service)
         QString node = request.query.queryItemValue(QStringLiteral("edge_node_id"), QUrl::FullyDecoded);
         if (node.isEmpty())
             node = QStringLiteral("main");
+        if (state.languagesMode == Mode::WrongNode)
+            node += QStringLiteral("-elsewhere");
         switch (state.languagesMode) {
         case Mode::NotFound:
             LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("not found")), Status::NotFound);

@@ -34,7 +34,7 @@ struct InterviewRoutesState {
     QString edgeRejectionReason = QStringLiteral("unsupported_translation_pair");
     QString edgeSessionToken = QStringLiteral("edge-session-token-7");
 
-    enum class LanguagesMode { Normal, ContractViolation, NotFound, ServerError, BusinessError, Forbidden, Hold };
+    enum class LanguagesMode { Normal, ContractViolation, WrongNode, NotFound, ServerError, BusinessError, Forbidden, Hold };
     LanguagesMode languagesMode = LanguagesMode::Normal;
     int languagesServed = 0; // the revision of the next catalog is "r" + (languagesServed + 1)
     // Answers held back in Hold mode; releaseLanguages(i) sends the i-th.

@@ -90,7 +90,9 @@ private slots:
         auto run = [&](std::optional<Load> &out) -> QCoro::Task<> {
             out = co_await s.repository.load(QStringLiteral("zh-CN"), std::nullopt);
         };
+        // One at a time, so the held answers line up with the loads.
         auto a = run(first);
+        QTRY_COMPARE(s.state.heldLanguages.size(), 1);
         auto b = run(second);
         QTRY_COMPARE(s.state.heldLanguages.size(), 2);
         s.state.releaseLanguages(1); // the second load's answer, revision r2, arrives first
@@ -154,6 +156,7 @@ private slots:
         QTest::newRow("404 with a stored empty catalog") << LanguagesMode::NotFound << kStoredEmpty << "stored";
         QTest::newRow("contract violation, stored catalog") << LanguagesMode::ContractViolation << kStoredFull << "stored";
         QTest::newRow("contract violation, corrupt cache") << LanguagesMode::ContractViolation << QByteArray("{not json") << "fallback";
+        QTest::newRow("answer for another node, stored catalog") << LanguagesMode::WrongNode << kStoredFull << "stored";
         QTest::newRow("cache of another node") << LanguagesMode::ServerError
             << QByteArray(kStoredFull).replace("\"main\"", "\"edge-1\"") << "fallback";
         QTest::newRow("403 is an error") << LanguagesMode::Forbidden << kStoredFull << "error";
@@ -175,7 +178,7 @@ private slots:
         }
         QVERIFY2(load.isOk(), qPrintable(load.toString()));
         QVERIFY(load.value().failure);
-        if (mode == LanguagesMode::ContractViolation)
+        if (mode == LanguagesMode::ContractViolation || mode == LanguagesMode::WrongNode)
             QVERIFY(dynamic_cast<const FormatException *>(load.value().failure.get()));
         const auto &c = load.value().catalog;
         if (served == QLatin1String("stored"))
