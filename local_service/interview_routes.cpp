@@ -71,13 +71,18 @@ void recordBinary(InterviewRoutesState &state, QWebSocket *socket, const QString
     state.receivedFrames.append(frame);
 }
 
-void serveSessionSocket(InterviewRoutesState &state, QWebSocket *socket, const LocalService::Request &handshake)
+void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalService::Request &handshake)
 {
+    // Sockets may outlive the state while the service is torn down; the guard drops late signals.
+    const QPointer<StateHolder> alive(holder);
+    InterviewRoutesState &state = holder->state;
     state.sessionHandshakes.append(handshake);
     ++state.openSessionSockets;
     const QString path = handshake.path;
     auto scriptSent = std::make_shared<bool>(false);
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [&state, socket, path, scriptSent](const QString &text) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [alive, &state, socket, path, scriptSent](const QString &text) {
+        if (!alive)
+            return;
         InterviewRoutesState::ReceivedFrame frame;
         frame.bytes = text.toUtf8();
         frame.path = path;
@@ -104,9 +109,13 @@ void serveSessionSocket(InterviewRoutesState &state, QWebSocket *socket, const L
         }
     });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                     [&state, socket, path](const QByteArray &bytes) { recordBinary(state, socket, path, bytes); });
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [&state, socket] {
-        --state.openSessionSockets;
+                     [alive, &state, socket, path](const QByteArray &bytes) {
+                         if (alive)
+                             recordBinary(state, socket, path, bytes);
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, socket, [alive, &state, socket] {
+        if (alive)
+            --state.openSessionSockets;
         socket->deleteLater();
     });
 }
@@ -129,7 +138,9 @@ void InterviewRoutesState::releaseLanguages(int index)
     LocalService::sendRaw(held.responder, held.body, "application/json");
 }
 
-InterviewRoutesState &interviewRoutesState(LocalService &service)
+namespace {
+
+StateHolder *stateHolder(LocalService &service)
 {
     // StateHolder has no meta-object of its own: find it by name.
     auto *holder = static_cast<StateHolder *>(
@@ -139,22 +150,30 @@ InterviewRoutesState &interviewRoutesState(LocalService &service)
         holder->setObjectName(QStringLiteral("interviewRoutesState"));
         holder->state.script = defaultInterviewSessionScript();
     }
-    return holder->state;
+    return holder;
+}
+
+} // namespace
+
+InterviewRoutesState &interviewRoutesState(LocalService &service)
+{
+    return stateHolder(service)->state;
 }
 
 void registerInterviewRoutes(LocalService &service)
 {
-    InterviewRoutesState &state = interviewRoutesState(service);
+    StateHolder *holder = stateHolder(service);
+    InterviewRoutesState &state = holder->state;
     using Request = LocalService::Request;
     using Responder = LocalService::Responder;
     using Status = QHttpServerResponder::StatusCode;
 
     service.addWebSocketRoute(QStringLiteral("/api/interview/session/v2"),
-                              [&state](QWebSocket *socket, const Request &handshake) {
-                                  serveSessionSocket(state, socket, handshake);
+                              [holder](QWebSocket *socket, const Request &handshake) {
+                                  serveSessionSocket(holder, socket, handshake);
                               });
-    service.addWebSocketRoute(QStringLiteral("/edge/session"), [&state](QWebSocket *socket, const Request &handshake) {
-        serveSessionSocket(state, socket, handshake);
+    service.addWebSocketRoute(QStringLiteral("/edge/session"), [holder](QWebSocket *socket, const Request &handshake) {
+        serveSessionSocket(holder, socket, handshake);
     });
 
     service.addRoute("POST", QStringLiteral("/api/interview/session/edge_prepare"),
