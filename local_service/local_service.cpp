@@ -8,6 +8,7 @@
 Q_LOGGING_CATEGORY(lcLocalService, "LocalService")
 
 #include "core_routes.h"
+#include "interview_routes.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     });
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &LocalService::acceptWebSockets);
     registerCoreRoutes(*this);
+    registerInterviewRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

@@ -3,12 +3,15 @@
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/interview/interview_language_catalog_repository.h"
+#include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/interview_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
@@ -64,8 +67,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         };
         return new ApiClientImpl(ApiOrigin::fromBuildSettings(), deviceInfo, appInfo, analyticsHeaders);
     }); // 14
-    // 15-28 AuthApi, PhoneAuthClient, UserApi, AccountApi, AppUpdateApi, OrderApi, HtmlLoader,
-    //       InterviewApi, ResumeImportJobApi, JdAnalysisApi, MockInterviewApi, OnboardingApi,
+    // 15-21 AuthApi, PhoneAuthClient, UserApi, AccountApi, AppUpdateApi, OrderApi, HtmlLoader
+    c.add<InterviewApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new InterviewApiImpl(c.read<BaseApiClient>());
+    }); // 22
+    // 23-28 ResumeImportJobApi, JdAnalysisApi, MockInterviewApi, OnboardingApi,
     //       ResumeAnalysisApi, VersionApi
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
@@ -73,8 +79,14 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &) {
         return new SignedOutAuthRepository();
     }); // 30
-    // 31-48 CountryCodeRepository, UserRepository, OrderRepository, InterviewRepository,
-    //       JdAnalysisRepository, MockInterviewRepository, ResumeAnalysisRepository,
+    // 31-33 CountryCodeRepository, UserRepository, OrderRepository
+    c.add<InterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
+        auto *api = c.read<InterviewApi>();
+        auto catalogs = std::make_unique<InterviewLanguageCatalogRepository>(
+            api, c.read<BaseApiClient>()->origin().text(), PreferencesStore::shared());
+        return new InterviewRepositoryImpl(api, std::move(catalogs));
+    }); // 34
+    // 35-48 JdAnalysisRepository, MockInterviewRepository, ResumeAnalysisRepository,
     //       InterviewSharedPreferencesRepository, VersionRepository, AppUpdateRepository,
     //       UserRatingRepository, StoreReviewPrompter, ResumeImportAccountScopeProvider,
     //       InterviewDefaultJdStore, PointsChangedSignal, InterviewHomeHandoff,

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/services/api/api_client.h"
+#include "domain/models/interview/interview_copilot_session_settings.h"
+#include "domain/models/interview/interview_edge_node.h"
+#include "domain/models/interview/interview_language_catalog.h"
+#include "domain/models/interview/interview_model_tier.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class InterviewApi;
+class InterviewLanguageCatalogRepository;
+class PcRelayConnectCancellation;
+
+// How the rest of the app reaches the interview service: domain models in, domain models
+// out, every failure an Error.
+class InterviewRepository {
+public:
+    virtual ~InterviewRepository() = default;
+
+    virtual QCoro::Task<Result<WebSocketChannel>>
+    startInterviewCopilotSession(InterviewCopilotSessionSettings settings) = 0;
+    // The JSON text of one settings frame, members in wire order.
+    virtual QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &settings) const = 0;
+    virtual QCoro::Task<Result<InterviewLanguageCatalogLoad>>
+    getInterviewLanguages(QString locale, std::optional<QString> edgeNodeId) = 0;
+    virtual QCoro::Task<Result<InterviewModelTierCatalog>> getInterviewModelTiers() = 0;
+    virtual QCoro::Task<Result<QList<InterviewEdgeNode>>> listInterviewEdgeNodes() = 0;
+    virtual QCoro::Task<Result<QList<InterviewHotword>>> listInterviewHotwords() = 0;
+    virtual QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList terms) = 0;
+    virtual QCoro::Task<Result<InterviewHotwordGeneration>>
+    generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId, QString resumeId) = 0;
+    virtual QCoro::Task<Result<qint64>> getUserBalance() = 0;
+    virtual QCoro::Task<Result<WebSocketChannel>>
+    connectToPc(QString host, int port, std::shared_ptr<PcRelayConnectCancellation> cancellation,
+                qint64 timeLimitMs) = 0;
+};
+
+class InterviewRepositoryImpl : public InterviewRepository {
+public:
+    // catalogs: the repository's own language catalog repository (owned).
+    InterviewRepositoryImpl(InterviewApi *api, std::unique_ptr<InterviewLanguageCatalogRepository> catalogs);
+    ~InterviewRepositoryImpl() override;
+
+    QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings settings) override;
+    QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &settings) const override;
+    QCoro::Task<Result<InterviewLanguageCatalogLoad>> getInterviewLanguages(QString locale,
+                                                                            std::optional<QString> edgeNodeId) override;
+    QCoro::Task<Result<InterviewModelTierCatalog>> getInterviewModelTiers() override;
+    QCoro::Task<Result<QList<InterviewEdgeNode>>> listInterviewEdgeNodes() override;
+    QCoro::Task<Result<QList<InterviewHotword>>> listInterviewHotwords() override;
+    QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList terms) override;
+    QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId,
+                                                                              QString resumeId) override;
+    QCoro::Task<Result<qint64>> getUserBalance() override;
+    QCoro::Task<Result<WebSocketChannel>> connectToPc(QString host, int port,
+                                                      std::shared_ptr<PcRelayConnectCancellation> cancellation,
+                                                      qint64 timeLimitMs) override;
+
+private:
+    InterviewApi *m_api;
+    std::unique_ptr<InterviewLanguageCatalogRepository> m_catalogs;
+};

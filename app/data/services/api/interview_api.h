@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/services/api/api_client.h"
+#include "data/services/api/model/interview_catalog_api_models.h"
+#include "data/services/api/model/interview_languages_api_model.h"
+#include "data/services/api/model/interview_session_api_models.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+
+// The caller gives up a PC relay connection attempt by cancelling this.
+class PcRelayConnectCancellation : public QObject {
+    Q_OBJECT
+public:
+    bool isCancelled() const { return m_cancelled; }
+    void cancel()
+    {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        emit cancelled();
+    }
+signals:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+// The interview service's endpoints: one HTTP request or one WebSocket per operation.
+class InterviewApi {
+public:
+    virtual ~InterviewApi() = default;
+
+    virtual QCoro::Task<Result<WebSocketChannel>>
+    startInterviewCopilotSession(InterviewCopilotSessionInitialSettingsApiModel settings) = 0;
+    virtual QCoro::Task<Result<InterviewEdgePrepareResponseApiModel>>
+    prepareInterviewEdgeSession(InterviewCopilotSessionInitialSettingsApiModel settings) = 0;
+    virtual QCoro::Task<Result<WebSocketChannel>>
+    connectToPc(QString host, int port, std::shared_ptr<PcRelayConnectCancellation> cancellation,
+                qint64 timeLimitMs) = 0;
+    virtual QCoro::Task<Result<InterviewLanguagesApiModel>>
+    getInterviewLanguages(QString locale, std::optional<QString> edgeNodeId) = 0;
+    virtual QCoro::Task<Result<InterviewModelTiersResponseApiModel>> getInterviewModelTiers() = 0;
+    virtual QCoro::Task<Result<InterviewEdgeNodeListResponseApiModel>> listInterviewEdgeNodes() = 0;
+    virtual QCoro::Task<Result<InterviewHotwordListResponseApiModel>> listInterviewHotwords() = 0;
+    virtual QCoro::Task<Result<InterviewHotwordListResponseApiModel>> replaceInterviewHotwords(QStringList terms) = 0;
+    virtual QCoro::Task<Result<InterviewHotwordGenerationApiModel>>
+    generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId, qint64 resumeId) = 0;
+    virtual QCoro::Task<Result<qint64>> getUserBalance() = 0;
+};
+
+// The session query: settings members in wire order, edge members only when kept, and
+// "audio_protocol" = "framed-v1" last for a double-stream session.
+QueryParams interviewSessionQueryParams(const InterviewCopilotSessionInitialSettingsApiModel &settings,
+                                        bool keepEdgeMembers);
+
+class InterviewApiImpl : public InterviewApi {
+public:
+    static constexpr qint64 kPcRelayMaxTimeLimitMs = 10'000;
+
+    explicit InterviewApiImpl(BaseApiClient *client, Clock *clock = nullptr);
+
+    QCoro::Task<Result<WebSocketChannel>>
+    startInterviewCopilotSession(InterviewCopilotSessionInitialSettingsApiModel settings) override;
+    QCoro::Task<Result<InterviewEdgePrepareResponseApiModel>>
+    prepareInterviewEdgeSession(InterviewCopilotSessionInitialSettingsApiModel settings) override;
+    QCoro::Task<Result<WebSocketChannel>> connectToPc(QString host, int port,
+                                                      std::shared_ptr<PcRelayConnectCancellation> cancellation,
+                                                      qint64 timeLimitMs) override;
+    QCoro::Task<Result<InterviewLanguagesApiModel>> getInterviewLanguages(QString locale,
+                                                                          std::optional<QString> edgeNodeId) override;
+    QCoro::Task<Result<InterviewModelTiersResponseApiModel>> getInterviewModelTiers() override;
+    QCoro::Task<Result<InterviewEdgeNodeListResponseApiModel>> listInterviewEdgeNodes() override;
+    QCoro::Task<Result<InterviewHotwordListResponseApiModel>> listInterviewHotwords() override;
+    QCoro::Task<Result<InterviewHotwordListResponseApiModel>> replaceInterviewHotwords(QStringList terms) override;
+    QCoro::Task<Result<InterviewHotwordGenerationApiModel>>
+    generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId, qint64 resumeId) override;
+    QCoro::Task<Result<qint64>> getUserBalance() override;
+
+private:
+    BaseApiClient *m_client;
+    Clock *m_clock;
+};

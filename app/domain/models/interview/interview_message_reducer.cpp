@@ -1,0 +1,116 @@
+#include "interview_message_reducer.h"
+
+#include <algorithm>
+
+namespace {
+
+bool hasPairText(const InterviewCopilotMessage &m)
+{
+    return !m.question.isEmpty() || !m.answer.isEmpty();
+}
+
+const QString &merged(const QString &incoming, const QString &stored)
+{
+    return incoming.isEmpty() ? stored : incoming;
+}
+
+} // namespace
+
+InterviewMessageRowChange InterviewMessageReducer::enterRow(std::vector<qsizetype> &rows, qsizetype key)
+{
+    if (rows.empty() || rows.back() < key) {
+        rows.push_back(key);
+        return {int(rows.size()) - 1, true};
+    }
+    const auto it = std::lower_bound(rows.begin(), rows.end(), key);
+    if (it != rows.end() && *it == key)
+        return {int(it - rows.begin()), false};
+    m_shiftedRows += quint64(rows.end() - it);
+    const auto inserted = rows.insert(it, key);
+    return {int(inserted - rows.begin()), true};
+}
+
+InterviewMessageReducerResult InterviewMessageReducer::upsert(const InterviewCopilotMessage &incoming)
+{
+    qsizetype position;
+    const auto found = m_positions.constFind(incoming.id);
+    if (found == m_positions.cend()) {
+        position = qsizetype(m_messages.size());
+        m_messages.push_back(incoming);
+        m_positions.insert(incoming.id, position);
+    } else {
+        position = *found;
+        InterviewCopilotMessage &stored = m_messages[size_t(position)];
+        // An empty incoming text never erases what is stored.
+        stored.question = merged(incoming.question, stored.question);
+        stored.answer = merged(incoming.answer, stored.answer);
+        stored.sound = merged(incoming.sound, stored.sound);
+        stored.microphone = merged(incoming.microphone, stored.microphone);
+        stored.soundTranslation = merged(incoming.soundTranslation, stored.soundTranslation);
+        stored.questionTranslation = merged(incoming.questionTranslation, stored.questionTranslation);
+    }
+    const InterviewCopilotMessage &stored = m_messages[size_t(position)];
+
+    InterviewMessageReducerResult result;
+    result.message = stored;
+    if (!stored.question.isEmpty() && !stored.answer.isEmpty() && !m_pairIds.contains(stored.id)) {
+        m_pairIds.insert(stored.id);
+        result.isNewQuestionAnswerPair = true;
+    }
+    // Stored texts only ever grow from empty to non-empty, so rows are only ever added.
+    if (hasPairText(stored))
+        result.questionAnswerRow = enterRow(m_pairRows, position);
+    if (!stored.sound.isEmpty())
+        result.soundRow = enterRow(m_speechRows, position * 2);
+    if (!stored.microphone.isEmpty())
+        result.microphoneRow = enterRow(m_speechRows, position * 2 + 1);
+    return result;
+}
+
+QList<InterviewCopilotMessage> InterviewMessageReducer::questionAnswerPairs() const
+{
+    QList<InterviewCopilotMessage> out;
+    out.reserve(qsizetype(m_pairRows.size()));
+    for (qsizetype position : m_pairRows)
+        out.append(m_messages[size_t(position)]);
+    return out;
+}
+
+const InterviewCopilotMessage &InterviewMessageReducer::questionAnswerPairAt(int row) const
+{
+    return m_messages[size_t(m_pairRows.at(size_t(row)))];
+}
+
+QList<InterviewCopilotMessage> InterviewMessageReducer::speechToTextMessages() const
+{
+    QList<InterviewCopilotMessage> out;
+    out.reserve(qsizetype(m_speechRows.size()));
+    for (qsizetype key : m_speechRows)
+        out.append(m_messages[size_t(key / 2)]);
+    return out;
+}
+
+const InterviewCopilotMessage &InterviewMessageReducer::speechToTextAt(int row) const
+{
+    return m_messages[size_t(m_speechRows.at(size_t(row)) / 2)];
+}
+
+int InterviewMessageReducer::clampQuestionIndex(int index) const
+{
+    const int count = questionAnswerPairCount();
+    if (count == 0)
+        return -1;
+    if (index < 0 || index >= count)
+        return 0;
+    return index;
+}
+
+void InterviewMessageReducer::reset()
+{
+    m_messages.clear();
+    m_positions.clear();
+    m_pairIds.clear();
+    m_pairRows.clear();
+    m_speechRows.clear();
+    m_shiftedRows = 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "interview_copilot_message.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <vector>
+
+// Where an upsert landed in one of the derived lists: the row, and whether the row is new
+// (insert) or an existing row whose message changed (dataChanged). Row -1: not in the list.
+struct InterviewMessageRowChange {
+    int row = -1;
+    bool inserted = false;
+    bool operator==(const InterviewMessageRowChange &) const = default;
+};
+
+struct InterviewMessageReducerResult {
+    InterviewCopilotMessage message; // the merged message as stored
+    bool isNewQuestionAnswerPair = false;
+    // For list models that update incrementally.
+    InterviewMessageRowChange questionAnswerRow;
+    InterviewMessageRowChange soundRow;
+    InterviewMessageRowChange microphoneRow;
+};
+
+// Merges the service's message stream by id and keeps the two derived views (questions and
+// answers; transcript) up to date row by row. An id keeps the position of its first arrival.
+//
+// Cost: an upsert is one hash lookup plus, for a message that newly enters a derived list, a
+// binary search and an insert that shifts only the rows after it (none when it is the
+// newest, the usual case), so a long session does not slow down per message.
+class InterviewMessageReducer {
+public:
+    InterviewMessageReducerResult upsert(const InterviewCopilotMessage &incoming);
+
+    // Messages that have a question or an answer, in arrival order.
+    QList<InterviewCopilotMessage> questionAnswerPairs() const;
+    int questionAnswerPairCount() const { return int(m_pairRows.size()); }
+    const InterviewCopilotMessage &questionAnswerPairAt(int row) const;
+
+    // Transcript entries in arrival order: a message once for its sound and once more for its
+    // microphone text.
+    QList<InterviewCopilotMessage> speechToTextMessages() const;
+    int speechToTextCount() const { return int(m_speechRows.size()); }
+    const InterviewCopilotMessage &speechToTextAt(int row) const;
+
+    // A valid index into questionAnswerPairs(), or -1 when there are none.
+    int clampQuestionIndex(int index) const;
+
+    void reset();
+
+    int messageCount() const { return int(m_messages.size()); }
+    // Rows moved by inserts into the middle of a derived list since the last reset; stays 0
+    // while messages enter the lists in arrival order.
+    quint64 shiftedRows() const { return m_shiftedRows; }
+
+private:
+    // A speech row: message position * 2, plus 1 for its microphone entry; sorts in list order.
+    InterviewMessageRowChange enterRow(std::vector<qsizetype> &rows, qsizetype key);
+
+    std::vector<InterviewCopilotMessage> m_messages;
+    QHash<QString, qsizetype> m_positions;
+    QSet<QString> m_pairIds;
+    std::vector<qsizetype> m_pairRows;   // message positions, ascending
+    std::vector<qsizetype> m_speechRows; // speech keys, ascending
+    quint64 m_shiftedRows = 0;
+};

@@ -1,0 +1,304 @@
+#include "interview_routes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWebSocket>
+#include <QtEndian>
+
+namespace {
+
+class StateHolder : public QObject {
+public:
+    using QObject::QObject;
+    InterviewRoutesState state;
+};
+
+QByteArray compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject option(const QString &code, const QString &label, const QStringList &targets = {},
+                   const QString &recommended = QString(), bool isSource = true)
+{
+    QJsonObject o{{QStringLiteral("code"), code}, {QStringLiteral("label"), label}};
+    if (isSource) {
+        o.insert(QStringLiteral("translation_targets"), QJsonArray::fromStringList(targets));
+        o.insert(QStringLiteral("recommended_translation_target"), recommended);
+    }
+    return o;
+}
+
+QJsonObject languages(const QString &locale, const QString &nodeId, const QString &revision, bool violateContract)
+{
+    const bool zh = locale == QLatin1String("zh-CN");
+    QJsonArray sources{option(QStringLiteral("zh-CN"), zh ? QStringLiteral("中文") : QStringLiteral("Chinese"),
+                              {QStringLiteral("en-US")}, QStringLiteral("en-US")),
+                       option(QStringLiteral("en-US"), QStringLiteral("English (US)"), {QStringLiteral("zh-CN")})};
+    QJsonArray targets{option(QStringLiteral("en-US"), QStringLiteral("English (US)"), {}, {}, false),
+                       option(QStringLiteral("zh-CN"), zh ? QStringLiteral("中文") : QStringLiteral("Chinese"), {}, {}, false)};
+    if (violateContract)
+        targets = QJsonArray{}; // the sources now name targets that do not exist
+    return {{QStringLiteral("node_id"), nodeId},
+            {QStringLiteral("revision"), revision},
+            {QStringLiteral("default_source"), zh ? QStringLiteral("zh-CN") : QStringLiteral("en-US")},
+            {QStringLiteral("sources"), sources},
+            {QStringLiteral("targets"), targets}};
+}
+
+void recordBinary(InterviewRoutesState &state, QWebSocket *socket, const QString &path, const QByteArray &bytes)
+{
+    InterviewRoutesState::ReceivedFrame frame;
+    frame.bytes = bytes;
+    frame.path = path;
+    if (!bytes.startsWith("IAF1")) {
+        frame.kind = InterviewRoutesState::ReceivedFrame::Kind::BarePcm;
+        state.receivedFrames.append(frame);
+        return;
+    }
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const bool valid = bytes.size() >= 16 && p[4] == 1 && p[5] == 16 && (p[6] == 1 || p[6] == 2)
+        && (p[7] == 1 || p[7] == 2) && qFromBigEndian<quint32>(p + 12) == quint32(bytes.size() - 16);
+    if (!valid) {
+        socket->sendTextMessage(QStringLiteral("{\"type\":\"error\",\"error\":\"invalid_audio_frame\"}"));
+        return;
+    }
+    frame.kind = InterviewRoutesState::ReceivedFrame::Kind::Framed;
+    frame.source = p[6];
+    frame.format = p[7];
+    frame.sequence = qFromBigEndian<quint32>(p + 8);
+    state.receivedFrames.append(frame);
+}
+
+void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalService::Request &handshake)
+{
+    // Sockets may outlive the state while the service is torn down; the guard drops late signals.
+    const QPointer<StateHolder> alive(holder);
+    InterviewRoutesState &state = holder->state;
+    state.sessionHandshakes.append(handshake);
+    ++state.openSessionSockets;
+    const QString path = handshake.path;
+    auto scriptSent = std::make_shared<bool>(false);
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [alive, &state, socket, path, scriptSent](const QString &text) {
+        if (!alive)
+            return;
+        InterviewRoutesState::ReceivedFrame frame;
+        frame.bytes = text.toUtf8();
+        frame.path = path;
+        state.receivedFrames.append(frame);
+        if (!*scriptSent) {
+            *scriptSent = true;
+            for (const QByteArray &out : std::as_const(state.script))
+                socket->sendTextMessage(QString::fromUtf8(out));
+        }
+        // Acknowledge lifecycle messages as the service does.
+        const QJsonObject lifecycle =
+            QJsonDocument::fromJson(frame.bytes).object().value(QStringLiteral("client_lifecycle")).toObject();
+        if (!lifecycle.isEmpty()) {
+            const QJsonObject ack{{QStringLiteral("type"), QStringLiteral("session_lifecycle")},
+                                  {QStringLiteral("version"), 1},
+                                  {QStringLiteral("state"), lifecycle.value(QStringLiteral("state")) == QLatin1String("paused")
+                                       ? QStringLiteral("client_paused") : QStringLiteral("active")},
+                                  {QStringLiteral("reason"), lifecycle.value(QStringLiteral("reason"))},
+                                  {QStringLiteral("session_id"), 42},
+                                  {QStringLiteral("ack_seq"), lifecycle.value(QStringLiteral("seq"))},
+                                  {QStringLiteral("state_version"), 1},
+                                  {QStringLiteral("recovery_generation"), 0}};
+            socket->sendTextMessage(QString::fromUtf8(compact(ack)));
+        }
+    });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                     [alive, &state, socket, path](const QByteArray &bytes) {
+                         if (alive)
+                             recordBinary(state, socket, path, bytes);
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, socket, [alive, &state, socket] {
+        if (alive)
+            --state.openSessionSockets;
+        socket->deleteLater();
+    });
+}
+
+} // namespace
+
+QList<QByteArray> defaultInterviewSessionScript()
+{
+    return {
+        R"({"type":"edge_session_ready","session_id":42,"capabilities":{"session_lifecycle":1}})",
+        R"({"type":"asr_transcript","channel":"system","text":"请介绍一下你自己","session_id":42})",
+        R"({"type":"asr_transcript","channel":"system","text":"请介绍一下你自己。","session_id":42,"final":true})",
+        R"({"code":0,"msg":"ok","data":{"id":"m-1","question":"请介绍一下你自己","answer":"我有五年后端开发经验。"}})",
+    };
+}
+
+void InterviewRoutesState::releaseLanguages(int index)
+{
+    const Held held = heldLanguages.at(index);
+    LocalService::sendRaw(held.responder, held.body, "application/json");
+}
+
+namespace {
+
+StateHolder *stateHolder(LocalService &service)
+{
+    // StateHolder has no meta-object of its own: find it by name.
+    auto *holder = static_cast<StateHolder *>(
+        service.findChild<QObject *>(QStringLiteral("interviewRoutesState"), Qt::FindDirectChildrenOnly));
+    if (!holder) {
+        holder = new StateHolder(&service);
+        holder->setObjectName(QStringLiteral("interviewRoutesState"));
+        holder->state.script = defaultInterviewSessionScript();
+    }
+    return holder;
+}
+
+} // namespace
+
+InterviewRoutesState &interviewRoutesState(LocalService &service)
+{
+    return stateHolder(service)->state;
+}
+
+void registerInterviewRoutes(LocalService &service)
+{
+    StateHolder *holder = stateHolder(service);
+    InterviewRoutesState &state = holder->state;
+    using Request = LocalService::Request;
+    using Responder = LocalService::Responder;
+    using Status = QHttpServerResponder::StatusCode;
+
+    service.addWebSocketRoute(QStringLiteral("/api/interview/session/v2"),
+                              [holder](QWebSocket *socket, const Request &handshake) {
+                                  serveSessionSocket(holder, socket, handshake);
+                              });
+    service.addWebSocketRoute(QStringLiteral("/edge/session"), [holder](QWebSocket *socket, const Request &handshake) {
+        serveSessionSocket(holder, socket, handshake);
+    });
+
+    service.addRoute("POST", QStringLiteral("/api/interview/session/edge_prepare"),
+                     [&state, &service](const Request &request, const Responder &responder) {
+        using Mode = InterviewRoutesState::EdgePrepareMode;
+        if (state.edgePrepareMode == Mode::LanguageRejected) {
+            LocalService::sendJson(responder, LocalService::envelope(
+                QJsonObject{{QStringLiteral("reason"), state.edgeRejectionReason}}, 400107,
+                QStringLiteral("language route unavailable")));
+            return;
+        }
+        if (state.edgePrepareMode == Mode::Refused) {
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 500, QStringLiteral("down")),
+                                   Status::InternalServerError);
+            return;
+        }
+        QString url = QStringLiteral("ws://127.0.0.1:%1/edge/session").arg(service.port());
+        QString token = state.edgeSessionToken;
+        if (state.edgePrepareMode == Mode::MissingCredentials)
+            token = QStringLiteral("  ");
+        if (state.edgePrepareMode == Mode::RemoteAddressInClear)
+            url = QStringLiteral("ws://edge.example.com/edge/session");
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
+            {QStringLiteral("session_id"), 42},
+            {QStringLiteral("context_id"), 7},
+            {QStringLiteral("edge_session_token"), token},
+            {QStringLiteral("edge_token_expires_at_ms"), 1'900'000'000'000.0},
+            {QStringLiteral("edge_ws_url"), url},
+            {QStringLiteral("edge_node_id"), request.query.queryItemValue(QStringLiteral("edge_node_id"), QUrl::FullyDecoded)},
+            {QStringLiteral("edge_region"), request.query.queryItemValue(QStringLiteral("edge_region"), QUrl::FullyDecoded)}}));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/interview/languages"), [&state](const Request &request, const Responder &responder) {
+        using Mode = InterviewRoutesState::LanguagesMode;
+        const QString locale = request.query.queryItemValue(QStringLiteral("locale"), QUrl::FullyDecoded);
+        QString node = request.query.queryItemValue(QStringLiteral("edge_node_id"), QUrl::FullyDecoded);
+        if (node.isEmpty())
+            node = QStringLiteral("main");
+        if (state.languagesMode == Mode::WrongNode)
+            node += QStringLiteral("-elsewhere");
+        switch (state.languagesMode) {
+        case Mode::NotFound:
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("not found")), Status::NotFound);
+            return;
+        case Mode::ServerError:
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 500, QStringLiteral("boom")), Status::InternalServerError);
+            return;
+        case Mode::Forbidden:
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 403, QStringLiteral("forbidden")), Status::Forbidden);
+            return;
+        case Mode::BusinessError:
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 400001, QStringLiteral("bad locale")));
+            return;
+        default:
+            break;
+        }
+        const QString revision = QStringLiteral("r%1").arg(++state.languagesServed);
+        QJsonObject catalog = languages(locale, node, revision, state.languagesMode == Mode::ContractViolation);
+        if (state.languagesMode == Mode::Hold) {
+            // Held answers are told apart by a source named after their revision.
+            QJsonArray sources = catalog.value(QStringLiteral("sources")).toArray();
+            sources.append(option(QStringLiteral("x-") + revision, revision));
+            catalog.insert(QStringLiteral("sources"), sources);
+        }
+        const QByteArray body = compact(LocalService::envelope(catalog));
+        if (state.languagesMode == Mode::Hold) {
+            state.heldLanguages.append({responder, body});
+            return;
+        }
+        LocalService::sendRaw(responder, body, "application/json");
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/interview/model_tiers"), [&state](const Request &, const Responder &responder) {
+        QJsonArray tiers{
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("quality")}, {QStringLiteral("label"), QStringLiteral("Quality")},
+                        {QStringLiteral("order"), 2}},
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("speed")}, {QStringLiteral("label"), QStringLiteral("Speed")},
+                        {QStringLiteral("order"), 1}, {QStringLiteral("is_default"), true}},
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("beta")}, {QStringLiteral("enabled"), false}},
+        };
+        if (state.brokenModelTiers)
+            tiers.append(QJsonObject{{QStringLiteral("id"), 17}});
+        LocalService::sendJson(responder, LocalService::envelope(
+            QJsonObject{{QStringLiteral("default_tier"), QStringLiteral("speed")}, {QStringLiteral("tiers"), tiers}}));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/interview/session/edge_nodes"), [&service](const Request &, const Responder &responder) {
+        const QJsonArray nodes{
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("edge-sh-1")}, {QStringLiteral("region"), QStringLiteral("cn-shanghai")},
+                        {QStringLiteral("public_ws_url"), QStringLiteral("ws://127.0.0.1:%1/edge/session").arg(service.port())},
+                        {QStringLiteral("ping_url"), QStringLiteral("http://127.0.0.1:%1/health").arg(service.port())},
+                        {QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("healthy"), true},
+                        {QStringLiteral("alive"), true}, {QStringLiteral("ready"), true}, {QStringLiteral("readiness_checked"), true}},
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("edge-hk-1")}, {QStringLiteral("region"), QStringLiteral("hk")},
+                        {QStringLiteral("healthy"), QStringLiteral("true")}, {QStringLiteral("error"), QStringLiteral("draining")}},
+        };
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("nodes"), nodes}}));
+    });
+
+    const auto hotwordList = [&state] {
+        QJsonArray items;
+        for (int i = 0; i < state.hotwords.size(); ++i)
+            items.append(QJsonObject{{QStringLiteral("id"), i + 1}, {QStringLiteral("text"), state.hotwords.at(i)}});
+        return LocalService::envelope(QJsonObject{{QStringLiteral("term_count"), int(state.hotwords.size())},
+                                                  {QStringLiteral("items"), items}});
+    };
+    service.addRoute("GET", QStringLiteral("/api/interview/hotwords"), [hotwordList](const Request &, const Responder &responder) {
+        LocalService::sendJson(responder, hotwordList());
+    });
+    service.addRoute("PUT", QStringLiteral("/api/interview/hotwords"), [&state, hotwordList](const Request &request, const Responder &responder) {
+        state.hotwords.clear();
+        for (const QJsonValue &item : request.jsonBody().value(QStringLiteral("items")).toArray())
+            state.hotwords.append(item.toObject().value(QStringLiteral("text")).toString());
+        LocalService::sendJson(responder, hotwordList());
+    });
+    service.addRoute("POST", QStringLiteral("/api/interview/hotwords/generate"), [](const Request &, const Responder &responder) {
+        const QJsonArray items{QJsonObject{{QStringLiteral("id"), 11}, {QStringLiteral("text"), QStringLiteral("Redis")}},
+                               QJsonObject{{QStringLiteral("id"), 12}, {QStringLiteral("text"), QStringLiteral("消息队列")}}};
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
+            {QStringLiteral("term_count"), 4}, {QStringLiteral("added_count"), 2}, {QStringLiteral("skipped_count"), 0},
+            {QStringLiteral("items"), items}}));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/user/profile"), [&state](const Request &, const Responder &responder) {
+        const QJsonValue point = state.brokenBalance ? QJsonValue(QStringLiteral("1200")) : QJsonValue(double(state.balance));
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("point"), point}}));
+    });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/services/analytics/app_info.h"
+#include "data/services/api/api_client.h"
+#include "local_service_fixture.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// QCoro::waitFor needs a default-constructible value; Result has none.
+template <typename T>
+T awaitTask(QCoro::Task<T> task)
+{
+    auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
+    return *QCoro::waitFor(wrapped(std::move(task)));
+}
+
+// A signed-in API client pointed at the stand-in.
+struct InterviewTestClient {
+    PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("1"), QStringLiteral("com.brevant.kestrova")}};
+    PlatformAppDeviceInfoProvider deviceInfo;
+    std::optional<QString> authorization = QStringLiteral("Bearer user-token-abc");
+    std::unique_ptr<ApiClientImpl> client;
+
+    explicit InterviewTestClient(LocalServiceFixture &fixture, std::optional<ApiOrigin> origin = std::nullopt)
+    {
+        client = std::make_unique<ApiClientImpl>(
+            origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture.port()}), &deviceInfo,
+            &appInfo, []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{}; });
+        client->setAuthHeaderProvider([this]() { return authorization; });
+    }
+};
