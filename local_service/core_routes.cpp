@@ -55,6 +55,8 @@ void answerEnvelope(const Request &request, const Responder &responder)
         LocalService::sendRaw(responder, R"({"data":{},"msg":"ok"})", "application/json");
     } else if (which == QLatin1String("code-text")) {
         LocalService::sendRaw(responder, R"({"code":"0","msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("code-zero-point-zero")) {
+        LocalService::sendRaw(responder, R"({"code":0.0,"data":{"value":"x"},"msg":"ok"})", "application/json");
     } else if (which == QLatin1String("code-fraction")) {
         LocalService::sendRaw(responder, R"({"code":0.5,"msg":"ok"})", "application/json");
     } else if (which == QLatin1String("data-wrong-type")) {

@@ -1,5 +1,7 @@
 #include "api_client.h"
 
+#include "utils/json_number.h"
+
 #include "clock.h"
 #include "data/services/analytics/app_info.h"
 
@@ -29,16 +31,16 @@ QString decodeStrictUtf8(const QByteArray &bytes)
     return text;
 }
 
-// The envelope's "code": a JSON number without a fraction that fits an int.
-int envelopeCode(const QJsonObject &envelope)
+// The envelope's "code": a JSON number written as an integer ("0", not "0.0") that fits an
+// int. The parsed value cannot tell the two apart, so the body's own text decides.
+int envelopeCode(const QJsonObject &envelope, const QByteArray &body)
 {
-    const QJsonValue code = envelope.value(QLatin1String("code"));
-    if (!code.isDouble())
+    if (!envelope.value(QLatin1String("code")).isDouble())
         throw FormatException(QStringLiteral("Envelope code is missing or not a number"));
-    const double number = code.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < INT_MIN || number > INT_MAX)
+    const auto code = json_number::TopLevelNumberLiterals::scan(body).integer(QStringLiteral("code"));
+    if (!code || *code < INT_MIN || *code > INT_MAX)
         throw FormatException(QStringLiteral("Envelope code is not an integer"));
-    return int(number);
+    return int(*code);
 }
 
 } // namespace
@@ -288,13 +290,14 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
             co_return Result<QJsonValue>::error(ApiError(status, 0, text));
         }
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+        const QByteArray body = text.toUtf8();
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
         if (parseError.error != QJsonParseError::NoError)
             throw FormatException(QStringLiteral("Response body is not JSON: ") + parseError.errorString());
         if (!document.isObject())
             throw FormatException(QStringLiteral("Response body is not a JSON object"));
         const QJsonObject envelope = document.object();
-        const int code = envelopeCode(envelope);
+        const int code = envelopeCode(envelope, body);
         if (code != 0)
             co_return Result<QJsonValue>::error(ApiError(200, code, text));
         const QJsonValue data = envelope.value(QLatin1String("data"));

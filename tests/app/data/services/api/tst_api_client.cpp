@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("code missing") << "code-missing" << "format" << 0 << 0;
         QTest::newRow("code as text") << "code-text" << "format" << 0 << 0;
         QTest::newRow("code with a fraction") << "code-fraction" << "format" << 0 << 0;
+        QTest::newRow("code written 0.0") << "code-zero-point-zero" << "format" << 0 << 0;
         QTest::newRow("data of the wrong type") << "data-wrong-type" << "format" << 0 << 0;
     }
     void envelope()
