@@ -4,14 +4,18 @@
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "clock.h"
 #include "platform/window/desktop_window_client.h"
+#include "ui/core/notifications/notification_manager.h"
 
 using Kind = ServiceContainer::Kind;
 
 void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
 {
     // Services that have not landed yet keep their place in the list as comments.
-    //  1 NotificationManager
+    c.add<NotificationManager>(Kind::Plain, [](ServiceContainer &) {
+        return new FlashNotificationManager(Clock::system());
+    }); // 1
     //  2 SharedPreferencesService
     //  3 ResumeAnalysisPendingCreateStore
     //  4 ResumeImportPendingStore

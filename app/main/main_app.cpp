@@ -5,7 +5,9 @@
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "engine.h"
+#include "l10n/app_translator.h"
 #include "routing/app_router.h"
+#include "ui/core/notifications/notification_manager.h"
 
 #include <QGuiApplication>
 
@@ -24,6 +26,11 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     connect(_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
     _router = new AppRouter(_authRepository, this);
 
+    // The whole interface follows the settings: language now, font scale through QML.
+    m_translator = new AppTranslator(m_engine.qmlEngine(), this);
+    connect(m_container.read<AppSettingsProvider>(), &AppSettingsProvider::changed, this,
+            &MainApp::_applySettings);
+
     QPointer<MainApp> self = this;
     m_engine.addPostFrameCallback([self]() {
         if (!self)
@@ -41,6 +48,24 @@ MainApp::~MainApp()
 AppSettingsProvider *MainApp::settings() const
 {
     return m_container.read<AppSettingsProvider>();
+}
+
+FlashNotificationManager *MainApp::notifications() const
+{
+    return qobject_cast<FlashNotificationManager *>(m_container.read<NotificationManager>());
+}
+
+QString MainApp::localeName() const
+{
+    return m_translator ? m_translator->current().localeName : QStringLiteral("zh");
+}
+
+void MainApp::_applySettings()
+{
+    const QString before = localeName();
+    m_translator->apply(parseStoredLocale(settings()->locale()));
+    if (localeName() != before)
+        emit localeNameChanged();
 }
 
 void MainApp::dispose()
@@ -67,6 +92,9 @@ void MainApp::_setupAuth401NavigationCallback()
     auth->setToastContextProvider([self]() -> QObject * {
         return self ? self->m_engine.rootObject() : nullptr;
     });
+    auto *notifications = m_container.read<NotificationManager>();
+    notifications->setDefaultContext(m_engine.rootObject());
+    auth->setNotificationManager(notifications);
 }
 
 void MainApp::_handleAuthChanged()

@@ -3,6 +3,10 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <QPointer>
+
+#include "ui/core/notifications/notification_manager.h"
+
 #include <functional>
 
 // Sign-in state of the app. Notifies (changed) after a successful sign-in and after every
@@ -20,6 +24,7 @@ public:
     {
         m_toastContextProvider = std::move(provider);
     }
+    void setNotificationManager(NotificationManager *manager) { m_notificationManager = manager; }
     bool hasNavigateToLoginHook() const { return bool(m_onNavigateToLogin); }
 
 signals:
@@ -28,6 +33,7 @@ signals:
 protected:
     std::function<void()> m_onNavigateToLogin;
     std::function<QObject *()> m_toastContextProvider;
+    QPointer<NotificationManager> m_notificationManager;
 };
 
 // Holds the app signed out until the sign-in repository replaces it in the container.
