@@ -84,7 +84,9 @@ Popup {
                     visible: root.showClose
                     implicitWidth: 40
                     implicitHeight: 40
-                    contentItem: AppIcon { name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
+                    contentItem: Item {
+                        AppIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Close")
                     onClicked: root.closeWith(undefined)

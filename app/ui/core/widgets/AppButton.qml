@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kestrova
 
 // The kit's button. Without a pressHandler, or while loading, it is dimmed and ignores taps.
@@ -8,7 +9,7 @@ AbstractButton {
     property string label
     property var pressHandler: null
     property int variant: AppTheme.ButtonPrimary
-    property string icon: ""
+    property string iconName: ""
     property bool fullWidth: false
     property bool loading: false
     property bool dense: false
@@ -41,38 +42,39 @@ AbstractButton {
     }
 
     contentItem: Item {
-        implicitWidth: root.loading ? 16 : row.implicitWidth
-        implicitHeight: root.loading ? 16 : row.implicitHeight
+        readonly property real iconSpace: root.iconName !== "" ? 26 : 0
+        implicitWidth: root.loading ? 16 : iconSpace + label.implicitWidth
+        implicitHeight: root.loading ? 16 : Math.max(label.implicitHeight, 18)
         BusyIndicator {
             objectName: "buttonSpinner"
             anchors.centerIn: parent
             visible: root.loading
             running: root.loading
+            Material.accent: root.colors.content
             width: 24
             height: 24
             padding: 2
         }
         Row {
-            id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
             visible: !root.loading
             spacing: 8
             AppIcon {
-                visible: root.icon !== ""
-                name: root.icon
+                visible: root.iconName !== ""
+                name: root.iconName
                 color: root.colors.content
                 width: 18
                 height: 18
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                id: label
                 objectName: "buttonLabel"
                 text: root.label
                 font: AppTheme.font(16, 500)
                 color: root.colors.content
                 elide: Text.ElideRight
-                width: Math.min(implicitWidth, root.availableWidth - (root.icon !== "" ? 26 : 0))
+                width: Math.min(implicitWidth, Math.max(0, root.availableWidth - parent.parent.iconSpace))
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

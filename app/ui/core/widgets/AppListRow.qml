@@ -6,7 +6,7 @@ import Kestrova
 // control, else a forward arrow when the row is tappable.
 ItemDelegate {
     id: root
-    property string icon: ""
+    property string iconName: ""
     property string title
     property string subtitle: ""
     property Component trailing: null
@@ -43,7 +43,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                name: root.icon
+                name: root.iconName
                 color: AppTheme.secondaryText
             }
         }

@@ -79,7 +79,9 @@ Popup {
                     objectName: "sheetClose"
                     implicitWidth: 40
                     implicitHeight: 40
-                    contentItem: AppIcon { name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
+                    contentItem: Item {
+                        AppIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
+                    }
                     onClicked: root.close()
                 }
             }

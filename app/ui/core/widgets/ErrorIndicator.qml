@@ -48,7 +48,11 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { radius: 20; color: AppTheme.danger }
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 10
+            bottomPadding: 10
+            background: Rectangle { radius: 8; color: AppTheme.danger }
         }
     }
 }

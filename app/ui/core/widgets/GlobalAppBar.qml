@@ -25,7 +25,9 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        contentItem: AppIcon { name: "arrow_back"; color: AppTheme.ink; width: 18; height: 18 }
+        contentItem: Item {
+            AppIcon { anchors.centerIn: parent; name: "arrow_back"; color: AppTheme.ink; width: 18; height: 18 }
+        }
         onClicked: typeof root.backHandler === "function" ? root.backHandler() : root.backRequested()
     }
     Text {
