@@ -1,5 +1,7 @@
 #include "local_service.h"
 
+#include "account_routes.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -36,6 +38,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     addRoute("GET", QStringLiteral("/health"), [](const Request &, const Responder &responder) {
         sendJson(responder, envelope(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}));
     });
+    registerAccountRoutes(*this);
 }
 
 LocalService::~LocalService() = default;
