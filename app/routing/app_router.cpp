@@ -468,6 +468,40 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString &location, const QV
     co_return result;
 }
 
+QCoro::Task<QVariant> AppRouter::pushTrackedScreen(const QUrl &component, const QString &screenName,
+                                                  const QVariantMap &properties, bool fullscreenDialog,
+                                                  bool rootNavigator)
+{
+    if (m_enterScreen)
+        m_enterScreen(screenName);
+    RoutePage page;
+    page.location = location();
+    page.path = page.location.isEmpty() ? QString() : pathOf(page.location);
+    page.screen = screenName;
+    page.arguments = properties;
+    page.arguments.insert(QStringLiteral("fullscreenDialog"), fullscreenDialog);
+    RouteEntry *shell = top();
+    RouteEntry *entry = nullptr;
+    if (!rootNavigator && shell && shell->isShell()) {
+        entry = new RouteEntry(page, false, component, shell);
+        shell->pushChild(entry);
+    } else {
+        entry = new RouteEntry(page, false, component, this);
+        m_stack.append(entry);
+        emit rootPushed(entry);
+        emit stackChanged();
+    }
+    emit locationChanged();
+    const QVariant result = co_await qCoro(entry, &RouteEntry::popped);
+    co_return result;
+}
+
+void AppRouter::pushTracked(const QUrl &component, const QString &screenName, const QVariantMap &properties,
+                            bool fullscreenDialog, bool rootNavigator)
+{
+    pushTrackedScreen(component, screenName, properties, fullscreenDialog, rootNavigator);
+}
+
 bool AppRouter::canPop() const
 {
     RouteEntry *entry = top();

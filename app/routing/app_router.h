@@ -102,6 +102,11 @@ public:
     using ScreenTracker = std::function<void(const QString &path)>;
     void setScreenTracker(ScreenTracker tracker) { m_trackRouteScreen = std::move(tracker); }
 
+    // Given a screen name; returns the screen that was current (for pages pushed outside
+    // the route table).
+    using ScreenEnterTracker = std::function<void(const QString &screenName)>;
+    void setScreenEnterTracker(ScreenEnterTracker tracker) { m_enterScreen = std::move(tracker); }
+
     // Where a screen's QML lives; screens without one show a placeholder page.
     static void registerScreen(const QString &screen, const QUrl &url);
     static QUrl componentUrlFor(const QString &screen);
@@ -130,6 +135,15 @@ public:
     Q_INVOKABLE void pop(const QVariant &result = {});
     // Pushes and waits for the page's result.
     QCoro::Task<QVariant> pushForResult(const QString &location, const QVariant &extra = {});
+    // Pushes a page that is not in the route table, recording it as a viewed screen, onto
+    // the nearest navigator (the shell's when the shell is on top) or the root one; waits
+    // for the result the page is popped with.
+    QCoro::Task<QVariant> pushTrackedScreen(const QUrl &component, const QString &screenName,
+                                            const QVariantMap &properties = {}, bool fullscreenDialog = false,
+                                            bool rootNavigator = false);
+    Q_INVOKABLE void pushTracked(const QUrl &component, const QString &screenName,
+                                 const QVariantMap &properties = {}, bool fullscreenDialog = false,
+                                 bool rootNavigator = false);
     // Re-evaluates the current location (the guard after a sign-in change).
     void refresh();
     // Completes when every queued navigation has been applied.
@@ -162,6 +176,7 @@ private:
 
     QPointer<AuthRepository> m_auth;
     ScreenTracker m_trackRouteScreen;
+    ScreenEnterTracker m_enterScreen;
     QList<RouteEntry *> m_stack;
     std::deque<Request> m_queue;
     bool m_draining = false;

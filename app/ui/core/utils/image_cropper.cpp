@@ -1,6 +1,11 @@
 #include "image_cropper.h"
 
 #include <QBuffer>
+#include <QCoroSignal>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -99,3 +104,50 @@ QCoro::Task<Result<QString>> ImageCropper::cropB64(const QString &input)
         co_return R::error(ImageCropException(QStringLiteral("cannot encode the cropped image")));
     co_return R::ok(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
 }
+
+namespace {
+
+// Gathers the dialog's two outcomes into one awaitable signal.
+class CropOutcome : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::optional<QRect> area;
+public slots:
+    void choose(const QRectF &rect)
+    {
+        area = rect.toRect();
+        emit done();
+    }
+    void cancel() { emit done(); }
+signals:
+    void done();
+};
+
+} // namespace
+
+CropAreaPicker qmlCropAreaPicker(QQuickItem *host)
+{
+    QPointer<QQuickItem> guard = host;
+    return [guard](const QString &imagePath, QSize imageSize) -> QCoro::Task<std::optional<QRect>> {
+        QQmlEngine *engine = guard ? qmlEngine(guard) : nullptr;
+        if (!engine)
+            throw std::runtime_error("no window to show the cropper in");
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/ImageCropperDialog.qml")));
+        QObject *dialog = component.createWithInitialProperties(
+            {{QStringLiteral("source"), QUrl::fromLocalFile(imagePath)}, {QStringLiteral("imageSize"), QSizeF(imageSize)}});
+        if (!dialog)
+            throw std::runtime_error(component.errorString().toStdString());
+        dialog->setParent(guard);
+        dialog->setProperty("parent", QVariant::fromValue<QObject *>(guard.data()));
+        CropOutcome outcome;
+        QObject::connect(dialog, SIGNAL(chosen(QRectF)), &outcome, SLOT(choose(QRectF)));
+        QObject::connect(dialog, SIGNAL(cancelled()), &outcome, SLOT(cancel()));
+        QMetaObject::invokeMethod(dialog, "open");
+        co_await qCoro(&outcome, &CropOutcome::done);
+        dialog->deleteLater();
+        co_return outcome.area;
+    };
+}
+
+#include "image_cropper.moc"

@@ -42,6 +42,10 @@ QList<CropRatioPreset> cropRatioPresets();
 using CropAreaPicker = std::function<QCoro::Task<std::optional<QRect>>(const QString &imagePath,
                                                                          QSize imageSize)>;
 
+class QQuickItem;
+// The interactive cropper dialog, shown over the given item (usually the window's root).
+CropAreaPicker qmlCropAreaPicker(QQuickItem *host);
+
 class ImageCropper {
 public:
     explicit ImageCropper(CropAreaPicker picker) : m_picker(std::move(picker)) {}

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
 
 namespace {
 
@@ -118,6 +122,39 @@ private slots:
         QVERIFY(result.errorAs<ImageCropException>());
         QVERIFY(result.error().toString().startsWith(QLatin1String("Failed to crop image: ")));
         QVERIFY(!asked);
+    }
+
+    void interactiveCropper_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QSize>("cropped"); // empty: cancelled
+        QTest::newRow("confirm keeps the whole image") << "cropConfirm" << QSize(64, 48);
+        QTest::newRow("cancel") << "cropCancel" << QSize();
+    }
+    void interactiveCropper()
+    {
+        QFETCH(QString, button);
+        QFETCH(QSize, cropped);
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setSource(QUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/PageStack.qml")));
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem *host = view.contentItem();
+        ImageCropper cropper(qmlCropAreaPicker(host));
+        QTimer::singleShot(300, host, [host, button]() {
+            auto *target = host->findChild<QObject *>(button);
+            if (target)
+                QMetaObject::invokeMethod(target, "clicked");
+        });
+        const Result<QString> result = awaitResult(cropper.cropB64(pngBase64(QSize(64, 48))));
+        QVERIFY2(result.isOk(), qPrintable(result.toString()));
+        QCOMPARE(result.hasValue(), cropped.isValid());
+        if (cropped.isValid()) {
+            const QImage image = QImage::fromData(QByteArray::fromBase64(result.value().mid(22).toLatin1()), "PNG");
+            QCOMPARE(image.size(), cropped);
+        }
     }
 };
 
