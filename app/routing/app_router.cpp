@@ -2,6 +2,7 @@
 
 #include "data/repositories/auth/auth_repository.h"
 #include "routing/route_extras.h"
+#include "ui/core/utils/web_page.h"
 
 #include <QCoroSignal>
 #include <QHash>
@@ -500,6 +501,38 @@ void AppRouter::pushTracked(const QUrl &component, const QString &screenName, co
                             bool fullscreenDialog, bool rootNavigator)
 {
     pushTrackedScreen(component, screenName, properties, fullscreenDialog, rootNavigator);
+}
+
+QCoro::Task<> AppRouter::openWebPage(const QString &title, const QString &url)
+{
+    const QUrl parsed(url);
+    if (!isWebPageUrlAllowed(parsed)) {
+        qCWarning(lcRouter) << "refused to open a page that is not http(s):" << parsed.scheme();
+        co_return;
+    }
+    RoutePage page;
+    page.location = location();
+    page.path = pathOf(page.location);
+    page.screen = QStringLiteral("webPage");
+    page.arguments = {{QStringLiteral("title"), title}, {QStringLiteral("url"), parsed}};
+    RouteEntry *shell = top();
+    const QUrl component(QStringLiteral("qrc:/Kestrova/ui/core/widgets/WebViewScreen.qml"));
+    RouteEntry *entry = nullptr;
+    if (shell && shell->isShell()) {
+        entry = new RouteEntry(page, false, component, shell);
+        shell->pushChild(entry);
+    } else {
+        entry = new RouteEntry(page, false, component, this);
+        m_stack.append(entry);
+        emit rootPushed(entry);
+        emit stackChanged();
+    }
+    co_await qCoro(entry, &RouteEntry::popped);
+}
+
+void AppRouter::showWebPage(const QString &title, const QString &url)
+{
+    openWebPage(title, url);
 }
 
 bool AppRouter::canPop() const

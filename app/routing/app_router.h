@@ -144,6 +144,10 @@ public:
     Q_INVOKABLE void pushTracked(const QUrl &component, const QString &screenName,
                                  const QVariantMap &properties = {}, bool fullscreenDialog = false,
                                  bool rootNavigator = false);
+    // Shows a web page inside the app (page name "webPage"); completes when it is popped.
+    // Only http(s) pages open; anything else is refused and logged.
+    QCoro::Task<> openWebPage(const QString &title, const QString &url);
+    Q_INVOKABLE void showWebPage(const QString &title, const QString &url);
     // Re-evaluates the current location (the guard after a sign-in change).
     void refresh();
     // Completes when every queued navigation has been applied.

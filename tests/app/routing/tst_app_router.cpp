@@ -318,6 +318,36 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(pending)).toString(), QStringLiteral("attachment 7"));
         QCOMPARE(f.router.location(), QStringLiteral("/"));
     }
+
+    void webPagesOpenOnlyForHttp_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://example.org/agreement" << true;
+        QTest::newRow("http") << "http://127.0.0.1:47380/agreement_privacy" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+    }
+    void webPagesOpenOnlyForHttp()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        Fixture f(true);
+        auto pending = f.router.openWebPage(QStringLiteral("Terms"), url);
+        RouteEntry *shown = f.visible();
+        QCOMPARE(shown->screen() == QLatin1String("webPage"), opens);
+        if (!opens) {
+            QVERIFY(pending.isReady());
+            return;
+        }
+        QCOMPARE(shown->arguments().value(QStringLiteral("title")).toString(), QStringLiteral("Terms"));
+        QCOMPARE(shown->arguments().value(QStringLiteral("url")).toUrl(), QUrl(url));
+        QVERIFY(!pending.isReady());
+        f.router.pop();
+        QTRY_VERIFY(pending.isReady());
+        QCOMPARE(f.visible()->screen(), QStringLiteral("InterviewHomeScreen"));
+    }
 };
 
 KESTROVA_TEST_MAIN(TestAppRouter)
