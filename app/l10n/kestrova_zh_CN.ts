@@ -37,5 +37,9 @@
         <source>This page is not available in this version yet.</source>
         <translation>此页面在当前版本中尚未开放。</translation>
     </message>
+    <message>
+        <source>Sign in</source>
+        <translation>登录</translation>
+    </message>
 </context>
 </TS>

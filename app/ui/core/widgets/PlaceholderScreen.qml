@@ -23,11 +23,23 @@ Rectangle {
         anchors.verticalCenterOffset: bar.height / 2
         width: Math.min(parent.width - 48, 440)
         insets: 24
-        ScreenHeader {
-            objectName: "placeholderHeader"
+        Column {
             width: parent.width
-            title: root.routeEntry ? root.routeEntry.path : ""
-            subtitle: qsTr("This page is not available in this version yet.")
+            spacing: 20
+            ScreenHeader {
+                objectName: "placeholderHeader"
+                width: parent.width
+                title: root.routeEntry ? root.routeEntry.path : ""
+                subtitle: qsTr("This page is not available in this version yet.")
+            }
+            // Until the landing page exists, its stand-in still leads to sign-in.
+            AppButton {
+                objectName: "placeholderSignIn"
+                visible: root.routeEntry !== null && root.routeEntry.path === "/landing"
+                fullWidth: true
+                label: qsTr("Sign in")
+                pressHandler: function() { root.router.push("/login") }
+            }
         }
     }
 }
