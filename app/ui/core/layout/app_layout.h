@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoroTask>
+
 #include <optional>
 
 // Width classes of the window: compact (bottom bar), medium and expanded (sidebar).
@@ -26,6 +28,16 @@ struct AppLayoutData {
 
 namespace AppLayout {
 AppLayoutData forWidth(double width);
+}
+
+// Runs the expanded presenter (as a rule a dialog) on expanded windows and the compact one
+// (a sheet or a full-screen page) otherwise, and returns its result.
+template <typename Presenter>
+auto presentAdaptive(double windowWidth, Presenter compact, Presenter expanded) -> decltype(compact())
+{
+    if (AppLayout::forWidth(windowWidth).usesExpandedContent())
+        co_return co_await expanded();
+    co_return co_await compact();
 }
 
 // Frame limits of the shared dialog and settings sheet for one window size.

@@ -38,6 +38,24 @@ private slots:
         QCOMPARE(toString(size).startsWith(QLatin1String("AppLayoutSize.")), true);
     }
 
+    void adaptivePresentation_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("compact") << 500.0 << "sheet";
+        QTest::newRow("medium takes the compact branch") << 800.0 << "sheet";
+        QTest::newRow("expanded") << 1200.0 << "dialog";
+    }
+    void adaptivePresentation()
+    {
+        QFETCH(double, width);
+        QFETCH(QString, branch);
+        using Presenter = std::function<QCoro::Task<QString>()>;
+        const Presenter sheet = []() -> QCoro::Task<QString> { co_return QStringLiteral("sheet"); };
+        const Presenter dialog = []() -> QCoro::Task<QString> { co_return QStringLiteral("dialog"); };
+        QCOMPARE(QCoro::waitFor(presentAdaptive(width, sheet, dialog)), branch);
+    }
+
     void dialogLimits_data()
     {
         QTest::addColumn<QSizeF>("window");

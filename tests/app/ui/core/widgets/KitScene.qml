@@ -139,6 +139,13 @@ Rectangle {
         }
     }
 
+    ResponsiveViewBuilder {
+        objectName: "responsive"
+        windowWidth: scene.width
+        compact: Component { Item { objectName: "compactBranch" } }
+        expanded: Component { Item { objectName: "expandedBranch" } }
+    }
+
     NotificationLayer {
         manager: scene.manager
     }

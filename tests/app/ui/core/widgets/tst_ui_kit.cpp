@@ -142,6 +142,19 @@ private slots:
         QCOMPARE(actions->isVisible(), actionBar);
     }
 
+    void responsiveBuilderFollowsTheWidth()
+    {
+        auto view = makeView({1280, 800}, false);
+        QVERIFY(view);
+        QObject *builder = view->rootObject()->findChild<QObject *>(QStringLiteral("responsive"));
+        const auto branch = [builder]() { return builder->property("item").value<QObject *>()->objectName(); };
+        QCOMPARE(branch(), QStringLiteral("expandedBranch"));
+        view->rootObject()->setWidth(979);
+        QCOMPARE(branch(), QStringLiteral("compactBranch")); // medium gets the compact branch
+        view->rootObject()->setWidth(980);
+        QCOMPARE(branch(), QStringLiteral("expandedBranch"));
+    }
+
     void pictures_data()
     {
         QTest::addColumn<bool>("zh");
