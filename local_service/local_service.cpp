@@ -9,6 +9,8 @@
 
 Q_LOGGING_CATEGORY(lcLocalService, "LocalService")
 
+#include "core_routes.h"
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -38,7 +40,43 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     addRoute("GET", QStringLiteral("/health"), [](const Request &, const Responder &responder) {
         sendJson(responder, envelope(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}));
     });
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &LocalService::acceptWebSockets);
+    registerCoreRoutes(*this);
     registerAccountRoutes(*this);
+}
+
+void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)
+{
+    m_webSocketRoutes.append({pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler)});
+}
+
+void LocalService::acceptWebSockets()
+{
+    while (auto next = nextPendingWebSocketConnection()) {
+        QWebSocket *socket = next.release();
+        socket->setParent(this);
+        const QString path = socket->request().url().path();
+        const auto pending = std::find_if(m_pendingHandshakes.begin(), m_pendingHandshakes.end(),
+                                          [&path](const Request &r) { return r.path == path; });
+        bool handled = false;
+        if (pending != m_pendingHandshakes.end()) {
+            const Request req = *pending;
+            m_pendingHandshakes.erase(pending);
+            const QStringList segments = req.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            for (const WebSocketRoute &route : std::as_const(m_webSocketRoutes)) {
+                QStringList captures;
+                if (!match(Route{"GET", route.segments, {}}, segments, captures))
+                    continue;
+                route.handler(socket, req);
+                handled = true;
+                break;
+            }
+        }
+        if (!handled) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("no such socket"));
+            socket->deleteLater();
+        }
+    }
 }
 
 LocalService::~LocalService() = default;
@@ -90,6 +128,20 @@ bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     emit requestReceived(QString::fromLatin1(req.method), req.path);
 
     const QStringList segments = req.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // A WebSocket upgrade: answering true lets the server complete the handshake; the
+    // handler gets the socket in acceptWebSockets() with this request's headers.
+    if (req.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        for (const WebSocketRoute &route : std::as_const(m_webSocketRoutes)) {
+            QStringList captures;
+            if (!match(Route{"GET", route.segments, {}}, segments, captures))
+                continue;
+            req.captures = captures;
+            m_pendingHandshakes.append(req);
+            return true;
+        }
+        m_requests.append(req);
+        return false;
+    }
     for (const Route &route : std::as_const(m_routes)) {
         QStringList captures;
         if (route.method != req.method || !match(route, segments, captures))

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <QWebSocket>
+
 #include <functional>
 #include <memory>
 
@@ -48,6 +50,12 @@ public:
     // Pattern segments in braces match any one segment: "/api/resumes/{id}".
     void addRoute(const QByteArray &method, const QString &pattern, Handler handler);
 
+    // WebSocket upgrades are dispatched by path; the handler owns the socket (parented to
+    // the service). Request carries the handshake's path, query and headers. Unmatched
+    // upgrades are closed.
+    using WebSocketHandler = std::function<void(QWebSocket *socket, const Request &handshake)>;
+    void addWebSocketRoute(const QString &pattern, WebSocketHandler handler);
+
     // What arrived, for tests. Never logged.
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -74,6 +82,14 @@ private:
         Handler handler;
     };
     static bool match(const Route &route, const QStringList &segments, QStringList &captures);
+    void acceptWebSockets();
+
+    struct WebSocketRoute {
+        QStringList segments;
+        WebSocketHandler handler;
+    };
+    QList<WebSocketRoute> m_webSocketRoutes;
+    QList<Request> m_pendingHandshakes;
 
     quint16 m_port = 0;
     QList<Route> m_routes;

@@ -2,9 +2,18 @@
 
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
-#include "data/repositories/auth/auth_repository.h"
-#include "data/repositories/resume/resume_import_coordinator.h"
 #include "clock.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/rating/user_rating_repository.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/analytics/app_info.h"
+#include "data/services/api/api_client.h"
+#include "data/services/api/auth/auth_api.h"
+#include "data/services/api/user/user_api.h"
+#include "data/services/preferences/preferences_store.h"
 #include "platform/window/desktop_window_client.h"
 #include "ui/core/notifications/notification_manager.h"
 
@@ -21,31 +30,64 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     //  4 ResumeImportPendingStore
     //  5 MockInterviewPrepPendingStore
     //  6 OnboardingProgressStore
-    //  7 AnalyticsIdentityService
-    //  8 AppDeviceInfoProvider
-    //  9 AppInfoProvider
+    c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
+        return new AnalyticsIdentityService(PreferencesStore::shared());
+    }); // 7
+    c.add<AppDeviceInfoProvider>(Kind::Plain, [](ServiceContainer &) {
+        return new PlatformAppDeviceInfoProvider();
+    }); // 8
+    c.add<AppInfoProvider>(Kind::Plain, [](ServiceContainer &) {
+        return new PlatformAppInfoProvider();
+    }); // 9
     c.add<DesktopWindowClient>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
         return new MethodChannelDesktopWindowClient(messenger);
     }); // 10
     // 11 HomeRelayController
-    // 12 AnalyticsContextProvider
+    c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
+        return new AnalyticsContextProvider();
+    }); // 12
     // 13 AppAnalyticsService
-    // 14 BaseApiClient
-    // 15-28 AuthApi, PhoneAuthClient, UserApi, AccountApi, AppUpdateApi, OrderApi, HtmlLoader,
-    //       InterviewApi, ResumeImportJobApi, JdAnalysisApi, MockInterviewApi, OnboardingApi,
-    //       ResumeAnalysisApi, VersionApi
+    c.add<BaseApiClient>(Kind::Plain, [origin = env.apiOrigin](ServiceContainer &c) {
+        auto *identity = c.read<AnalyticsIdentityService>();
+        auto *context = c.read<AnalyticsContextProvider>();
+        auto *deviceInfo = c.read<AppDeviceInfoProvider>();
+        auto *appInfo = c.read<AppInfoProvider>();
+        // Reads the current identity and screen at each call.
+        auto analyticsHeaders = [identity, context]() -> QCoro::Task<HttpHeaders> {
+            HttpHeaders headers{{QStringLiteral("X-Analytics-Anonymous-Id"), identity->getOrCreateAnonymousId()}};
+            addHeaders(headers, context->requestHeaders());
+            co_return headers;
+        };
+        return new ApiClientImpl(origin.value_or(ApiOrigin::fromBuildSettings()), deviceInfo, appInfo,
+                                 analyticsHeaders);
+    }); // 14
+    c.add<AuthApi>(Kind::Plain, [](ServiceContainer &c) { return new AuthApiImpl(c.read<BaseApiClient>()); }); // 15
+    c.add<PhoneAuthClient>(Kind::Plain, [](ServiceContainer &) { return new NoopPhoneAuthClient(); }); // 16
+    c.add<UserApi>(Kind::Plain, [](ServiceContainer &c) { return new UserApiImpl(c.read<BaseApiClient>()); }); // 17
+    c.add<AccountApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new AccountApiImpl(c.read<BaseApiClient>());
+    }); // 18
+    // 19-28 AppUpdateApi, OrderApi, HtmlLoader, InterviewApi, ResumeImportJobApi, JdAnalysisApi,
+    //       MockInterviewApi, OnboardingApi, ResumeAnalysisApi, VersionApi
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
     c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &) {
         return new SignedOutAuthRepository();
     }); // 30
-    // 31-48 CountryCodeRepository, UserRepository, OrderRepository, InterviewRepository,
-    //       JdAnalysisRepository, MockInterviewRepository, ResumeAnalysisRepository,
-    //       InterviewSharedPreferencesRepository, VersionRepository, AppUpdateRepository,
-    //       UserRatingRepository, StoreReviewPrompter, ResumeImportAccountScopeProvider,
-    //       InterviewDefaultJdStore, PointsChangedSignal, InterviewHomeHandoff,
-    //       InterviewHomePrefsStore, OnboardingEntry
+    // 31 CountryCodeRepository
+    c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new UserRepositoryImpl(c.read<UserApi>(), c.read<AnalyticsIdentityService>());
+    }); // 32
+    // 33-40 OrderRepository, InterviewRepository, JdAnalysisRepository, MockInterviewRepository,
+    //       ResumeAnalysisRepository, InterviewSharedPreferencesRepository, VersionRepository,
+    //       AppUpdateRepository
+    c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
+    }); // 41
+    // 42-44 StoreReviewPrompter, ResumeImportAccountScopeProvider, InterviewDefaultJdStore
+    c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
+    // 46-48 InterviewHomeHandoff, InterviewHomePrefsStore, OnboardingEntry
     c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
         return new ResumeImportCoordinator();
     }); // 49

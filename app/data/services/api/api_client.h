@@ -1,0 +1,185 @@
+#pragma once
+
+#include "utils/app_exception.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppDeviceInfoProvider;
+class AppInfoProvider;
+class Clock;
+class QNetworkReply;
+class QWebSocket;
+
+// Ordered name/value lists: headers and query keys keep the order they are given in.
+using HttpHeaders = QList<QPair<QString, QString>>;
+using QueryParams = QList<QPair<QString, QString>>;
+
+// key=value pairs joined with "&", each part percent-encoded; an empty value keeps its "=".
+QString encodeQuery(const QueryParams &query);
+
+// Adds each entry; one whose name is already present (in any letter case) replaces that
+// entry's value in place.
+void addHeaders(HttpHeaders &headers, const HttpHeaders &more);
+
+// Where the service lives: one build setting. http/ws is accepted only for a loopback host.
+struct ApiOrigin {
+    QString scheme;
+    QString host;
+    int port = 443;
+
+    static ApiOrigin fromBuildSettings();
+    QString webSocketScheme() const;
+    bool isLoopbackHost() const;
+    // scheme://host:port
+    QString text() const;
+};
+
+// The JSON text of a request body. Built from a Qt JSON value, or from text an ordered
+// writer produced where member order matters on the wire.
+class ApiJsonBody {
+public:
+    ApiJsonBody(const QJsonObject &object);
+    ApiJsonBody(const QJsonArray &array);
+    static ApiJsonBody fromJsonText(QByteArray text);
+    const QByteArray &text() const { return m_text; }
+
+private:
+    ApiJsonBody() = default;
+    QByteArray m_text;
+};
+
+// A token that aborts the request it is attached to. Cancelled once, never reset.
+class ApiRequestCancellation {
+public:
+    bool isCancelled() const { return m_cancelled; }
+    void cancel();
+
+    void _attach(QNetworkReply *reply);
+    void _detach(QNetworkReply *reply);
+
+private:
+    bool m_cancelled = false;
+    QPointer<QNetworkReply> m_attached;
+};
+
+struct ApiRequestOptions {
+    std::shared_ptr<ApiRequestCancellation> cancellation;
+    std::optional<ApiJsonBody> jsonBody;
+    std::optional<QueryParams> queryParams;
+    bool requireAuth = true;
+};
+
+// A socket address that breaks the same-origin rules, or a missing token.
+class RawWebSocketSecurityException : public AppException {
+public:
+    explicit RawWebSocketSecurityException(QString message) : message(std::move(message)) {}
+    QString toString() const override { return QStringLiteral("RawWebSocketSecurityException: ") + message; }
+    KESTROVA_EXCEPTION_SHARE(RawWebSocketSecurityException)
+    QString message;
+};
+
+// An open WebSocket that belongs to the caller from the moment it is handed over.
+using WebSocketChannel = std::shared_ptr<QWebSocket>;
+
+// The only component that talks HTTP to the service: JSON requests in the {code, data, msg}
+// envelope, event streams and WebSockets, with the app, analytics and sign-in headers.
+class BaseApiClient : public QObject {
+    Q_OBJECT
+public:
+    using AnalyticsHeadersProvider = std::function<QCoro::Task<HttpHeaders>()>;
+    using AuthHeaderProvider = std::function<std::optional<QString>()>;
+    using UnauthorizedHook = std::function<QCoro::Task<>()>;
+
+    static constexpr qint64 kWebSocketOpenLimitMs = 15'000;
+
+    BaseApiClient(ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
+                  AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock = nullptr,
+                  QObject *parent = nullptr);
+    ~BaseApiClient() override;
+
+    const ApiOrigin &origin() const { return m_origin; }
+
+    // Hooks the authentication repository installs once.
+    void setAuthHeaderProvider(AuthHeaderProvider provider) { authHeaderProvider = std::move(provider); }
+    void setOnUnauthorizedLogout(UnauthorizedHook hook) { onUnauthorizedLogout = std::move(hook); }
+    void setOnUnauthorizedNavigate(UnauthorizedHook hook) { onUnauthorizedNavigate = std::move(hook); }
+
+    // Sends one request and unwraps the envelope: Ok(fromJson(data)), Ok absent when data
+    // is missing or null, Error otherwise. fromJson may throw; anything it throws becomes
+    // an Error here.
+    template <typename T, typename FromJson>
+    QCoro::Task<Result<T>> sendRequest(FromJson fromJson, QString method, QString path,
+                                       ApiRequestOptions options = {})
+    {
+        const Result<QJsonValue> data = co_await sendEnvelopeRequest(std::move(method), std::move(path),
+                                                                     std::move(options));
+        if (data.isError())
+            co_return Result<T>::error(data.errorPtr());
+        if (!data.hasValue())
+            co_return Result<T>::okAbsent();
+        try {
+            co_return Result<T>::ok(fromJson(data.value()));
+        } catch (const AppException &e) {
+            co_return Result<T>::error(e.share());
+        } catch (const std::exception &e) {
+            co_return Result<T>::error(FormatException(QString::fromUtf8(e.what())));
+        }
+    }
+
+    // The envelope's data member, undecoded.
+    QCoro::Task<Result<QJsonValue>> sendEnvelopeRequest(QString method, QString path, ApiRequestOptions options = {});
+
+    // WebSockets. connectWebSocket carries the token in the query; the raw form only
+    // opens addresses on the configured origin and sends the token as a header.
+    QCoro::Task<Result<WebSocketChannel>> connectWebSocket(QString path, QueryParams query = {},
+                                                           bool requireAuth = true);
+    QCoro::Task<Result<WebSocketChannel>> connectRawSameOriginWebSocket(QString url);
+    // Throws RawWebSocketSecurityException.
+    QUrl _sameOriginWebSocketUri(const QString &url) const;
+
+    QCoro::Task<HttpHeaders> _baseHeaders();
+    QCoro::Task<HttpHeaders> _appMetadataHeaders();
+    QCoro::Task<HttpHeaders> _analyticsHeaders();
+    void _authHeader(HttpHeaders &headers) const;
+    QCoro::Task<> _handle401Error();
+    static int _businessCodeFromResponse(const QString &body);
+
+    QUrl _httpUrl(const QString &path, const std::optional<QueryParams> &query = std::nullopt) const;
+
+protected:
+    AuthHeaderProvider authHeaderProvider;
+    UnauthorizedHook onUnauthorizedLogout;
+    UnauthorizedHook onUnauthorizedNavigate;
+
+    Clock *clock() const { return m_clock; }
+
+private:
+    QCoro::Task<Result<WebSocketChannel>> _openWebSocket(QUrl url, HttpHeaders headers);
+
+    ApiOrigin m_origin;
+    AppDeviceInfoProvider *m_deviceInfoProvider;
+    AppInfoProvider *m_appInfoProvider;
+    AnalyticsHeadersProvider m_analyticsHeadersProvider;
+    Clock *m_clock;
+};
+
+// The one concrete client; adds nothing.
+class ApiClientImpl : public BaseApiClient {
+    Q_OBJECT
+public:
+    using BaseApiClient::BaseApiClient;
+};

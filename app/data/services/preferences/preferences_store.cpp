@@ -1,0 +1,191 @@
+#include "preferences_store.h"
+
+#include "utils/app_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates the file empty and owner-only before QSettings ever writes it, so no other
+// user can read it even for a moment.
+void ensureOwnerOnlyFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    if (file.exists())
+        file.setPermissions(kOwnerOnly);
+}
+} // namespace
+
+PreferencesStore::PreferencesStore(QString filePath) : m_filePath(std::move(filePath)) {}
+
+PreferencesStore::~PreferencesStore() = default;
+
+QString PreferencesStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/preferences.ini");
+}
+
+std::shared_ptr<PreferencesStore> PreferencesStore::shared()
+{
+    static std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(defaultFilePath());
+    return store;
+}
+
+QSettings &PreferencesStore::settings()
+{
+    if (!m_settings) {
+        ensureOwnerOnlyFile(m_filePath);
+        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    }
+    if (m_settings->status() == QSettings::FormatError)
+        throw StorageException(QStringLiteral("Preferences file is not readable"));
+    return *m_settings;
+}
+
+bool PreferencesStore::commit()
+{
+    QSettings &s = settings();
+    s.sync();
+    QFile::setPermissions(m_filePath, kOwnerOnly);
+    return s.status() == QSettings::NoError;
+}
+
+std::optional<QVariant> PreferencesStore::readValue(const QString &key)
+{
+    QSettings &s = settings();
+    if (!s.contains(key))
+        return std::nullopt;
+    return s.value(key);
+}
+
+bool PreferencesStore::writeValue(const QString &key, const QVariant &value)
+{
+    settings().setValue(key, value);
+    return commit();
+}
+
+bool PreferencesStore::removeValue(const QString &key)
+{
+    settings().remove(key);
+    return commit();
+}
+
+bool PreferencesStore::containsKey(const QString &key)
+{
+    return readValue(key).has_value();
+}
+
+std::optional<QString> PreferencesStore::getString(const QString &key)
+{
+    const auto value = readValue(key);
+    if (!value || !value->isValid())
+        return std::nullopt;
+    if (value->typeId() == QMetaType::QString)
+        return value->toString();
+    if (value->canConvert<QString>() && value->typeId() != QMetaType::QStringList
+        && value->typeId() != QMetaType::QVariantList)
+        return value->toString();
+    return std::nullopt;
+}
+
+std::optional<bool> PreferencesStore::getBool(const QString &key)
+{
+    const auto value = readValue(key);
+    if (!value || !value->isValid())
+        return std::nullopt;
+    if (value->typeId() == QMetaType::Bool)
+        return value->toBool();
+    const QString text = value->toString().trimmed().toLower();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> PreferencesStore::getInt(const QString &key)
+{
+    const auto value = readValue(key);
+    if (!value || !value->isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value->toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::optional<double> PreferencesStore::getDouble(const QString &key)
+{
+    const auto value = readValue(key);
+    if (!value || !value->isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value->toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+std::optional<QStringList> PreferencesStore::getStringList(const QString &key)
+{
+    const auto value = readValue(key);
+    if (!value)
+        return std::nullopt;
+    // An empty list is stored as "@Invalid()" and comes back invalid.
+    if (!value->isValid())
+        return QStringList();
+    switch (value->typeId()) {
+    case QMetaType::QStringList:
+        return value->toStringList();
+    case QMetaType::QVariantList: {
+        QStringList list;
+        for (const QVariant &item : value->toList()) {
+            if (item.typeId() != QMetaType::QString)
+                return std::nullopt;
+            list.append(item.toString());
+        }
+        return list;
+    }
+    case QMetaType::QString:
+        return QStringList{value->toString()};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool PreferencesStore::setString(const QString &key, const QString &value)
+{
+    return writeValue(key, value);
+}
+
+bool PreferencesStore::setBool(const QString &key, bool value)
+{
+    return writeValue(key, value);
+}
+
+bool PreferencesStore::setInt(const QString &key, qint64 value)
+{
+    return writeValue(key, value);
+}
+
+bool PreferencesStore::setDouble(const QString &key, double value)
+{
+    return writeValue(key, value);
+}
+
+bool PreferencesStore::setStringList(const QString &key, const QStringList &value)
+{
+    return writeValue(key, value);
+}
+
+bool PreferencesStore::remove(const QString &key)
+{
+    return removeValue(key);
+}

@@ -1,0 +1,203 @@
+#include "core_routes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+using Request = LocalService::Request;
+using Responder = LocalService::Responder;
+using Status = QHttpServerResponder::StatusCode;
+
+class CoreRoutesHolder : public QObject {
+public:
+    using QObject::QObject;
+    CoreRoutesState state;
+    QTcpServer silent;
+    QList<QTcpSocket *> held;
+};
+
+CoreRoutesHolder *holder(LocalService &service)
+{
+    return service.findChild<CoreRoutesHolder *>(QStringLiteral("coreRoutes"), Qt::FindDirectChildrenOnly);
+}
+
+// /api/test/envelope/{case}: one reply per way a service answer can look.
+void answerEnvelope(const Request &request, const Responder &responder)
+{
+    const QString which = request.captures.value(0);
+    if (which == QLatin1String("ok-data")) {
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{"name", "kestrova"}, {"count", 3}}));
+    } else if (which == QLatin1String("ok-no-data")) {
+        LocalService::sendRaw(responder, R"({"code":0,"msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("ok-null-data")) {
+        LocalService::sendRaw(responder, R"({"code":0,"data":null,"msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("business")) {
+        LocalService::sendRaw(responder, R"({"code":407002,"msg":"积分不足"})", "application/json");
+    } else if (which == QLatin1String("server-error")) {
+        LocalService::sendRaw(responder, R"({"code":0,"data":{"name":"x"},"msg":"ok"})", "application/json",
+                              Status::InternalServerError);
+    } else if (which == QLatin1String("created")) {
+        LocalService::sendRaw(responder, R"({"code":0,"msg":"ok"})", "application/json", Status::Created);
+    } else if (which == QLatin1String("unauthorized")) {
+        LocalService::sendRaw(responder, R"({"code":401001,"msg":"expired"})", "application/json",
+                              Status::Unauthorized);
+    } else if (which == QLatin1String("invalid-utf8")) {
+        LocalService::sendRaw(responder, QByteArray("{\"code\":0,\"msg\":\"\xff\xfe\"}"), "application/json");
+    } else if (which == QLatin1String("not-json")) {
+        LocalService::sendRaw(responder, "<html>gateway</html>", "text/html");
+    } else if (which == QLatin1String("not-object")) {
+        LocalService::sendRaw(responder, "[0,1]", "application/json");
+    } else if (which == QLatin1String("code-missing")) {
+        LocalService::sendRaw(responder, R"({"data":{},"msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("code-text")) {
+        LocalService::sendRaw(responder, R"({"code":"0","msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("code-fraction")) {
+        LocalService::sendRaw(responder, R"({"code":0.5,"msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("data-wrong-type")) {
+        LocalService::sendRaw(responder, R"({"code":0,"data":"text","msg":"ok"})", "application/json");
+    } else if (which == QLatin1String("stall")) {
+        // Never answers; the client's cancel or the test's end closes it.
+    } else {
+        LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("no such case")),
+                               Status::NotFound);
+    }
+}
+
+// Raw HTTP on the responder's socket so the bytes on the wire are exactly the script's,
+// written in pieces of `chunk` bytes.
+void writeRawStream(const Responder &responder, const QByteArray &head, const QByteArray &body, int chunk,
+                    bool close = true)
+{
+    QTcpSocket *socket = responder->socket();
+    socket->write(head);
+    if (chunk <= 0)
+        chunk = int(body.size());
+    auto offset = std::make_shared<qsizetype>(0);
+    auto *timer = new QTimer(socket);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, socket, [responder, socket, timer, body, chunk, offset, close]() {
+        if (*offset >= body.size()) {
+            timer->stop();
+            timer->deleteLater();
+            socket->flush();
+            if (close)
+                socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(*offset, chunk));
+        socket->flush();
+        *offset += chunk;
+    });
+    timer->start();
+}
+
+QByteArray sseHead(const QByteArray &contentType = "text/event-stream", int status = 200)
+{
+    const QByteArray reason = status == 200 ? "OK" : status == 401 ? "Unauthorized" : "Error";
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + contentType
+        + "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+}
+
+// The scripted event stream: a BOM, comments, every line ending, ids, retry and a last
+// event without its blank line.
+const QByteArray kSseScript = "\xEF\xBB\xBF: keep-alive\r\n"
+                              "retry: 3000\r\n"
+                              "event: progress\n"
+                              "data: x\n"
+                              "id: 7\n"
+                              "\n"
+                              "data:a\r\n"
+                              "data: b\r"
+                              "\r"
+                              "retry: soon\n"
+                              "event: only-name\n"
+                              "id: 9\n"
+                              "\n"
+                              "data: {\"n\":1}\n"
+                              "\n"
+                              "data: tail";
+
+// /api/test/sse/{case}: GET and POST.
+void answerSse(const Request &request, const Responder &responder)
+{
+    const QString which = request.captures.value(0);
+    const int chunk = request.query.queryItemValue(QStringLiteral("chunk")).toInt();
+    if (which == QLatin1String("script")) {
+        writeRawStream(responder, sseHead(), kSseScript, chunk);
+    } else if (which == QLatin1String("json-lines")) {
+        writeRawStream(responder, sseHead(), "data: {\"n\":1}\n\ndata: not json\n\ndata: {\"n\":2}\n\n", chunk);
+    } else if (which == QLatin1String("last-event-id")) {
+        const bool has = request.headers.end()
+            != std::find_if(request.headers.begin(), request.headers.end(), [](const auto &h) {
+                   return h.first.compare("Last-Event-ID", Qt::CaseInsensitive) == 0;
+               });
+        const QByteArray value = has ? "[" + request.header("Last-Event-ID") + "]" : QByteArray("none");
+        writeRawStream(responder, sseHead(), "data: " + value + "\n\n", chunk);
+    } else if (which == QLatin1String("unauthorized")) {
+        writeRawStream(responder, sseHead("application/json", 401), R"({"code":401001,"msg":"expired"})", chunk);
+    } else if (which == QLatin1String("server-error")) {
+        writeRawStream(responder, sseHead("application/json", 500), R"({"code":5.5})", chunk);
+    } else if (which == QLatin1String("wrong-type")) {
+        writeRawStream(responder, sseHead("application/json"), R"({"code":0,"data":{}})", chunk);
+    } else if (which == QLatin1String("long-line")) {
+        // 2 MiB without a line end: more than any client should buffer.
+        writeRawStream(responder, sseHead(), "data: " + QByteArray(2 * 1024 * 1024, 'x'), 64 * 1024);
+    } else if (which == QLatin1String("invalid-utf8")) {
+        writeRawStream(responder, sseHead(), "data: ok\n\ndata: \xff\n\n", chunk);
+    } else if (which == QLatin1String("hold")) {
+        writeRawStream(responder, sseHead(), "data: first\n\n", chunk, false);
+    } else {
+        LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("no such case")),
+                               Status::NotFound);
+    }
+}
+
+} // namespace
+
+CoreRoutesState &coreRoutesState(LocalService &service)
+{
+    return holder(service)->state;
+}
+
+void registerCoreRoutes(LocalService &service)
+{
+    auto *h = new CoreRoutesHolder(&service);
+    h->setObjectName(QStringLiteral("coreRoutes"));
+    if (h->silent.listen(QHostAddress::LocalHost, 0)) {
+        h->state.silentPort = h->silent.serverPort();
+        QObject::connect(&h->silent, &QTcpServer::newConnection, h, [h]() {
+            while (QTcpSocket *socket = h->silent.nextPendingConnection())
+                h->held.append(socket); // read nothing, answer nothing
+        });
+    }
+
+    for (const QByteArray method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
+        service.addRoute(method, QStringLiteral("/api/test/envelope/{case}"), answerEnvelope);
+    for (const QByteArray method : {"GET", "POST"})
+        service.addRoute(method, QStringLiteral("/api/test/sse/{case}"), answerSse);
+
+    service.addWebSocketRoute(QStringLiteral("/api/test/ws/echo"), [h](QWebSocket *socket, const Request &handshake) {
+        h->state.webSocketHandshakes.append(handshake);
+        QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                         [socket](const QString &message) { socket->sendTextMessage(message); });
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    });
+
+    service.addRoute("POST", QStringLiteral("/api/share"), [h](const Request &request, const Responder &responder) {
+        h->state.analyticsEvents.append(request);
+        switch (h->state.analyticsMode) {
+        case CoreRoutesState::AnalyticsMode::Accept:
+            LocalService::sendRaw(responder, "{}", "application/json");
+            break;
+        case CoreRoutesState::AnalyticsMode::Fail:
+            LocalService::sendRaw(responder, "{}", "application/json", Status::BadRequest);
+            break;
+        case CoreRoutesState::AnalyticsMode::Stall:
+            break;
+        }
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "local_service.h"
+
+// Endpoints for the shared client plumbing: every envelope case, event streams that split
+// and misbehave on demand, WebSockets that record their handshake or never finish it, and
+// the analytics collector.
+void registerCoreRoutes(LocalService &service);
+
+// What the core routes saw and how they behave, for tests.
+struct CoreRoutesState {
+    enum class AnalyticsMode { Accept, Fail, Stall };
+    AnalyticsMode analyticsMode = AnalyticsMode::Accept;
+    QList<LocalService::Request> webSocketHandshakes;
+    QList<LocalService::Request> analyticsEvents;
+    // A loopback port that accepts TCP connections and never answers: a handshake that
+    // never completes.
+    quint16 silentPort = 0;
+};
+CoreRoutesState &coreRoutesState(LocalService &service);
