@@ -3,17 +3,21 @@
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "clock.h"
-#include "data/repositories/auth/auth_repository.h"
+#include "application/rating/store_review_prompter.h"
+#include "data/repositories/auth/auth_repository_impl.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "platform/window/desktop_window_client.h"
 #include "ui/core/notifications/notification_manager.h"
 
@@ -25,7 +29,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<NotificationManager>(Kind::Plain, [](ServiceContainer &) {
         return new FlashNotificationManager(Clock::system());
     }); // 1
-    //  2 SharedPreferencesService
+    c.add<SharedPreferencesService>(Kind::Plain, [](ServiceContainer &) {
+        return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
+    }); // 2
     //  3 ResumeAnalysisPendingCreateStore
     //  4 ResumeImportPendingStore
     //  5 MockInterviewPrepPendingStore
@@ -46,7 +52,14 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AnalyticsContextProvider();
     }); // 12
-    // 13 AppAnalyticsService
+    c.add<AppAnalyticsService>(Kind::Plain, [](ServiceContainer &c) {
+        auto *identity = c.read<AnalyticsIdentityService>();
+        auto *context = c.read<AnalyticsContextProvider>();
+        auto *deviceInfo = c.read<AppDeviceInfoProvider>();
+        auto *appInfo = c.read<AppInfoProvider>();
+        return new UmamiAppAnalyticsService(identity, context, deviceInfo, appInfo,
+                                            UmamiAnalyticsConfig::fromSettings());
+    }); // 13
     c.add<BaseApiClient>(Kind::Plain, [origin = env.apiOrigin](ServiceContainer &c) {
         auto *identity = c.read<AnalyticsIdentityService>();
         auto *context = c.read<AnalyticsContextProvider>();
@@ -72,8 +85,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
-    c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &) {
-        return new SignedOutAuthRepository();
+    c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &c) {
+        // Its constructor installs the header provider and the two 401 hooks on the client.
+        return new AuthRepositoryImpl(c.read<AuthApi>(), c.read<SharedPreferencesService>(), c.read<BaseApiClient>(),
+                                      c.read<AnalyticsIdentityService>(), c.read<AppAnalyticsService>());
     }); // 30
     // 31 CountryCodeRepository
     c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
@@ -85,7 +100,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
     }); // 41
-    // 42-44 StoreReviewPrompter, ResumeImportAccountScopeProvider, InterviewDefaultJdStore
+    c.add<StoreReviewPrompter>(Kind::Plain, [](ServiceContainer &c) {
+        return new StoreReviewPrompter(false, c.read<UserRatingRepository>(), c.read<AppAnalyticsService>(),
+                                       std::make_shared<UnavailableStoreReviewService>(), Clock::system());
+    }); // 42
+    // 43-44 ResumeImportAccountScopeProvider, InterviewDefaultJdStore
     c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
     // 46-48 InterviewHomeHandoff, InterviewHomePrefsStore, OnboardingEntry
     c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {

@@ -4,6 +4,8 @@
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "engine.h"
 #include "l10n/app_translator.h"
 #include "routing/app_router.h"
@@ -25,6 +27,7 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     _resumeImportCoordinator = m_container.read<ResumeImportCoordinator>();
     connect(_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
     _router = new AppRouter(_authRepository, this);
+    _router->setAnalytics(m_container.read<AnalyticsContextProvider>(), m_container.read<AppAnalyticsService>());
 
     // The whole interface follows the settings: language now, font scale through QML.
     m_translator = new AppTranslator(m_engine.qmlEngine(), this);

@@ -1,6 +1,8 @@
 #include "app_router.h"
 
 #include "data/repositories/auth/auth_repository.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "routing/route_extras.h"
 #include "ui/core/utils/web_page.h"
 
@@ -164,6 +166,26 @@ AppRouter::AppRouter(AuthRepository *auth, QObject *parent) : QObject(parent), m
 }
 
 AppRouter::~AppRouter() = default;
+
+void AppRouter::setAnalytics(AnalyticsContextProvider *context, AppAnalyticsService *analytics)
+{
+    QPointer<AnalyticsContextProvider> ctx = context;
+    // _trackRouteScreen
+    setScreenTracker([ctx, analytics](const QString &path) {
+        if (!ctx || !analytics)
+            return;
+        const std::optional<QString> previous = ctx->screen();
+        if (const std::optional<QString> screen = ctx->updateRoute(path))
+            analytics->trackScreenViewed(previous, *screen);
+    });
+    setScreenEnterTracker([ctx, analytics](const QString &screen) {
+        if (!ctx || !analytics)
+            return;
+        const std::optional<QString> previous = ctx->enterScreen(screen);
+        if (previous != screen)
+            analytics->trackScreenViewed(previous, screen);
+    });
+}
 
 void AppRouter::registerScreen(const QString &screen, const QUrl &url)
 {
@@ -412,8 +434,6 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
 
         std::optional<QString> next = guardRedirect(path, signedIn);
         if (!next) {
-            if (m_trackRouteScreen)
-                m_trackRouteScreen(path);
             bool known = false;
             next = routeRedirect(location, extra, &known);
             if (!known) {
@@ -422,6 +442,9 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
             }
         }
         if (!next) {
+            // Only the location that is shown counts as viewed, not one redirected away.
+            if (m_trackRouteScreen)
+                m_trackRouteScreen(path);
             resolution.page = buildPage(location, extra);
             co_return resolution;
         }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class AnalyticsContextProvider;
+class AppAnalyticsService;
 class AuthRepository;
 
 enum class RoutePageKind { standard, noTransition, materialsSubpage };
@@ -106,6 +108,10 @@ public:
     // the route table).
     using ScreenEnterTracker = std::function<void(const QString &screenName)>;
     void setScreenEnterTracker(ScreenEnterTracker tracker) { m_enterScreen = std::move(tracker); }
+
+    // Records "screen_viewed" for every new screen: route changes map through the context's
+    // route table, tracked pushes enter their screen by name.
+    void setAnalytics(AnalyticsContextProvider *context, AppAnalyticsService *analytics);
 
     // Where a screen's QML lives; screens without one show a placeholder page.
     static void registerScreen(const QString &screen, const QUrl &url);

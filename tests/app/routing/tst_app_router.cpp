@@ -1,4 +1,6 @@
 #include "data/repositories/auth/auth_repository.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
 #include "test_environment.h"
@@ -50,6 +52,21 @@ struct Fixture {
     }
     void settle() { QCoro::waitFor(router.settled()); }
     RouteEntry *visible() { return router.visibleEntry(); }
+};
+
+class RecordingAnalytics : public AppAnalyticsService {
+public:
+    QStringList screens;
+    QCoro::Task<bool> track(QString eventName, AnalyticsProperties properties) override
+    {
+        if (eventName == QLatin1String("screen_viewed")) {
+            for (const auto &[key, value] : properties) {
+                if (key == QLatin1String("screen"))
+                    screens.append(value.toString());
+            }
+        }
+        co_return true;
+    }
 };
 
 SmsLoginViewModel *smsViewModel()
@@ -274,7 +291,61 @@ private slots:
         f.router.push(QStringLiteral("/jd-analysis?view=new"));
         f.router.push(QStringLiteral("/copilot/interview/session")); // redirected to "/"
         f.settle();
-        QCOMPARE(f.tracked, (QStringList{"/jd-analysis", "/jd-analysis", "/copilot/interview/session", "/"}));
+        // The redirected-away location is not tracked; the one shown is.
+        QCOMPARE(f.tracked, (QStringList{"/jd-analysis", "/jd-analysis", "/"}));
+    }
+
+    void oneScreenViewedPerNewScreen_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("pushes");
+        QTest::addColumn<int>("events"); // screen_viewed events after the start
+        QTest::newRow("start with a token") << true << QStringList{} << 1;
+        QTest::newRow("start without a token") << false << QStringList{} << 1;
+        QTest::newRow("same screen twice") << true << QStringList{"/jd-analysis", "/jd-analysis?view=new"} << 2;
+        QTest::newRow("new screens") << true << QStringList{"/settings", "/resumes"} << 3;
+        QTest::newRow("redirect back home") << true << QStringList{"/settings", "/copilot/interview/session"} << 3;
+        QTest::newRow("sign-in page while signed in") << true << QStringList{"/login"} << 1;
+    }
+    void oneScreenViewedPerNewScreen()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, pushes);
+        QFETCH(int, events);
+        FakeAuthRepository auth;
+        auth.signedIn = signedIn;
+        AnalyticsContextProvider context;
+        RecordingAnalytics analytics;
+        AppRouter router(&auth);
+        router.setAnalytics(&context, &analytics);
+        QTRY_VERIFY(router.visibleEntry());
+        for (const QString &location : pushes)
+            router.push(location);
+        QCoro::waitFor(router.settled());
+        QCOMPARE(analytics.screens.size(), events);
+        QCOMPARE(analytics.screens.last(), context.screen().value_or(QString()));
+        auth.setSignedIn(signedIn); // a refresh that stays sends nothing
+        QCoro::waitFor(router.settled());
+        QCOMPARE(analytics.screens.size(), events);
+    }
+
+    void trackedPushSkipsTheCurrentScreen()
+    {
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        AnalyticsContextProvider context;
+        RecordingAnalytics analytics;
+        AppRouter router(&auth);
+        router.setAnalytics(&context, &analytics);
+        QTRY_VERIFY(router.visibleEntry());
+        const QString current = context.screen().value_or(QString());
+        auto first = router.pushTrackedScreen(QUrl(QStringLiteral("qrc:/x.qml")), current);
+        QCOMPARE(analytics.screens.size(), 1); // same name: no event, the page is still pushed
+        QCOMPARE(router.top()->children().size(), 2);
+        auto second = router.pushTrackedScreen(QUrl(QStringLiteral("qrc:/x.qml")), QStringLiteral("paywall"));
+        QCOMPARE(analytics.screens, (QStringList{current, "paywall"}));
+        router.pop(QStringLiteral("bought"));
+        QCOMPARE(QCoro::waitFor(std::move(second)).toString(), QStringLiteral("bought"));
     }
 
     void shellPushesStayInTheShell()

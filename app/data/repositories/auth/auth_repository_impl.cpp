@@ -35,7 +35,7 @@ void AuthRepositoryImpl::track(const QString &action, std::optional<bool> succes
     std::optional<QString> result;
     if (success)
         result = *success ? QStringLiteral("success") : QStringLiteral("failure");
-    m_analytics->trackAuthAction(action, result);
+    m_analytics->trackAuthAction(action, result); // sent, not awaited: analytics never hold up sign-in
 }
 
 QCoro::Task<> AuthRepositoryImpl::_fetch()

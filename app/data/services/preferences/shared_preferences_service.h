@@ -1,0 +1,48 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class PreferencesStore;
+class SecretStore;
+
+// Typed access to the shared preference keys: the session token (kept in the keychain,
+// never in the preferences file), the per-account pending records, the pending resume
+// analysis creations and the version notice. Records are opaque JSON texts.
+class SharedPreferencesService {
+public:
+    SharedPreferencesService(std::shared_ptr<PreferencesStore> store, std::shared_ptr<SecretStore> secrets);
+    virtual ~SharedPreferencesService() = default;
+
+    QCoro::Task<VoidResult> saveToken(std::optional<QString> token);
+    QCoro::Task<Result<QString>> fetchToken();
+
+    QCoro::Task<VoidResult> saveResumeImportPending(QString accountKey, std::optional<QString> record);
+    QCoro::Task<Result<QString>> fetchResumeImportPending(QString accountKey);
+    QCoro::Task<VoidResult> saveMockInterviewPrepPending(QString accountKey, std::optional<QString> record);
+    QCoro::Task<Result<QString>> fetchMockInterviewPrepPending(QString accountKey);
+    QCoro::Task<VoidResult> saveOnboardingProgress(QString accountKey, std::optional<QString> record);
+    QCoro::Task<Result<QString>> fetchOnboardingProgress(QString accountKey);
+    QCoro::Task<VoidResult> saveInterviewDefaultJd(QString accountKey, std::optional<QString> record);
+    QCoro::Task<Result<QString>> fetchInterviewDefaultJd(QString accountKey);
+    QCoro::Task<VoidResult> saveResumeAnalysisPendingCreate(qint64 resumeId, std::optional<QString> record);
+    QCoro::Task<Result<QString>> fetchResumeAnalysisPendingCreate(qint64 resumeId);
+    QCoro::Task<VoidResult> saveVersionInfo(QString latestVersion, QString minVersion, QString latestVersionUrl);
+
+private:
+    struct SaveRule {
+        QString failureLog;     // logged on a store failure; empty: no log
+        QString rejectionLog;   // logged when the store refuses; empty: no log
+        QString rejection;      // the Error's message when the store refuses
+    };
+    VoidResult _save(const QString &key, const std::optional<QString> &record, const SaveRule &rule);
+    Result<QString> _fetch(const QString &key, const QString &failureLog);
+
+    std::shared_ptr<PreferencesStore> m_store;
+    std::shared_ptr<SecretStore> m_secrets;
+};

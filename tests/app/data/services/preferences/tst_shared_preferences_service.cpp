@@ -1,0 +1,269 @@
+#include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
+#include "temp_preferences.h"
+#include "test_environment.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
+    return *QCoro::waitFor(wrapped(std::move(task)));
+}
+
+// A store whose writes the platform refuses.
+class RefusingStore : public PreferencesStore {
+public:
+    using PreferencesStore::PreferencesStore;
+
+protected:
+    bool writeValue(const QString &, const QVariant &) override { return false; }
+    bool removeValue(const QString &) override { return false; }
+};
+
+// A store that cannot be read or written at all.
+class BrokenStore : public PreferencesStore {
+public:
+    using PreferencesStore::PreferencesStore;
+
+protected:
+    std::optional<QVariant> readValue(const QString &) override { throw StorageException("disk gone"); }
+    bool writeValue(const QString &, const QVariant &) override { throw StorageException("disk gone"); }
+    bool removeValue(const QString &) override { throw StorageException("disk gone"); }
+};
+
+// A keychain that answers with a fixed status, counting calls.
+class ScriptedKeychain : public SecretBackend {
+public:
+    explicit ScriptedKeychain(SecretReply::Status status) : status(status) {}
+    SecretReply::Status status;
+    int calls = 0;
+    QCoro::Task<SecretReply> read(QString) override { co_return answer(); }
+    QCoro::Task<SecretReply> write(QString, QString) override { co_return answer(); }
+    QCoro::Task<SecretReply> remove(QString) override { co_return answer(); }
+
+private:
+    SecretReply answer()
+    {
+        ++calls;
+        return SecretReply{status, std::nullopt, QStringLiteral("scripted")};
+    }
+};
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QFileDevice::Permissions permissionsOf(const QString &path)
+{
+    // The owner-only bits as the file system reports them, without Qt's "user" duplicates.
+    return QFile(path).permissions()
+        & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+           | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+           | QFileDevice::ExeOther);
+}
+
+} // namespace
+
+class TestSharedPreferencesService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typedReadersParseTextAndFallBackOnGarbage_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the value as the INI file holds it
+        QTest::addColumn<QVariant>("asBool");   // invalid: absent
+        QTest::addColumn<QVariant>("asInt");
+        QTest::addColumn<QVariant>("asDouble");
+        QTest::addColumn<QVariant>("asList");
+        const QVariant absent;
+        QTest::newRow("true") << QByteArray("true") << QVariant(true) << absent << absent << QVariant(QStringList{"true"});
+        QTest::newRow("false") << QByteArray("false") << QVariant(false) << absent << absent << QVariant(QStringList{"false"});
+        QTest::newRow("integer") << QByteArray("42") << absent << QVariant(qint64(42)) << QVariant(42.0) << QVariant(QStringList{"42"});
+        QTest::newRow("fraction") << QByteArray("1.25") << absent << absent << QVariant(1.25) << QVariant(QStringList{"1.25"});
+        QTest::newRow("not a number") << QByteArray("nan") << absent << absent << absent << QVariant(QStringList{"nan"});
+        QTest::newRow("garbage") << QByteArray("yes please") << absent << absent << absent << QVariant(QStringList{"yes please"});
+        QTest::newRow("list") << QByteArray("a, b") << absent << absent << absent << QVariant(QStringList{"a", "b"});
+        QTest::newRow("empty list") << QByteArray("@Invalid()") << absent << absent << absent << QVariant(QStringList{});
+    }
+    void typedReadersParseTextAndFallBackOnGarbage()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QVariant, asBool);
+        QFETCH(QVariant, asInt);
+        QFETCH(QVariant, asDouble);
+        QFETCH(QVariant, asList);
+        TemporaryPreferences prefs;
+        {
+            QFile file(prefs.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nkey=" + stored + "\n");
+        }
+        PreferencesStore store(prefs.filePath());
+        const auto b = store.getBool("key");
+        QCOMPARE(b ? QVariant(*b) : QVariant(), asBool);
+        const auto i = store.getInt("key");
+        QCOMPARE(i ? QVariant(*i) : QVariant(), asInt);
+        const auto d = store.getDouble("key");
+        QCOMPARE(d ? QVariant(*d) : QVariant(), asDouble);
+        const auto l = store.getStringList("key");
+        QCOMPARE(l ? QVariant(*l) : QVariant(), asList);
+        QVERIFY(!store.getBool("missing") && !store.getStringList("missing") && !store.getString("missing"));
+    }
+
+    void typedValuesSurviveARestart()
+    {
+        TemporaryPreferences prefs;
+        {
+            PreferencesStore store(prefs.filePath());
+            QVERIFY(store.setBool("b", true) && store.setDouble("d", 1.5) && store.setInt("i", 7));
+            QVERIFY(store.setStringList("one", {"only"}) && store.setString("json", R"({"a":1,"b":[2,3]})"));
+        }
+        PreferencesStore store(prefs.filePath());
+        QCOMPARE(store.getBool("b"), std::optional<bool>(true));
+        QCOMPARE(store.getDouble("d"), std::optional<double>(1.5));
+        QCOMPARE(store.getInt("i"), std::optional<qint64>(7));
+        QCOMPARE(store.getStringList("one"), std::optional<QStringList>(QStringList{"only"}));
+        QCOMPARE(store.getString("json"), std::optional<QString>(R"({"a":1,"b":[2,3]})"));
+        QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
+    }
+
+    void recordsAreKeptPerKeyAndRemovedWhenAbsent()
+    {
+        TemporaryPreferences prefs;
+        auto store = std::make_shared<PreferencesStore>(prefs.filePath());
+        SharedPreferencesService service(store, nullptr);
+        QVERIFY(await(service.saveResumeImportPending("YWNjb3VudDox", QStringLiteral(R"({"job":1})"))).isOk());
+        QVERIFY(await(service.saveResumeImportPending("YWNjb3VudDoy", QStringLiteral(R"({"job":2})"))).isOk());
+        QVERIFY(await(service.saveResumeAnalysisPendingCreate(42, QStringLiteral("{}"))).isOk());
+        QCOMPARE(store->getString("RESUME_IMPORT_PENDING_V1_YWNjb3VudDox"), std::optional<QString>(R"({"job":1})"));
+        QCOMPARE(store->getString("RESUME_ANALYSIS_PENDING_CREATE_42"), std::optional<QString>("{}"));
+        QCOMPARE(await(service.fetchResumeImportPending("YWNjb3VudDoy")).value(), QStringLiteral(R"({"job":2})"));
+
+        QVERIFY(await(service.saveResumeImportPending("YWNjb3VudDox", std::nullopt)).isOk());
+        const auto gone = await(service.fetchResumeImportPending("YWNjb3VudDox"));
+        QVERIFY(gone.isOk() && !gone.hasValue());
+        QVERIFY(await(service.fetchResumeImportPending("YWNjb3VudDoy")).hasValue());
+    }
+
+    void refusedWrites_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("expectedError"); // empty: Ok
+        QTest::newRow("onboarding") << "onboarding" << "SharedPreferences rejected onboarding progress update";
+        QTest::newRow("mock prep") << "mockPrep" << "SharedPreferences rejected mock interview prep update";
+        QTest::newRow("default JD") << "defaultJd" << "SharedPreferences rejected default JD";
+        QTest::newRow("resume import") << "resumeImport" << "SharedPreferences rejected pending resume import update";
+        QTest::newRow("analysis create") << "analysisCreate" << "SharedPreferences rejected pending resume analysis create";
+        QTest::newRow("removal refused too") << "onboardingRemove" << "SharedPreferences rejected onboarding progress update";
+        QTest::newRow("version info") << "versionInfo" << "";
+    }
+    void refusedWrites()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, expectedError);
+        TemporaryPreferences prefs;
+        SharedPreferencesService service(std::make_shared<RefusingStore>(prefs.filePath()), nullptr);
+        const QString record = QStringLiteral("{}");
+        VoidResult result = VoidResult::ok();
+        if (operation == "onboarding")
+            result = await(service.saveOnboardingProgress("k", record));
+        else if (operation == "onboardingRemove")
+            result = await(service.saveOnboardingProgress("k", std::nullopt));
+        else if (operation == "mockPrep")
+            result = await(service.saveMockInterviewPrepPending("k", record));
+        else if (operation == "defaultJd")
+            result = await(service.saveInterviewDefaultJd("k", record));
+        else if (operation == "resumeImport")
+            result = await(service.saveResumeImportPending("k", record));
+        else if (operation == "analysisCreate")
+            result = await(service.saveResumeAnalysisPendingCreate(42, record));
+        else
+            result = await(service.saveVersionInfo("2.0.0", "1.0.0", "https://example.test/app"));
+        if (expectedError.isEmpty()) {
+            QVERIFY2(result.isOk(), qPrintable(result.toString()));
+        } else {
+            const auto *error = result.errorAs<StorageException>();
+            QVERIFY2(error, qPrintable(result.toString()));
+            QCOMPARE(error->message, expectedError);
+        }
+    }
+
+    void storeFailuresBecomeErrors()
+    {
+        TemporaryPreferences prefs;
+        SharedPreferencesService service(std::make_shared<BrokenStore>(prefs.filePath()), nullptr);
+        QVERIFY(await(service.fetchOnboardingProgress("k")).errorAs<StorageException>());
+        QVERIFY(await(service.saveResumeImportPending("k", QStringLiteral("{}"))).errorAs<StorageException>());
+        QVERIFY(await(service.saveVersionInfo("2", "1", "u")).errorAs<StorageException>());
+    }
+
+    void tokenInKeychain()
+    {
+        if (qEnvironmentVariableIsEmpty("KESTROVA_KEYRING"))
+            QSKIP("No secrets service in this session (scripts/test-session.sh starts one)");
+        TemporaryPreferences prefs;
+        const QString fallbackPath = prefs.directory() + "/secrets.json";
+        auto secrets = std::make_shared<SecretStore>(
+            std::make_unique<KeychainSecretBackend>(QStringLiteral("com.brevant.kestrova.tests")),
+            std::make_unique<OwnerOnlyFileSecretBackend>(fallbackPath));
+        auto store = std::make_shared<PreferencesStore>(prefs.filePath());
+        SharedPreferencesService service(store, secrets);
+
+        const auto fresh = await(service.fetchToken());
+        QVERIFY2(fresh.isOk() && !fresh.hasValue(), qPrintable(fresh.toString()));
+        QVERIFY(await(service.saveToken(QStringLiteral("tok-123"))).isOk());
+        QCOMPARE(await(service.fetchToken()).value(), QStringLiteral("tok-123"));
+        QVERIFY(!secrets->usingFallback());
+        QVERIFY(!QFile::exists(fallbackPath));
+        QVERIFY(!store->containsKey("TOKEN"));
+
+        QVERIFY(await(service.saveToken(std::nullopt)).isOk());
+        const auto removed = await(service.fetchToken());
+        QVERIFY(removed.isOk() && !removed.hasValue());
+    }
+
+    void tokenFallsBackToOwnerOnlyFile()
+    {
+        TemporaryPreferences prefs;
+        const QString fallbackPath = prefs.directory() + "/secrets/secrets.json";
+        auto keychain = std::make_unique<ScriptedKeychain>(SecretReply::Status::Unavailable);
+        ScriptedKeychain *keychainPtr = keychain.get();
+        auto secrets = std::make_shared<SecretStore>(std::move(keychain),
+                                                     std::make_unique<OwnerOnlyFileSecretBackend>(fallbackPath));
+        SharedPreferencesService service(std::make_shared<PreferencesStore>(prefs.filePath()), secrets);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
+        const auto fresh = await(service.fetchToken());
+        QVERIFY2(fresh.isOk() && !fresh.hasValue(), qPrintable(fresh.toString()));
+        QVERIFY(secrets->usingFallback());
+        QVERIFY(await(service.saveToken(QStringLiteral("tok-456"))).isOk());
+        QCOMPARE(await(service.fetchToken()).value(), QStringLiteral("tok-456"));
+        // Once fallen back, the keychain is not asked again (and warns only once).
+        QCOMPARE(keychainPtr->calls, 1);
+        QCOMPARE(permissionsOf(fallbackPath), kOwnerOnly);
+
+        QVERIFY(await(service.saveToken(std::nullopt)).isOk());
+        QVERIFY(!await(service.fetchToken()).hasValue());
+    }
+
+    void keychainRefusalIsAnError()
+    {
+        TemporaryPreferences prefs;
+        auto secrets = std::make_shared<SecretStore>(std::make_unique<ScriptedKeychain>(SecretReply::Status::Failed),
+                                                     std::make_unique<OwnerOnlyFileSecretBackend>(prefs.directory() + "/s.json"));
+        SharedPreferencesService service(std::make_shared<PreferencesStore>(prefs.filePath()), secrets);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to set token"));
+        const auto result = await(service.saveToken(QStringLiteral("tok")));
+        QVERIFY2(result.errorAs<StorageException>(), qPrintable(result.toString()));
+        QVERIFY(!result.error().toString().contains("tok\""));
+        QVERIFY(!secrets->usingFallback());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestSharedPreferencesService)
+#include "tst_shared_preferences_service.moc"
