@@ -5,6 +5,7 @@
 #include "data/services/api/api_client.h"
 #include "data/services/preferences/shared_preferences_service.h"
 
+#include <QCoroSignal>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAuthRepository, "AuthRepositoryImpl")
@@ -188,8 +189,10 @@ QCoro::Task<> AuthRepositoryImpl::_handleLogoutFromApiClient()
         if (!repo)
             co_return;
         (void)co_await repo->logout();
-        if (repo)
+        if (repo) {
             repo->m_expiring = false;
+            emit repo->expiryFinished();
+        }
     };
     signOut(self); // started, not awaited
     if (!self)
@@ -204,6 +207,13 @@ QCoro::Task<> AuthRepositoryImpl::_handleNavigateToLogin()
     if (!m_navigateArmed)
         co_return;
     m_navigateArmed = false;
+    // The sign-in guard must see the user signed out, or it would send "/login" home.
+    if (m_expiring) {
+        QPointer<AuthRepositoryImpl> self = this;
+        co_await qCoro(this, &AuthRepositoryImpl::expiryFinished);
+        if (!self)
+            co_return;
+    }
     if (m_onNavigateToLogin)
         m_onNavigateToLogin();
 }

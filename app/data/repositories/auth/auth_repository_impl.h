@@ -34,6 +34,10 @@ public:
 
     static constexpr auto kSessionExpiredToast = "登录已过期，请重新登录";
 
+signals:
+    // The sign-out that a 401 started has finished.
+    void expiryFinished();
+
 private:
     QCoro::Task<> _fetch();
     QCoro::Task<VoidResult> _completeLogin(Result<LoginResponse> result, QString resultAction);
