@@ -28,6 +28,7 @@ public:
     using StoreProvider = std::function<std::shared_ptr<PreferencesStore>()>;
     // Without a provider the process's shared store is used.
     explicit AppSettingsProvider(StoreProvider store = {}, QObject *parent = nullptr);
+    explicit AppSettingsProvider(QObject *parent) : AppSettingsProvider(StoreProvider(), parent) {}
 
     // Stored text form: "zh" or "zh_CN".
     QString locale() const { return m_locale.toStoredText(); }
