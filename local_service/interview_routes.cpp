@@ -297,8 +297,4 @@ void registerInterviewRoutes(LocalService &service)
             {QStringLiteral("items"), items}}));
     });
 
-    service.addRoute("GET", QStringLiteral("/api/user/profile"), [&state](const Request &, const Responder &responder) {
-        const QJsonValue point = state.brokenBalance ? QJsonValue(QStringLiteral("1200")) : QJsonValue(double(state.balance));
-        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("point"), point}}));
-    });
 }

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // The live interview endpoints: the session socket (main path and edge node), edge prepare,
-// languages, model tiers, edge nodes, hotwords and the profile balance.
+// languages, model tiers, edge nodes, hotwords.
 void registerInterviewRoutes(LocalService &service);
 
 // What the interview routes saw and how they behave, for tests.
@@ -47,8 +47,6 @@ struct InterviewRoutesState {
 
     bool brokenModelTiers = false;
     QStringList hotwords{QStringLiteral("Kubernetes"), QStringLiteral("gRPC")};
-    qint64 balance = 1200;
-    bool brokenBalance = false;
 };
 InterviewRoutesState &interviewRoutesState(LocalService &service);
 

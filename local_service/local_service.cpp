@@ -1,5 +1,7 @@
 #include "local_service.h"
 
+#include "account_routes.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -42,6 +44,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &LocalService::acceptWebSockets);
     registerCoreRoutes(*this);
     registerInterviewRoutes(*this);
+    registerAccountRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

@@ -1,3 +1,4 @@
+#include "account_routes.h"
 #include "local_service.h"
 #include "logging.h"
 
@@ -25,5 +26,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value(portOption)));
         return 1;
     }
+    std::printf("Development sign-in code: %s (any phone number or e-mail address; the captcha is not checked)\n",
+                AccountStandIn::kDevelopmentCode);
+    std::printf("Redeem codes: %s (grants 500 points once), %s (already used)\n", AccountStandIn::kRedeemCode,
+                AccountStandIn::kUsedRedeemCode);
+    std::fflush(stdout);
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
 #include "platform/user_defaults.h"
+#include "ui/core/utils/web_page.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -15,6 +16,7 @@
 int main(int argc, char *argv[])
 {
     installKestrovaMessageHandler();
+    prepareWebViewSupport();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));

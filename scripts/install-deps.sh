@@ -14,6 +14,8 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qttest
+  # embedded web pages
+  qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # async, secrets
   qcoro-qt6-dev qtkeychain-qt6-dev
   # audio

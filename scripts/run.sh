@@ -14,5 +14,6 @@ service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true' EXIT
 
 echo "Local service: http://127.0.0.1:$port (its log shows requests as they arrive)"
-echo "Sign-in: the local service prints its development sign-in code when it starts."
+echo "Sign-in: any phone number or e-mail address with the development code 246810 (printed by the"
+echo "local service above); the captcha is not checked. Redeem code KESTROVA500 grants 500 points once."
 build/macos_host/Kestrova

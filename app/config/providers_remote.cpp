@@ -2,27 +2,36 @@
 
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
-#include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "clock.h"
+#include "application/rating/store_review_prompter.h"
+#include "data/repositories/auth/auth_repository_impl.h"
+#include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/interview_api.h"
+#include "data/services/api/auth/auth_api.h"
+#include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "platform/window/desktop_window_client.h"
+#include "ui/core/notifications/notification_manager.h"
 
 using Kind = ServiceContainer::Kind;
 
 void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
 {
     // Services that have not landed yet keep their place in the list as comments.
-    //  1 NotificationManager
+    c.add<NotificationManager>(Kind::Plain, [](ServiceContainer &) {
+        return new FlashNotificationManager(Clock::system());
+    }); // 1
     c.add<SharedPreferencesService>(Kind::Plain, [](ServiceContainer &) {
         return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
     }); // 2
@@ -54,7 +63,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new UmamiAppAnalyticsService(identity, context, deviceInfo, appInfo,
                                             UmamiAnalyticsConfig::fromSettings());
     }); // 13
-    c.add<BaseApiClient>(Kind::Plain, [](ServiceContainer &c) {
+    c.add<BaseApiClient>(Kind::Plain, [origin = env.apiOrigin](ServiceContainer &c) {
         auto *identity = c.read<AnalyticsIdentityService>();
         auto *context = c.read<AnalyticsContextProvider>();
         auto *deviceInfo = c.read<AppDeviceInfoProvider>();
@@ -65,9 +74,16 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             addHeaders(headers, context->requestHeaders());
             co_return headers;
         };
-        return new ApiClientImpl(ApiOrigin::fromBuildSettings(), deviceInfo, appInfo, analyticsHeaders);
+        return new ApiClientImpl(origin.value_or(ApiOrigin::fromBuildSettings()), deviceInfo, appInfo,
+                                 analyticsHeaders);
     }); // 14
-    // 15-21 AuthApi, PhoneAuthClient, UserApi, AccountApi, AppUpdateApi, OrderApi, HtmlLoader
+    c.add<AuthApi>(Kind::Plain, [](ServiceContainer &c) { return new AuthApiImpl(c.read<BaseApiClient>()); }); // 15
+    c.add<PhoneAuthClient>(Kind::Plain, [](ServiceContainer &) { return new NoopPhoneAuthClient(); }); // 16
+    c.add<UserApi>(Kind::Plain, [](ServiceContainer &c) { return new UserApiImpl(c.read<BaseApiClient>()); }); // 17
+    c.add<AccountApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new AccountApiImpl(c.read<BaseApiClient>());
+    }); // 18
+    // 19-21 AppUpdateApi, OrderApi, HtmlLoader
     c.add<InterviewApi>(Kind::Plain, [](ServiceContainer &c) {
         return new InterviewApiImpl(c.read<BaseApiClient>());
     }); // 22
@@ -76,21 +92,34 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
-    c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &) {
-        return new SignedOutAuthRepository();
+    c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &c) {
+        // Its constructor installs the header provider and the two 401 hooks on the client.
+        return new AuthRepositoryImpl(c.read<AuthApi>(), c.read<SharedPreferencesService>(), c.read<BaseApiClient>(),
+                                      c.read<AnalyticsIdentityService>(), c.read<AppAnalyticsService>());
     }); // 30
-    // 31-33 CountryCodeRepository, UserRepository, OrderRepository
+    // 31 CountryCodeRepository
+    c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new UserRepositoryImpl(c.read<UserApi>(), c.read<AnalyticsIdentityService>());
+    }); // 32
+    // 33 OrderRepository
     c.add<InterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
         auto *api = c.read<InterviewApi>();
         auto catalogs = std::make_unique<InterviewLanguageCatalogRepository>(
             api, c.read<BaseApiClient>()->origin().text(), PreferencesStore::shared());
         return new InterviewRepositoryImpl(api, std::move(catalogs));
     }); // 34
-    // 35-48 JdAnalysisRepository, MockInterviewRepository, ResumeAnalysisRepository,
-    //       InterviewSharedPreferencesRepository, VersionRepository, AppUpdateRepository,
-    //       UserRatingRepository, StoreReviewPrompter, ResumeImportAccountScopeProvider,
-    //       InterviewDefaultJdStore, PointsChangedSignal, InterviewHomeHandoff,
-    //       InterviewHomePrefsStore, OnboardingEntry
+    // 35-40 JdAnalysisRepository, MockInterviewRepository, ResumeAnalysisRepository,
+    //       InterviewSharedPreferencesRepository, VersionRepository, AppUpdateRepository
+    c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
+    }); // 41
+    c.add<StoreReviewPrompter>(Kind::Plain, [](ServiceContainer &c) {
+        return new StoreReviewPrompter(false, c.read<UserRatingRepository>(), c.read<AppAnalyticsService>(),
+                                       std::make_shared<UnavailableStoreReviewService>(), Clock::system());
+    }); // 42
+    // 43-44 ResumeImportAccountScopeProvider, InterviewDefaultJdStore
+    c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
+    // 46-48 InterviewHomeHandoff, InterviewHomePrefsStore, OnboardingEntry
     c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
         return new ResumeImportCoordinator();
     }); // 49

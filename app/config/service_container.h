@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,22 @@ public:
         };
         m_order.push_back(key);
         m_entries.emplace(key, std::move(entry));
+    }
+
+    // Swaps the factory of a registered, not yet created service and keeps its list
+    // position: how tests put a fake where the real list has the service.
+    template <typename Service>
+    void replace(Kind kind, Factory<Service> factory)
+    {
+        const std::type_index key(typeid(Service));
+        const auto it = m_entries.find(key);
+        if (it == m_entries.end() || it->second.instance)
+            throw ServiceContainerError("cannot replace service: " + std::string(typeid(Service).name()));
+        const int position = it->second.position;
+        m_entries.erase(it);
+        m_order.erase(std::find(m_order.begin(), m_order.end(), key));
+        add<Service>(kind, std::move(factory));
+        m_entries.at(key).position = position;
     }
 
     template <typename Service>

@@ -2,25 +2,49 @@ import QtQuick
 import QtQuick.Controls.Material
 import Kestrova
 
-// Root of the main window. Screens arrive through the router.
+// Root of the main window: the routed pages, with toasts and top cards above them all.
 Item {
     id: root
     required property MainApp mainApp
 
     Material.theme: Material.Light
-    Material.accent: "#B0512E"
+    Material.accent: AppTheme.accent
+    Material.primary: AppTheme.ink
+    Material.background: AppTheme.pageBackground
+    Material.foreground: AppTheme.ink
+
+    Binding {
+        target: AppTheme
+        property: "fontScale"
+        value: root.mainApp.settings.fontScale
+    }
 
     Rectangle {
         anchors.fill: parent
-        color: "#FAF7F5"
+        color: AppTheme.pageBackground
     }
 
-    Label {
-        objectName: "brandTitle"
+    PageStack {
+        id: pages
+        objectName: "rootNavigator"
+        anchors.fill: parent
+        router: root.mainApp.router
+    }
+
+    Text {
+        objectName: "routerError"
+        visible: root.mainApp.router.error !== ""
         anchors.centerIn: parent
-        text: "Kestrova"
-        font.pixelSize: 40
-        font.weight: Font.DemiBold
-        color: "#B0512E"
+        width: parent.width - 48
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        text: root.mainApp.router.error
+        font: AppTheme.fonts.bodyMedium
+        color: AppTheme.danger
+    }
+
+    NotificationLayer {
+        objectName: "notificationLayer"
+        manager: root.mainApp.notifications
     }
 }

@@ -4,8 +4,12 @@
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "engine.h"
+#include "l10n/app_translator.h"
 #include "routing/app_router.h"
+#include "ui/core/notifications/notification_manager.h"
 
 #include <QGuiApplication>
 
@@ -23,6 +27,12 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     _resumeImportCoordinator = m_container.read<ResumeImportCoordinator>();
     connect(_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
     _router = new AppRouter(_authRepository, this);
+    _router->setAnalytics(m_container.read<AnalyticsContextProvider>(), m_container.read<AppAnalyticsService>());
+
+    // The whole interface follows the settings: language now, font scale through QML.
+    m_translator = new AppTranslator(m_engine.qmlEngine(), this);
+    connect(m_container.read<AppSettingsProvider>(), &AppSettingsProvider::changed, this,
+            &MainApp::_applySettings);
 
     QPointer<MainApp> self = this;
     m_engine.addPostFrameCallback([self]() {
@@ -41,6 +51,24 @@ MainApp::~MainApp()
 AppSettingsProvider *MainApp::settings() const
 {
     return m_container.read<AppSettingsProvider>();
+}
+
+FlashNotificationManager *MainApp::notifications() const
+{
+    return qobject_cast<FlashNotificationManager *>(m_container.read<NotificationManager>());
+}
+
+QString MainApp::localeName() const
+{
+    return m_translator ? m_translator->current().localeName : QStringLiteral("zh");
+}
+
+void MainApp::_applySettings()
+{
+    const QString before = localeName();
+    m_translator->apply(parseStoredLocale(settings()->locale()));
+    if (localeName() != before)
+        emit localeNameChanged();
 }
 
 void MainApp::dispose()
@@ -67,6 +95,9 @@ void MainApp::_setupAuth401NavigationCallback()
     auth->setToastContextProvider([self]() -> QObject * {
         return self ? self->m_engine.rootObject() : nullptr;
     });
+    auto *notifications = m_container.read<NotificationManager>();
+    notifications->setDefaultContext(m_engine.rootObject());
+    auth->setNotificationManager(notifications);
 }
 
 void MainApp::_handleAuthChanged()

@@ -9,8 +9,10 @@
 #include "config/app_settings_provider.h"
 #include "routing/app_router.h"
 
+class AppTranslator;
 class AuthRepository;
 class Engine;
+class FlashNotificationManager;
 class ResumeImportCoordinator;
 class ServiceContainer;
 
@@ -25,12 +27,17 @@ class MainApp : public QObject {
     QML_UNCREATABLE("Provided by the application")
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(AppSettingsProvider *settings READ settings CONSTANT)
+    Q_PROPERTY(FlashNotificationManager *notifications READ notifications CONSTANT)
+    // "zh" or "en": the active interface language.
+    Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged)
 public:
     MainApp(ServiceContainer &container, Engine &engine, QObject *parent = nullptr);
     ~MainApp() override;
 
     AppRouter *router() const { return _router; }
     AppSettingsProvider *settings() const;
+    FlashNotificationManager *notifications() const;
+    QString localeName() const;
     bool isMounted() const { return m_mounted; }
 
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -38,7 +45,11 @@ public:
 
     QCoro::Task<> _synchronizeResumeImportAuthentication(bool recoverOnForeground = false);
 
+signals:
+    void localeNameChanged();
+
 private:
+    void _applySettings();
     void _setupAuth401NavigationCallback();
     void _handleAuthChanged();
 
@@ -47,5 +58,6 @@ private:
     AppRouter *_router = nullptr;
     QPointer<AuthRepository> _authRepository;
     QPointer<ResumeImportCoordinator> _resumeImportCoordinator;
+    AppTranslator *m_translator = nullptr;
     bool m_mounted = true;
 };

@@ -1,4 +1,5 @@
 #include "config/app_settings_provider.h"
+#include "config/providers_remote.h"
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
@@ -56,12 +57,15 @@ struct Fixture {
     Fixture()
     {
         using Kind = ServiceContainer::Kind;
-        container->add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) { return new FakeSettings; });
-        container->add<AuthRepository>(Kind::Notifies, [this](ServiceContainer &) {
+        // The real list, with recording fakes in the places start-up talks to.
+        providersRemote(*container, ServiceEnvironment{engine.appMessenger(), ApiOrigin{QStringLiteral("http"),
+                                                                                        QStringLiteral("127.0.0.1"), 9}});
+        container->replace<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) { return new FakeSettings; });
+        container->replace<AuthRepository>(Kind::Notifies, [this](ServiceContainer &) {
             g_log << QStringLiteral("create AuthRepository");
             return auth = new FakeAuth;
         });
-        container->add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
+        container->replace<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
             g_log << QStringLiteral("create ResumeImportCoordinator");
             return new FakeCoordinator;
         });
@@ -158,7 +162,7 @@ void TestStartup::entryPointsStartTheirOwnApps()
     Engine main(QStringLiteral("main"));
     QVERIFY(main.run(QStringLiteral("appMain")));
     QVERIFY(main.rootObject());
-    QVERIFY(main.rootObject()->findChild<QObject *>(QStringLiteral("brandTitle")));
+    QVERIFY(main.rootObject()->findChild<QObject *>(QStringLiteral("rootNavigator")));
     QVERIFY(main.findChild<ServiceContainer *>());
 
     Engine overlay(QStringLiteral("kstv_overlay"));

@@ -12,6 +12,8 @@
 
 #include "fake_clock.h"
 
+#include "account_routes.h"
+
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QWebSocketServer>
@@ -218,8 +220,13 @@ private slots:
         QCOMPARE(nodes.value()[1].id, QStringLiteral("edge-hk-1"));
         QVERIFY(!nodes.value()[1].healthy); // "true" as text is not true
 
+        // The balance is the signed-in account's points.
+        AccountStandIn *accounts = accountStandIn(s.fixture.service());
+        s.api.authorization = QStringLiteral("Bearer ") + accounts->signIn(QStringLiteral("13800000000"),
+                                                                           QStringLiteral("13800000000"), QString());
+        accounts->account(QStringLiteral("13800000000"))->points = 1200;
         QCOMPARE(awaitTask(s.repository.getUserBalance()).value(), qint64(1200));
-        s.state.brokenBalance = true;
+        accounts->account(QStringLiteral("13800000000"))->pointsAsText = true;
         QVERIFY(awaitTask(s.repository.getUserBalance()).errorAs<FormatException>());
     }
 

@@ -1,0 +1,247 @@
+#include "auth_repository_impl.h"
+
+#include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/analytics/app_analytics_service.h"
+#include "data/services/api/api_client.h"
+#include "data/services/preferences/shared_preferences_service.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAuthRepository, "AuthRepositoryImpl")
+
+AuthRepositoryImpl::AuthRepositoryImpl(AuthApi *api, SharedPreferencesService *preferences, BaseApiClient *client,
+                                       AnalyticsIdentityService *identity, AppAnalyticsService *analytics,
+                                       QObject *parent)
+    : AuthRepository(parent), m_api(api), m_preferences(preferences), m_identity(identity), m_analytics(analytics)
+{
+    QPointer<AuthRepositoryImpl> self = this;
+    client->setAuthHeaderProvider([self]() -> std::optional<QString> {
+        return self ? self->_authHeaderProvider() : std::nullopt;
+    });
+    client->setOnUnauthorizedLogout([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_handleLogoutFromApiClient();
+    });
+    client->setOnUnauthorizedNavigate([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_handleNavigateToLogin();
+    });
+}
+
+void AuthRepositoryImpl::track(const QString &action, std::optional<bool> success)
+{
+    if (!m_analytics)
+        return;
+    std::optional<QString> result;
+    if (success)
+        result = *success ? QStringLiteral("success") : QStringLiteral("failure");
+    m_analytics->trackAuthAction(action, result); // sent, not awaited: analytics never hold up sign-in
+}
+
+QCoro::Task<> AuthRepositoryImpl::_fetch()
+{
+    QPointer<AuthRepositoryImpl> self = this;
+    const Result<QString> stored = co_await m_preferences->fetchToken();
+    if (!self)
+        co_return;
+    if (stored.isError()) {
+        qCCritical(lcAuthRepository) << "Failed to fech Token from SharedPreferences" << stored.error().toString();
+        co_return;
+    }
+    m_token = stored.optionalValue();
+    m_signedIn = m_token.has_value();
+}
+
+QCoro::Task<bool> AuthRepositoryImpl::isAuthenticated()
+{
+    if (!m_signedIn) {
+        QPointer<AuthRepositoryImpl> self = this;
+        co_await _fetch();
+        if (!self)
+            co_return false;
+    }
+    // A failed read stays unknown, so the next call reads again.
+    co_return m_signedIn.value_or(false);
+}
+
+std::optional<QString> AuthRepositoryImpl::_authHeaderProvider() const
+{
+    if (!m_token)
+        return std::nullopt;
+    return QStringLiteral("Bearer ") + *m_token;
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::requestSmsCode(QString phone, CaptchaRequest captcha)
+{
+    track(QStringLiteral("request_sms_code_submitted"));
+    QPointer<AuthRepositoryImpl> self = this;
+    const VoidResult result = co_await m_api->requestSmsCode(phone, CaptchaRequestApiModel::fromDomain(captcha));
+    if (self)
+        track(QStringLiteral("request_sms_code_result"), result.isOk());
+    co_return result;
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::requestEmailCode(QString email, CaptchaRequest captcha)
+{
+    track(QStringLiteral("request_email_code_submitted"));
+    QPointer<AuthRepositoryImpl> self = this;
+    const VoidResult result = co_await m_api->requestEmailCode(email, CaptchaRequestApiModel::fromDomain(captcha));
+    if (self)
+        track(QStringLiteral("request_email_code_result"), result.isOk());
+    co_return result;
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::smsLogin(QString phone, QString code)
+{
+    track(QStringLiteral("sms_login_submitted"));
+    QPointer<AuthRepositoryImpl> self = this;
+    Result<LoginResponse> response = co_await m_api->smsLogin(phone, code);
+    if (!self)
+        co_return VoidResult::error(response.isError() ? response.errorPtr()
+                                                       : StorageException(QStringLiteral("Signed-in state is gone")).share());
+    co_return co_await _completeLogin(std::move(response), QStringLiteral("sms_login_result"));
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::emailLogin(QString email, QString code)
+{
+    track(QStringLiteral("email_login_submitted"));
+    QPointer<AuthRepositoryImpl> self = this;
+    Result<LoginResponse> response = co_await m_api->emailLogin(email, code);
+    if (!self)
+        co_return VoidResult::error(response.isError() ? response.errorPtr()
+                                                       : StorageException(QStringLiteral("Signed-in state is gone")).share());
+    co_return co_await _completeLogin(std::move(response), QStringLiteral("email_login_result"));
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::passwordLogin(QString phone, QString password)
+{
+    track(QStringLiteral("password_login_submitted"));
+    QPointer<AuthRepositoryImpl> self = this;
+    Result<LoginResponse> response = co_await m_api->passwordLogin(phone, password);
+    if (!self)
+        co_return VoidResult::error(response.isError() ? response.errorPtr()
+                                                       : StorageException(QStringLiteral("Signed-in state is gone")).share());
+    co_return co_await _completeLogin(std::move(response), QStringLiteral("password_login_result"));
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::phoneAuthLogin(QString accessToken, QString platform)
+{
+    track(QStringLiteral("phone_auth_login_submitted"));
+    QPointer<AuthRepositoryImpl> self = this;
+    Result<LoginResponse> response = co_await m_api->phoneAuthLogin(accessToken, platform);
+    if (!self)
+        co_return VoidResult::error(response.isError() ? response.errorPtr()
+                                                       : StorageException(QStringLiteral("Signed-in state is gone")).share());
+    co_return co_await _completeLogin(std::move(response), QStringLiteral("phone_auth_login_result"));
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::_completeLogin(Result<LoginResponse> result, QString resultAction)
+{
+    if (result.isError()) {
+        track(resultAction, false);
+        co_return VoidResult::error(result.errorPtr());
+    }
+    QPointer<AuthRepositoryImpl> self = this;
+    const LoginResponse response = result.value();
+    const VoidResult stored = co_await m_preferences->saveToken(response.token);
+    if (!self)
+        co_return VoidResult::ok();
+    if (stored.isError())
+        qCCritical(lcAuthRepository) << "Failed to store token" << stored.error().toString();
+    m_token = response.token;
+    m_signedIn = true;
+    m_identity->setAnalyticsDistinctId(response.analyticsDistinctId);
+    emit changed();
+    track(resultAction, true);
+    co_return VoidResult::ok();
+}
+
+QCoro::Task<Result<QString>> AuthRepositoryImpl::requestPasswordCode(CaptchaRequest captcha)
+{
+    co_return co_await m_api->requestPasswordCode(CaptchaRequestApiModel::fromDomain(captcha));
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::setPassword(QString code, QString newPassword)
+{
+    QPointer<AuthRepositoryImpl> self = this;
+    const Result<QString> result = co_await m_api->setPassword(code, newPassword);
+    if (result.isError())
+        co_return VoidResult::error(result.errorPtr());
+    if (!self)
+        co_return VoidResult::ok();
+    m_token = result.value();
+    const VoidResult stored = co_await m_preferences->saveToken(result.value());
+    if (stored.isError())
+        qCCritical(lcAuthRepository) << "Failed to store replacement token" << stored.error().toString();
+    co_return VoidResult::ok();
+}
+
+QCoro::Task<VoidResult> AuthRepositoryImpl::logout()
+{
+    qCInfo(lcAuthRepository) << "User logged out";
+    QPointer<AuthRepositoryImpl> self = this;
+    VoidResult removed = VoidResult::ok();
+    try {
+        removed = co_await m_preferences->saveToken(std::nullopt);
+    } catch (const std::exception &e) {
+        removed = VoidResult::error(StorageException(QString::fromUtf8(e.what())));
+    }
+    if (!self)
+        co_return removed;
+    if (removed.isError())
+        qCCritical(lcAuthRepository) << "Failed to clear stored auth token" << removed.error().toString();
+    try {
+        m_identity->resetForLogout();
+    } catch (const std::exception &e) {
+        qCCritical(lcAuthRepository) << "Failed to reset the analytics identity" << e.what();
+    }
+    // Signed out in memory whatever happened to the stored copy.
+    m_token.reset();
+    m_signedIn = false;
+    emit changed();
+    co_return removed;
+}
+
+QCoro::Task<> AuthRepositoryImpl::_handleLogoutFromApiClient()
+{
+    // Several 401s in a row are one expiry: one sign-out, one toast, one navigation.
+    if (m_expiring || m_signedIn == false) {
+        m_navigateArmed = false;
+        co_return;
+    }
+    m_expiring = true;
+    m_navigateArmed = true;
+    QPointer<AuthRepositoryImpl> self = this;
+    auto signOut = [](QPointer<AuthRepositoryImpl> repo) -> QCoro::Task<> {
+        if (!repo)
+            co_return;
+        (void)co_await repo->logout();
+        if (repo) {
+            repo->m_expiring = false;
+            emit repo->expiryFinished();
+        }
+    };
+    signOut(self); // started, not awaited
+    if (!self)
+        co_return;
+    QObject *context = m_toastContextProvider ? m_toastContextProvider() : nullptr;
+    if (context && m_notificationManager)
+        m_notificationManager->showErrorToast(context, QString::fromUtf8(kSessionExpiredToast));
+}
+
+QCoro::Task<> AuthRepositoryImpl::_handleNavigateToLogin()
+{
+    if (!m_navigateArmed)
+        co_return;
+    m_navigateArmed = false;
+    // The sign-in guard must see the user signed out, or it would send "/login" home.
+    if (m_expiring) {
+        QPointer<AuthRepositoryImpl> self = this;
+        co_await qCoro(this, &AuthRepositoryImpl::expiryFinished);
+        if (!self)
+            co_return;
+    }
+    if (m_onNavigateToLogin)
+        m_onNavigateToLogin();
+}

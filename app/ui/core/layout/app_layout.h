@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// Width classes of the window: compact (bottom bar), medium and expanded (sidebar).
+enum class AppLayoutSize { compact, medium, expanded };
+
+QString toString(AppLayoutSize size);
+
+struct AppLayoutData {
+    AppLayoutSize size = AppLayoutSize::expanded;
+    double width = 0;
+
+    bool usesSidebarShell() const { return size != AppLayoutSize::compact; }
+    bool usesExpandedContent() const { return size == AppLayoutSize::expanded; }
+    std::optional<double> compactContentMaxWidth() const
+    {
+        return size == AppLayoutSize::medium ? std::optional<double>(720.0) : std::nullopt;
+    }
+    bool operator==(const AppLayoutData &) const = default;
+};
+
+namespace AppLayout {
+AppLayoutData forWidth(double width);
+}
+
+// Runs the expanded presenter (as a rule a dialog) on expanded windows and the compact one
+// (a sheet or a full-screen page) otherwise, and returns its result.
+template <typename Presenter>
+auto presentAdaptive(double windowWidth, Presenter compact, Presenter expanded) -> decltype(compact())
+{
+    if (AppLayout::forWidth(windowWidth).usesExpandedContent())
+        co_return co_await expanded();
+    co_return co_await compact();
+}
+
+// Frame limits of the shared dialog and settings sheet for one window size.
+struct AdaptiveFrameLimits {
+    double sideMargin = 0;
+    double verticalMargin = 0;
+    double maxWidth = 0;
+    double maxHeight = 0;
+    bool floating = false; // sheet only: centred card instead of a bottom sheet
+};
+
+AdaptiveFrameLimits adaptiveDialogLimits(double windowWidth, double windowHeight, double maxWidth,
+                                         double maxHeight);
+AdaptiveFrameLimits settingsSheetLimits(double windowWidth, double windowHeight, double maxWidth);
+
+// QML face of the layout rules; screens pass their window width.
+class AppLayoutQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AppLayout)
+    QML_SINGLETON
+public:
+    enum Size { Compact, Medium, Expanded };
+    Q_ENUM(Size)
+
+    using QObject::QObject;
+
+    Q_INVOKABLE int sizeForWidth(double width) const;
+    Q_INVOKABLE bool usesSidebarShell(double width) const;
+    Q_INVOKABLE bool usesExpandedContent(double width) const;
+    // 0 when the width class has no limit.
+    Q_INVOKABLE double compactContentMaxWidth(double width) const;
+    Q_INVOKABLE QVariantMap dialogLimits(double windowWidth, double windowHeight, double maxWidth,
+                                         double maxHeight) const;
+    Q_INVOKABLE QVariantMap sheetLimits(double windowWidth, double windowHeight, double maxWidth) const;
+};

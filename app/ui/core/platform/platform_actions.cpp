@@ -1,0 +1,17 @@
+#include "platform_actions.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlatformActions, "PlatformActions")
+
+QString toString(PermissionPurpose purpose)
+{
+    return purpose == PermissionPurpose::microphone ? QStringLiteral("PermissionPurpose.microphone")
+                                                    : QStringLiteral("PermissionPurpose.camera");
+}
+
+QCoro::Task<> openMicrophoneSettings()
+{
+    qCInfo(lcPlatformActions) << "no microphone privacy settings on this system; nothing opened";
+    co_return;
+}

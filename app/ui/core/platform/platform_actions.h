@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+enum class PermissionPurpose { microphone, camera };
+QString toString(PermissionPurpose purpose);
+
+// No rationale step on this desktop: the request runs as it is and its result is returned.
+template <typename T>
+QCoro::Task<T> requestPermissionWithRationale(T /*refused*/, std::function<bool(const T &)> /*isGranted*/,
+                                              PermissionPurpose /*purpose*/,
+                                              std::function<QCoro::Task<T>()> request)
+{
+    co_return co_await request();
+}
+
+// The desktop has no microphone privacy pane to open: logged, nothing else.
+QCoro::Task<> openMicrophoneSettings();

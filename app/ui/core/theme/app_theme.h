@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+
+// The fifteen text styles of the light theme, in the order display, headline, title,
+// body, label (large, medium, small each).
+struct AppTextStyle {
+    QString name;
+    double size = 0;
+    int weight = 400; // CSS-like weight: 400 regular, 500 medium, 600 semi-bold
+    QColor color;
+    double letterSpacing = 0;
+    bool serif = false;
+};
+
+using AppTextTheme = std::array<AppTextStyle, 15>;
+
+namespace AppPalette {
+inline const QColor ink{0xFF17120E};
+inline const QColor secondaryText{0xFF46403A};
+inline const QColor mutedText{0xFF736C64};
+inline const QColor accent{0xFFB0512E};
+inline const QColor secondaryAccent{0xFFD97757};
+inline const QColor danger{0xFFDC2626};
+inline const QColor pageBackground{0xFFFAF8F5};
+inline const QColor lightFill{0xFFFBF9F6};
+inline const QColor border{0xFFECE7E1};
+inline const QColor strongBorder{0xFFE0D9D1};
+inline const QColor surface{0xFFFFFFFF};
+} // namespace AppPalette
+
+enum class AppButtonVariant { primary, secondary, text, danger };
+enum class AppBadgeTone { neutral, success, warning, danger, accent, live };
+
+struct AppButtonColors {
+    QColor background; // transparent for the text variant
+    QColor content;
+    QColor border;     // transparent: no border
+};
+struct AppBadgeColors {
+    QColor background;
+    QColor content;
+    QColor dot; // transparent: no dot
+};
+AppButtonColors buttonColors(AppButtonVariant variant);
+AppBadgeColors badgeColors(AppBadgeTone tone);
+
+AppTextTheme lightTextTheme();
+// Multiplies every style's size by the scale; nothing else changes.
+AppTextTheme applyFontScale(AppTextTheme theme, double scale);
+
+// The theme's families, or the installed CJK fonts where they are absent so Chinese
+// always renders.
+QString sansFamily();
+QString serifFamily();
+QFont fontFor(const AppTextStyle &style);
+
+// The theme as QML sees it: palette, families and the scaled text styles.
+class AppTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double fontScale READ fontScale WRITE setFontScale NOTIFY changed)
+    Q_PROPERTY(QString sansFamily READ sans CONSTANT)
+    Q_PROPERTY(QString serifFamily READ serif CONSTANT)
+    Q_PROPERTY(QVariantMap fonts READ fonts NOTIFY changed)
+    Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
+    Q_PROPERTY(QColor ink MEMBER m_ink CONSTANT)
+    Q_PROPERTY(QColor secondaryText MEMBER m_secondaryText CONSTANT)
+    Q_PROPERTY(QColor mutedText MEMBER m_mutedText CONSTANT)
+    Q_PROPERTY(QColor accent MEMBER m_accent CONSTANT)
+    Q_PROPERTY(QColor secondaryAccent MEMBER m_secondaryAccent CONSTANT)
+    Q_PROPERTY(QColor danger MEMBER m_danger CONSTANT)
+    Q_PROPERTY(QColor pageBackground MEMBER m_pageBackground CONSTANT)
+    Q_PROPERTY(QColor lightFill MEMBER m_lightFill CONSTANT)
+    Q_PROPERTY(QColor border MEMBER m_border CONSTANT)
+    Q_PROPERTY(QColor strongBorder MEMBER m_strongBorder CONSTANT)
+public:
+    explicit AppTheme(QObject *parent = nullptr);
+
+    double fontScale() const { return m_fontScale; }
+    void setFontScale(double scale);
+    QString sans() const { return sansFamily(); }
+    QString serif() const { return serifFamily(); }
+    QVariantMap fonts() const;
+    QVariantMap colors() const;
+    enum ButtonVariant { ButtonPrimary, ButtonSecondary, ButtonText, ButtonDanger };
+    Q_ENUM(ButtonVariant)
+    enum BadgeTone { BadgeNeutral, BadgeSuccess, BadgeWarning, BadgeDanger, BadgeAccent, BadgeLive };
+    Q_ENUM(BadgeTone)
+
+    // A font of the theme's sans family at a given size and weight (kit controls).
+    Q_INVOKABLE QFont font(double pixelSize, int weight = 400) const;
+    // {background, content, border} of a button variant.
+    Q_INVOKABLE QVariantMap buttonColors(int variant) const;
+    // {background, content, dot} of a badge tone.
+    Q_INVOKABLE QVariantMap badgeColors(int tone) const;
+
+signals:
+    void changed();
+
+private:
+    double m_fontScale = 1.0;
+    AppTextTheme m_styles;
+    QColor m_ink = AppPalette::ink, m_secondaryText = AppPalette::secondaryText,
+           m_mutedText = AppPalette::mutedText, m_accent = AppPalette::accent,
+           m_secondaryAccent = AppPalette::secondaryAccent, m_danger = AppPalette::danger,
+           m_pageBackground = AppPalette::pageBackground, m_lightFill = AppPalette::lightFill,
+           m_border = AppPalette::border, m_strongBorder = AppPalette::strongBorder;
+};

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// The interactive cropper: the image with a movable, resizable crop frame and the ratio
+// presets (free, the image's own, square, 3:2, 4:3, 16:9). Reports the area in image pixels.
+Popup {
+    id: root
+    property url source
+    property size imageSize: Qt.size(0, 0)
+    property real ratio: 0 // 0: free
+    signal chosen(rect area)
+    signal cancelled()
+
+    property bool decided: false
+    readonly property real scaleFactor: imageSize.width > 0
+        ? Math.min(view.width / imageSize.width, view.height / imageSize.height) : 1
+
+    modal: true
+    dim: true
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 32 : 640, 720)
+    height: Math.min(parent ? parent.height - 32 : 640, 640)
+    padding: 16
+    closePolicy: Popup.CloseOnEscape
+    onClosed: if (!decided) cancelled()
+
+    function applyRatio(value) {
+        ratio = value
+        const w = frame.width, h = frame.height
+        if (value > 0) {
+            let nw = w, nh = w / value
+            if (nh > view.shownHeight) { nh = view.shownHeight; nw = nh * value }
+            if (nw > view.shownWidth) { nw = view.shownWidth; nh = nw / value }
+            frame.width = nw
+            frame.height = nh
+        }
+        frame.x = Math.max(view.offsetX, Math.min(frame.x, view.offsetX + view.shownWidth - frame.width))
+        frame.y = Math.max(view.offsetY, Math.min(frame.y, view.offsetY + view.shownHeight - frame.height))
+    }
+
+    background: Rectangle { radius: 16; color: "white"; border.width: 1; border.color: AppTheme.border }
+
+    contentItem: Column {
+        spacing: 12
+        Item {
+            id: view
+            width: parent.width
+            height: root.availableHeight - presets.height - buttons.height - 24
+            readonly property real shownWidth: root.imageSize.width * root.scaleFactor
+            readonly property real shownHeight: root.imageSize.height * root.scaleFactor
+            readonly property real offsetX: (width - shownWidth) / 2
+            readonly property real offsetY: (height - shownHeight) / 2
+            clip: true
+            Image {
+                x: view.offsetX
+                y: view.offsetY
+                width: view.shownWidth
+                height: view.shownHeight
+                source: root.source
+                fillMode: Image.Stretch
+                autoTransform: true
+            }
+            Rectangle {
+                id: frame
+                objectName: "cropFrame"
+                x: view.offsetX
+                y: view.offsetY
+                width: view.shownWidth
+                height: view.shownHeight
+                color: "transparent"
+                border.width: 2
+                border.color: "white"
+                Rectangle { anchors.fill: parent; anchors.margins: -1; color: "transparent"; border.width: 1; border.color: AppTheme.ink; opacity: 0.4 }
+                MouseArea {
+                    anchors.fill: parent
+                    drag.target: frame
+                    drag.minimumX: view.offsetX
+                    drag.minimumY: view.offsetY
+                    drag.maximumX: view.offsetX + view.shownWidth - frame.width
+                    drag.maximumY: view.offsetY + view.shownHeight - frame.height
+                }
+                Rectangle {
+                    width: 18
+                    height: 18
+                    radius: 9
+                    color: AppTheme.accent
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: -9
+                    MouseArea {
+                        anchors.fill: parent
+                        property point start
+                        onPressed: (mouse) => start = Qt.point(mouse.x, mouse.y)
+                        onPositionChanged: (mouse) => {
+                            let w = Math.max(24, frame.width + mouse.x - start.x)
+                            w = Math.min(w, view.offsetX + view.shownWidth - frame.x)
+                            let h = root.ratio > 0 ? w / root.ratio : Math.max(24, frame.height + mouse.y - start.y)
+                            h = Math.min(h, view.offsetY + view.shownHeight - frame.y)
+                            if (root.ratio > 0) w = h * root.ratio
+                            frame.width = w
+                            frame.height = h
+                        }
+                    }
+                }
+            }
+        }
+        Flow {
+            id: presets
+            width: parent.width
+            spacing: 8
+            Repeater {
+                model: [
+                    { label: qsTr("Free"), value: 0 },
+                    { label: qsTr("Original"), value: root.imageSize.height > 0 ? root.imageSize.width / root.imageSize.height : 0 },
+                    { label: qsTr("Square"), value: 1 },
+                    { label: "3:2", value: 3 / 2 },
+                    { label: "4:3", value: 4 / 3 },
+                    { label: "16:9", value: 16 / 9 }
+                ]
+                delegate: AppButton {
+                    required property var modelData
+                    dense: true
+                    label: modelData.label
+                    variant: Math.abs(root.ratio - modelData.value) < 0.0001 ? AppTheme.ButtonPrimary : AppTheme.ButtonSecondary
+                    pressHandler: function() { root.applyRatio(modelData.value) }
+                }
+            }
+        }
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            spacing: 8
+            AppButton {
+                objectName: "cropCancel"
+                label: qsTr("Cancel")
+                variant: AppTheme.ButtonSecondary
+                pressHandler: function() { root.close() }
+            }
+            AppButton {
+                objectName: "cropConfirm"
+                label: qsTr("Crop")
+                pressHandler: function() {
+                    root.decided = true
+                    const s = root.scaleFactor
+                    root.chosen(Qt.rect(Math.round((frame.x - view.offsetX) / s), Math.round((frame.y - view.offsetY) / s),
+                                        Math.round(frame.width / s), Math.round(frame.height / s)))
+                    root.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Kestrova
+
+// Title and subtitle at the top of a screen.
+Column {
+    id: root
+    property string title
+    property string subtitle: ""
+    spacing: 6
+    Text {
+        width: root.width
+        text: root.title
+        font: AppTheme.font(24, 700)
+        lineHeight: 1.25
+        color: AppTheme.ink
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    Text {
+        width: root.width
+        visible: root.subtitle !== ""
+        text: root.subtitle
+        font: AppTheme.font(14)
+        lineHeight: 1.4
+        color: AppTheme.secondaryText
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+}

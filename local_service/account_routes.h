@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class LocalService;
+
+// The account side of the stand-in: sign-in by code or password, profile with points,
+// redeem codes, feedback, account deletion, and 401 for tokens it no longer accepts.
+class AccountStandIn : public QObject {
+    Q_OBJECT
+public:
+    // The one sign-in code of this stand-in; any captcha ticket is accepted.
+    static constexpr const char *kDevelopmentCode = "246810";
+    // One code that grants points once, and one that was used before.
+    static constexpr const char *kRedeemCode = "KESTROVA500";
+    static constexpr const char *kUsedRedeemCode = "USED100";
+
+    static constexpr int kWrongCode = 400101;
+    static constexpr int kWrongPassword = 400102;
+    static constexpr int kUnsupported = 400103;
+    static constexpr int kRedeemInvalid = 401001;
+    static constexpr int kRedeemUsed = 406002;
+
+    explicit AccountStandIn(QObject *parent = nullptr);
+
+    // Every token issued so far stops working: the next signed request gets 401.
+    void expireAllTokens();
+    int points(const QString &accountKey) const;
+
+    struct Account {
+        QString userId;
+        QString phone;
+        QString email;
+        QString password;
+        qint64 points = 1000;
+        bool redeemed = false;
+        bool pointsAsText = false; // breaks the wire format of the balance, for tests
+    };
+
+    QString signIn(const QString &accountKey, const QString &phone, const QString &email);
+    Account *accountForToken(const QString &token);
+    Account *account(const QString &accountKey);
+    void revoke(const QString &token);
+    void remove(const QString &accountKey);
+
+private:
+    QHash<QString, Account> m_accounts;  // by phone or e-mail
+    QHash<QString, QString> m_tokens;    // token → account key
+    int m_nextUser = 1;
+};
+
+void registerAccountRoutes(LocalService &service);
+// The stand-in's account state, for tests and the start-up banner.
+AccountStandIn *accountStandIn(LocalService &service);

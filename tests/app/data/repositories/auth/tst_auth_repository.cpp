@@ -1,0 +1,260 @@
+#include "account_routes.h"
+#include "await_result.h"
+#include "data/repositories/auth/auth_repository_impl.h"
+#include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/analytics/app_info.h"
+#include "data/services/api/api_client.h"
+#include "data/services/api/user/user_api.h"
+#include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
+#include "fake_clock.h"
+#include "local_service_fixture.h"
+#include "temp_preferences.h"
+#include "test_environment.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+namespace {
+
+// Secrets in memory; reads can be made to fail.
+class MemorySecretBackend : public SecretBackend {
+public:
+    QHash<QString, QString> values;
+    int reads = 0;
+    bool failReads = false;
+    bool failRemovals = false;
+    QCoro::Task<SecretReply> read(QString key) override
+    {
+        ++reads;
+        if (failReads)
+            co_return SecretReply{SecretReply::Status::Failed, std::nullopt, QStringLiteral("locked")};
+        if (!values.contains(key))
+            co_return SecretReply{SecretReply::Status::NotFound, std::nullopt, {}};
+        co_return SecretReply{SecretReply::Status::Ok, values.value(key), {}};
+    }
+    QCoro::Task<SecretReply> write(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return SecretReply{};
+    }
+    QCoro::Task<SecretReply> remove(QString key) override
+    {
+        if (failRemovals)
+            co_return SecretReply{SecretReply::Status::Failed, std::nullopt, QStringLiteral("locked")};
+        values.remove(key);
+        co_return SecretReply{};
+    }
+};
+
+struct Fixture {
+    LocalServiceFixture service;
+    TemporaryPreferences file;
+    std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(file.filePath());
+    MemorySecretBackend *secrets = new MemorySecretBackend;
+    std::shared_ptr<SecretStore> secretStore =
+        std::make_shared<SecretStore>(std::unique_ptr<SecretBackend>(secrets), std::make_unique<MemorySecretBackend>());
+    SharedPreferencesService preferences{store, secretStore};
+    PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("1"),
+                                                QStringLiteral("com.brevant.kestrova")}};
+    PlatformAppDeviceInfoProvider deviceInfo;
+    ApiClientImpl client{ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), service.port()}, &deviceInfo,
+                         &appInfo, []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{}; }};
+    AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
+    AuthApiImpl api{&client};
+    UserApiImpl userApi{&client};
+    AuthRepositoryImpl auth{&api, &preferences, &client, &identity, nullptr};
+    FakeClock clock;
+    FlashNotificationManager notifications{&clock};
+    QObject toastContext;
+    int navigations = 0;
+    QSignalSpy changed{&auth, &AuthRepository::changed};
+
+    AccountStandIn *standIn() { return accountStandIn(service.service()); }
+    void installHooks()
+    {
+        auth.setNotificationManager(&notifications);
+        auth.setToastContextProvider([this]() { return &toastContext; });
+        auth.setOnNavigateToLogin([this]() { ++navigations; });
+    }
+    void signIn()
+    {
+        const VoidResult result = awaitResult(auth.smsLogin(QStringLiteral("+8613800000000"),
+                                                            QLatin1String(AccountStandIn::kDevelopmentCode)));
+        QVERIFY2(result.isOk(), qPrintable(result.toString()));
+    }
+    QByteArray authorizationOf(const QString &path)
+    {
+        for (const auto &request : service.service().requests()) {
+            if (request.path == path)
+                return request.header("authorization");
+        }
+        return "<no request>";
+    }
+};
+
+} // namespace
+
+class TestAuthRepository : public QObject {
+    Q_OBJECT
+private slots:
+    void loginResponseWire_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("distinctId");
+        QTest::newRow("both") << QByteArray(R"({"token":"t","analytics_distinct_id":"u1"})") << true << "u1";
+        QTest::newRow("distinct id missing") << QByteArray(R"({"token":"t"})") << true << "";
+        QTest::newRow("distinct id null") << QByteArray(R"({"token":"t","analytics_distinct_id":null})") << true << "";
+        QTest::newRow("token missing") << QByteArray(R"({"analytics_distinct_id":"u1"})") << false << "";
+        QTest::newRow("token not a text") << QByteArray(R"({"token":5})") << false << "";
+    }
+    void loginResponseWire()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valid);
+        QFETCH(QString, distinctId);
+        const QJsonValue value = QJsonDocument::fromJson(json).object();
+        if (!valid) {
+            QVERIFY_THROWS_EXCEPTION(FormatException, LoginResponse::fromJson(value));
+            return;
+        }
+        QCOMPARE(LoginResponse::fromJson(value).analyticsDistinctId, distinctId);
+    }
+
+    void noTokenIsReadOnce()
+    {
+        Fixture f;
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
+        QCOMPARE(f.secrets->reads, 1);
+    }
+
+    void failedReadIsTriedAgain()
+    {
+        Fixture f;
+        f.secrets->failReads = true;
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
+        f.secrets->failReads = false;
+        f.secrets->values.insert(QStringLiteral("TOKEN"), QStringLiteral("stored"));
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), true);
+        QCOMPARE(f.secrets->reads, 2);
+    }
+
+    void signInStoresTokenAndSignsLaterRequests()
+    {
+        Fixture f;
+        f.signIn();
+        QCOMPARE(f.changed.count(), 1);
+        QVERIFY(QCoro::waitFor(f.auth.isAuthenticated()));
+        QCOMPARE(f.identity.getAnalyticsDistinctId().value_or(QString()), QStringLiteral("user-1"));
+        const QString token = f.secrets->values.value(QStringLiteral("TOKEN"));
+        QVERIFY(!token.isEmpty());
+        QFile preferencesFile(f.file.filePath());
+        if (preferencesFile.open(QIODevice::ReadOnly))
+            QVERIFY(!preferencesFile.readAll().contains(token.toUtf8())); // the token lives in the keychain only
+
+        const Result<UserProfileApiModel> profile = awaitResult(f.userApi.getProfile());
+        QVERIFY2(profile.isOk(), qPrintable(profile.toString()));
+        QCOMPARE(f.authorizationOf(QStringLiteral("/api/user/profile")), "Bearer " + token.toUtf8());
+        QCOMPARE(f.authorizationOf(QStringLiteral("/api/user/login_sms")), QByteArray()); // sign-ins go unsigned
+    }
+
+    void wrongCodeIsAnErrorAndChangesNothing()
+    {
+        Fixture f;
+        const VoidResult result = awaitResult(f.auth.smsLogin(QStringLiteral("+8613800000000"), QStringLiteral("000000")));
+        QVERIFY(result.isError());
+        QCOMPARE(result.errorAs<ApiError>()->businessCode, AccountStandIn::kWrongCode);
+        QCOMPARE(f.changed.count(), 0);
+        QVERIFY(!f.secrets->values.contains(QStringLiteral("TOKEN")));
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
+    }
+
+    void expiredTokenSignsOutOnce_data()
+    {
+        QTest::addColumn<bool>("hooks");
+        QTest::addColumn<int>("toasts");
+        QTest::addColumn<int>("navigations");
+        QTest::newRow("hooks installed") << true << 1 << 1;
+        QTest::newRow("before the first frame") << false << 0 << 0;
+    }
+    void expiredTokenSignsOutOnce()
+    {
+        QFETCH(bool, hooks);
+        QFETCH(int, toasts);
+        QFETCH(int, navigations);
+        Fixture f;
+        if (hooks)
+            f.installHooks();
+        f.signIn();
+        f.changed.clear();
+        f.standIn()->expireAllTokens();
+
+        // Three signed requests in flight when the session expires.
+        auto a = f.userApi.getProfile();
+        auto b = f.userApi.getProfile();
+        auto c = f.userApi.sendFeedback(QStringLiteral("hi"));
+        QVERIFY(awaitResult(std::move(a)).errorAs<ApiError>()->httpStatusCode == 401);
+        (void)awaitResult(std::move(b));
+        (void)awaitResult(std::move(c));
+        QTRY_COMPARE(f.changed.count(), 1);
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
+        QVERIFY(!f.secrets->values.contains(QStringLiteral("TOKEN")));
+        QCOMPARE(f.notifications.toasts()->rowCount(), toasts);
+        if (toasts) {
+            QCOMPARE(f.notifications.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
+            QVERIFY(f.notifications.toasts()->isErrorAt(0));
+        }
+        QCOMPARE(f.navigations, navigations);
+    }
+
+    void newPasswordReplacesTokenQuietly()
+    {
+        Fixture f;
+        f.signIn();
+        f.changed.clear();
+        const QString before = f.secrets->values.value(QStringLiteral("TOKEN"));
+        const VoidResult result = awaitResult(f.auth.setPassword(QLatin1String(AccountStandIn::kDevelopmentCode),
+                                                                 QStringLiteral("n3w-secret")));
+        QVERIFY2(result.isOk(), qPrintable(result.toString()));
+        const QString after = f.secrets->values.value(QStringLiteral("TOKEN"));
+        QVERIFY(after != before);
+        QCOMPARE(f.authorizationOf(QStringLiteral("/api/user/password")), "Bearer " + before.toUtf8());
+        QVERIFY(awaitResult(f.userApi.getProfile()).isOk()); // the old token no longer works
+        QCOMPARE(f.changed.count(), 0);
+
+        const VoidResult login = awaitResult(f.auth.passwordLogin(QStringLiteral("+8613800000000"),
+                                                                  QStringLiteral("n3w-secret")));
+        QVERIFY(login.isOk());
+    }
+
+    void passwordCodeIsSigned()
+    {
+        Fixture f;
+        f.signIn();
+        const Result<QString> masked = awaitResult(f.auth.requestPasswordCode({QStringLiteral("t"), QStringLiteral("r")}));
+        QVERIFY2(masked.isOk(), qPrintable(masked.toString()));
+        QCOMPARE(masked.value(), QStringLiteral("+86****0000"));
+        QVERIFY(f.authorizationOf(QStringLiteral("/api/user/password/request_code")).startsWith("Bearer "));
+        const QByteArray body = f.service.service().requests().constLast().body;
+        QCOMPARE(body, QByteArray(R"({"ticket":"t","rand_string":"r"})"));
+    }
+
+    void logoutSignsOutEvenWhenTheStoredTokenStays()
+    {
+        Fixture f;
+        f.signIn();
+        f.changed.clear();
+        f.secrets->failRemovals = true;
+        const VoidResult result = awaitResult(f.auth.logout());
+        QVERIFY(result.isError());
+        QCOMPARE(f.changed.count(), 1);
+        QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
+        QVERIFY(!f.auth._authHeaderProvider());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestAuthRepository)
+#include "tst_auth_repository.moc"

@@ -1,0 +1,24 @@
+# Fails when a user-visible text of the app has no finished Chinese translation: the
+# catalogue is refreshed from the sources into a scratch copy and searched for gaps.
+# Inputs: LUPDATE, SOURCE_DIR (the app folder), TS_FILE, WORK_DIR.
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(scratch "${WORK_DIR}/kestrova_zh_CN.ts")
+configure_file("${TS_FILE}" "${scratch}" COPYONLY)
+execute_process(
+    COMMAND "${LUPDATE}" -silent -locations none -no-obsolete -extensions cpp,h,qml,js
+            "${SOURCE_DIR}" -ts "${scratch}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lupdate failed: ${out}${err}")
+endif()
+file(READ "${scratch}" ts)
+string(REGEX MATCHALL "<source>[^<]*</source>[ \n\r\t]*(<oldsource>[^<]*</oldsource>[ \n\r\t]*)?<translation type=\"unfinished\"" gaps "${ts}")
+string(REGEX MATCHALL "<translation></translation>" empty "${ts}")
+list(LENGTH gaps gap_count)
+list(LENGTH empty empty_count)
+if(gap_count GREATER 0 OR empty_count GREATER 0)
+    string(REPLACE ";" "\n" listing "${gaps}")
+    message(FATAL_ERROR "Chinese translations missing or unfinished (${gap_count} + ${empty_count} empty):\n${listing}\n"
+                        "Run the update_translations target and translate them in ${TS_FILE}.")
+endif()
+message(STATUS "every text has its Chinese translation")

@@ -1,0 +1,123 @@
+#include "account_routes.h"
+#include "await_result.h"
+#include "config/app_settings_provider.h"
+#include "config/providers_remote.h"
+#include "config/service_container.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
+#include "engine.h"
+#include "local_service_fixture.h"
+#include "main/app_main.h"
+#include "main/main_app.h"
+#include "test_environment.h"
+#include "ui/core/notifications/notification_manager.h"
+
+#include <QQuickItem>
+
+// The application as it starts: container, root view, router and settings, against the
+// local stand-in of the service.
+class TestAppShell : public QObject {
+    Q_OBJECT
+
+    struct App {
+        LocalServiceFixture service;
+        Engine engine{QStringLiteral("main")};
+        ServiceContainer *container = new ServiceContainer(&engine);
+        MainApp *mainApp = nullptr;
+
+        App()
+        {
+            providersRemote(*container, ServiceEnvironment{
+                                            engine.appMessenger(),
+                                            ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), service.port()}});
+            mainApp = runMainApp(engine, container);
+            engine.notifyFrameRendered(); // the first frame: settings load, hooks go in
+        }
+        QString location() const { return mainApp->router()->location(); }
+        QString placeholderSubtitle() const
+        {
+            const auto headers = engine.rootObject()->findChildren<QObject *>(QStringLiteral("placeholderHeader"));
+            return headers.isEmpty() ? QString() : headers.last()->property("subtitle").toString();
+        }
+        ToastModel *toasts() const { return mainApp->notifications()->toasts(); }
+    };
+
+    static void store(const QString &locale, const std::optional<QString> &token)
+    {
+        PreferencesStore::shared()->setString(QStringLiteral("app_locale"), locale);
+        SharedPreferencesService preferences(PreferencesStore::shared(), SecretStore::shared());
+        QVERIFY(awaitResult(preferences.saveToken(token)).isOk());
+    }
+
+private slots:
+    void init()
+    {
+        PreferencesStore::shared()->remove(QStringLiteral("app_locale"));
+        store(QStringLiteral("zh"), std::nullopt);
+        PreferencesStore::shared()->remove(QStringLiteral("app_locale"));
+    }
+
+    void signInThenSessionExpiry()
+    {
+        App app;
+        QTRY_COMPARE(app.location(), QStringLiteral("/landing"));
+        QCOMPARE(PreferencesStore::shared()->getString(QStringLiteral("app_locale")).value_or(QString()),
+                 QStringLiteral("zh")); // a fresh start writes Chinese
+        QTRY_COMPARE(app.placeholderSubtitle(), QStringLiteral("此页面在当前版本中尚未开放。"));
+
+        auto *auth = app.container->read<AuthRepository>();
+        const VoidResult signedIn = awaitResult(
+            auth->smsLogin(QStringLiteral("+8613800000000"), QLatin1String(AccountStandIn::kDevelopmentCode)));
+        QVERIFY2(signedIn.isOk(), qPrintable(signedIn.toString()));
+        QTRY_COMPARE(app.location(), QStringLiteral("/")); // the router leaves the sign-in pages
+        SharedPreferencesService preferences(PreferencesStore::shared(), SecretStore::shared());
+        const Result<QString> token = awaitResult(preferences.fetchToken());
+        QVERIFY(token.isOk() && token.hasValue());
+
+        QVERIFY(awaitResult(app.container->read<UserRepository>()->getUserProfile()).isOk());
+        QCOMPARE(app.service.service().requests().constLast().header("authorization"), "Bearer " + token.value().toUtf8());
+
+        accountStandIn(app.service.service())->expireAllTokens();
+        QVERIFY(awaitResult(app.container->read<UserRepository>()->getUserProfile()).isError());
+        QTRY_COMPARE(app.location(), QStringLiteral("/login"));
+        QCOMPARE(app.toasts()->rowCount(), 1);
+        QCOMPARE(app.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
+    }
+
+    void storedLanguageAppliesAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("en") << "en" << "en" << "English";
+        QTest::newRow("fr") << "fr" << "en" << "Unknown";
+        QTest::newRow("zh_TW") << "zh_TW" << "zh" << "中文";
+    }
+    void storedLanguageAppliesAfterTheFirstFrame()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, interface);
+        QFETCH(QString, name);
+        store(stored, QStringLiteral("still-valid-elsewhere"));
+        App app;
+        QTRY_COMPARE(app.mainApp->localeName(), interface);
+        QCOMPARE(app.mainApp->settings()->getCurrentLocaleName(), name);
+        QTRY_COMPARE(app.location(), QStringLiteral("/")); // a stored token opens the home shell
+        QVERIFY(app.mainApp->router()->stack().first()->isShell());
+        QTRY_COMPARE(app.placeholderSubtitle(), interface == QLatin1String("en")
+                                                    ? QStringLiteral("This page is not available in this version yet.")
+                                                    : QStringLiteral("此页面在当前版本中尚未开放。"));
+
+        // The stand-in does not know this token: a signed request gets 401. The toast is
+        // Chinese in both languages.
+        (void)awaitResult(app.container->read<UserRepository>()->getUserProfile());
+        QTRY_COMPARE(app.location(), QStringLiteral("/login"));
+        QCOMPARE(app.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"

@@ -1,0 +1,425 @@
+#include "data/repositories/auth/auth_repository.h"
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/app_analytics_service.h"
+#include "routing/app_router.h"
+#include "routing/route_extras.h"
+#include "test_environment.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+// Stand-ins for the view models that other screens hand over as route extras; the router
+// recognises them by class name.
+class SmsLoginViewModel : public QObject {
+    Q_OBJECT
+};
+class CopilotViewModel : public QObject {
+    Q_OBJECT
+};
+class KnowledgeBaseViewModel : public QObject {
+    Q_OBJECT
+};
+
+namespace {
+
+class FakeAuthRepository : public AuthRepository {
+public:
+    bool signedIn = false;
+    int reads = 0;
+    QCoro::Task<bool> isAuthenticated() override
+    {
+        ++reads;
+        co_return signedIn;
+    }
+    void setSignedIn(bool value)
+    {
+        signedIn = value;
+        emit changed();
+    }
+};
+
+struct Fixture {
+    FakeAuthRepository auth;
+    AppRouter router{&auth};
+    QStringList tracked;
+    explicit Fixture(bool signedIn, bool waitForStart = true)
+    {
+        auth.signedIn = signedIn;
+        router.setScreenTracker([this](const QString &path) { tracked.append(path); });
+        // The first location is evaluated once the event loop runs.
+        for (int i = 0; waitForStart && i < 100 && router.stack().isEmpty(); ++i)
+            QCoreApplication::processEvents();
+    }
+    void settle() { QCoro::waitFor(router.settled()); }
+    RouteEntry *visible() { return router.visibleEntry(); }
+};
+
+class RecordingAnalytics : public AppAnalyticsService {
+public:
+    QStringList screens;
+    QCoro::Task<bool> track(QString eventName, AnalyticsProperties properties) override
+    {
+        if (eventName == QLatin1String("screen_viewed")) {
+            for (const auto &[key, value] : properties) {
+                if (key == QLatin1String("screen"))
+                    screens.append(value.toString());
+            }
+        }
+        co_return true;
+    }
+};
+
+SmsLoginViewModel *smsViewModel()
+{
+    static SmsLoginViewModel vm;
+    return &vm;
+}
+
+} // namespace
+
+class TestAppRouter : public QObject {
+    Q_OBJECT
+private slots:
+    void startsOnLandingOrHome_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("tracked");
+        QTest::newRow("no token") << false << "/landing" << "LandingScreen" << QStringList{"/landing"};
+        QTest::newRow("token") << true << "/" << "InterviewHomeScreen" << QStringList{"/"};
+    }
+    void startsOnLandingOrHome()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, location);
+        QFETCH(QString, screen);
+        QFETCH(QStringList, tracked);
+        Fixture f(signedIn, false);
+        QVERIFY(f.router.stack().isEmpty()); // nothing until the guard has run
+        QTRY_VERIFY(f.visible());
+        f.settle();
+        QCOMPARE(f.router.location(), location);
+        QCOMPARE(f.visible()->screen(), screen);
+        QCOMPARE(f.visible()->componentUrl(), AppRouter::componentUrlFor(screen));
+        QCOMPARE(f.tracked, tracked);
+        QCOMPARE(f.router.stack().first()->isShell(), signedIn);
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<QString>("shownLocation");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("arguments"); // checked key by key
+
+        const QVariant none;
+        const QVariantMap noArgs;
+        QTest::newRow("signed out, settings") << false << "/settings" << none << "/landing" << "LandingScreen" << noArgs;
+        QTest::newRow("signed in, login") << true << "/login" << none << "/" << "InterviewHomeScreen" << noArgs;
+        QTest::newRow("signed in, landing") << true << "/landing" << none << "/" << "InterviewHomeScreen" << noArgs;
+        QTest::newRow("login, no extra")
+            << false << "/login" << none << "/login" << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
+        QTest::newRow("login, agreement false")
+            << false << "/login" << QVariant(QVariantMap{{"agreementAccepted", false}}) << "/login" << "LoginScreen"
+            << QVariantMap{{"agreementAccepted", false}};
+        QTest::newRow("login, agreement as text")
+            << false << "/login" << QVariant(QVariantMap{{"agreementAccepted", "true"}}) << "/login"
+            << "LoginScreen" << QVariantMap{{"agreementAccepted", false}};
+        QTest::newRow("login, map without key")
+            << false << "/login" << QVariant(QVariantMap{{"other", 1}}) << "/login" << "LoginScreen"
+            << QVariantMap{{"agreementAccepted", true}};
+        QTest::newRow("code, phone")
+            << false << "/login/code"
+            << QVariant(QVariantMap{{"phoneNumber", "13800000000"},
+                                    {"smsLoginViewModel", QVariant::fromValue<QObject *>(smsViewModel())}})
+            << "/login/code" << "LoginCodeScreen"
+            << QVariantMap{{"phoneNumber", "13800000000"}, {"passwordResetAfterSms", false}};
+        QTest::newRow("code, phone and email")
+            << false << "/login/code"
+            << QVariant(QVariantMap{{"phoneNumber", "138"}, {"email", "a@b.c"},
+                                    {"smsLoginViewModel", QVariant::fromValue<QObject *>(smsViewModel())}})
+            << "/login/code" << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
+        QTest::newRow("code, no view model")
+            << false << "/login/code" << QVariant(QVariantMap{{"email", "a@b.c"}}) << "/login/code"
+            << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
+        QTest::newRow("live, session 0")
+            << true << "/mock-interview/live?session_id=0" << none << "/mock-interview"
+            << "MockInterviewWorkbenchRouteOwner" << QVariantMap{{"jdAttemptId", QVariant()}};
+        QTest::newRow("live, session not a number")
+            << true << "/mock-interview/live?session_id=abc" << none << "/mock-interview"
+            << "MockInterviewWorkbenchRouteOwner" << noArgs;
+        MockInterviewLiveRouteExtra other;
+        other.sessionId = 13;
+        other.webSocketUrl = QStringLiteral("wss://x/13");
+        other.rawJdTitle = QStringLiteral("Engineer");
+        QTest::newRow("live, extra of another session")
+            << true << "/mock-interview/live?session_id=12" << QVariant::fromValue(other)
+            << "/mock-interview/live?session_id=12" << "MockInterviewLiveScreen"
+            << QVariantMap{{"sessionId", 12},
+                           {"webSocketUrl", "/api/mock-interview/session?session_id=12"},
+                           {"jdTitle", QVariant()},
+                           {"onboardingTrial", false}};
+        MockInterviewLiveRouteExtra same = other;
+        same.sessionId = 12;
+        same.rawJdTitle = QStringLiteral("  Engineer ");
+        QTest::newRow("live, extra of this session")
+            << true << mockInterviewLiveLocation(12) << QVariant::fromValue(same)
+            << "/mock-interview/live?session_id=12" << "MockInterviewLiveScreen"
+            << QVariantMap{{"webSocketUrl", "wss://x/13"}, {"jdTitle", "Engineer"}};
+        QTest::newRow("mock workbench with attempt")
+            << true << "/mock-interview?jd_attempt=7" << none << "/mock-interview?jd_attempt=7"
+            << "MockInterviewWorkbenchRouteOwner" << QVariantMap{{"jdAttemptId", 7}};
+        QTest::newRow("mock create without extra")
+            << true << "/mock-interview/create" << none << "/mock-interview" << "MockInterviewWorkbenchRouteOwner"
+            << noArgs;
+        QTest::newRow("session without view model")
+            << true << "/copilot/interview/session" << QVariant(QStringLiteral("vm")) << "/"
+            << "InterviewHomeScreen" << noArgs;
+        static CopilotViewModel copilot;
+        QTest::newRow("session with view model")
+            << true << "/copilot/interview/session" << QVariant::fromValue<QObject *>(&copilot)
+            << "/copilot/interview/session" << "InterviewScreen" << noArgs;
+        QTest::newRow("jd picker without marker")
+            << true << "/copilot/interview/jd-picker" << none << "/" << "InterviewHomeScreen" << noArgs;
+        QTest::newRow("jd picker")
+            << true << "/copilot/interview/jd-picker" << QVariant::fromValue(InterviewJdPickerRouteExtra{})
+            << "/copilot/interview/jd-picker" << "JdAnalysisScreen"
+            << QVariantMap{{"compactMode", "create"}, {"hasCreate", false}, {"hasBack", true}, {"hasCancel", true}};
+        QTest::newRow("relay without extra")
+            << true << "/copilot/pc-relay" << none << "/copilot/pc-relay" << "CopilotUnavailableScreen" << noArgs;
+        QTest::newRow("relay with other extra")
+            << true << "/copilot/pc-relay" << QVariant(QStringLiteral("interview")) << "/copilot/pc-relay"
+            << "CopilotUnavailableScreen" << noArgs;
+        QTest::newRow("relay for written test")
+            << true << "/copilot/pc-relay" << QVariant::fromValue(PcRelayPurpose::writtenTest) << "/copilot/pc-relay"
+            << "PcRelayScreen" << QVariantMap{{"purpose", "writtenTest"}};
+        QTest::newRow("written test session without view model")
+            << true << "/copilot/written-test/session" << none << "/copilot/written-test/settings"
+            << "CopilotUnavailableScreen" << noArgs;
+        QTest::newRow("jd view new")
+            << true << "/jd-analysis?view=new" << none << "/jd-analysis?view=new" << "JdAnalysisScreen"
+            << QVariantMap{{"compactMode", "create"}, {"hasBack", true}};
+        QTest::newRow("jd view history")
+            << true << "/jd-analysis?view=history" << none << "/jd-analysis?view=history" << "JdAnalysisScreen"
+            << QVariantMap{{"compactMode", "dashboard"}, {"hasBack", false}};
+        QTest::newRow("jd view report with attempt")
+            << true << "/jd-analysis?view=report&attempt_id=5&topic=2" << none
+            << "/jd-analysis?view=report&attempt_id=5&topic=2" << "JdAnalysisScreen"
+            << QVariantMap{{"compactMode", "detail"}, {"attemptId", 5}, {"topic", 2}, {"hasAttachmentChosen", false}};
+        QTest::newRow("jd dashboard with back flag")
+            << true << "/jd-analysis" << QVariant::fromValue(JdAnalysisRouteExtra{false, JdAnalysisCompactMode::dashboard, true})
+            << "/jd-analysis" << "JdAnalysisScreen" << QVariantMap{{"compactMode", "dashboard"}, {"hasBack", true}};
+        QTest::newRow("jd picking from a map")
+            << true << "/jd-analysis"
+            << QVariant(QVariantMap{{"pickForCurrentInterviewSettings", true}, {"compactMode", "new"}})
+            << "/jd-analysis" << "JdAnalysisScreen"
+            << QVariantMap{{"compactMode", "create"}, {"hasAttachmentChosen", true}, {"hasCancel", true}};
+        QTest::newRow("purchase without view model")
+            << true << "/knowledge-base/purchase" << none << "/knowledge-base" << "KnowledgeBaseMainScreen" << noArgs;
+        static KnowledgeBaseViewModel knowledge;
+        QTest::newRow("purchase with view model")
+            << true << "/knowledge-base/purchase" << QVariant::fromValue<QObject *>(&knowledge)
+            << "/knowledge-base/purchase" << "KnowledgeBasePurchaseScreen" << noArgs;
+        QTest::newRow("upload without request id")
+            << true << "/resumes/upload?request_id=" << none << "/resumes" << "ResumeListScreen" << noArgs;
+        QTest::newRow("upload")
+            << true << "/resumes/upload?request_id=r%201" << none << "/resumes/upload?request_id=r%201"
+            << "AsyncResumeImportScreen" << QVariantMap{{"requestId", "r 1"}};
+        QTest::newRow("editor without map")
+            << true << "/resumes/editor/education" << QVariant(42) << "/resumes" << "ResumeListScreen" << noArgs;
+        QTest::newRow("editor with map")
+            << true << "/resumes/editor/custom-section-existing" << QVariant(QVariantMap{{"isNew", false}})
+            << "/resumes/editor/custom-section-existing" << "CustomSectionEditorScreen"
+            << QVariantMap{{"isNew", false}};
+        QTest::newRow("font size") << true << "/settings/font-size" << none << "/settings/font-size"
+                                   << "FontSizeScreen" << noArgs;
+    }
+    void routes()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, location);
+        QFETCH(QVariant, extra);
+        QFETCH(QString, shownLocation);
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, arguments);
+        Fixture f(signedIn);
+        f.router.go(location, extra);
+        f.settle();
+        QVERIFY2(f.router.error().isEmpty(), qPrintable(f.router.error()));
+        QCOMPARE(f.router.location(), shownLocation);
+        QCOMPARE(f.visible()->screen(), screen);
+        const QVariantMap actual = f.visible()->arguments();
+        for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
+            QVERIFY2(actual.contains(it.key()), qPrintable(it.key()));
+            QCOMPARE(actual.value(it.key()), it.value());
+        }
+    }
+
+    void unknownLocationIsAnError()
+    {
+        Fixture f(true);
+        f.router.go(QStringLiteral("/nowhere"));
+        f.settle();
+        QVERIFY(f.router.error().contains(QLatin1String("/nowhere")));
+    }
+
+    void followsSignInChanges()
+    {
+        Fixture f(true);
+        f.router.go(QStringLiteral("/settings"));
+        f.settle();
+        QCOMPARE(f.router.location(), QStringLiteral("/settings"));
+        f.auth.setSignedIn(false); // sign-out while on the settings page
+        f.settle();
+        QCOMPARE(f.router.location(), QStringLiteral("/landing"));
+        f.router.go(QStringLiteral("/login"));
+        f.settle();
+        f.auth.setSignedIn(true);
+        f.settle();
+        QCOMPARE(f.router.location(), QStringLiteral("/"));
+        QVERIFY(f.router.stack().first()->isShell());
+    }
+
+    void tracksEveryLocationThatStays()
+    {
+        Fixture f(true);
+        f.tracked.clear();
+        f.router.push(QStringLiteral("/jd-analysis"));
+        f.router.push(QStringLiteral("/jd-analysis?view=new"));
+        f.router.push(QStringLiteral("/copilot/interview/session")); // redirected to "/"
+        f.settle();
+        // The redirected-away location is not tracked; the one shown is.
+        QCOMPARE(f.tracked, (QStringList{"/jd-analysis", "/jd-analysis", "/"}));
+    }
+
+    void oneScreenViewedPerNewScreen_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("pushes");
+        QTest::addColumn<int>("events"); // screen_viewed events after the start
+        QTest::newRow("start with a token") << true << QStringList{} << 1;
+        QTest::newRow("start without a token") << false << QStringList{} << 1;
+        QTest::newRow("same screen twice") << true << QStringList{"/jd-analysis", "/jd-analysis?view=new"} << 2;
+        QTest::newRow("new screens") << true << QStringList{"/settings", "/resumes"} << 3;
+        QTest::newRow("redirect back home") << true << QStringList{"/settings", "/copilot/interview/session"} << 3;
+        QTest::newRow("sign-in page while signed in") << true << QStringList{"/login"} << 1;
+    }
+    void oneScreenViewedPerNewScreen()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, pushes);
+        QFETCH(int, events);
+        FakeAuthRepository auth;
+        auth.signedIn = signedIn;
+        AnalyticsContextProvider context;
+        RecordingAnalytics analytics;
+        AppRouter router(&auth);
+        router.setAnalytics(&context, &analytics);
+        QTRY_VERIFY(router.visibleEntry());
+        for (const QString &location : pushes)
+            router.push(location);
+        QCoro::waitFor(router.settled());
+        QCOMPARE(analytics.screens.size(), events);
+        QCOMPARE(analytics.screens.last(), context.screen().value_or(QString()));
+        auth.setSignedIn(signedIn); // a refresh that stays sends nothing
+        QCoro::waitFor(router.settled());
+        QCOMPARE(analytics.screens.size(), events);
+    }
+
+    void trackedPushSkipsTheCurrentScreen()
+    {
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        AnalyticsContextProvider context;
+        RecordingAnalytics analytics;
+        AppRouter router(&auth);
+        router.setAnalytics(&context, &analytics);
+        QTRY_VERIFY(router.visibleEntry());
+        const QString current = context.screen().value_or(QString());
+        auto first = router.pushTrackedScreen(QUrl(QStringLiteral("qrc:/x.qml")), current);
+        QCOMPARE(analytics.screens.size(), 1); // same name: no event, the page is still pushed
+        QCOMPARE(router.top()->children().size(), 2);
+        auto second = router.pushTrackedScreen(QUrl(QStringLiteral("qrc:/x.qml")), QStringLiteral("paywall"));
+        QCOMPARE(analytics.screens, (QStringList{current, "paywall"}));
+        router.pop(QStringLiteral("bought"));
+        QCOMPARE(QCoro::waitFor(std::move(second)).toString(), QStringLiteral("bought"));
+    }
+
+    void shellPushesStayInTheShell()
+    {
+        Fixture f(true);
+        f.settle();
+        RouteEntry *shell = f.router.top();
+        QVERIFY(shell->isShell());
+        QSignalSpy pushed(shell, &RouteEntry::childPushed);
+        f.router.push(QStringLiteral("/resumes"));
+        f.settle();
+        QCOMPARE(f.router.stack().size(), 1);
+        QCOMPARE(shell->children().size(), 2);
+        QCOMPARE(pushed.count(), 1);
+        QVERIFY(!shell->children().last()->animated()); // shell pages switch without a transition
+
+        f.router.go(QStringLiteral("/settings"));
+        f.settle();
+        QCOMPARE(f.router.top(), shell); // the shell and its sidebar stay
+        QCOMPARE(shell->children().size(), 1);
+
+        f.router.push(QStringLiteral("/settings/font-size"));
+        f.settle();
+        QCOMPARE(f.router.stack().size(), 2);
+        QVERIFY(f.router.top()->animated());
+        QVERIFY(f.router.canPop());
+        f.router.pop();
+        QCOMPARE(f.router.location(), QStringLiteral("/settings"));
+        QVERIFY(!f.router.canPop());
+    }
+
+    void pushedPageReturnsItsResult()
+    {
+        Fixture f(true);
+        f.settle();
+        auto pending = f.router.pushForResult(QStringLiteral("/copilot/interview/jd-picker"),
+                                              QVariant::fromValue(InterviewJdPickerRouteExtra{}));
+        f.settle();
+        QCOMPARE(f.router.location(), QStringLiteral("/copilot/interview/jd-picker"));
+        QTimer::singleShot(0, &f.router, [&f]() { f.router.pop(QStringLiteral("attachment 7")); });
+        QCOMPARE(QCoro::waitFor(std::move(pending)).toString(), QStringLiteral("attachment 7"));
+        QCOMPARE(f.router.location(), QStringLiteral("/"));
+    }
+
+    void webPagesOpenOnlyForHttp_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://example.org/agreement" << true;
+        QTest::newRow("http") << "http://127.0.0.1:47380/agreement_privacy" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+    }
+    void webPagesOpenOnlyForHttp()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        Fixture f(true);
+        auto pending = f.router.openWebPage(QStringLiteral("Terms"), url);
+        RouteEntry *shown = f.visible();
+        QCOMPARE(shown->screen() == QLatin1String("webPage"), opens);
+        if (!opens) {
+            QVERIFY(pending.isReady());
+            return;
+        }
+        QCOMPARE(shown->arguments().value(QStringLiteral("title")).toString(), QStringLiteral("Terms"));
+        QCOMPARE(shown->arguments().value(QStringLiteral("url")).toUrl(), QUrl(url));
+        QVERIFY(!pending.isReady());
+        f.router.pop();
+        QTRY_VERIFY(pending.isReady());
+        QCOMPARE(f.visible()->screen(), QStringLiteral("InterviewHomeScreen"));
+    }
+};
+
+KESTROVA_TEST_MAIN(TestAppRouter)
+#include "tst_app_router.moc"

@@ -1,0 +1,209 @@
+#include "fake_clock.h"
+#include "test_environment.h"
+#include "ui/core/notifications/notification_manager.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSet>
+
+// Loads every control of the kit in one scene, checks the rules that carry meaning, and
+// renders the scene to PNG files in both languages for a person to look at.
+class TestUiKit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQuickView> makeView(QSize size, bool zh)
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        view->setInitialProperties({{QStringLiteral("zh"), zh}, {QStringLiteral("manager"), QVariant::fromValue(&m_manager)}});
+        view->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(qgetenv("KESTROVA_SOURCE_DIR"))
+                                            + QStringLiteral("/tests/app/ui/core/widgets/KitScene.qml")));
+        if (view->status() != QQuickView::Ready) {
+            for (const auto &e : view->errors())
+                qWarning() << e.toString();
+            return nullptr;
+        }
+        view->resize(size);
+        view->rootObject()->setSize(size);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        return view;
+    }
+
+    QQuickItem *item(QQuickView *view, const char *name)
+    {
+        return view->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
+    }
+
+    static int distinctColours(const QImage &image)
+    {
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                colours.insert(image.pixel(x, y));
+        return int(colours.size());
+    }
+
+    FakeClock m_clock;
+    FlashNotificationManager m_manager{&m_clock};
+    QString m_outDir;
+
+private slots:
+    void initTestCase()
+    {
+        m_outDir = QDir::currentPath() + QStringLiteral("/ui_kit_pictures");
+        QDir().mkpath(m_outDir);
+    }
+
+    void buttons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("enabled") << "primary" << 1 << 1.0;
+        QTest::newRow("without handler") << "disabled" << 0 << 0.45;
+        QTest::newRow("loading with handler") << "loading" << 0 << 0.45;
+    }
+    void buttons()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, clicks);
+        QFETCH(double, opacity);
+        auto view = makeView({960, 1180}, false);
+        QVERIFY(view);
+        QQuickItem *button = item(view.get(), qPrintable(name));
+        QVERIFY(button);
+        QCOMPARE(button->opacity(), opacity);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QCOMPARE(view->rootObject()->property("buttonClicks").toInt(), clicks);
+    }
+
+    void listRowEnds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("arrow");
+        QTest::addColumn<bool>("trailing");
+        QTest::addColumn<int>("taps");
+        QTest::newRow("tappable without trailing") << "rowArrow" << true << false << 1;
+        QTest::newRow("tappable with trailing") << "rowTrailing" << false << true << 1;
+        QTest::newRow("neither") << "rowPlain" << false << false << 0;
+    }
+    void listRowEnds()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, arrow);
+        QFETCH(bool, trailing);
+        QFETCH(int, taps);
+        auto view = makeView({960, 1180}, true);
+        QVERIFY(view);
+        QQuickItem *row = item(view.get(), qPrintable(name));
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QQuickItem *>(QStringLiteral("rowArrow"))->isVisible(), arrow);
+        QCOMPARE(row->findChild<QObject *>(QStringLiteral("rowTrailing"))->property("active").toBool(), trailing);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QCOMPARE(view->rootObject()->property("rowTaps").toInt(), taps);
+    }
+
+    void dialogFitsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("maxHeight");
+        QTest::addColumn<bool>("actionBar");
+        QTest::newRow("compact, 500 high") << QSize(400, 500) << "dialog" << 368.0 << 468.0 << true;
+        QTest::newRow("compact, 300 high") << QSize(400, 300) << "dialog" << 368.0 << 280.0 << true;
+        QTest::newRow("expanded") << QSize(1280, 800) << "dialog" << 560.0 << 736.0 << true;
+        QTest::newRow("no actions") << QSize(1280, 800) << "bareDialog" << 560.0 << 736.0 << false;
+    }
+    void dialogFitsTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, name);
+        QFETCH(double, width);
+        QFETCH(double, maxHeight);
+        QFETCH(bool, actionBar);
+        auto view = makeView(window, false);
+        QVERIFY(view);
+        QObject *dialog = view->rootObject()->findChild<QObject *>(name);
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("width").toDouble(), width);
+        QVERIFY(dialog->property("height").toDouble() <= maxHeight);
+        QCOMPARE(dialog->property("limits").toMap().value(QStringLiteral("maxHeight")).toDouble(), maxHeight);
+        auto *actions = dialog->findChild<QQuickItem *>(QStringLiteral("dialogActions"));
+        QVERIFY(actions);
+        QCOMPARE(actions->isVisible(), actionBar);
+    }
+
+    void responsiveBuilderFollowsTheWidth()
+    {
+        auto view = makeView({1280, 800}, false);
+        QVERIFY(view);
+        QObject *builder = view->rootObject()->findChild<QObject *>(QStringLiteral("responsive"));
+        const auto branch = [builder]() { return builder->property("item").value<QObject *>()->objectName(); };
+        QCOMPARE(branch(), QStringLiteral("expandedBranch"));
+        view->rootObject()->setWidth(979);
+        QCOMPARE(branch(), QStringLiteral("compactBranch")); // medium gets the compact branch
+        view->rootObject()->setWidth(980);
+        QCOMPARE(branch(), QStringLiteral("expandedBranch"));
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<bool>("zh");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("kit zh") << true << QSize(960, 1180) << "";
+        QTest::newRow("kit en") << false << QSize(960, 1180) << "";
+        QTest::newRow("dialog zh") << true << QSize(960, 700) << "dialog";
+        QTest::newRow("dialog en") << false << QSize(960, 700) << "dialog";
+        QTest::newRow("sheet compact zh") << true << QSize(420, 640) << "sheet";
+        QTest::newRow("sheet expanded en") << false << QSize(1100, 700) << "sheet";
+    }
+    void pictures()
+    {
+        QFETCH(bool, zh);
+        QFETCH(QSize, window);
+        QFETCH(QString, popup);
+        auto view = makeView(window, zh);
+        QVERIFY(view);
+        if (popup.isEmpty()) {
+            m_manager.showErrorToast(view->rootObject(), zh ? QStringLiteral("登录已过期，请重新登录")
+                                                            : QStringLiteral("Could not save your changes"));
+            TopCard::Options options;
+            options.tone = NotificationTone::warning;
+            options.actionLabel = zh ? QStringLiteral("购买点数") : QStringLiteral("Buy points");
+            options.onTap = []() {};
+            auto pending = m_manager.showTopSnackBar(
+                view->rootObject(), 10,
+                zh ? QStringLiteral("剩余点数仅够约 5 分钟，请及时充值以免面试中断。")
+                   : QStringLiteral("About 5 minutes of points left; top up so the interview is not cut off."),
+                zh ? QStringLiteral("点数即将用完") : QStringLiteral("Points running low"), options);
+            QTRY_VERIFY(pending.isReady());
+        } else {
+            QObject *target = view->rootObject()->findChild<QObject *>(popup);
+            QMetaObject::invokeMethod(target, "open");
+            QTRY_VERIFY(target->property("opened").toBool());
+        }
+        QTest::qWait(450); // let the entry animations finish
+        const QImage image = view->grabWindow();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), window);
+        QVERIFY(distinctColours(image) > 40);
+        const QString file = m_outDir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png");
+        QVERIFY(image.save(file));
+        // Toasts go after their three seconds.
+        m_clock.advance(FlashNotificationManager::kToastMs);
+        QCOMPARE(m_manager.toasts()->rowCount(), 0);
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TestUiKit)
+#include "tst_ui_kit.moc"
