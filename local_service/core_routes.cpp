@@ -158,6 +158,13 @@ void answerSse(CoreRoutesHolder *h, const Request &request, const Responder &res
         writeRawStream(responder, sseHead(), "data: ok\n\ndata: \xff\n\n", chunk);
     } else if (which == QLatin1String("hold")) {
         writeRawStream(responder, sseHead(), "data: first\n\n", chunk, false);
+    } else if (which == QLatin1String("redirect-away")) {
+        // To another origin: the silent port, which would hold a client that followed.
+        const QByteArray location = "http://127.0.0.1:" + QByteArray::number(h->state.silentPort) + "/api/test/sse/script";
+        writeRawStream(responder,
+                       "HTTP/1.1 302 Found\r\nLocation: " + location
+                           + "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n",
+                       "moved", chunk);
     } else if (which == QLatin1String("stall")) {
         // No head at all.
     } else {

@@ -60,6 +60,8 @@ void SseClient::_startListening(const StreamController<SseEvent> &sink)
         payload = m_body->text();
     }
     QNetworkRequest request{QUrl(m_url)};
+    // The token travels in these headers: never follow a redirect to another origin with it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : headers) {
         // A null value would drop the header; an empty Last-Event-ID is still sent.
         QByteArray bytes = value.toUtf8();

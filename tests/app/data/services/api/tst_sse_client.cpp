@@ -159,6 +159,8 @@ private slots:
                                                    << QStringList{"error", "done"};
         QTest::newRow("200 with a JSON type") << "wrong-type" << 200 << 0 << R"({"code":0,"data":{}})"
                                               << QStringList{"error", "done"};
+        // The token never follows a redirect to another origin.
+        QTest::newRow("redirect elsewhere") << "redirect-away" << 302 << 0 << "" << QStringList{"error", "done"};
     }
     void refusedRawStreamEndsWithApiError()
     {
