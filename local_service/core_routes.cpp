@@ -123,11 +123,18 @@ const QByteArray kSseScript = "\xEF\xBB\xBF: keep-alive\r\n"
                               "\n"
                               "data: tail";
 
-// /api/test/sse/{case}: GET and POST.
-void answerSse(const Request &request, const Responder &responder)
+// /api/test/sse/{case} and /api/test/sse/{case}/{chunk}: GET and POST.
+void answerSse(CoreRoutesHolder *h, const Request &request, const Responder &responder)
 {
     const QString which = request.captures.value(0);
-    const int chunk = request.query.queryItemValue(QStringLiteral("chunk")).toInt();
+    if (which == QLatin1String("hold") || which == QLatin1String("stall") || which == QLatin1String("long-line")) {
+        // These never end on their own: only the client's abort closes them.
+        QObject::connect(responder->socket(), &QTcpSocket::disconnected, h,
+                         [h, which]() { h->state.streamsClosedByClient.append(which); });
+    }
+    // The piece size comes from ?chunk= or from a second path segment.
+    const int chunk = request.captures.size() > 1 ? request.captures.value(1).toInt()
+                                                  : request.query.queryItemValue(QStringLiteral("chunk")).toInt();
     if (which == QLatin1String("script")) {
         writeRawStream(responder, sseHead(), kSseScript, chunk);
     } else if (which == QLatin1String("json-lines")) {
@@ -146,12 +153,22 @@ void answerSse(const Request &request, const Responder &responder)
     } else if (which == QLatin1String("wrong-type")) {
         writeRawStream(responder, sseHead("application/json"), R"({"code":0,"data":{}})", chunk);
     } else if (which == QLatin1String("long-line")) {
-        // 2 MiB without a line end: more than any client should buffer.
-        writeRawStream(responder, sseHead(), "data: " + QByteArray(2 * 1024 * 1024, 'x'), 64 * 1024);
+        // 2 MiB without a line end: more than any client should buffer. Kept open, so only
+        // a client that gives up closes it.
+        writeRawStream(responder, sseHead(), "data: " + QByteArray(2 * 1024 * 1024, 'x'), 64 * 1024, false);
     } else if (which == QLatin1String("invalid-utf8")) {
         writeRawStream(responder, sseHead(), "data: ok\n\ndata: \xff\n\n", chunk);
     } else if (which == QLatin1String("hold")) {
         writeRawStream(responder, sseHead(), "data: first\n\n", chunk, false);
+    } else if (which == QLatin1String("redirect-away")) {
+        // To another origin: the silent port, which would hold a client that followed.
+        const QByteArray location = "http://127.0.0.1:" + QByteArray::number(h->state.silentPort) + "/api/test/sse/script";
+        writeRawStream(responder,
+                       "HTTP/1.1 302 Found\r\nLocation: " + location
+                           + "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n",
+                       "moved", chunk);
+    } else if (which == QLatin1String("stall")) {
+        // No head at all.
     } else {
         LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("no such case")),
                                Status::NotFound);
@@ -180,7 +197,11 @@ void registerCoreRoutes(LocalService &service)
     for (const QByteArray method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
         service.addRoute(method, QStringLiteral("/api/test/envelope/{case}"), answerEnvelope);
     for (const QByteArray method : {"GET", "POST"})
-        service.addRoute(method, QStringLiteral("/api/test/sse/{case}"), answerSse);
+        service.addRoute(method, QStringLiteral("/api/test/sse/{case}"),
+                         [h](const Request &request, const Responder &responder) { answerSse(h, request, responder); });
+    for (const QByteArray method : {"GET", "POST"})
+        service.addRoute(method, QStringLiteral("/api/test/sse/{case}/{chunk}"),
+                         [h](const Request &request, const Responder &responder) { answerSse(h, request, responder); });
 
     service.addWebSocketRoute(QStringLiteral("/api/test/ws/echo"), [h](QWebSocket *socket, const Request &handshake) {
         h->state.webSocketHandshakes.append(handshake);

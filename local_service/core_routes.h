@@ -16,5 +16,7 @@ struct CoreRoutesState {
     // A loopback port that accepts TCP connections and never answers: a handshake that
     // never completes.
     quint16 silentPort = 0;
+    // Event-stream cases ("hold", "stall", "long-line") whose connection the client closed, in order.
+    QStringList streamsClosedByClient;
 };
 CoreRoutesState &coreRoutesState(LocalService &service);

@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "data/services/analytics/app_info.h"
+#include "sse_client.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -307,4 +308,122 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     } catch (const AppException &e) {
         co_return Result<QJsonValue>::error(e.share());
     }
+}
+
+namespace {
+
+// One event-stream call: whether it was cancelled, and its connection once made.
+struct EventStreamCall {
+    bool cancelled = false;
+    std::shared_ptr<SseClient> client;
+    StreamSubscription events;
+};
+
+QCoro::Task<> startEventStream(QPointer<BaseApiClient> api, std::shared_ptr<EventStreamCall> call, QUrl url,
+                               std::optional<QString> lastEventId, std::optional<ApiJsonBody> body,
+                               bool normalizeErrors, StreamController<SseEvent> sink)
+{
+    if (!api) {
+        sink.close();
+        co_return;
+    }
+    // Not inside a conditional expression: g++ 12 mishandles co_await there.
+    HttpHeaders headers = co_await api->_baseHeaders();
+    if (!api || call->cancelled || sink.isClosed()) {
+        sink.close();
+        co_return;
+    }
+    api->_authHeader(headers);
+    if (lastEventId)
+        addHeaders(headers, {{QStringLiteral("Last-Event-ID"), *lastEventId}});
+    const bool post = body.has_value();
+    call->client = SseClient::create(std::move(headers), url.toString(QUrl::FullyEncoded), std::move(body),
+                                     post ? QStringLiteral("POST") : QStringLiteral("GET"));
+    EventStream<SseEvent> events = call->client->connect();
+    if (normalizeErrors)
+        events = api->_normalizeRawSseErrors(std::move(events));
+    call->events = events.listen([sink](const SseEvent &event) { sink.add(event); },
+                                 [sink](const StreamError &error) { sink.addError(error); },
+                                 [sink]() { sink.close(); });
+}
+
+QCoro::Task<> failRefusedStream(QPointer<BaseApiClient> api, SseResponseException refused,
+                                StreamController<SseEvent> sink)
+{
+    if (refused.statusCode == 401 && api)
+        co_await api->_handle401Error();
+    sink.addError(ApiError(refused.statusCode, BaseApiClient::_businessCodeFromResponse(refused.body), refused.body)
+                      .share());
+    sink.close();
+}
+
+} // namespace
+
+StreamResponse<SseEvent> BaseApiClient::sendRawSseRequest(std::optional<QString> lastEventId, QString path)
+{
+    return _openEventStream(std::move(path), std::move(lastEventId), std::nullopt, true);
+}
+
+StreamResponse<SseEvent> BaseApiClient::_openEventStream(QString path, std::optional<QString> lastEventId,
+                                                         std::optional<ApiJsonBody> body, bool normalizeErrors)
+{
+    const QUrl url = _httpUrl(path);
+    auto call = std::make_shared<EventStreamCall>();
+    const QPointer<BaseApiClient> api(this);
+    const StreamController<SseEvent> controller(
+        [api, call, url, lastEventId, body, normalizeErrors](const StreamController<SseEvent> &sink) {
+            startEventStream(api, call, url, lastEventId, body, normalizeErrors, sink);
+        },
+        // The listener left: no connection is made any more, and an open one is closed.
+        [call]() {
+            call->cancelled = true;
+            call->events.cancel();
+        });
+    auto cancel = [call]() -> QCoro::Task<> {
+        call->cancelled = true;
+        if (call->client)
+            call->client->_close();
+        co_return;
+    };
+    return StreamResponse<SseEvent>{controller.stream(), std::move(cancel)};
+}
+
+EventStream<SseEvent> BaseApiClient::_normalizeRawSseErrors(EventStream<SseEvent> stream)
+{
+    const QPointer<BaseApiClient> api(this);
+    auto subscription = std::make_shared<StreamSubscription>();
+    const StreamController<SseEvent> controller(
+        [api, stream, subscription](const StreamController<SseEvent> &sink) {
+            // A refused answer ends with its ApiError, which may come after the hooks ran:
+            // the source's own end must not close the stream before it.
+            auto translating = std::make_shared<bool>(false);
+            *subscription = stream.listen(
+                [sink](const SseEvent &event) { sink.add(event); },
+                [api, sink, translating](const StreamError &error) {
+                    const auto *refused = dynamic_cast<const SseResponseException *>(error.get());
+                    if (!refused) {
+                        sink.addError(error);
+                        sink.close();
+                        return;
+                    }
+                    *translating = true;
+                    failRefusedStream(api, *refused, sink);
+                },
+                [sink, translating]() {
+                    if (!*translating)
+                        sink.close();
+                });
+        },
+        [subscription]() { subscription->cancel(); });
+    return controller.stream();
+}
+
+QJsonValue BaseApiClient::_decodeEventData(const QString &data)
+{
+    // Wrapped in an array so any JSON value parses; exactly one value must come out.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + data.toUtf8() + ']', &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        throw FormatException(QStringLiteral("Event data is not JSON"));
+    return document.array().at(0);
 }

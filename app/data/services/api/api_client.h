@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sse_parser.h"
+#include "stream_response.h"
 #include "utils/app_exception.h"
 #include "utils/result.h"
 
@@ -151,6 +153,22 @@ public:
     // Throws RawWebSocketSecurityException.
     QUrl _sameOriginWebSocketUri(const QString &url) const;
 
+    // Event streams, each on a client of its own and never reconnected. The raw form (GET)
+    // hands events over as they are and turns a refused answer into ApiError, after the 401
+    // hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as JSON
+    // through fromJson; a bad event is an error on the stream, which goes on. For both, a
+    // cancel before the connection exists stops it from being made.
+    StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path);
+    template <typename T, typename FromJson>
+    StreamResponse<T> sendStreamRequest(QString path, ApiJsonBody jsonBody, FromJson fromJson)
+    {
+        return _openEventStream(std::move(path), std::nullopt, std::move(jsonBody), false)
+            .template map<T>([fromJson](const SseEvent &event) { return fromJson(_decodeEventData(event.data)); });
+    }
+    EventStream<SseEvent> _normalizeRawSseErrors(EventStream<SseEvent> stream);
+    // Any JSON value; throws FormatException.
+    static QJsonValue _decodeEventData(const QString &data);
+
     QCoro::Task<HttpHeaders> _baseHeaders();
     QCoro::Task<HttpHeaders> _appMetadataHeaders();
     QCoro::Task<HttpHeaders> _analyticsHeaders();
@@ -169,6 +187,8 @@ protected:
 
 private:
     QCoro::Task<Result<WebSocketChannel>> _openWebSocket(QUrl url, HttpHeaders headers);
+    StreamResponse<SseEvent> _openEventStream(QString path, std::optional<QString> lastEventId,
+                                              std::optional<ApiJsonBody> body, bool normalizeErrors);
 
     ApiOrigin m_origin;
     AppDeviceInfoProvider *m_deviceInfoProvider;

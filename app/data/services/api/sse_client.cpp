@@ -1,0 +1,198 @@
+#include "sse_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+QString SseResponseException::toString() const
+{
+    return QStringLiteral("SseResponseException(statusCode: %1, contentType: %2)")
+        .arg(QString::number(statusCode), contentType.value_or(QStringLiteral("missing")));
+}
+
+std::shared_ptr<SseClient> SseClient::create(HttpHeaders headers, QString url, std::optional<ApiJsonBody> body,
+                                             QString method)
+{
+    return std::shared_ptr<SseClient>(new SseClient(std::move(headers), std::move(url), std::move(body),
+                                                    std::move(method)));
+}
+
+SseClient::SseClient(HttpHeaders headers, QString url, std::optional<ApiJsonBody> body, QString method)
+    : m_headers(std::move(headers)), m_url(std::move(url)), m_body(std::move(body)), m_method(std::move(method))
+{
+}
+
+SseClient::~SseClient()
+{
+    _close();
+}
+
+EventStream<SseEvent> SseClient::connect()
+{
+    if (m_sink && !m_closed)
+        return m_sink->stream();
+    m_closed = false;
+    const std::weak_ptr<SseClient> weak = weak_from_this();
+    m_sink.emplace(
+        [weak](const StreamController<SseEvent> &sink) {
+            if (const auto self = weak.lock())
+                self->_startListening(sink);
+        },
+        [weak]() {
+            if (const auto self = weak.lock())
+                self->_close();
+        });
+    return m_sink->stream();
+}
+
+void SseClient::_startListening(const StreamController<SseEvent> &sink)
+{
+    if (m_closed || sink.isClosed())
+        return;
+
+    HttpHeaders headers{{QStringLiteral("Accept"), QStringLiteral("text/event-stream")},
+                        {QStringLiteral("Cache-Control"), QStringLiteral("no-cache")}};
+    addHeaders(headers, m_headers);
+    const QByteArray method = m_method.toUpper().toLatin1();
+    QByteArray payload;
+    if (m_body && method == "POST") {
+        addHeaders(headers, {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
+        payload = m_body->text();
+    }
+    QNetworkRequest request{QUrl(m_url)};
+    // The token travels in these headers: never follow a redirect to another origin with it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto &[name, value] : headers) {
+        // A null value would drop the header; an empty Last-Event-ID is still sent.
+        QByteArray bytes = value.toUtf8();
+        if (bytes.isNull())
+            bytes = QByteArray("");
+        request.setRawHeader(name.toUtf8(), bytes);
+    }
+
+    m_phase = Phase::Head;
+    m_errorBody.clear();
+    m_parser = std::make_shared<SseParser>([this](const SseEvent &event) {
+        if (m_closed || !m_sink)
+            return;
+        const StreamController<SseEvent> current = *m_sink;
+        current.add(event);
+    });
+
+    // A client of its own per connection, as for every request.
+    m_manager = new QNetworkAccessManager();
+    m_manager->setAutoDeleteReplies(false);
+    m_reply = m_manager->sendCustomRequest(request, method, payload);
+    const std::weak_ptr<SseClient> weak = weak_from_this();
+    QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak]() {
+        if (const auto self = weak.lock())
+            self->_onReadyRead();
+    });
+    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [weak]() {
+        if (const auto self = weak.lock())
+            self->_onFinished();
+    });
+}
+
+void SseClient::_onReadyRead()
+{
+    if (m_closed || !m_reply)
+        return;
+    _take(m_reply->readAll());
+}
+
+void SseClient::_take(const QByteArray &bytes)
+{
+    if (m_phase == Phase::Head) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        const bool eventStream = status.toInt() == 200
+            && m_reply->rawHeader("Content-Type").toLower().contains("text/event-stream");
+        m_phase = eventStream ? Phase::Events : Phase::ErrorBody;
+    }
+    if (m_phase == Phase::ErrorBody) {
+        m_errorBody.append(bytes.left(kMaxErrorBodyBytes - m_errorBody.size()));
+        return;
+    }
+    const auto parser = m_parser;
+    try {
+        parser->feed(bytes);
+    } catch (const AppException &e) {
+        _onError(e.share());
+    }
+}
+
+void SseClient::_onFinished()
+{
+    if (m_closed || !m_reply)
+        return;
+    const QByteArray rest = m_reply->readAll();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        _onError(NetworkException(m_reply->errorString(), int(m_reply->error())).share());
+        return;
+    }
+    _take(rest);
+    if (m_closed)
+        return;
+    if (m_phase == Phase::ErrorBody) {
+        const std::optional<QString> contentType = m_reply->hasRawHeader("Content-Type")
+            ? std::optional(QString::fromUtf8(m_reply->rawHeader("Content-Type")))
+            : std::nullopt;
+        _onError(SseResponseException(status.toInt(), contentType, QString::fromUtf8(m_errorBody)).share());
+        return;
+    }
+    if (m_reply->error() != QNetworkReply::NoError) {
+        _onError(NetworkException(m_reply->errorString(), int(m_reply->error())).share());
+        return;
+    }
+    const auto parser = m_parser;
+    try {
+        parser->finish();
+    } catch (const AppException &e) {
+        _onError(e.share());
+        return;
+    }
+    _onDone();
+}
+
+void SseClient::_onDone()
+{
+    if (!m_closed)
+        _close();
+}
+
+void SseClient::_onError(const StreamError &failure)
+{
+    if (m_closed)
+        return;
+    if (m_sink) {
+        const StreamController<SseEvent> sink = *m_sink;
+        sink.addError(failure);
+    }
+    _close();
+}
+
+void SseClient::_close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_reply) {
+        // Deleted later: this may run inside one of the reply's own signals.
+        QObject::disconnect(m_reply, nullptr, nullptr, nullptr);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    if (m_manager) {
+        m_manager->deleteLater();
+        m_manager = nullptr;
+    }
+    m_parser.reset();
+    m_errorBody.clear();
+    m_phase = Phase::Head;
+    if (const auto sink = std::exchange(m_sink, std::nullopt))
+        sink->close();
+}
