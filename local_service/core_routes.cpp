@@ -42,6 +42,12 @@ void answerEnvelope(const Request &request, const Responder &responder)
                               Status::InternalServerError);
     } else if (which == QLatin1String("created")) {
         LocalService::sendRaw(responder, R"({"code":0,"msg":"ok"})", "application/json", Status::Created);
+    } else if (which == QLatin1String("redirect-away")) {
+        // Another origin (loopback, nothing listens): a client that followed would fail to connect.
+        responder->write(QByteArray("moved"),
+                         {{"Content-Type", "text/plain"},
+                          {"Location", "http://127.0.0.2:9/api/test/envelope/ok-data"}},
+                         Status::Found);
     } else if (which == QLatin1String("unauthorized")) {
         LocalService::sendRaw(responder, R"({"code":401001,"msg":"expired"})", "application/json",
                               Status::Unauthorized);

@@ -256,6 +256,8 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
         co_return Result<QJsonValue>::error(ApiRequestCancelledException());
 
     QNetworkRequest request(url);
+    // The authorization header must never follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     QByteArray body;

@@ -146,6 +146,7 @@ private slots:
         QTest::newRow("business code") << "business" << "api" << 200 << 407002;
         QTest::newRow("500 with an envelope") << "server-error" << "api" << 500 << 0;
         QTest::newRow("201 is not success") << "created" << "api" << 201 << 0;
+        QTest::newRow("redirect to another origin is not followed") << "redirect-away" << "api" << 302 << 0;
         QTest::newRow("404") << "no-such-case" << "api" << 404 << 0;
         QTest::newRow("invalid utf-8") << "invalid-utf8" << "format" << 0 << 0;
         QTest::newRow("not json") << "not-json" << "format" << 0 << 0;
@@ -182,7 +183,8 @@ private slots:
             QVERIFY2(error, qPrintable(result.toString()));
             QCOMPARE(error->httpStatusCode, status);
             QCOMPARE(error->businessCode, businessCode);
-            QVERIFY(!error->response.isEmpty());
+            if (status != 302) // Qt drops the body of a redirect it refuses to follow
+                QVERIFY(!error->response.isEmpty());
             if (which == QLatin1String("business"))
                 QCOMPARE(error->response, QStringLiteral(R"({"code":407002,"msg":"积分不足"})"));
         } else {
