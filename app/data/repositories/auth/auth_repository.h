@@ -48,10 +48,3 @@ protected:
     QPointer<NotificationManager> m_notificationManager;
 };
 
-// Holds the app signed out; used where no sign-in service exists (tests of the start-up).
-class SignedOutAuthRepository : public AuthRepository {
-    Q_OBJECT
-public:
-    using AuthRepository::AuthRepository;
-    QCoro::Task<bool> isAuthenticated() override { co_return false; }
-};
