@@ -1,5 +1,5 @@
 #include "account_routes.h"
-#include "await_result.h"
+#include "coro_wait.h"
 #include "config/app_settings_provider.h"
 #include "config/providers_remote.h"
 #include "config/service_container.h"
@@ -49,7 +49,7 @@ class TestAppShell : public QObject {
     {
         PreferencesStore::shared()->setString(QStringLiteral("app_locale"), locale);
         SharedPreferencesService preferences(PreferencesStore::shared(), SecretStore::shared());
-        QVERIFY(awaitResult(preferences.saveToken(token)).isOk());
+        QVERIFY(testsupport::awaitTask(preferences.saveToken(token)).isOk());
     }
 
 private slots:
@@ -69,19 +69,19 @@ private slots:
         QTRY_COMPARE(app.placeholderSubtitle(), QStringLiteral("此页面在当前版本中尚未开放。"));
 
         auto *auth = app.container->read<AuthRepository>();
-        const VoidResult signedIn = awaitResult(
+        const VoidResult signedIn = testsupport::awaitTask(
             auth->smsLogin(QStringLiteral("+8613800000000"), QLatin1String(AccountStandIn::kDevelopmentCode)));
         QVERIFY2(signedIn.isOk(), qPrintable(signedIn.toString()));
         QTRY_COMPARE(app.location(), QStringLiteral("/")); // the router leaves the sign-in pages
         SharedPreferencesService preferences(PreferencesStore::shared(), SecretStore::shared());
-        const Result<QString> token = awaitResult(preferences.fetchToken());
+        const Result<QString> token = testsupport::awaitTask(preferences.fetchToken());
         QVERIFY(token.isOk() && token.hasValue());
 
-        QVERIFY(awaitResult(app.container->read<UserRepository>()->getUserProfile()).isOk());
+        QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isOk());
         QCOMPARE(app.service.service().requests().constLast().header("authorization"), "Bearer " + token.value().toUtf8());
 
         accountStandIn(app.service.service())->expireAllTokens();
-        QVERIFY(awaitResult(app.container->read<UserRepository>()->getUserProfile()).isError());
+        QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isError());
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
         QCOMPARE(app.toasts()->rowCount(), 1);
         QCOMPARE(app.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
@@ -113,7 +113,7 @@ private slots:
 
         // The stand-in does not know this token: a signed request gets 401. The toast is
         // Chinese in both languages.
-        (void)awaitResult(app.container->read<UserRepository>()->getUserProfile());
+        (void)testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile());
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
         QCOMPARE(app.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
     }

@@ -1,5 +1,5 @@
 #include "account_routes.h"
-#include "await_result.h"
+#include "coro_wait.h"
 #include "data/repositories/auth/auth_repository_impl.h"
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
@@ -80,7 +80,7 @@ struct Fixture {
     }
     void signIn()
     {
-        const VoidResult result = awaitResult(auth.smsLogin(QStringLiteral("+8613800000000"),
+        const VoidResult result = testsupport::awaitTask(auth.smsLogin(QStringLiteral("+8613800000000"),
                                                             QLatin1String(AccountStandIn::kDevelopmentCode)));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
     }
@@ -155,7 +155,7 @@ private slots:
         if (preferencesFile.open(QIODevice::ReadOnly))
             QVERIFY(!preferencesFile.readAll().contains(token.toUtf8())); // the token lives in the keychain only
 
-        const Result<UserProfileApiModel> profile = awaitResult(f.userApi.getProfile());
+        const Result<UserProfileApiModel> profile = testsupport::awaitTask(f.userApi.getProfile());
         QVERIFY2(profile.isOk(), qPrintable(profile.toString()));
         QCOMPARE(f.authorizationOf(QStringLiteral("/api/user/profile")), "Bearer " + token.toUtf8());
         QCOMPARE(f.authorizationOf(QStringLiteral("/api/user/login_sms")), QByteArray()); // sign-ins go unsigned
@@ -164,7 +164,7 @@ private slots:
     void wrongCodeIsAnErrorAndChangesNothing()
     {
         Fixture f;
-        const VoidResult result = awaitResult(f.auth.smsLogin(QStringLiteral("+8613800000000"), QStringLiteral("000000")));
+        const VoidResult result = testsupport::awaitTask(f.auth.smsLogin(QStringLiteral("+8613800000000"), QStringLiteral("000000")));
         QVERIFY(result.isError());
         QCOMPARE(result.errorAs<ApiError>()->businessCode, AccountStandIn::kWrongCode);
         QCOMPARE(f.changed.count(), 0);
@@ -196,9 +196,9 @@ private slots:
         auto a = f.userApi.getProfile();
         auto b = f.userApi.getProfile();
         auto c = f.userApi.sendFeedback(QStringLiteral("hi"));
-        QVERIFY(awaitResult(std::move(a)).errorAs<ApiError>()->httpStatusCode == 401);
-        (void)awaitResult(std::move(b));
-        (void)awaitResult(std::move(c));
+        QVERIFY(testsupport::awaitTask(std::move(a)).errorAs<ApiError>()->httpStatusCode == 401);
+        (void)testsupport::awaitTask(std::move(b));
+        (void)testsupport::awaitTask(std::move(c));
         QTRY_COMPARE(f.changed.count(), 1);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         QVERIFY(!f.secrets->values.contains(QStringLiteral("TOKEN")));
@@ -216,16 +216,16 @@ private slots:
         f.signIn();
         f.changed.clear();
         const QString before = f.secrets->values.value(QStringLiteral("TOKEN"));
-        const VoidResult result = awaitResult(f.auth.setPassword(QLatin1String(AccountStandIn::kDevelopmentCode),
+        const VoidResult result = testsupport::awaitTask(f.auth.setPassword(QLatin1String(AccountStandIn::kDevelopmentCode),
                                                                  QStringLiteral("n3w-secret")));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         const QString after = f.secrets->values.value(QStringLiteral("TOKEN"));
         QVERIFY(after != before);
         QCOMPARE(f.authorizationOf(QStringLiteral("/api/user/password")), "Bearer " + before.toUtf8());
-        QVERIFY(awaitResult(f.userApi.getProfile()).isOk()); // the old token no longer works
+        QVERIFY(testsupport::awaitTask(f.userApi.getProfile()).isOk()); // the old token no longer works
         QCOMPARE(f.changed.count(), 0);
 
-        const VoidResult login = awaitResult(f.auth.passwordLogin(QStringLiteral("+8613800000000"),
+        const VoidResult login = testsupport::awaitTask(f.auth.passwordLogin(QStringLiteral("+8613800000000"),
                                                                   QStringLiteral("n3w-secret")));
         QVERIFY(login.isOk());
     }
@@ -234,7 +234,7 @@ private slots:
     {
         Fixture f;
         f.signIn();
-        const Result<QString> masked = awaitResult(f.auth.requestPasswordCode({QStringLiteral("t"), QStringLiteral("r")}));
+        const Result<QString> masked = testsupport::awaitTask(f.auth.requestPasswordCode({QStringLiteral("t"), QStringLiteral("r")}));
         QVERIFY2(masked.isOk(), qPrintable(masked.toString()));
         QCOMPARE(masked.value(), QStringLiteral("+86****0000"));
         QVERIFY(f.authorizationOf(QStringLiteral("/api/user/password/request_code")).startsWith("Bearer "));
@@ -248,7 +248,7 @@ private slots:
         f.signIn();
         f.changed.clear();
         f.secrets->failRemovals = true;
-        const VoidResult result = awaitResult(f.auth.logout());
+        const VoidResult result = testsupport::awaitTask(f.auth.logout());
         QVERIFY(result.isError());
         QCOMPARE(f.changed.count(), 1);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);

@@ -2,6 +2,7 @@
 
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "coro_wait.h"
 #include "local_service_fixture.h"
 
 #include <QCoroTask>
@@ -10,13 +11,7 @@
 #include <memory>
 #include <optional>
 
-// QCoro::waitFor needs a default-constructible value; Result has none.
-template <typename T>
-T awaitTask(QCoro::Task<T> task)
-{
-    auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
-    return *QCoro::waitFor(wrapped(std::move(task)));
-}
+using testsupport::awaitTask;
 
 // A signed-in API client pointed at the stand-in.
 struct InterviewTestClient {

@@ -1,5 +1,5 @@
 #include "account_routes.h"
-#include "await_result.h"
+#include "coro_wait.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
@@ -107,20 +107,20 @@ private slots:
     void profileAgainstTheService()
     {
         Fixture f;
-        const Result<UserProfile> first = awaitResult(f.users.getUserProfile());
+        const Result<UserProfile> first = testsupport::awaitTask(f.users.getUserProfile());
         QVERIFY2(first.isOk(), qPrintable(first.toString()));
         QCOMPARE(first.value().point, qint64(1000));
         QCOMPARE(toString(first.value().type), toString(UserType::free));
         QCOMPARE(f.identity.getAnalyticsDistinctId().value_or(QString()), QStringLiteral("user-1"));
 
-        const Result<PromotionCode> redeemed = awaitResult(f.users.redeemCode(QLatin1String(AccountStandIn::kRedeemCode)));
+        const Result<PromotionCode> redeemed = testsupport::awaitTask(f.users.redeemCode(QLatin1String(AccountStandIn::kRedeemCode)));
         QVERIFY2(redeemed.isOk(), qPrintable(redeemed.toString()));
         QCOMPARE(toString(redeemed.value()), toString(PromotionCode::fiveHundredPoints));
-        const Result<PromotionCode> again = awaitResult(f.users.redeemCode(QLatin1String(AccountStandIn::kRedeemCode)));
+        const Result<PromotionCode> again = testsupport::awaitTask(f.users.redeemCode(QLatin1String(AccountStandIn::kRedeemCode)));
         QCOMPARE(again.errorAs<ApiError>()->businessCode, AccountStandIn::kRedeemUsed);
 
         const int before = int(f.service.service().requests().size());
-        const Result<UserProfile> second = awaitResult(f.users.getUserProfile());
+        const Result<UserProfile> second = testsupport::awaitTask(f.users.getUserProfile());
         QCOMPARE(second.value().point, qint64(1500));
         QCOMPARE(int(f.service.service().requests().size()), before + 1); // never cached
     }

@@ -1,4 +1,4 @@
-#include "await_result.h"
+#include "coro_wait.h"
 #include "test_environment.h"
 #include "ui/core/utils/image_cropper.h"
 
@@ -78,7 +78,7 @@ private slots:
             existedWhilePicking = QFileInfo::exists(path);
             co_return QRect(10, 5, 30, 20);
         });
-        const Result<QString> result = awaitResult(cropper.cropB64(prefix + pngBase64(QSize(64, 48))));
+        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(prefix + pngBase64(QSize(64, 48))));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         QCOMPARE(QFileInfo(seenPath).fileName(), fileName);
         QVERIFY(!seenPath.startsWith(QDir::tempPath() + QStringLiteral("/temp_image")));
@@ -98,7 +98,7 @@ private slots:
         ImageCropper cropper([](const QString &, QSize) -> QCoro::Task<std::optional<QRect>> {
             co_return std::nullopt;
         });
-        const Result<QString> result = awaitResult(cropper.cropB64(pngBase64(QSize(8, 8))));
+        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(pngBase64(QSize(8, 8))));
         QVERIFY(result.isOk());
         QVERIFY(!result.hasValue());
     }
@@ -117,7 +117,7 @@ private slots:
             asked = true;
             co_return QRect(0, 0, 1, 1);
         });
-        const Result<QString> result = awaitResult(cropper.cropB64(input));
+        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(input));
         QVERIFY(result.isError());
         QVERIFY(result.errorAs<ImageCropException>());
         QVERIFY(result.error().toString().startsWith(QLatin1String("Failed to crop image: ")));
@@ -148,7 +148,7 @@ private slots:
             if (target)
                 QMetaObject::invokeMethod(target, "clicked");
         });
-        const Result<QString> result = awaitResult(cropper.cropB64(pngBase64(QSize(64, 48))));
+        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(pngBase64(QSize(64, 48))));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         QCOMPARE(result.hasValue(), cropped.isValid());
         if (cropped.isValid()) {
