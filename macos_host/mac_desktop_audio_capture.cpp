@@ -188,17 +188,9 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
 
     // The computer's sound always brings the microphone along.
     m_backend->openSystemStream([this, generation, report](const DesktopAudioBackend::OpenResult &result) {
-        const StreamId *stream = std::get_if<StreamId>(&result);
-        if (generation != m_startGeneration) {
-            if (stream)
-                closeStream(*stream);
-            report(startCancelled());
+        const auto stream = takeOpened(generation, result, report);
+        if (!stream)
             return;
-        }
-        if (!stream) {
-            report(std::get<DesktopAudioError>(result));
-            return;
-        }
         m_stream = *stream;
         m_isRunning = true;
         m_nextSystemSequence = 0;
@@ -222,23 +214,33 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
     });
 }
 
+std::optional<MacDesktopAudioCapture::StreamId> MacDesktopAudioCapture::takeOpened(
+    quint64 generation, const DesktopAudioBackend::OpenResult &result,
+    const std::function<void(std::optional<DesktopAudioError>)> &fail)
+{
+    const StreamId *stream = std::get_if<StreamId>(&result);
+    if (generation != m_startGeneration) {
+        if (stream)
+            closeStream(*stream);
+        fail(startCancelled());
+        return std::nullopt;
+    }
+    if (!stream) {
+        fail(std::get<DesktopAudioError>(result));
+        return std::nullopt;
+    }
+    return *stream;
+}
+
 void MacDesktopAudioCapture::startMicrophoneCapture(quint64 generation,
                                                     std::function<void(std::optional<DesktopAudioError>)> done)
 {
     if (const auto old = std::exchange(m_microphoneStream, std::nullopt))
         closeStream(*old);
     m_backend->openMicrophoneStream([this, generation, done](const DesktopAudioBackend::OpenResult &result) {
-        const StreamId *stream = std::get_if<StreamId>(&result);
-        if (generation != m_startGeneration) {
-            if (stream)
-                closeStream(*stream);
-            done(startCancelled());
+        const auto stream = takeOpened(generation, result, done);
+        if (!stream)
             return;
-        }
-        if (!stream) {
-            done(std::get<DesktopAudioError>(result));
-            return;
-        }
         m_microphoneStream = *stream;
         emitStatus(Source::Microphone, QStringLiteral("recording"));
         done(std::nullopt);
