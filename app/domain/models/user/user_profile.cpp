@@ -1,8 +1,7 @@
 #include "user_profile.h"
 
 #include "utils/app_exception.h"
-
-#include <cmath>
+#include "utils/json_number.h"
 
 namespace {
 
@@ -23,9 +22,11 @@ QString text(const QJsonObject &o, const char *key)
 
 qint64 truncated(const QJsonValue &v, const char *key)
 {
-    if (!v.isDouble())
-        throw FormatException(QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key)));
-    return qint64(std::trunc(v.toDouble()));
+    // A number past 64 bits would make the conversion undefined: refuse it.
+    const auto value = v.isDouble() ? json_number::truncate(v.toDouble()) : std::nullopt;
+    if (!value)
+        throw FormatException(QStringLiteral("\"%1\" is not a number that fits").arg(QLatin1String(key)));
+    return *value;
 }
 
 std::optional<qint64> optionalNumber(const QJsonObject &o, const char *key)
@@ -48,60 +49,73 @@ QJsonValue optionalJson(const std::optional<qint64> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+// One fixed table per enumeration: value, wire text, text form.
+template <typename E>
+struct EnumName {
+    E value;
+    const char *wire;
+    const char *name;
+};
+
+constexpr EnumName<UserType> kUserTypes[] = {
+    {UserType::free, "free", "free"},
+    {UserType::pro, "pro", "pro"},
+    {UserType::superpro, "super", "superpro"},
+};
+
+constexpr EnumName<PromotionCode> kPromotionCodes[] = {
+    {PromotionCode::fiveHundredPoints, "five_hundred_points", "fiveHundredPoints"},
+    {PromotionCode::oneHundredPointsForGroup, "one_hundred_points_for_group", "oneHundredPointsForGroup"},
+};
+
+template <typename E, size_t N>
+E fromWire(const EnumName<E> (&table)[N], const QString &text, E fallback)
+{
+    for (const auto &entry : table) {
+        if (text == QLatin1String(entry.wire))
+            return entry.value;
+    }
+    return fallback;
+}
+
+template <typename E, size_t N>
+const EnumName<E> *entryOf(const EnumName<E> (&table)[N], E value)
+{
+    for (const auto &entry : table) {
+        if (entry.value == value)
+            return &entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 UserType userTypeFromString(const QString &text)
 {
-    if (text == QLatin1String("free"))
-        return UserType::free;
-    if (text == QLatin1String("pro"))
-        return UserType::pro;
-    if (text == QLatin1String("super"))
-        return UserType::superpro;
-    return UserType::unknown;
+    return fromWire(kUserTypes, text, UserType::unknown);
 }
 
 QString userTypeWireName(UserType type)
 {
-    switch (type) {
-    case UserType::free:
-        return QStringLiteral("free");
-    case UserType::pro:
-        return QStringLiteral("pro");
-    case UserType::superpro:
-        return QStringLiteral("super");
-    case UserType::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
+    const auto *entry = entryOf(kUserTypes, type);
+    return QLatin1String(entry ? entry->wire : "unknown");
 }
 
 QString toString(UserType type)
 {
-    return type == UserType::superpro ? QStringLiteral("UserType.superpro")
-                                      : QStringLiteral("UserType.") + userTypeWireName(type);
+    const auto *entry = entryOf(kUserTypes, type);
+    return QStringLiteral("UserType.") + QLatin1String(entry ? entry->name : "unknown");
 }
 
 PromotionCode promotionCodeFromWire(const QString &text)
 {
-    if (text == QLatin1String("five_hundred_points"))
-        return PromotionCode::fiveHundredPoints;
-    if (text == QLatin1String("one_hundred_points_for_group"))
-        return PromotionCode::oneHundredPointsForGroup;
-    return PromotionCode::unknown;
+    return fromWire(kPromotionCodes, text, PromotionCode::unknown);
 }
 
 QString toString(PromotionCode code)
 {
-    switch (code) {
-    case PromotionCode::fiveHundredPoints:
-        return QStringLiteral("PromotionCode.fiveHundredPoints");
-    case PromotionCode::oneHundredPointsForGroup:
-        return QStringLiteral("PromotionCode.oneHundredPointsForGroup");
-    case PromotionCode::unknown:
-        break;
-    }
-    return QStringLiteral("PromotionCode.unknown");
+    const auto *entry = entryOf(kPromotionCodes, code);
+    return QStringLiteral("PromotionCode.") + QLatin1String(entry ? entry->name : "unknown");
 }
 
 QJsonObject UserProfile::toJson() const

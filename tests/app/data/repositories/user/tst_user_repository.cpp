@@ -62,6 +62,8 @@ private slots:
                                     << int(UserType::unknown);
         QTest::newRow("id missing") << QByteArray(R"({"phone":"","email":"","type":"free","pro_until":0,"has_successful_payment":false})")
                                     << false << qint64(0) << qint64(0) << false << 0;
+        QTest::newRow("point past 64 bits") << "{" + base + R"(,"type":"free","point":1e300})" << false << qint64(0)
+                                            << qint64(0) << false << 0;
         QTest::newRow("point as text") << "{" + base + R"(,"type":"free","point":"12"})" << false << qint64(0) << qint64(0)
                                        << false << 0;
         QTest::newRow("payment flag null") << QByteArray(R"({"user_id":"7","phone":"","email":"","type":"free","pro_until":0,"has_successful_payment":null})")
