@@ -166,10 +166,7 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
     }
 
     if (!wantSystem) {
-        m_stream.reset();
-        m_isRunning = true;
-        m_nextSystemSequence = 0;
-        m_nextMicrophoneSequence = 0;
+        beginRun(std::nullopt);
         startMicrophoneCapture(generation, [this, generation, report](std::optional<DesktopAudioError> error) {
             if (generation != m_startGeneration) {
                 report(startCancelled());
@@ -191,10 +188,7 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
         const auto stream = takeOpened(generation, result, report);
         if (!stream)
             return;
-        m_stream = *stream;
-        m_isRunning = true;
-        m_nextSystemSequence = 0;
-        m_nextMicrophoneSequence = 0;
+        beginRun(*stream);
         startMicrophoneCapture(generation, [this, generation, report](std::optional<DesktopAudioError> error) {
             if (generation != m_startGeneration) {
                 report(startCancelled());
@@ -212,6 +206,15 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
             report(std::nullopt);
         });
     });
+}
+
+void MacDesktopAudioCapture::beginRun(std::optional<StreamId> systemStream)
+{
+    // Numbering starts again only here, for a run that really begins.
+    m_stream = systemStream;
+    m_isRunning = true;
+    m_nextSystemSequence = 0;
+    m_nextMicrophoneSequence = 0;
 }
 
 std::optional<MacDesktopAudioCapture::StreamId> MacDesktopAudioCapture::takeOpened(

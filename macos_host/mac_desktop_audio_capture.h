@@ -73,6 +73,7 @@ private:
     void continueStart(quint64 generation, bool wantSystem, bool wantMicrophone, StartCompletion completion);
     void startMicrophoneCapture(quint64 generation, std::function<void(std::optional<DesktopAudioError>)> done);
     void closeStream(StreamId stream, std::function<void()> done = {});
+    void beginRun(std::optional<StreamId> systemStream);
     // The stream an open produced, or none after telling fail why (a stream opened for a
     // superseded start is closed again).
     std::optional<StreamId> takeOpened(quint64 generation, const DesktopAudioBackend::OpenResult &result,

@@ -5,7 +5,7 @@
 #include "data/services/interview_session_transport.h"
 #include "data/services/preferences/preferences_store.h"
 #include "interview_routes.h"
-#include "../repositories/interview/interview_test_client.h"
+#include "stand_in_api_client.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 struct Session {
     LocalServiceFixture fixture;
-    InterviewTestClient api{fixture};
+    StandInApiClient api{fixture};
     InterviewApiImpl interviewApi{api.client.get()};
     TemporaryPreferences prefs;
     InterviewRepositoryImpl repository{

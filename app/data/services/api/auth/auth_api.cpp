@@ -78,6 +78,16 @@ QCoro::Task<Result<T>> send(BaseApiClient *client, FromJson fromJson, QString me
     co_return result;
 }
 
+// A sign-in code sent by SMS or e-mail: the address, then the captcha's two texts.
+QCoro::Task<VoidResult> requestLoginCode(BaseApiClient *client, QString path, const char *addressKey,
+                                         QString address, CaptchaRequestApiModel captcha)
+{
+    return sendIgnoringData(client, QStringLiteral("POST"), std::move(path),
+                            {member(addressKey, address), member("ticket", captcha.ticket),
+                             member("rand_string", captcha.randstr)},
+                            false);
+}
+
 QString dataText(const QJsonValue &json, const char *key)
 {
     return requiredText(requireObject(json), key);
@@ -129,11 +139,7 @@ QDebug operator<<(QDebug debug, const CaptchaRequestApiModel &value)
 
 QCoro::Task<VoidResult> AuthApiImpl::requestSmsCode(QString phone, CaptchaRequestApiModel captcha)
 {
-    return sendIgnoringData(m_client, QStringLiteral("POST"), QStringLiteral("/api/user/login_sms/request_code"),
-                                        {member("phone", phone),
-                                         member("ticket", captcha.ticket),
-                                         member("rand_string", captcha.randstr)},
-                                        false);
+    return requestLoginCode(m_client, QStringLiteral("/api/user/login_sms/request_code"), "phone", phone, captcha);
 }
 
 QCoro::Task<Result<LoginResponse>> AuthApiImpl::smsLogin(QString phone, QString code)
@@ -148,11 +154,7 @@ QCoro::Task<Result<LoginResponse>> AuthApiImpl::smsLogin(QString phone, QString 
 
 QCoro::Task<VoidResult> AuthApiImpl::requestEmailCode(QString email, CaptchaRequestApiModel captcha)
 {
-    return sendIgnoringData(m_client, QStringLiteral("POST"), QStringLiteral("/api/user/login_ses/request_code"),
-                                        {member("email", email),
-                                         member("ticket", captcha.ticket),
-                                         member("rand_string", captcha.randstr)},
-                                        false);
+    return requestLoginCode(m_client, QStringLiteral("/api/user/login_ses/request_code"), "email", email, captcha);
 }
 
 QCoro::Task<Result<LoginResponse>> AuthApiImpl::emailLogin(QString email, QString code)

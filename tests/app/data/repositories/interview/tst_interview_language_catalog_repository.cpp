@@ -3,7 +3,7 @@
 #include "data/services/preferences/preferences_store.h"
 #include "fake_clock.h"
 #include "interview_routes.h"
-#include "interview_test_client.h"
+#include "stand_in_api_client.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 
@@ -19,7 +19,7 @@ namespace {
 // the process-wide tables never leak between tests.
 struct Setup {
     LocalServiceFixture fixture;
-    InterviewTestClient api{fixture};
+    StandInApiClient api{fixture};
     InterviewApiImpl interviewApi{api.client.get()};
     TemporaryPreferences prefs;
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(prefs.filePath());
@@ -128,7 +128,7 @@ private slots:
             closedPort = probe.serverPort();
         }
         LocalServiceFixture fixture;
-        InterviewTestClient offline(fixture, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), closedPort});
+        StandInApiClient offline(fixture, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), closedPort});
         InterviewApiImpl api(offline.client.get());
         TemporaryPreferences prefs;
         InterviewLanguageCatalogRepository repository(&api, offline.client->origin().text(),

@@ -6,7 +6,7 @@
 #include "data/services/api/interview_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "interview_routes.h"
-#include "interview_test_client.h"
+#include "stand_in_api_client.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 struct Setup {
     LocalServiceFixture fixture;
-    InterviewTestClient api{fixture};
+    StandInApiClient api{fixture};
     InterviewApiImpl interviewApi{api.client.get()};
     TemporaryPreferences prefs;
     InterviewRepositoryImpl repository{

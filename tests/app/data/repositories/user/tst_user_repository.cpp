@@ -4,6 +4,7 @@
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "stand_in_api_client.h"
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "local_service_fixture.h"
@@ -18,11 +19,8 @@ struct Fixture {
     LocalServiceFixture service;
     TemporaryPreferences file;
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(file.filePath());
-    PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("1"),
-                                                QStringLiteral("com.brevant.kestrova")}};
-    PlatformAppDeviceInfoProvider deviceInfo;
-    ApiClientImpl client{ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), service.port()}, &deviceInfo,
-                         &appInfo, []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{}; }};
+    StandInApiClient apiStandIn{service};
+    ApiClientImpl &client = *apiStandIn.client;
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     UserApiImpl api{&client};
     UserRepositoryImpl users{&api, &identity};

@@ -13,14 +13,14 @@
 
 using testsupport::awaitTask;
 
-// A signed-in API client pointed at the stand-in.
-struct InterviewTestClient {
+// An API client pointed at the stand-in, signed in with `authorization` (tests change it).
+struct StandInApiClient {
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("1"), QStringLiteral("com.brevant.kestrova")}};
     PlatformAppDeviceInfoProvider deviceInfo;
     std::optional<QString> authorization = QStringLiteral("Bearer user-token-abc");
     std::unique_ptr<ApiClientImpl> client;
 
-    explicit InterviewTestClient(LocalServiceFixture &fixture, std::optional<ApiOrigin> origin = std::nullopt)
+    explicit StandInApiClient(LocalServiceFixture &fixture, std::optional<ApiOrigin> origin = std::nullopt)
     {
         client = std::make_unique<ApiClientImpl>(
             origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture.port()}), &deviceInfo,
