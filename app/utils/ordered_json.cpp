@@ -3,6 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+OrderedJsonObject::OrderedJsonObject(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
+    for (const auto &[key, value] : members)
+        insert(key, value);
+}
+
 OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const QJsonValue &value)
 {
     for (auto &member : m_members) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -16,6 +17,8 @@
 class OrderedJsonObject {
 public:
     OrderedJsonObject() = default;
+    // Plain members in the order given: {{"phone", phone}, {"code", code}}.
+    OrderedJsonObject(std::initializer_list<std::pair<QString, QJsonValue>> members);
 
     OrderedJsonObject &insert(const QString &key, const QJsonValue &value);
     OrderedJsonObject &insert(const QString &key, const OrderedJsonObject &value);

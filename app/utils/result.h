@@ -23,13 +23,20 @@ QString typeName()
 }
 
 template <typename T>
-QString valueText(const std::optional<T> &value)
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename T>
+QString valueText(const T &value)
 {
-    if (!value)
-        return QStringLiteral("null");
-    if constexpr (QTypeTraits::has_ostream_operator_v<QDebug, T>) {
+    if constexpr (IsOptional<T>::value) {
+        if (!value)
+            return QStringLiteral("null");
+        return valueText(*value);
+    } else if constexpr (QTypeTraits::has_ostream_operator_v<QDebug, T>) {
         QString text;
-        QDebug(&text).noquote().nospace() << *value;
+        QDebug(&text).noquote().nospace() << value;
         return text;
     } else {
         return QStringLiteral("Instance of '%1'").arg(typeName<T>());
@@ -60,15 +67,19 @@ protected:
 
 } // namespace result_detail
 
-// The outcome of every service, repository and store operation: Ok with an optional value,
-// or Error with the exception that ended it. Failures travel as values.
+// The outcome of every service, repository and store operation: Ok with its value, or Error
+// with the exception that ended it. Failures travel as values. An operation whose value may
+// be missing says so in its type (Result<std::optional<T>>); one without a value is
+// Result<void>.
 template <typename T>
 class [[nodiscard]] Result : public result_detail::ErrorHolder {
+    static_assert(!std::is_reference_v<T>, "Result holds values");
+
 public:
     using ErrorHolder::error; // the accessor, next to the factories below
+    using ValueType = T;
+
     static Result ok(T value) { return Result(std::optional<T>(std::move(value)), nullptr); }
-    // Ok without a value: a success envelope without data.
-    static Result okAbsent() { return Result(std::nullopt, nullptr); }
     static Result error(std::shared_ptr<const AppException> error)
     {
         Q_ASSERT(error);
@@ -80,25 +91,24 @@ public:
         return Result(std::nullopt, error.share());
     }
 
-    bool hasValue() const { return m_value.has_value(); }
-
+    // Only on an Ok.
     const T &value() const
     {
         Q_ASSERT(m_value.has_value());
         return *m_value;
     }
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
-    const std::optional<T> &optionalValue() const { return m_value; }
 
     QString toString() const
     {
         const QString prefix = QStringLiteral("Result<") + result_detail::typeName<T>();
         if (m_error)
             return prefix + QStringLiteral(">.error(") + m_error->toString() + QLatin1Char(')');
-        return prefix + QStringLiteral(">.ok(") + result_detail::valueText(m_value) + QLatin1Char(')');
+        return prefix + QStringLiteral(">.ok(") + result_detail::valueText(*m_value) + QLatin1Char(')');
     }
 
 private:
+    // Exactly one of the two is set.
     Result(std::optional<T> value, std::shared_ptr<const AppException> error)
         : ErrorHolder(std::move(error)), m_value(std::move(value))
     {

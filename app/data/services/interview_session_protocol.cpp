@@ -1,7 +1,7 @@
 #include "interview_session_protocol.h"
 
 #include "utils/app_exception.h"
-#include "utils/json_number.h"
+#include "utils/json_read.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -10,19 +10,14 @@
 
 namespace {
 
-struct StateName {
-    InterviewServerLifecycleState state;
-    const char *wire;
-    const char *name;
-};
-
-constexpr StateName kStates[] = {
+constexpr WireEnumEntry<InterviewServerLifecycleState> kStateEntries[] = {
     {InterviewServerLifecycleState::active, "active", "active"},
     {InterviewServerLifecycleState::clientPaused, "client_paused", "clientPaused"},
     {InterviewServerLifecycleState::clientSilent, "client_silent", "clientSilent"},
     {InterviewServerLifecycleState::recovering, "recovering", "recovering"},
     {InterviewServerLifecycleState::ended, "ended", "ended"},
 };
+constexpr WireEnum<InterviewServerLifecycleState> kStates("InterviewServerLifecycleState", kStateEntries);
 
 // A check of the frame parse that failed; its text follows "Failed to process data: ".
 struct ParseFailure {
@@ -39,26 +34,14 @@ QString wireString(const QJsonValue &value)
     return json_number::textForm(value);
 }
 
+// A number truncated; anything else as decimal text.
 std::optional<qint64> optionalInt(const QJsonValue &value)
 {
     if (value.isDouble())
-        return json_number::truncate(value.toDouble());
+        return json_read::truncatedNumber(value);
     bool ok = false;
     const qint64 parsed = wireString(value).toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
-
-// A JSON number written as an integer; the literal decides, the parsed value must agree.
-std::optional<qint64> strictInteger(const QJsonObject &json, const json_number::TopLevelNumberLiterals &literals,
-                                    const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const auto parsed = literals.integer(key);
-    if (!parsed || double(*parsed) != value.toDouble())
-        return std::nullopt;
-    return parsed;
 }
 
 struct TranslatedText {
@@ -136,29 +119,17 @@ InterviewSessionTransportErrorEvent processingFailure(const QString &text)
 
 QString wireName(InterviewServerLifecycleState state)
 {
-    for (const auto &entry : kStates) {
-        if (entry.state == state)
-            return QString::fromLatin1(entry.wire);
-    }
-    return {};
+    return kStates.wire(state);
 }
 
 QString toString(InterviewServerLifecycleState state)
 {
-    for (const auto &entry : kStates) {
-        if (entry.state == state)
-            return QStringLiteral("InterviewServerLifecycleState.") + QString::fromLatin1(entry.name);
-    }
-    return {};
+    return kStates.toString(state);
 }
 
 std::optional<InterviewServerLifecycleState> interviewServerLifecycleStateFromWireName(const QString &name)
 {
-    for (const auto &entry : kStates) {
-        if (name == QLatin1String(entry.wire))
-            return entry.state;
-    }
-    return std::nullopt;
+    return kStates.fromWire(name);
 }
 
 InterviewSessionLifecycleEvent InterviewSessionLifecycleEvent::fromJson(const QJsonObject &json,
@@ -175,7 +146,7 @@ InterviewSessionLifecycleEvent InterviewSessionLifecycleEvent::fromJson(const QJ
 
     const auto require = [&](const char *key, qint64 minimum) {
         const QString k = QString::fromLatin1(key);
-        const auto value = strictInteger(json, literals, k);
+        const auto value = json_read::exactInteger(json, literals, k);
         if (!value || *value < minimum)
             throw FormatException(QStringLiteral("Invalid session lifecycle ") + k);
         return *value;
@@ -188,7 +159,7 @@ InterviewSessionLifecycleEvent InterviewSessionLifecycleEvent::fromJson(const QJ
     event.stateVersion = require("state_version", 0);
     event.recoveryGeneration = require("recovery_generation", 0);
     const QJsonValue grace = json.value(QStringLiteral("grace_remaining_ms"));
-    if (!grace.isUndefined() && !grace.isNull())
+    if (json_read::isPresent(grace))
         require("grace_remaining_ms", 0); // validated only
     return event;
 }
@@ -214,7 +185,7 @@ InterviewSessionTransportEvent InterviewSessionFrameParser::parse(const QByteArr
             fail(QStringLiteral("Server response is not an object"));
         const QJsonObject frame = doc.object();
         const QJsonValue typeValue = frame.value(QStringLiteral("type"));
-        const bool hasType = !typeValue.isUndefined() && !typeValue.isNull();
+        const bool hasType = json_read::isPresent(typeValue);
         const QString type = hasType ? wireString(typeValue) : QString();
 
         if (hasType && type == QLatin1String("edge_session_ready")) {
@@ -232,13 +203,8 @@ InterviewSessionTransportEvent InterviewSessionFrameParser::parse(const QByteArr
         }
         if (hasType && type == QLatin1String("error")) {
             const QJsonValue codeValue = frame.value(QStringLiteral("error"));
-            const std::optional<QString> code = codeValue.isUndefined() || codeValue.isNull()
-                ? std::nullopt
-                : std::optional<QString>(wireString(codeValue));
-            const QJsonValue messageValue = frame.value(QStringLiteral("message"));
-            QString message;
-            if (!messageValue.isUndefined() && !messageValue.isNull())
-                message = wireString(messageValue).trimmed();
+            const std::optional<QString> code = json_read::optionalText(codeValue);
+            QString message = wireString(frame.value(QStringLiteral("message"))).trimmed();
             if (message.isEmpty() && code)
                 message = code->trimmed();
             if (message.isEmpty())
@@ -250,8 +216,7 @@ InterviewSessionTransportEvent InterviewSessionFrameParser::parse(const QByteArr
 
         // Anything else is an envelope {code, data, msg}.
         const QJsonValue codeValue = frame.value(QStringLiteral("code"));
-        const std::optional<qint64> code =
-            codeValue.isDouble() ? json_number::truncate(codeValue.toDouble()) : std::nullopt;
+        const std::optional<qint64> code = json_read::truncatedNumber(codeValue);
         if (!code)
             fail(QStringLiteral("Server response code is missing"));
         if (*code == 407002)
@@ -260,7 +225,7 @@ InterviewSessionTransportEvent InterviewSessionFrameParser::parse(const QByteArr
         const QJsonValue data = frame.value(QStringLiteral("data"));
         if (*code != 0) {
             const QJsonValue msgValue = frame.value(QStringLiteral("msg"));
-            const QString msg = msgValue.isUndefined() || msgValue.isNull() ? QString() : wireString(msgValue);
+            const QString msg = wireString(msgValue);
             std::optional<QString> reason;
             const QJsonValue dataReason = data.toObject().value(QStringLiteral("reason"));
             if (data.isObject() && dataReason.isString())
@@ -270,7 +235,7 @@ InterviewSessionTransportEvent InterviewSessionFrameParser::parse(const QByteArr
             return InterviewSessionTransportErrorEvent{msg + QLatin1Char('(') + QString::number(*code) + QLatin1Char(')'),
                                                        reason, true};
         }
-        if (data.isUndefined() || data.isNull())
+        if (!json_read::isPresent(data))
             return InterviewSessionTransportErrorEvent{QStringLiteral("Failed to get data"), std::nullopt, false};
         if (!data.isObject())
             fail(QStringLiteral("Server response data is not an object"));

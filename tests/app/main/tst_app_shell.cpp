@@ -74,11 +74,11 @@ private slots:
         QVERIFY2(signedIn.isOk(), qPrintable(signedIn.toString()));
         QTRY_COMPARE(app.location(), QStringLiteral("/")); // the router leaves the sign-in pages
         SharedPreferencesService preferences(PreferencesStore::shared(), SecretStore::shared());
-        const Result<QString> token = testsupport::awaitTask(preferences.fetchToken());
-        QVERIFY(token.isOk() && token.hasValue());
+        const Result<std::optional<QString>> token = testsupport::awaitTask(preferences.fetchToken());
+        QVERIFY(token.isOk() && token.value());
 
         QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isOk());
-        QCOMPARE(app.service.service().requests().constLast().header("authorization"), "Bearer " + token.value().toUtf8());
+        QCOMPARE(app.service.service().requests().constLast().header("authorization"), "Bearer " + token.value()->toUtf8());
 
         accountStandIn(app.service.service())->expireAllTokens();
         QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isError());

@@ -1,9 +1,59 @@
 #include "utils/json_number.h"
+#include "utils/json_read.h"
 #include "utils/ordered_json.h"
 
 #include "test_environment.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+enum class Colour { red, lightBlue };
+
+constexpr WireEnumEntry<Colour> kColourEntries[] = {
+    {Colour::red, "red", "red"},
+    {Colour::lightBlue, "light_blue", "lightBlue"},
+};
+constexpr WireEnum<Colour> kColours("Colour", kColourEntries);
+
+// What one reader call gives: the value's text, "none", or "error: " and the failure text.
+QString readOutcome(const json_read::Reader &reader, const QString &call, const char *key)
+{
+    const auto text = [](const auto &value) -> QString {
+        using V = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<V, QString>)
+            return value;
+        else if constexpr (std::is_same_v<V, bool>)
+            return value ? QStringLiteral("true") : QStringLiteral("false");
+        else
+            return QString::number(value);
+    };
+    const auto optionalText = [&](const auto &value) { return value ? text(*value) : QStringLiteral("none"); };
+    try {
+        if (call == QLatin1String("string"))
+            return text(reader.string(key));
+        if (call == QLatin1String("optionalString"))
+            return optionalText(reader.optionalString(key));
+        if (call == QLatin1String("boolean"))
+            return text(reader.boolean(key));
+        if (call == QLatin1String("optionalBool"))
+            return optionalText(reader.optionalBool(key));
+        if (call == QLatin1String("truncatedInteger"))
+            return text(reader.truncatedInteger(key));
+        if (call == QLatin1String("optionalTruncatedInteger"))
+            return optionalText(reader.optionalTruncatedInteger(key));
+        if (call == QLatin1String("array"))
+            return text(reader.array(key).size());
+        if (call == QLatin1String("objectMember"))
+            return text(reader.objectMember(key).size());
+    } catch (const FormatException &e) {
+        return QStringLiteral("error: ") + e.message;
+    }
+    return QStringLiteral("unknown call ") + call;
+}
+
+} // namespace
 
 class TestJsonUtils : public QObject {
     Q_OBJECT
@@ -73,6 +123,151 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(QString, text);
         QCOMPARE(json_number::textForm(value), text);
+    }
+
+    void readerNamesTheBrokenMember_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("text") << QByteArray(R"({"k":"v"})") << "string" << "v";
+        QTest::newRow("text missing") << QByteArray("{}") << "string" << "error: Model.k is missing";
+        QTest::newRow("text null") << QByteArray(R"({"k":null})") << "string" << "error: Model.k is missing";
+        QTest::newRow("number for a text") << QByteArray(R"({"k":5})") << "string" << "error: Model.k must be a text";
+        QTest::newRow("optional text absent") << QByteArray("{}") << "optionalString" << "none";
+        QTest::newRow("optional text null") << QByteArray(R"({"k":null})") << "optionalString" << "none";
+        QTest::newRow("optional text of another type")
+            << QByteArray(R"({"k":true})") << "optionalString" << "error: Model.k must be a text";
+        QTest::newRow("boolean") << QByteArray(R"({"k":false})") << "boolean" << "false";
+        QTest::newRow("text for a boolean")
+            << QByteArray(R"({"k":"true"})") << "boolean" << "error: Model.k must be a boolean";
+        QTest::newRow("optional boolean absent") << QByteArray("{}") << "optionalBool" << "none";
+        QTest::newRow("number for a boolean")
+            << QByteArray(R"({"k":1})") << "optionalBool" << "error: Model.k must be a boolean";
+        QTest::newRow("number truncated") << QByteArray(R"({"k":-2.9})") << "truncatedInteger" << "-2";
+        QTest::newRow("number past 64 bits")
+            << QByteArray(R"({"k":1e300})") << "truncatedInteger" << "error: Model.k must be a number that fits in 64 bits";
+        QTest::newRow("number as text")
+            << QByteArray(R"({"k":"3"})") << "optionalTruncatedInteger" << "error: Model.k must be a number that fits in 64 bits";
+        QTest::newRow("optional number null") << QByteArray(R"({"k":null})") << "optionalTruncatedInteger" << "none";
+        QTest::newRow("array") << QByteArray(R"({"k":[1,2]})") << "array" << "2";
+        QTest::newRow("object for an array") << QByteArray(R"({"k":{}})") << "array" << "error: Model.k must be an array";
+        QTest::newRow("array for an object")
+            << QByteArray(R"({"k":[]})") << "objectMember" << "error: Model.k must be an object";
+    }
+    void readerNamesTheBrokenMember()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, call);
+        QFETCH(QString, outcome);
+        const json_read::Reader reader(QJsonDocument::fromJson(json).object(), QStringLiteral("Model"));
+        QCOMPARE(readOutcome(reader, call, "k"), outcome);
+    }
+
+    void readerOfANonObject()
+    {
+        QVERIFY_THROWS_EXCEPTION(FormatException, json_read::Reader::of(QJsonValue(QJsonArray()), QStringLiteral("x")));
+        try {
+            json_read::Reader::of(QJsonValue(), QStringLiteral("language catalog"));
+            QFAIL("null data was read as an object");
+        } catch (const FormatException &e) {
+            QCOMPARE(e.message, QStringLiteral("language catalog must be an object"));
+        }
+        // Without a context the member is named alone.
+        QCOMPARE(readOutcome(json_read::Reader(QJsonObject()), QStringLiteral("string"), "token"),
+                 QStringLiteral("error: token is missing"));
+    }
+
+    void exactIntegerTellsThreeFromThreePointZero_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("isInteger");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("integer") << QByteArray(R"({"n":3})") << true << qint64(3);
+        QTest::newRow("negative") << QByteArray(R"({"n":-1})") << true << qint64(-1);
+        QTest::newRow("fraction zero") << QByteArray(R"({"n":3.0})") << false << qint64(0);
+        QTest::newRow("exponent") << QByteArray(R"({"n":3e0})") << false << qint64(0);
+        QTest::newRow("text") << QByteArray(R"({"n":"3"})") << false << qint64(0);
+        QTest::newRow("absent") << QByteArray(R"({"m":3})") << false << qint64(0);
+        QTest::newRow("nested member of the same name") << QByteArray(R"({"o":{"n":3},"n":3.5})") << false << qint64(0);
+    }
+    void exactIntegerTellsThreeFromThreePointZero()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, isInteger);
+        QFETCH(qint64, value);
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        const auto read =
+            json_read::exactInteger(object, json_number::TopLevelNumberLiterals::scan(json), QStringLiteral("n"));
+        QCOMPARE(read.has_value(), isInteger);
+        if (isInteger)
+            QCOMPARE(*read, value);
+    }
+
+    void lenientIntegers_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("number truncated") << QJsonValue(2.9) << true << qint64(2);
+        QTest::newRow("decimal text") << QJsonValue("-2") << true << qint64(-2);
+        QTest::newRow("plus sign") << QJsonValue("+7") << true << qint64(7);
+        QTest::newRow("hexadecimal text") << QJsonValue("0x10") << true << qint64(16);
+        QTest::newRow("smallest 64-bit") << QJsonValue("-9223372036854775808") << true << qint64(std::numeric_limits<qint64>::min());
+        QTest::newRow("past 64 bits") << QJsonValue("9223372036854775808") << false << qint64(0);
+        QTest::newRow("prefix alone") << QJsonValue("0x") << false << qint64(0);
+        QTest::newRow("words") << QJsonValue("soon") << false << qint64(0);
+        QTest::newRow("inner space") << QJsonValue("1 2") << false << qint64(0);
+        QTest::newRow("null") << QJsonValue() << false << qint64(0);
+        QTest::newRow("true") << QJsonValue(true) << false << qint64(0);
+    }
+    void lenientIntegers()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, present);
+        QFETCH(qint64, expected);
+        const auto read = json_read::nullableIntFromJson(value);
+        QCOMPARE(read.has_value(), present);
+        QCOMPARE(json_read::intFromJson(value), present ? expected : 0);
+        if (present)
+            QCOMPARE(*read, expected);
+    }
+
+    void lenientTexts()
+    {
+        QCOMPARE(json_read::nullableString(QJsonValue("  a ")), std::optional<QString>("a"));
+        QCOMPARE(json_read::nullableString(QJsonValue("   ")), std::nullopt);
+        QCOMPARE(json_read::nullableString(QJsonValue(12)), std::optional<QString>("12"));
+        QCOMPARE(json_read::optionalText(QJsonValue()), std::nullopt);
+        QCOMPARE(json_read::optionalText(QJsonValue(false)), std::optional<QString>("false"));
+        QCOMPARE(json_read::stringList(QJsonArray{1, "a", QJsonValue()}), (QStringList{"1", "a", ""}));
+        QCOMPARE(json_read::stringList(QJsonValue("a")), QStringList());
+        QVERIFY(json_read::isLiteralTrue(QJsonValue(true)));
+        QVERIFY(!json_read::isLiteralTrue(QJsonValue("true")));
+        const auto sizes = json_read::modelList<qsizetype>(QJsonArray{QJsonObject{{"a", 1}}, 5, QJsonObject()},
+                                                           [](const QJsonObject &o) { return o.size(); });
+        QCOMPARE(sizes, (QList<qsizetype>{1, 0}));
+    }
+
+    void wireEnumTable()
+    {
+        QCOMPARE(kColours.fromWire(u"light_blue"), std::optional<Colour>(Colour::lightBlue));
+        QCOMPARE(kColours.fromWire(u"lightBlue"), std::nullopt); // the wire text, not the name
+        QCOMPARE(kColours.fromWire(u"Red"), std::nullopt);
+        QCOMPARE(kColours.wire(Colour::lightBlue), QStringLiteral("light_blue"));
+        QCOMPARE(kColours.toString(Colour::lightBlue), QStringLiteral("Colour.lightBlue"));
+        QCOMPARE(kColours.wire(Colour(7)), QString());
+        QCOMPARE(kColours.toString(Colour(7)), QStringLiteral("Colour.unknown"));
+    }
+
+    void orderedWriterFromAList()
+    {
+        // Members in the order given, escaped by Qt's writer; a repeated key keeps its place.
+        const OrderedJsonObject o{{QStringLiteral("phone"), QStringLiteral("+86 \"1\"")},
+                                  {QStringLiteral("code"), 42},
+                                  {QStringLiteral("biz"), QJsonValue()},
+                                  {QStringLiteral("code"), 7}};
+        QCOMPARE(o.toJson(), QByteArray("{\"phone\":\"+86 \\\"1\\\"\",\"code\":7,\"biz\":null}"));
     }
 
     void orderedWriterKeepsInsertionOrder()

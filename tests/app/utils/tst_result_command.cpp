@@ -38,7 +38,9 @@ private slots:
 void TestResultCommand::resultTextForms()
 {
     QCOMPARE(Result<int>::ok(5).toString(), QStringLiteral("Result<int>.ok(5)"));
-    QCOMPARE(Result<int>::okAbsent().toString(), QStringLiteral("Result<int>.ok(null)"));
+    // A value that may be missing says so in its type.
+    QCOMPARE(Result<std::optional<int>>::ok(std::nullopt).toString(), QStringLiteral("Result<std::optional<int>>.ok(null)"));
+    QCOMPARE(Result<std::optional<int>>::ok(7).toString(), QStringLiteral("Result<std::optional<int>>.ok(7)"));
     QCOMPARE(Result<void>::ok().toString(), QStringLiteral("Result<void>.ok(null)"));
     QCOMPARE(&Result<void>::ok(), &Result<void>::ok()); // one shared constant
     const auto failed = Result<QString>::error(ApiError(200, 407002, QStringLiteral("{\"code\":407002}")));
@@ -53,7 +55,7 @@ void TestResultCommand::errorCarriesItsException()
 {
     const auto result = Result<int>::error(ApiError(500, 0, QStringLiteral("oops %1")));
     QVERIFY(result.isError());
-    QVERIFY(!result.hasValue());
+    QVERIFY(!result.isOk());
     const ApiError *api = result.errorAs<ApiError>();
     QVERIFY(api);
     QCOMPARE(api->httpStatusCode, 500);

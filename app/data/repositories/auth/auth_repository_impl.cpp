@@ -42,14 +42,14 @@ void AuthRepositoryImpl::track(const QString &action, std::optional<bool> succes
 QCoro::Task<> AuthRepositoryImpl::_fetch()
 {
     QPointer<AuthRepositoryImpl> self = this;
-    const Result<QString> stored = co_await m_preferences->fetchToken();
+    const Result<std::optional<QString>> stored = co_await m_preferences->fetchToken();
     if (!self)
         co_return;
     if (stored.isError()) {
         qCCritical(lcAuthRepository) << "Failed to fech Token from SharedPreferences" << stored.error().toString();
         co_return;
     }
-    m_token = stored.optionalValue();
+    m_token = stored.value();
     m_signedIn = m_token.has_value();
 }
 

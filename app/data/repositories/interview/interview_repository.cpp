@@ -3,7 +3,7 @@
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_mappers.h"
 #include "data/services/api/interview_api.h"
-#include "data/services/api/model/interview_json_helpers.h"
+#include "utils/json_read.h"
 #include "utils/app_exception.h"
 
 #include <QJsonDocument>
@@ -108,7 +108,7 @@ QCoro::Task<Result<QList<InterviewHotword>>> InterviewRepositoryImpl::replaceInt
 QCoro::Task<Result<InterviewHotwordGeneration>>
 InterviewRepositoryImpl::generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId, QString resumeId)
 {
-    const auto parsed = interview_json::parseIntText(resumeId);
+    const auto parsed = json_read::parseIntText(resumeId);
     if (!parsed || *parsed <= 0)
         co_return Result<InterviewHotwordGeneration>::error(
             FormatException(QStringLiteral("resumeId must be a positive integer: ") + resumeId));

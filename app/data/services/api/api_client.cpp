@@ -304,9 +304,7 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
         if (code != 0)
             co_return Result<QJsonValue>::error(ApiError(200, code, text));
         const QJsonValue data = envelope.value(QLatin1String("data"));
-        if (data.isUndefined() || data.isNull())
-            co_return Result<QJsonValue>::okAbsent();
-        co_return Result<QJsonValue>::ok(data);
+        co_return Result<QJsonValue>::ok(data.isUndefined() ? QJsonValue() : data);
     } catch (const AppException &e) {
         co_return Result<QJsonValue>::error(e.share());
     }

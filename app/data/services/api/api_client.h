@@ -120,10 +120,12 @@ public:
     void setOnUnauthorizedLogout(UnauthorizedHook hook) { onUnauthorizedLogout = std::move(hook); }
     void setOnUnauthorizedNavigate(UnauthorizedHook hook) { onUnauthorizedNavigate = std::move(hook); }
 
-    // Sends one request and unwraps the envelope: Ok(fromJson(data)), Ok absent when data
-    // is missing or null, Error otherwise. fromJson may throw; anything it throws becomes
-    // an Error here.
+    // Sends one request and unwraps the envelope into Ok(fromJson(data)) or Error. A reply
+    // without data (missing or null) is a FormatException unless T is a std::optional, which
+    // takes it as none; fromJson then is not called. fromJson may throw; anything it throws
+    // becomes an Error here.
     template <typename T, typename FromJson>
+        requires(!std::is_void_v<T>)
     QCoro::Task<Result<T>> sendRequest(FromJson fromJson, QString method, QString path,
                                        ApiRequestOptions options = {})
     {
@@ -131,10 +133,14 @@ public:
                                                                      std::move(options));
         if (data.isError())
             co_return Result<T>::error(data.errorPtr());
-        if (!data.hasValue())
-            co_return Result<T>::okAbsent();
         try {
-            co_return Result<T>::ok(fromJson(data.value()));
+            if (data.value().isNull()) {
+                if constexpr (result_detail::IsOptional<T>::value)
+                    co_return Result<T>::ok(std::nullopt);
+                else
+                    throw FormatException(QStringLiteral("the reply carries no data"));
+            }
+            co_return Result<T>::ok(T(fromJson(data.value())));
         } catch (const AppException &e) {
             co_return Result<T>::error(e.share());
         } catch (const std::exception &e) {
@@ -142,7 +148,19 @@ public:
         }
     }
 
-    // The envelope's data member, undecoded.
+    // The same request for a caller that ignores the data: any success envelope is Ok.
+    template <typename T>
+        requires std::is_void_v<T>
+    QCoro::Task<Result<void>> sendRequest(QString method, QString path, ApiRequestOptions options = {})
+    {
+        const Result<QJsonValue> data = co_await sendEnvelopeRequest(std::move(method), std::move(path),
+                                                                     std::move(options));
+        if (data.isError())
+            co_return Result<void>::error(data.errorPtr());
+        co_return Result<void>::ok();
+    }
+
+    // The envelope's data member, undecoded; null when it is missing.
     QCoro::Task<Result<QJsonValue>> sendEnvelopeRequest(QString method, QString path, ApiRequestOptions options = {});
 
     // WebSockets. connectWebSocket carries the token in the query; the raw form only

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "utils/app_exception.h"
+#include "utils/json_read.h"
 #include "utils/ordered_json.h"
 
 #include <QCoroSignal>
@@ -16,21 +17,10 @@ namespace {
 
 const QString kSessionPath = QStringLiteral("/api/interview/session/v2");
 
+// The data of every endpoint here is one object.
 QJsonObject objectOf(const QJsonValue &data, const char *what)
 {
-    if (!data.isObject())
-        throw FormatException(QLatin1String(what) + QStringLiteral(" must be an object"));
-    return data.toObject();
-}
-
-// sendRequest answers Ok without a value for a success envelope without data; none of these
-// endpoints may answer so.
-template <typename T>
-Result<T> requireValue(Result<T> result, const char *what)
-{
-    if (result.isOk() && !result.hasValue())
-        return Result<T>::error(FormatException(QLatin1String(what) + QStringLiteral(" is missing")));
-    return result;
+    return json_read::Reader::of(data, QLatin1String(what)).object();
 }
 
 bool isLoopbackHost(const QString &host)
@@ -121,13 +111,12 @@ InterviewApiImpl::prepareInterviewEdgeSession(InterviewCopilotSessionInitialSett
     ApiRequestOptions options;
     options.queryParams = interviewSessionQueryParams(settings, true);
     options.jsonBody = QJsonObject{{QStringLiteral("default_answer_instruction"), QString()}};
-    co_return requireValue(co_await m_client->sendRequest<InterviewEdgePrepareResponseApiModel>(
-                               [](const QJsonValue &data) {
-                                   return InterviewEdgePrepareResponseApiModel::fromJson(objectOf(data, "edge prepare response"));
-                               },
-                               QStringLiteral("POST"), QStringLiteral("/api/interview/session/edge_prepare"),
-                               std::move(options)),
-                           "edge prepare response");
+    co_return co_await m_client->sendRequest<InterviewEdgePrepareResponseApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewEdgePrepareResponseApiModel::fromJson(objectOf(data, "edge prepare response"));
+        },
+        QStringLiteral("POST"), QStringLiteral("/api/interview/session/edge_prepare"),
+        std::move(options));
 }
 
 QCoro::Task<Result<InterviewLanguagesApiModel>>
@@ -138,44 +127,38 @@ InterviewApiImpl::getInterviewLanguages(QString locale, std::optional<QString> e
         query.append({QStringLiteral("edge_node_id"), *edgeNodeId});
     ApiRequestOptions options;
     options.queryParams = query;
-    co_return requireValue(co_await m_client->sendRequest<InterviewLanguagesApiModel>(
-                               [](const QJsonValue &data) {
-                                   if (!data.isObject())
-                                       throw FormatException(QStringLiteral("language catalog must be an object"));
-                                   return InterviewLanguagesApiModel::fromJson(data.toObject());
-                               },
-                               QStringLiteral("GET"), QStringLiteral("/api/interview/languages"), std::move(options)),
-                           "language catalog");
+    co_return co_await m_client->sendRequest<InterviewLanguagesApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewLanguagesApiModel::fromJson(objectOf(data, "language catalog"));
+        },
+        QStringLiteral("GET"), QStringLiteral("/api/interview/languages"), std::move(options));
 }
 
 QCoro::Task<Result<InterviewModelTiersResponseApiModel>> InterviewApiImpl::getInterviewModelTiers()
 {
-    co_return requireValue(co_await m_client->sendRequest<InterviewModelTiersResponseApiModel>(
-                               [](const QJsonValue &data) {
-                                   return InterviewModelTiersResponseApiModel::fromJson(objectOf(data, "model tiers"));
-                               },
-                               QStringLiteral("GET"), QStringLiteral("/api/interview/model_tiers")),
-                           "model tiers");
+    co_return co_await m_client->sendRequest<InterviewModelTiersResponseApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewModelTiersResponseApiModel::fromJson(objectOf(data, "model tiers"));
+        },
+        QStringLiteral("GET"), QStringLiteral("/api/interview/model_tiers"));
 }
 
 QCoro::Task<Result<InterviewEdgeNodeListResponseApiModel>> InterviewApiImpl::listInterviewEdgeNodes()
 {
-    co_return requireValue(co_await m_client->sendRequest<InterviewEdgeNodeListResponseApiModel>(
-                               [](const QJsonValue &data) {
-                                   return InterviewEdgeNodeListResponseApiModel::fromJson(objectOf(data, "edge nodes"));
-                               },
-                               QStringLiteral("GET"), QStringLiteral("/api/interview/session/edge_nodes")),
-                           "edge nodes");
+    co_return co_await m_client->sendRequest<InterviewEdgeNodeListResponseApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewEdgeNodeListResponseApiModel::fromJson(objectOf(data, "edge nodes"));
+        },
+        QStringLiteral("GET"), QStringLiteral("/api/interview/session/edge_nodes"));
 }
 
 QCoro::Task<Result<InterviewHotwordListResponseApiModel>> InterviewApiImpl::listInterviewHotwords()
 {
-    co_return requireValue(co_await m_client->sendRequest<InterviewHotwordListResponseApiModel>(
-                               [](const QJsonValue &data) {
-                                   return InterviewHotwordListResponseApiModel::fromJson(objectOf(data, "hotwords"));
-                               },
-                               QStringLiteral("GET"), QStringLiteral("/api/interview/hotwords")),
-                           "hotwords");
+    co_return co_await m_client->sendRequest<InterviewHotwordListResponseApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewHotwordListResponseApiModel::fromJson(objectOf(data, "hotwords"));
+        },
+        QStringLiteral("GET"), QStringLiteral("/api/interview/hotwords"));
 }
 
 QCoro::Task<Result<InterviewHotwordListResponseApiModel>> InterviewApiImpl::replaceInterviewHotwords(QStringList terms)
@@ -185,12 +168,11 @@ QCoro::Task<Result<InterviewHotwordListResponseApiModel>> InterviewApiImpl::repl
         items.append(OrderedJsonObject().insert(QStringLiteral("text"), term));
     ApiRequestOptions options;
     options.jsonBody = ApiJsonBody::fromJsonText(OrderedJsonObject().insert(QStringLiteral("items"), items).toJson());
-    co_return requireValue(co_await m_client->sendRequest<InterviewHotwordListResponseApiModel>(
-                               [](const QJsonValue &data) {
-                                   return InterviewHotwordListResponseApiModel::fromJson(objectOf(data, "hotwords"));
-                               },
-                               QStringLiteral("PUT"), QStringLiteral("/api/interview/hotwords"), std::move(options)),
-                           "hotwords");
+    co_return co_await m_client->sendRequest<InterviewHotwordListResponseApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewHotwordListResponseApiModel::fromJson(objectOf(data, "hotwords"));
+        },
+        QStringLiteral("PUT"), QStringLiteral("/api/interview/hotwords"), std::move(options));
 }
 
 QCoro::Task<Result<InterviewHotwordGenerationApiModel>>
@@ -205,28 +187,26 @@ InterviewApiImpl::generateInterviewHotwords(bool, std::optional<qint64> jdAttemp
     body.insert(QStringLiteral("apply"), false);
     ApiRequestOptions options;
     options.jsonBody = ApiJsonBody::fromJsonText(body.toJson());
-    co_return requireValue(co_await m_client->sendRequest<InterviewHotwordGenerationApiModel>(
-                               [](const QJsonValue &data) {
-                                   return InterviewHotwordGenerationApiModel::fromJson(objectOf(data, "hotword generation"));
-                               },
-                               QStringLiteral("POST"), QStringLiteral("/api/interview/hotwords/generate"),
-                               std::move(options)),
-                           "hotword generation");
+    co_return co_await m_client->sendRequest<InterviewHotwordGenerationApiModel>(
+        [](const QJsonValue &data) {
+            return InterviewHotwordGenerationApiModel::fromJson(objectOf(data, "hotword generation"));
+        },
+        QStringLiteral("POST"), QStringLiteral("/api/interview/hotwords/generate"),
+        std::move(options));
 }
 
 QCoro::Task<Result<qint64>> InterviewApiImpl::getUserBalance()
 {
-    co_return requireValue(co_await m_client->sendRequest<qint64>(
-                               [](const QJsonValue &data) -> qint64 {
-                                   const QJsonValue point = objectOf(data, "profile").value(QStringLiteral("point"));
-                                   const double value = point.toDouble();
-                                   if (!point.isDouble() || std::trunc(value) != value
-                                       || std::fabs(value) >= 9007199254740992.0)
-                                       throw FormatException(QStringLiteral("profile point must be an integer"));
-                                   return qint64(value);
-                               },
-                               QStringLiteral("GET"), QStringLiteral("/api/user/profile")),
-                           "profile");
+    co_return co_await m_client->sendRequest<qint64>(
+        [](const QJsonValue &data) -> qint64 {
+            const QJsonValue point = objectOf(data, "profile").value(QStringLiteral("point"));
+            const double value = point.toDouble();
+            if (!point.isDouble() || std::trunc(value) != value
+                || std::fabs(value) >= 9007199254740992.0)
+                throw FormatException(QStringLiteral("profile point must be an integer"));
+            return qint64(value);
+        },
+        QStringLiteral("GET"), QStringLiteral("/api/user/profile"));
 }
 
 QCoro::Task<Result<WebSocketChannel>>

@@ -39,15 +39,15 @@ VoidResult SharedPreferencesService::_save(const QString &key, const std::option
     }
 }
 
-Result<QString> SharedPreferencesService::_fetch(const QString &key, const QString &failureLog)
+Result<std::optional<QString>> SharedPreferencesService::_fetch(const QString &key, const QString &failureLog)
 {
     try {
         const auto value = m_store->getString(key);
-        return value ? Result<QString>::ok(*value) : Result<QString>::okAbsent();
+        return Result<std::optional<QString>>::ok(value);
     } catch (const AppException &e) {
         if (!failureLog.isEmpty())
             qCWarning(lcSharedPreferences).noquote() << failureLog << e.toString();
-        return Result<QString>::error(e.share());
+        return Result<std::optional<QString>>::error(e.share());
     }
 }
 
@@ -68,15 +68,15 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveToken(std::optional<QStrin
     }
 }
 
-QCoro::Task<Result<QString>> SharedPreferencesService::fetchToken()
+QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchToken()
 {
     try {
         qCDebug(lcSharedPreferences) << "Got token from SharedPreferences";
         const std::optional<QString> token = co_await m_secrets->read(kToken);
-        co_return token ? Result<QString>::ok(*token) : Result<QString>::okAbsent();
+        co_return Result<std::optional<QString>>::ok(token);
     } catch (const AppException &e) {
         qCWarning(lcSharedPreferences).noquote() << "Failed to get token" << e.toString();
-        co_return Result<QString>::error(e.share());
+        co_return Result<std::optional<QString>>::error(e.share());
     }
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveResumeImportPending(QStrin
                      QStringLiteral("SharedPreferences rejected pending resume import update")});
 }
 
-QCoro::Task<Result<QString>> SharedPreferencesService::fetchResumeImportPending(QString accountKey)
+QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchResumeImportPending(QString accountKey)
 {
     co_return _fetch(kResumeImportPending + accountKey,
                      QStringLiteral("Failed to get pending resume import; failure=shared_preferences_error"));
@@ -105,7 +105,7 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveMockInterviewPrepPending(Q
                      QStringLiteral("SharedPreferences rejected mock interview prep update")});
 }
 
-QCoro::Task<Result<QString>> SharedPreferencesService::fetchMockInterviewPrepPending(QString accountKey)
+QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchMockInterviewPrepPending(QString accountKey)
 {
     co_return _fetch(kMockInterviewPrepPending + accountKey,
                      QStringLiteral("Failed to get pending mock interview prep; failure=shared_preferences_error"));
@@ -119,7 +119,7 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveOnboardingProgress(QString
                      QStringLiteral("SharedPreferences rejected onboarding progress update")});
 }
 
-QCoro::Task<Result<QString>> SharedPreferencesService::fetchOnboardingProgress(QString accountKey)
+QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchOnboardingProgress(QString accountKey)
 {
     co_return _fetch(kOnboardingProgress + accountKey,
                      QStringLiteral("Failed to get onboarding progress; failure=shared_preferences_error"));
@@ -132,7 +132,7 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveInterviewDefaultJd(QString
                     {QString(), QString(), QStringLiteral("SharedPreferences rejected default JD")});
 }
 
-QCoro::Task<Result<QString>> SharedPreferencesService::fetchInterviewDefaultJd(QString accountKey)
+QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchInterviewDefaultJd(QString accountKey)
 {
     co_return _fetch(kInterviewDefaultJd + accountKey, QString());
 }
@@ -146,7 +146,7 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveResumeAnalysisPendingCreat
                      QStringLiteral("SharedPreferences rejected pending resume analysis create")});
 }
 
-QCoro::Task<Result<QString>> SharedPreferencesService::fetchResumeAnalysisPendingCreate(qint64 resumeId)
+QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchResumeAnalysisPendingCreate(qint64 resumeId)
 {
     co_return _fetch(kResumeAnalysisPendingCreate + QString::number(resumeId),
                      QStringLiteral("Failed to get pending resume analysis create"));

@@ -20,18 +20,18 @@ public:
     virtual ~SharedPreferencesService() = default;
 
     QCoro::Task<VoidResult> saveToken(std::optional<QString> token);
-    QCoro::Task<Result<QString>> fetchToken();
+    QCoro::Task<Result<std::optional<QString>>> fetchToken();
 
     QCoro::Task<VoidResult> saveResumeImportPending(QString accountKey, std::optional<QString> record);
-    QCoro::Task<Result<QString>> fetchResumeImportPending(QString accountKey);
+    QCoro::Task<Result<std::optional<QString>>> fetchResumeImportPending(QString accountKey);
     QCoro::Task<VoidResult> saveMockInterviewPrepPending(QString accountKey, std::optional<QString> record);
-    QCoro::Task<Result<QString>> fetchMockInterviewPrepPending(QString accountKey);
+    QCoro::Task<Result<std::optional<QString>>> fetchMockInterviewPrepPending(QString accountKey);
     QCoro::Task<VoidResult> saveOnboardingProgress(QString accountKey, std::optional<QString> record);
-    QCoro::Task<Result<QString>> fetchOnboardingProgress(QString accountKey);
+    QCoro::Task<Result<std::optional<QString>>> fetchOnboardingProgress(QString accountKey);
     QCoro::Task<VoidResult> saveInterviewDefaultJd(QString accountKey, std::optional<QString> record);
-    QCoro::Task<Result<QString>> fetchInterviewDefaultJd(QString accountKey);
+    QCoro::Task<Result<std::optional<QString>>> fetchInterviewDefaultJd(QString accountKey);
     QCoro::Task<VoidResult> saveResumeAnalysisPendingCreate(qint64 resumeId, std::optional<QString> record);
-    QCoro::Task<Result<QString>> fetchResumeAnalysisPendingCreate(qint64 resumeId);
+    QCoro::Task<Result<std::optional<QString>>> fetchResumeAnalysisPendingCreate(qint64 resumeId);
     QCoro::Task<VoidResult> saveVersionInfo(QString latestVersion, QString minVersion, QString latestVersionUrl);
 
 private:
@@ -41,7 +41,7 @@ private:
         QString rejection;      // the Error's message when the store refuses
     };
     VoidResult _save(const QString &key, const std::optional<QString> &record, const SaveRule &rule);
-    Result<QString> _fetch(const QString &key, const QString &failureLog);
+    Result<std::optional<QString>> _fetch(const QString &key, const QString &failureLog);
 
     std::shared_ptr<PreferencesStore> m_store;
     std::shared_ptr<SecretStore> m_secrets;

@@ -57,7 +57,7 @@ QCoro::Task<std::optional<qint64>> resolvePagedTotal(int firstPageCount, PageCou
     if (firstPageCount <= 0)
         co_return std::nullopt;
     const Result<int> last = co_await loadPage(pageCount);
-    if (last.isOk() && last.hasValue() && last.value() > 0 && last.value() <= firstPageCount)
+    if (last.isOk() && last.value() > 0 && last.value() <= firstPageCount)
         co_return qint64(firstPageCount) * (pageCount - 1) + last.value();
     co_return std::nullopt;
 }

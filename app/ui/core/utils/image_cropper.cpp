@@ -56,9 +56,9 @@ QList<CropRatioPreset> cropRatioPresets()
             {QStringLiteral("16:9"), 16.0 / 9.0}};
 }
 
-QCoro::Task<Result<QString>> ImageCropper::cropB64(const QString &input)
+QCoro::Task<Result<std::optional<QString>>> ImageCropper::cropB64(const QString &input)
 {
-    using R = Result<QString>;
+    using R = Result<std::optional<QString>>;
     const ImageDataUrlParts parts = parseImageDataUrl(input);
     const auto decoded = QByteArray::fromBase64Encoding(parts.payload.toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
@@ -92,7 +92,7 @@ QCoro::Task<Result<QString>> ImageCropper::cropB64(const QString &input)
         co_return R::error(ImageCropException(QString::fromUtf8(e.what())));
     }
     if (!area)
-        co_return R::okAbsent();
+        co_return R::ok(std::nullopt);
 
     const QRect bounded = area->intersected(image.rect());
     if (bounded.isEmpty())

@@ -50,10 +50,10 @@ class ImageCropper {
 public:
     explicit ImageCropper(CropAreaPicker picker) : m_picker(std::move(picker)) {}
 
-    // Ok with a "data:image/png;base64," URL, Ok without a value when the user cancels,
+    // Ok with a "data:image/png;base64," URL, Ok with none when the user cancels,
     // Error(ImageCropException) on bad Base64, file or image failures. The temporary files
     // live in a private directory that is removed before this returns.
-    QCoro::Task<Result<QString>> cropB64(const QString &input);
+    QCoro::Task<Result<std::optional<QString>>> cropB64(const QString &input);
 
     // Where the last crop wrote its source file (for checks); the file itself is gone.
     QString lastSourceFileName() const { return m_lastSourceFileName; }

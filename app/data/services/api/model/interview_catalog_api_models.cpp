@@ -1,83 +1,36 @@
 #include "interview_catalog_api_models.h"
 
-#include "interview_json_helpers.h"
-#include "utils/app_exception.h"
-#include "utils/json_number.h"
+#include "utils/json_read.h"
 
-namespace {
-
-bool present(const QJsonValue &v)
-{
-    return !v.isUndefined() && !v.isNull();
-}
-
-[[noreturn]] void mismatch(const QString &model, const QString &key, const char *expected)
-{
-    throw FormatException(model + QLatin1Char('.') + key + QStringLiteral(" must be ") + QLatin1String(expected));
-}
-
-std::optional<QString> strictText(const QJsonObject &json, const QString &model, const QString &key)
-{
-    const QJsonValue v = json.value(key);
-    if (!present(v))
-        return std::nullopt;
-    if (!v.isString())
-        mismatch(model, key, "a text");
-    return v.toString();
-}
-
-std::optional<bool> strictBool(const QJsonObject &json, const QString &model, const QString &key)
-{
-    const QJsonValue v = json.value(key);
-    if (!present(v))
-        return std::nullopt;
-    if (!v.isBool())
-        mismatch(model, key, "a boolean");
-    return v.toBool();
-}
-
-bool isLiteralTrue(const QJsonValue &v)
-{
-    return v.isBool() && v.toBool();
-}
-
-} // namespace
 
 InterviewModelTierApiModel InterviewModelTierApiModel::fromJson(const QJsonObject &json)
 {
-    static const QString model = QStringLiteral("InterviewModelTierApiModel");
+    // Present members of another type break the format; absent or null take their defaults.
+    const json_read::Reader r(json, QStringLiteral("InterviewModelTierApiModel"));
     InterviewModelTierApiModel m;
-    m.id = strictText(json, model, QStringLiteral("id")).value_or(QString());
-    m.label = strictText(json, model, QStringLiteral("label")).value_or(m.id);
-    m.shortLabel = strictText(json, model, QStringLiteral("short_label")).value_or(m.label);
-    m.description = strictText(json, model, QStringLiteral("description")).value_or(QString());
-    m.enabled = strictBool(json, model, QStringLiteral("enabled")).value_or(true);
-    const QJsonValue order = json.value(QStringLiteral("order"));
-    if (present(order)) {
-        if (!order.isDouble())
-            mismatch(model, QStringLiteral("order"), "a number");
-        const auto truncated = json_number::truncate(order.toDouble());
-        if (!truncated)
-            mismatch(model, QStringLiteral("order"), "a 64-bit number");
-        m.order = *truncated;
-    }
-    m.isDefault = strictBool(json, model, QStringLiteral("is_default")).value_or(false);
+    m.id = r.optionalString("id").value_or(QString());
+    m.label = r.optionalString("label").value_or(m.id);
+    m.shortLabel = r.optionalString("short_label").value_or(m.label);
+    m.description = r.optionalString("description").value_or(QString());
+    m.enabled = r.optionalBool("enabled").value_or(true);
+    m.order = r.optionalTruncatedInteger("order").value_or(0);
+    m.isDefault = r.optionalBool("is_default").value_or(false);
     return m;
 }
 
 InterviewModelTiersResponseApiModel InterviewModelTiersResponseApiModel::fromJson(const QJsonObject &json)
 {
-    static const QString model = QStringLiteral("InterviewModelTiersResponseApiModel");
+    const json_read::Reader r(json, QStringLiteral("InterviewModelTiersResponseApiModel"));
     InterviewModelTiersResponseApiModel m;
-    m.defaultTier = strictText(json, model, QStringLiteral("default_tier")).value_or(QStringLiteral("speed"));
-    m.tiers = interview_json::modelList<InterviewModelTierApiModel>(json.value(QStringLiteral("tiers")),
+    m.defaultTier = r.optionalString("default_tier").value_or(QStringLiteral("speed"));
+    m.tiers = json_read::modelList<InterviewModelTierApiModel>(json.value(QStringLiteral("tiers")),
                                                                     &InterviewModelTierApiModel::fromJson);
     return m;
 }
 
 InterviewEdgeNodeApiModel InterviewEdgeNodeApiModel::fromJson(const QJsonObject &json)
 {
-    using namespace interview_json;
+    using namespace json_read;
     InterviewEdgeNodeApiModel m;
     m.id = optionalText(json.value(QStringLiteral("id"))).value_or(QString());
     m.region = optionalText(json.value(QStringLiteral("region"))).value_or(QString());
@@ -96,26 +49,26 @@ InterviewEdgeNodeApiModel InterviewEdgeNodeApiModel::fromJson(const QJsonObject 
 
 InterviewEdgeNodeListResponseApiModel InterviewEdgeNodeListResponseApiModel::fromJson(const QJsonObject &json)
 {
-    return {interview_json::modelList<InterviewEdgeNodeApiModel>(json.value(QStringLiteral("nodes")),
+    return {json_read::modelList<InterviewEdgeNodeApiModel>(json.value(QStringLiteral("nodes")),
                                                                  &InterviewEdgeNodeApiModel::fromJson)};
 }
 
 InterviewHotwordApiModel InterviewHotwordApiModel::fromJson(const QJsonObject &json)
 {
-    return {interview_json::intFromJson(json.value(QStringLiteral("id"))),
-            interview_json::optionalText(json.value(QStringLiteral("text"))).value_or(QString())};
+    return {json_read::intFromJson(json.value(QStringLiteral("id"))),
+            json_read::optionalText(json.value(QStringLiteral("text"))).value_or(QString())};
 }
 
 InterviewHotwordListResponseApiModel InterviewHotwordListResponseApiModel::fromJson(const QJsonObject &json)
 {
-    return {interview_json::intFromJson(json.value(QStringLiteral("term_count"))),
-            interview_json::modelList<InterviewHotwordApiModel>(json.value(QStringLiteral("items")),
+    return {json_read::intFromJson(json.value(QStringLiteral("term_count"))),
+            json_read::modelList<InterviewHotwordApiModel>(json.value(QStringLiteral("items")),
                                                                 &InterviewHotwordApiModel::fromJson)};
 }
 
 InterviewHotwordGenerationApiModel InterviewHotwordGenerationApiModel::fromJson(const QJsonObject &json)
 {
-    using namespace interview_json;
+    using namespace json_read;
     return {intFromJson(json.value(QStringLiteral("term_count"))),
             intFromJson(json.value(QStringLiteral("added_count"))),
             intFromJson(json.value(QStringLiteral("skipped_count"))),

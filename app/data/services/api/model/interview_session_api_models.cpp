@@ -1,6 +1,6 @@
 #include "interview_session_api_models.h"
 
-#include "interview_json_helpers.h"
+#include "utils/json_read.h"
 
 #include <QHashFunctions>
 
@@ -93,7 +93,7 @@ size_t qHash(const InterviewCopilotInSessionSettingsApiModel &m, size_t seed) no
 
 InterviewEdgePrepareResponseApiModel InterviewEdgePrepareResponseApiModel::fromJson(const QJsonObject &json)
 {
-    using namespace interview_json;
+    using namespace json_read;
     InterviewEdgePrepareResponseApiModel m;
     m.sessionId = intFromJson(json.value(QStringLiteral("session_id")));
     m.contextId = intFromJson(json.value(QStringLiteral("context_id")));

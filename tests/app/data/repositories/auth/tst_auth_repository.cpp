@@ -121,6 +121,63 @@ private slots:
         QCOMPARE(LoginResponse::fromJson(value).analyticsDistinctId, distinctId);
     }
 
+    // Every endpoint's body, byte for byte: members in the documented order.
+    void endpointBodiesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("sms code") << "requestSmsCode" << "/api/user/login_sms/request_code"
+                                  << QByteArray(R"({"phone":"+86 138","ticket":"t","rand_string":"r"})");
+        QTest::newRow("sms login") << "smsLogin" << "/api/user/login_sms"
+                                   << QByteArray(R"({"phone":"+86 138","code":"c","biz":"interview"})");
+        QTest::newRow("e-mail code") << "requestEmailCode" << "/api/user/login_ses/request_code"
+                                     << QByteArray(R"({"email":"a@b","ticket":"t","rand_string":"r"})");
+        QTest::newRow("e-mail login") << "emailLogin" << "/api/user/login_ses"
+                                      << QByteArray(R"({"email":"a@b","code":"c"})");
+        QTest::newRow("password login") << "passwordLogin" << "/api/user/login_password"
+                                        << QByteArray("{\"phone\":\"+86 138\",\"password\":\"p\\\\w\"}");
+        QTest::newRow("phone auth") << "phoneAuthLogin" << "/api/user/login_phone_auth"
+                                    << QByteArray(R"({"access_token":"at","platform":"unsupported","biz":"interview"})");
+        QTest::newRow("password code") << "requestPasswordCode" << "/api/user/password/request_code"
+                                       << QByteArray(R"({"ticket":"t","rand_string":"r"})");
+        QTest::newRow("set password") << "setPassword" << "/api/user/password"
+                                      << QByteArray("{\"code\":\"c\",\"new_password\":\"p\\\\w\"}");
+    }
+    void endpointBodiesOnTheWire()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        Fixture f;
+        const CaptchaRequestApiModel captcha{QStringLiteral("t"), QStringLiteral("r")};
+        const QString phone = QStringLiteral("+86 138");
+        const QString password = QStringLiteral("p\\w");
+        if (operation == QLatin1String("requestSmsCode"))
+            (void)testsupport::awaitTask(f.api.requestSmsCode(phone, captcha));
+        else if (operation == QLatin1String("smsLogin"))
+            (void)testsupport::awaitTask(f.api.smsLogin(phone, QStringLiteral("c")));
+        else if (operation == QLatin1String("requestEmailCode"))
+            (void)testsupport::awaitTask(f.api.requestEmailCode(QStringLiteral("a@b"), captcha));
+        else if (operation == QLatin1String("emailLogin"))
+            (void)testsupport::awaitTask(f.api.emailLogin(QStringLiteral("a@b"), QStringLiteral("c")));
+        else if (operation == QLatin1String("passwordLogin"))
+            (void)testsupport::awaitTask(f.api.passwordLogin(phone, password));
+        else if (operation == QLatin1String("phoneAuthLogin"))
+            (void)testsupport::awaitTask(f.api.phoneAuthLogin(QStringLiteral("at"), QStringLiteral("unsupported")));
+        else if (operation == QLatin1String("requestPasswordCode"))
+            (void)testsupport::awaitTask(f.api.requestPasswordCode(captcha));
+        else if (operation == QLatin1String("setPassword"))
+            (void)testsupport::awaitTask(f.api.setPassword(QStringLiteral("c"), password));
+        else
+            QFAIL("unknown operation");
+        const auto &requests = f.service.service().requests();
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.constLast().path, path);
+        QCOMPARE(requests.constLast().body, body);
+        QCOMPARE(requests.constLast().header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    }
+
     void noTokenIsReadOnce()
     {
         Fixture f;

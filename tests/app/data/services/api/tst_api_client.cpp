@@ -134,52 +134,58 @@ private slots:
         QCOMPARE(request.query.toString(QUrl::FullyEncoded), QStringLiteral("b=2&a=x%20y%26z"));
     }
 
+    // Each row is sent three ways: data required (T), data that may be null (std::optional<T>)
+    // and data ignored (void). Outcomes: value, none (Ok without a value), ok (void Ok), api,
+    // format.
     void envelope_data()
     {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<QString>("outcome"); // value, absent, api, format
+        QTest::addColumn<QString>("required");
+        QTest::addColumn<QString>("optional");
+        QTest::addColumn<QString>("ignored");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("businessCode");
-        QTest::newRow("ok with data") << "ok-data" << "value" << 0 << 0;
-        QTest::newRow("ok without data") << "ok-no-data" << "absent" << 0 << 0;
-        QTest::newRow("ok with null data") << "ok-null-data" << "absent" << 0 << 0;
-        QTest::newRow("business code") << "business" << "api" << 200 << 407002;
-        QTest::newRow("500 with an envelope") << "server-error" << "api" << 500 << 0;
-        QTest::newRow("201 is not success") << "created" << "api" << 201 << 0;
-        QTest::newRow("redirect to another origin is not followed") << "redirect-away" << "api" << 302 << 0;
-        QTest::newRow("404") << "no-such-case" << "api" << 404 << 0;
-        QTest::newRow("invalid utf-8") << "invalid-utf8" << "format" << 0 << 0;
-        QTest::newRow("not json") << "not-json" << "format" << 0 << 0;
-        QTest::newRow("not an object") << "not-object" << "format" << 0 << 0;
-        QTest::newRow("code missing") << "code-missing" << "format" << 0 << 0;
-        QTest::newRow("code as text") << "code-text" << "format" << 0 << 0;
-        QTest::newRow("code with a fraction") << "code-fraction" << "format" << 0 << 0;
-        QTest::newRow("code written 0.0") << "code-zero-point-zero" << "format" << 0 << 0;
-        QTest::newRow("data of the wrong type") << "data-wrong-type" << "format" << 0 << 0;
+        QTest::newRow("ok with data") << "ok-data" << "value" << "value" << "ok" << 0 << 0;
+        QTest::newRow("ok without data") << "ok-no-data" << "format" << "none" << "ok" << 0 << 0;
+        QTest::newRow("ok with null data") << "ok-null-data" << "format" << "none" << "ok" << 0 << 0;
+        QTest::newRow("business code") << "business" << "api" << "api" << "api" << 200 << 407002;
+        QTest::newRow("500 with an envelope") << "server-error" << "api" << "api" << "api" << 500 << 0;
+        QTest::newRow("201 is not success") << "created" << "api" << "api" << "api" << 201 << 0;
+        QTest::newRow("redirect to another origin is not followed")
+            << "redirect-away" << "api" << "api" << "api" << 302 << 0;
+        QTest::newRow("404") << "no-such-case" << "api" << "api" << "api" << 404 << 0;
+        QTest::newRow("invalid utf-8") << "invalid-utf8" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("not json") << "not-json" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("not an object") << "not-object" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("code missing") << "code-missing" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("code as text") << "code-text" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("code with a fraction") << "code-fraction" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("code written 0.0") << "code-zero-point-zero" << "format" << "format" << "format" << 0 << 0;
+        QTest::newRow("data of the wrong type") << "data-wrong-type" << "format" << "format" << "ok" << 0 << 0;
     }
     void envelope()
     {
         QFETCH(QString, which);
-        QFETCH(QString, outcome);
+        QFETCH(QString, required);
+        QFETCH(QString, optional);
+        QFETCH(QString, ignored);
         QFETCH(int, status);
         QFETCH(int, businessCode);
         auto client = makeClient();
         int decoded = 0;
-        const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
-            [&decoded](const QJsonValue &v) {
-                ++decoded;
-                return Decoded::fromJson(v);
-            },
-            "GET", "/api/test/envelope/" + which));
-        if (outcome == QLatin1String("value")) {
-            QVERIFY2(result.isOk() && result.hasValue(), qPrintable(result.toString()));
-            QCOMPARE(result.value().name, QStringLiteral("kestrova"));
-            QCOMPARE(result.value().count, 3);
-        } else if (outcome == QLatin1String("absent")) {
-            QVERIFY2(result.isOk() && !result.hasValue(), qPrintable(result.toString()));
-            QCOMPARE(decoded, 0);
-        } else if (outcome == QLatin1String("api")) {
-            const auto *error = result.errorAs<ApiError>();
+        const auto decode = [&decoded](const QJsonValue &v) {
+            ++decoded;
+            return Decoded::fromJson(v);
+        };
+        const QString path = "/api/test/envelope/" + which;
+
+        const auto checkError = [&](const QString &outcome, const auto &result) {
+            if (outcome == QLatin1String("format")) {
+                QVERIFY2(result.template errorAs<FormatException>(), qPrintable(result.toString()));
+                return;
+            }
+            QCOMPARE(outcome, QStringLiteral("api"));
+            const auto *error = result.template errorAs<ApiError>();
             QVERIFY2(error, qPrintable(result.toString()));
             QCOMPARE(error->httpStatusCode, status);
             QCOMPARE(error->businessCode, businessCode);
@@ -187,9 +193,38 @@ private slots:
                 QVERIFY(!error->response.isEmpty());
             if (which == QLatin1String("business"))
                 QCOMPARE(error->response, QStringLiteral(R"({"code":407002,"msg":"积分不足"})"));
+        };
+
+        const auto asRequired = testsupport::awaitTask(client->sendRequest<Decoded>(decode, "GET", path));
+        if (required == QLatin1String("value")) {
+            QVERIFY2(asRequired.isOk(), qPrintable(asRequired.toString()));
+            QCOMPARE(asRequired.value().name, QStringLiteral("kestrova"));
+            QCOMPARE(asRequired.value().count, 3);
         } else {
-            QVERIFY2(result.errorAs<FormatException>(), qPrintable(result.toString()));
+            checkError(required, asRequired);
+            if (QTest::currentTestFailed())
+                return;
         }
+
+        const auto asOptional =
+            testsupport::awaitTask(client->sendRequest<std::optional<Decoded>>(decode, "GET", path));
+        if (optional == QLatin1String("value")) {
+            QVERIFY2(asOptional.isOk() && asOptional.value(), qPrintable(asOptional.toString()));
+            QCOMPARE(asOptional.value()->name, QStringLiteral("kestrova"));
+        } else if (optional == QLatin1String("none")) {
+            QVERIFY2(asOptional.isOk() && !asOptional.value(), qPrintable(asOptional.toString()));
+            QCOMPARE(decoded, 0); // a missing data is never handed to fromJson
+        } else {
+            checkError(optional, asOptional);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        const auto asIgnored = testsupport::awaitTask(client->sendRequest<void>("GET", path));
+        if (ignored == QLatin1String("ok"))
+            QVERIFY2(asIgnored.isOk(), qPrintable(asIgnored.toString()));
+        else
+            checkError(ignored, asIgnored);
     }
 
     void unauthorizedRunsHooksOnlyWhenSigned_data()

@@ -138,12 +138,12 @@ private slots:
         QVERIFY(testsupport::awaitTask(service.saveResumeAnalysisPendingCreate(42, QStringLiteral("{}"))).isOk());
         QCOMPARE(store->getString("RESUME_IMPORT_PENDING_V1_YWNjb3VudDox"), std::optional<QString>(R"({"job":1})"));
         QCOMPARE(store->getString("RESUME_ANALYSIS_PENDING_CREATE_42"), std::optional<QString>("{}"));
-        QCOMPARE(testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDoy")).value(), QStringLiteral(R"({"job":2})"));
+        QCOMPARE(testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDoy")).value(), std::optional<QString>(R"({"job":2})"));
 
         QVERIFY(testsupport::awaitTask(service.saveResumeImportPending("YWNjb3VudDox", std::nullopt)).isOk());
         const auto gone = testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDox"));
-        QVERIFY(gone.isOk() && !gone.hasValue());
-        QVERIFY(testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDoy")).hasValue());
+        QVERIFY(gone.isOk() && !gone.value());
+        QVERIFY(testsupport::awaitTask(service.fetchResumeImportPending("YWNjb3VudDoy")).value().has_value());
     }
 
     void refusedWrites_data()
@@ -211,16 +211,16 @@ private slots:
         SharedPreferencesService service(store, secrets);
 
         const auto fresh = testsupport::awaitTask(service.fetchToken());
-        QVERIFY2(fresh.isOk() && !fresh.hasValue(), qPrintable(fresh.toString()));
+        QVERIFY2(fresh.isOk() && !fresh.value(), qPrintable(fresh.toString()));
         QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-123"))).isOk());
-        QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), QStringLiteral("tok-123"));
+        QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), std::optional<QString>("tok-123"));
         QVERIFY(!secrets->usingFallback());
         QVERIFY(!QFile::exists(fallbackPath));
         QVERIFY(!store->containsKey("TOKEN"));
 
         QVERIFY(testsupport::awaitTask(service.saveToken(std::nullopt)).isOk());
         const auto removed = testsupport::awaitTask(service.fetchToken());
-        QVERIFY(removed.isOk() && !removed.hasValue());
+        QVERIFY(removed.isOk() && !removed.value());
     }
 
     void tokenFallsBackToOwnerOnlyFile()
@@ -235,16 +235,16 @@ private slots:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
         const auto fresh = testsupport::awaitTask(service.fetchToken());
-        QVERIFY2(fresh.isOk() && !fresh.hasValue(), qPrintable(fresh.toString()));
+        QVERIFY2(fresh.isOk() && !fresh.value(), qPrintable(fresh.toString()));
         QVERIFY(secrets->usingFallback());
         QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-456"))).isOk());
-        QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), QStringLiteral("tok-456"));
+        QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), std::optional<QString>("tok-456"));
         // Once fallen back, the keychain is not asked again (and warns only once).
         QCOMPARE(keychainPtr->calls, 1);
         QCOMPARE(permissionsOf(fallbackPath), kOwnerOnly);
 
         QVERIFY(testsupport::awaitTask(service.saveToken(std::nullopt)).isOk());
-        QVERIFY(!testsupport::awaitTask(service.fetchToken()).hasValue());
+        QVERIFY(!testsupport::awaitTask(service.fetchToken()).value());
     }
 
     void keychainRefusalIsAnError()

@@ -78,7 +78,7 @@ private slots:
             existedWhilePicking = QFileInfo::exists(path);
             co_return QRect(10, 5, 30, 20);
         });
-        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(prefix + pngBase64(QSize(64, 48))));
+        const Result<std::optional<QString>> result = testsupport::awaitTask(cropper.cropB64(prefix + pngBase64(QSize(64, 48))));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
         QCOMPARE(QFileInfo(seenPath).fileName(), fileName);
         QVERIFY(!seenPath.startsWith(QDir::tempPath() + QStringLiteral("/temp_image")));
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(seenPath));
         QVERIFY(!QFileInfo::exists(QFileInfo(seenPath).path()));
 
-        const QString url = result.value();
+        const QString url = result.value().value_or(QString());
         QVERIFY(url.startsWith(QLatin1String("data:image/png;base64,")));
         const QImage cropped = QImage::fromData(QByteArray::fromBase64(url.mid(22).toLatin1()), "PNG");
         QCOMPARE(cropped.size(), QSize(30, 20));
@@ -98,9 +98,9 @@ private slots:
         ImageCropper cropper([](const QString &, QSize) -> QCoro::Task<std::optional<QRect>> {
             co_return std::nullopt;
         });
-        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(pngBase64(QSize(8, 8))));
+        const Result<std::optional<QString>> result = testsupport::awaitTask(cropper.cropB64(pngBase64(QSize(8, 8))));
         QVERIFY(result.isOk());
-        QVERIFY(!result.hasValue());
+        QVERIFY(!result.value());
     }
 
     void failuresAreErrors_data()
@@ -117,7 +117,7 @@ private slots:
             asked = true;
             co_return QRect(0, 0, 1, 1);
         });
-        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(input));
+        const Result<std::optional<QString>> result = testsupport::awaitTask(cropper.cropB64(input));
         QVERIFY(result.isError());
         QVERIFY(result.errorAs<ImageCropException>());
         QVERIFY(result.error().toString().startsWith(QLatin1String("Failed to crop image: ")));
@@ -148,11 +148,11 @@ private slots:
             if (target)
                 QMetaObject::invokeMethod(target, "clicked");
         });
-        const Result<QString> result = testsupport::awaitTask(cropper.cropB64(pngBase64(QSize(64, 48))));
+        const Result<std::optional<QString>> result = testsupport::awaitTask(cropper.cropB64(pngBase64(QSize(64, 48))));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
-        QCOMPARE(result.hasValue(), cropped.isValid());
+        QCOMPARE(result.value().has_value(), cropped.isValid());
         if (cropped.isValid()) {
-            const QImage image = QImage::fromData(QByteArray::fromBase64(result.value().mid(22).toLatin1()), "PNG");
+            const QImage image = QImage::fromData(QByteArray::fromBase64(result.value()->mid(22).toLatin1()), "PNG");
             QCOMPARE(image.size(), cropped);
         }
     }
