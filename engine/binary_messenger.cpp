@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
-Q_LOGGING_CATEGORY(lcMessenger, "BinaryMessenger")
+Q_LOGGING_CATEGORY(lcMessenger, "kestrova.engine.messenger")
 
 struct BinaryReply::State {
     bool sent = false;

@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QQmlEngine>
 
-Q_LOGGING_CATEGORY(lcEngine, "Engine")
+Q_LOGGING_CATEGORY(lcEngine, "kestrova.engine")
 
 namespace {
 QHash<QString, EntryPoint> &registry()

@@ -4,7 +4,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcEventChannel, "EventChannel")
+Q_LOGGING_CATEGORY(lcEventChannel, "kestrova.engine.event_channel")
 
 namespace {
 const QString kListen = QStringLiteral("listen");

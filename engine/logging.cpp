@@ -1,8 +1,11 @@
 #include "logging.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -10,11 +13,12 @@ namespace {
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtDebugMsg)
-        return;
     const char *level = "INFO";
     FILE *out = stdout;
     switch (type) {
+    case QtDebugMsg:
+        level = "DEBUG";
+        break;
     case QtInfoMsg:
         break;
     case QtWarningMsg:
@@ -27,8 +31,6 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
     case QtFatalMsg:
         level = "FATAL";
         out = stderr;
-        break;
-    default:
         break;
     }
     const QByteArray line = QStringLiteral("%1 %2 [%3] %4\n")
@@ -43,9 +45,22 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
     std::fflush(out);
 }
 
+// The rules files Qt reads below the rules set in code; where one exists it decides alone.
+bool hasRulesFile()
+{
+    const QString name = QStringLiteral("qtlogging.ini");
+    if (!QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("QtProject/") + name).isEmpty())
+        return true;
+    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::DataPath) + QLatin1Char('/') + name);
+}
+
 } // namespace
 
 void installKestrovaMessageHandler()
 {
     qInstallMessageHandler(handler);
+    // QT_LOGGING_RULES and QT_LOGGING_CONF take precedence over rules set here, so debug
+    // output can be turned on in the field for one area: QT_LOGGING_RULES="kestrova.api.debug=true".
+    if (!hasRulesFile())
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 }

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcMethodChannel, "MethodChannel")
+Q_LOGGING_CATEGORY(lcMethodChannel, "kestrova.engine.method_channel")
 
 void MethodReply::success(const QVariant &value) const
 {

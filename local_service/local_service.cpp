@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QMetaEnum>
 
-Q_LOGGING_CATEGORY(lcLocalService, "LocalService")
+Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 
 #include "core_routes.h"
 #include "interview_routes.h"

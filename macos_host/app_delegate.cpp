@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-Q_LOGGING_CATEGORY(lcAppDelegate, "AppDelegate")
+Q_LOGGING_CATEGORY(lcAppDelegate, "kestrova.host")
 
 AppDelegate::AppDelegate(Engine *mainEngine, UserDefaults *defaults, Clock *clock,
                          std::function<void()> exitProcess, QObject *parent)

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcDesktopWindowChannel, "DesktopWindowChannel")
+Q_LOGGING_CATEGORY(lcDesktopWindowChannel, "kestrova.host.window")
 
 DesktopWindowChannel *DesktopWindowChannel::registerWith(BinaryMessenger *messenger, QWindow *window,
                                                       Platform platform, QObject *parent)

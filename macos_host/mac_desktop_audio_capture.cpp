@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcDesktopAudio, "MacDesktopAudioCapture")
+Q_LOGGING_CATEGORY(lcDesktopAudio, "kestrova.host.audio")
 
 namespace {
 

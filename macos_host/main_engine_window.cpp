@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcMainEngineWindow, "MainEngineWindow")
+Q_LOGGING_CATEGORY(lcMainEngineWindow, "kestrova.host.main_window")
 
 MainEngineWindow::MainEngineWindow(Engine *engine, UserDefaults *defaults, HostActions actions)
     : QQuickView(engine->qmlEngine(), nullptr), m_engine(engine), m_defaults(defaults),

@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcAppSettings, "AppSettingsProvider")
+Q_LOGGING_CATEGORY(lcAppSettings, "kestrova.settings")
 
 AppSettingsProvider::AppSettingsProvider(StoreProvider store, QObject *parent)
     : QObject(parent), m_storeProvider(std::move(store))

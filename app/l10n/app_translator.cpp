@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QQmlEngine>
 
-Q_LOGGING_CATEGORY(lcAppTranslator, "AppTranslator")
+Q_LOGGING_CATEGORY(lcAppTranslator, "kestrova.l10n")
 
 AppTranslator::AppTranslator(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine)
 {

@@ -14,7 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
-Q_LOGGING_CATEGORY(lcAppMain, "AppMain")
+Q_LOGGING_CATEGORY(lcAppMain, "kestrova.main")
 
 namespace {
 

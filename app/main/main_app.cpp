@@ -13,7 +13,7 @@
 
 #include <QGuiApplication>
 
-Q_LOGGING_CATEGORY(lcMainApp, "MainApp")
+Q_LOGGING_CATEGORY(lcMainApp, "kestrova.app")
 
 MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     : QObject(parent), m_container(container), m_engine(engine)

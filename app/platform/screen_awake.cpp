@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcScreenAwake, "ScreenAwake")
+Q_LOGGING_CATEGORY(lcScreenAwake, "kestrova.platform.screen_awake")
 
 namespace {
 

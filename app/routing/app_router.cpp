@@ -11,7 +11,7 @@
 #include <QLoggingCategory>
 #include <QUrlQuery>
 
-Q_LOGGING_CATEGORY(lcRouter, "AppRouter")
+Q_LOGGING_CATEGORY(lcRouter, "kestrova.router")
 
 namespace {
 

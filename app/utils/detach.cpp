@@ -1,6 +1,6 @@
 #include "detach.h"
 
-Q_LOGGING_CATEGORY(lcDetachedTasks, "kestrova.tasks", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDetachedTasks, "kestrova.tasks")
 
 namespace detach_detail {
 

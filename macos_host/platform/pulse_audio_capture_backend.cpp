@@ -4,7 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 
-Q_LOGGING_CATEGORY(lcPulseAudioCapture, "PulseAudioCaptureBackend")
+Q_LOGGING_CATEGORY(lcPulseAudioCapture, "kestrova.host.audio.pulse")
 
 namespace {
 

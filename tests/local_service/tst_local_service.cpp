@@ -13,7 +13,7 @@ QtMessageHandler g_previous = nullptr;
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category && QByteArray(context.category) == "LocalService")
+    if (context.category && QByteArray(context.category) == "kestrova.local_service")
         g_logged << message;
     if (g_previous)
         g_previous(type, context, message);

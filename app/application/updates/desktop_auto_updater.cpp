@@ -1,6 +1,6 @@
 #include "desktop_auto_updater.h"
 
-Q_LOGGING_CATEGORY(lcDesktopAutoUpdater, "DesktopAutoUpdater")
+Q_LOGGING_CATEGORY(lcDesktopAutoUpdater, "kestrova.updates")
 
 DesktopAutoUpdater &DesktopAutoUpdater::instance()
 {

@@ -8,7 +8,7 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcAuthRepository, "AuthRepositoryImpl")
+Q_LOGGING_CATEGORY(lcAuthRepository, "kestrova.auth")
 
 AuthRepositoryImpl::AuthRepositoryImpl(AuthApi *api, SharedPreferencesService *preferences, BaseApiClient *client,
                                        AnalyticsIdentityService *identity, AppAnalyticsService *analytics,

@@ -13,7 +13,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcLanguageCatalog, "InterviewLanguageCatalogRepository")
+Q_LOGGING_CATEGORY(lcLanguageCatalog, "kestrova.interview.languages")
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "resume_import_coordinator.h"
 
-Q_LOGGING_CATEGORY(lcResumeImportCoordinator, "ResumeImportCoordinator")
+Q_LOGGING_CATEGORY(lcResumeImportCoordinator, "kestrova.resume.import")
 
 QCoro::Task<> ResumeImportCoordinator::onAuthenticationChanged(bool signedIn)
 {

@@ -6,7 +6,7 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
-Q_LOGGING_CATEGORY(lcAnalyticsIdentity, "AnalyticsIdentityService")
+Q_LOGGING_CATEGORY(lcAnalyticsIdentity, "kestrova.analytics.identity")
 
 namespace {
 const QString kAnonymousKey = QString::fromLatin1(AnalyticsIdentityService::kAnonymousIdKey);

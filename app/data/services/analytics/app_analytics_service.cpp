@@ -14,7 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-Q_LOGGING_CATEGORY(lcUmamiAnalytics, "UmamiAppAnalyticsService")
+Q_LOGGING_CATEGORY(lcUmamiAnalytics, "kestrova.analytics")
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcApiClient, "BaseApiClient")
+Q_LOGGING_CATEGORY(lcApiClient, "kestrova.api")
 
 namespace {
 

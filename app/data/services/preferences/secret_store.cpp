@@ -15,7 +15,7 @@
 
 #include <qt6keychain/keychain.h>
 
-Q_LOGGING_CATEGORY(lcSecretStore, "SecretStore")
+Q_LOGGING_CATEGORY(lcSecretStore, "kestrova.preferences.secrets")
 
 namespace {
 

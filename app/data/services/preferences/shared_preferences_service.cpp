@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSharedPreferences, "SharedPreferencesService")
+Q_LOGGING_CATEGORY(lcSharedPreferences, "kestrova.preferences")
 
 namespace {
 const QString kToken = QStringLiteral("TOKEN");

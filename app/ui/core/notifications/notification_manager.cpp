@@ -6,7 +6,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcNotifications, "FlashNotificationManager")
+Q_LOGGING_CATEGORY(lcNotifications, "kestrova.notifications")
 
 NotificationToneStyle toneStyle(NotificationTone tone)
 {

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcPlatformActions, "PlatformActions")
+Q_LOGGING_CATEGORY(lcPlatformActions, "kestrova.ui.platform")
 
 QString toString(PermissionPurpose purpose)
 {

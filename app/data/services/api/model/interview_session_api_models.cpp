@@ -6,6 +6,12 @@
 
 namespace {
 
+constexpr WireEnumEntry<InterviewCopilotSessionMode> kSessionModeEntries[] = {
+    {InterviewCopilotSessionMode::singleStream, "singleStream", "singleStream"},
+    {InterviewCopilotSessionMode::doubleStream, "doubleStream", "doubleStream"},
+};
+constexpr WireEnum<InterviewCopilotSessionMode> kSessionModes("InterviewCopilotSessionMode", kSessionModeEntries);
+
 QString textOrNull(const std::optional<QString> &value)
 {
     return value ? *value : QStringLiteral("null");
@@ -15,13 +21,7 @@ QString textOrNull(const std::optional<QString> &value)
 
 QString InterviewCopilotSessionModeApiConverter::toJson(InterviewCopilotSessionMode mode)
 {
-    switch (mode) {
-    case InterviewCopilotSessionMode::singleStream:
-        return QStringLiteral("singleStream");
-    case InterviewCopilotSessionMode::doubleStream:
-        return QStringLiteral("doubleStream");
-    }
-    return {};
+    return kSessionModes.wire(mode);
 }
 
 QList<QPair<QString, QString>> InterviewCopilotSessionInitialSettingsApiModel::toJson() const
