@@ -135,7 +135,7 @@ private slots:
     }
 
     // Each row is sent three ways: data required (T), data that may be null (std::optional<T>)
-    // and data ignored (void). Outcomes: value, none (Ok without a value), ok (void Ok), api,
+    // and data ignored (void). Outcomes: value, none (Ok holding none), ok (void Ok), api,
     // format.
     void envelope_data()
     {
