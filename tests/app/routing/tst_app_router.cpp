@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -274,6 +275,18 @@ private slots:
         f.router.go(QStringLiteral("/nowhere"));
         f.settle();
         QVERIFY(f.router.error().contains(QLatin1String("/nowhere")));
+    }
+
+    void errorsReadInTheInterfaceLanguage()
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        Fixture f(true);
+        f.router.go(QStringLiteral("/nowhere"));
+        f.settle();
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(f.router.error(), QStringLiteral("找不到此位置对应的页面：/nowhere"));
     }
 
     void followsSignInChanges()
