@@ -26,11 +26,25 @@ void fail(RouteResolution &resolution, const char *source, const QString &detail
     resolution.logText = QString::fromLatin1(source).arg(detail);
 }
 
+// A read-only view of a list of entries for QML.
+QQmlListProperty<RouteEntry> readOnlyList(QObject *owner, QList<RouteEntry *> *list)
+{
+    return QQmlListProperty<RouteEntry>(
+        owner, list,
+        [](QQmlListProperty<RouteEntry> *p) { return static_cast<QList<RouteEntry *> *>(p->data)->size(); },
+        [](QQmlListProperty<RouteEntry> *p, qsizetype i) { return static_cast<QList<RouteEntry *> *>(p->data)->at(i); });
+}
+
 } // namespace
 
 RouteEntry::RouteEntry(RoutePage page, bool isShell, QUrl componentUrl, QObject *parent)
     : QObject(parent), m_page(std::move(page)), m_isShell(isShell), m_componentUrl(std::move(componentUrl))
 {
+}
+
+QQmlListProperty<RouteEntry> RouteEntry::childList()
+{
+    return readOnlyList(this, &m_children);
 }
 
 void RouteEntry::adoptViewModel(QObject *viewModel)
@@ -172,6 +186,11 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
         }
         location = *next;
     }
+}
+
+QQmlListProperty<RouteEntry> AppRouter::stackList()
+{
+    return readOnlyList(this, &m_stack);
 }
 
 QString AppRouter::location() const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -44,7 +45,7 @@ class RouteEntry : public QObject {
     Q_PROPERTY(QVariant extra READ extra CONSTANT)
     // Made by the route's factory for this page alone; null when the page takes none.
     Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
-    Q_PROPERTY(QList<RouteEntry *> children READ children NOTIFY childrenChanged)
+    Q_PROPERTY(QQmlListProperty<RouteEntry> children READ childList NOTIFY childrenChanged)
 public:
     RouteEntry(RoutePage page, bool isShell, QUrl componentUrl, QObject *parent = nullptr);
 
@@ -59,6 +60,7 @@ public:
     QVariant extra() const { return m_page.extra; }
     QObject *viewModel() const { return m_viewModel; }
     QList<RouteEntry *> children() const { return m_children; }
+    QQmlListProperty<RouteEntry> childList();
 
     // Takes ownership; set once, before any view sees the entry.
     void adoptViewModel(QObject *viewModel);
@@ -104,7 +106,7 @@ class AppRouter : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application")
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
-    Q_PROPERTY(QList<RouteEntry *> stack READ stack NOTIFY stackChanged)
+    Q_PROPERTY(QQmlListProperty<RouteEntry> stack READ stackList NOTIFY stackChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
@@ -149,6 +151,7 @@ public:
 
     QString location() const;
     QList<RouteEntry *> stack() const { return m_stack; }
+    QQmlListProperty<RouteEntry> stackList();
     bool canPop() const;
     QString error() const { return m_error; }
     RouteEntry *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
