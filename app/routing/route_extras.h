@@ -69,6 +69,7 @@ T *extraAs(const QVariant &extra)
         return nullptr;
     return qobject_cast<T *>(extra.value<QObject *>());
 }
+
 // A map extra with text keys (QML objects arrive as QVariantMap too).
 bool extraIsMap(const QVariant &extra);
 QVariantMap extraAsMap(const QVariant &extra);
