@@ -9,6 +9,24 @@
     </message>
 </context>
 <context>
+    <name>AppRouter</name>
+    <message>
+        <source>No route for location: %1</source>
+        <translation>找不到此位置对应的页面：%1</translation>
+    </message>
+    <message>
+        <source>Too many redirects: %1</source>
+        <translation>重定向次数过多：%1</translation>
+    </message>
+</context>
+<context>
+    <name>CommandBase</name>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>出错了，请重试。</translation>
+    </message>
+</context>
+<context>
     <name>ImageCropperDialog</name>
     <message>
         <source>Free</source>

@@ -39,7 +39,7 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         text: root.mainApp.router.error
-        font: AppTheme.fonts.bodyMedium
+        font: AppTheme.font(16, 500)
         color: AppTheme.danger
     }
 

@@ -26,7 +26,7 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     _authRepository = m_container.read<AuthRepository>();
     _resumeImportCoordinator = m_container.read<ResumeImportCoordinator>();
     connect(_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
-    _router = new AppRouter(_authRepository, this);
+    _router = new AppRouter(_authRepository, &m_container, appRoutes(), this);
     _router->setAnalytics(m_container.read<AnalyticsContextProvider>(), m_container.read<AppAnalyticsService>());
 
     // The whole interface follows the settings: language now, font scale through QML.

@@ -1,118 +1,38 @@
 #include "app_router.h"
 
+#include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/app_analytics_service.h"
-#include "routing/route_extras.h"
 #include "ui/core/utils/web_page.h"
+#include "utils/detach.h"
 
 #include <QCoroSignal>
-#include <QHash>
 #include <QLoggingCategory>
-#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcRouter, "kestrova.router")
 
 namespace {
 
 const QString kShellScreen = QStringLiteral("HomeScaffold");
-const QUrl kPlaceholderUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/PlaceholderScreen.qml"));
-const QUrl kShellUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/HomeShell.qml"));
 
-QHash<QString, QUrl> &screenRegistry()
+// The router's own failures, shown in place of a page.
+const char *const kNoRoute = QT_TRANSLATE_NOOP("AppRouter", "No route for location: %1");
+const char *const kRedirectLoop = QT_TRANSLATE_NOOP("AppRouter", "Too many redirects: %1");
+
+void fail(RouteResolution &resolution, const char *source, const QString &detail)
 {
-    static QHash<QString, QUrl> registry;
-    return registry;
+    resolution.error = AppRouter::tr(source).arg(detail);
+    resolution.logText = QString::fromLatin1(source).arg(detail);
 }
 
-QString pathOf(const QString &location)
+// A read-only view of a list of entries for QML.
+QQmlListProperty<RouteEntry> readOnlyList(QObject *owner, QList<RouteEntry *> *list)
 {
-    const qsizetype q = location.indexOf(QLatin1Char('?'));
-    QString path = q < 0 ? location : location.left(q);
-    const qsizetype hash = path.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        path.truncate(hash);
-    if (path.isEmpty())
-        return QStringLiteral("/");
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QUrlQuery queryOf(const QString &location)
-{
-    const qsizetype q = location.indexOf(QLatin1Char('?'));
-    return q < 0 ? QUrlQuery() : QUrlQuery(location.mid(q + 1));
-}
-
-std::optional<qint64> queryInt(const QUrlQuery &query, const QString &key)
-{
-    if (!query.hasQueryItem(key))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = query.queryItemValue(key, QUrl::FullyDecoded).toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-QVariant optionalToVariant(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-bool isText(const QVariant &value)
-{
-    return value.metaType() == QMetaType::fromType<QString>();
-}
-
-bool isTrue(const QVariant &value)
-{
-    return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
-}
-
-const QStringList &shellPaths()
-{
-    static const QStringList paths = {QStringLiteral("/"),           QStringLiteral("/resumes"),
-                                      QStringLiteral("/copilot"),    QStringLiteral("/jd-analysis"),
-                                      QStringLiteral("/mock-interview"), QStringLiteral("/settings")};
-    return paths;
-}
-
-const QStringList &editorPaths()
-{
-    static const QStringList paths = {
-        QStringLiteral("/resumes/editor/personal-info"), QStringLiteral("/resumes/editor/experience"),
-        QStringLiteral("/resumes/editor/education"),     QStringLiteral("/resumes/editor/project"),
-        QStringLiteral("/resumes/editor/custom-section"),
-        QStringLiteral("/resumes/editor/custom-section-existing")};
-    return paths;
-}
-
-const QStringList &plainPaths()
-{
-    static const QStringList paths = {
-        QStringLiteral("/landing"), QStringLiteral("/login"), QStringLiteral("/login/code"),
-        QStringLiteral("/onboarding"), QStringLiteral("/settings/account-security"),
-        QStringLiteral("/settings/font-size"), QStringLiteral("/mock-interview/create"),
-        QStringLiteral("/mock-interview/live"), QStringLiteral("/copilot/interview/jd-picker"),
-        QStringLiteral("/copilot/interview/session"), QStringLiteral("/copilot/pc-relay"),
-        QStringLiteral("/copilot/written-test/settings"), QStringLiteral("/copilot/written-test/scanner"),
-        QStringLiteral("/copilot/written-test/session"), QStringLiteral("/copilot/written-test/unavailable"),
-        QStringLiteral("/knowledge-base"), QStringLiteral("/knowledge-base/purchase"),
-        QStringLiteral("/resumes/upload")};
-    return paths;
-}
-
-bool isKnownPath(const QString &path)
-{
-    return shellPaths().contains(path) || plainPaths().contains(path) || editorPaths().contains(path);
-}
-
-// The live mock interview runs on this desktop.
-constexpr bool kLiveMockInterviewSupported = true;
-
-QVariantMap loginArguments(bool agreementAccepted)
-{
-    return {{QStringLiteral("agreementAccepted"), agreementAccepted}};
+    return QQmlListProperty<RouteEntry>(
+        owner, list,
+        [](QQmlListProperty<RouteEntry> *p) { return static_cast<QList<RouteEntry *> *>(p->data)->size(); },
+        [](QQmlListProperty<RouteEntry> *p, qsizetype i) { return static_cast<QList<RouteEntry *> *>(p->data)->at(i); });
 }
 
 } // namespace
@@ -122,16 +42,58 @@ RouteEntry::RouteEntry(RoutePage page, bool isShell, QUrl componentUrl, QObject 
 {
 }
 
+QQmlListProperty<RouteEntry> RouteEntry::childList()
+{
+    return readOnlyList(this, &m_children);
+}
+
+void RouteEntry::adoptViewModel(QObject *viewModel)
+{
+    Q_ASSERT(!m_viewModel);
+    m_viewModel = viewModel;
+    if (m_viewModel)
+        m_viewModel->setParent(this);
+}
+
+void RouteEntry::attachView(QObject *view)
+{
+    if (!view || m_views.contains(view))
+        return;
+    m_views.append(view);
+    connect(view, &QObject::destroyed, this, [this](QObject *gone) {
+        m_views.removeIf([gone](const QPointer<QObject> &v) { return !v || v.data() == gone; });
+        if (m_released)
+            deleteWhenUnseen();
+    });
+}
+
+void RouteEntry::release(const QVariant &result)
+{
+    if (m_released)
+        return;
+    m_released = true;
+    // A shell's pages leave with it.
+    for (RouteEntry *child : std::as_const(m_children))
+        child->release();
+    emit popped(result);
+    deleteWhenUnseen();
+}
+
+void RouteEntry::deleteWhenUnseen()
+{
+    m_views.removeIf([](const QPointer<QObject> &v) { return !v; });
+    if (m_views.isEmpty())
+        deleteLater();
+}
+
 void RouteEntry::resetChildren(RouteEntry *child)
 {
     const QList<RouteEntry *> old = m_children;
     m_children = {child};
     emit childrenReset();
     emit childrenChanged();
-    for (RouteEntry *entry : old) {
-        emit entry->popped({});
-        entry->deleteLater();
-    }
+    for (RouteEntry *entry : old)
+        entry->release();
 }
 
 void RouteEntry::pushChild(RouteEntry *child)
@@ -151,7 +113,8 @@ RouteEntry *RouteEntry::popChild()
     return child;
 }
 
-AppRouter::AppRouter(AuthRepository *auth, QObject *parent) : QObject(parent), m_auth(auth)
+AppRouter::AppRouter(AuthRepository *auth, ServiceContainer *services, const RouteTable &routes, QObject *parent)
+    : QObject(parent), m_auth(auth), m_services(services), m_routes(routes)
 {
     if (m_auth)
         connect(m_auth, &AuthRepository::changed, this, &AppRouter::refresh);
@@ -187,237 +150,6 @@ void AppRouter::setAnalytics(AnalyticsContextProvider *context, AppAnalyticsServ
     });
 }
 
-void AppRouter::registerScreen(const QString &screen, const QUrl &url)
-{
-    screenRegistry().insert(screen, url);
-}
-
-QUrl AppRouter::componentUrlFor(const QString &screen)
-{
-    if (screen == kShellScreen)
-        return screenRegistry().value(screen, kShellUrl);
-    return screenRegistry().value(screen, kPlaceholderUrl);
-}
-
-std::optional<QString> AppRouter::guardRedirect(const QString &path, bool signedIn)
-{
-    const bool signInPage = path == QLatin1String("/login") || path == QLatin1String("/login/code")
-        || path == QLatin1String("/landing");
-    if (signedIn && signInPage)
-        return QStringLiteral("/");
-    if (!signedIn && !signInPage)
-        return QStringLiteral("/landing");
-    return std::nullopt;
-}
-
-std::optional<QString> AppRouter::routeRedirect(const QString &location, const QVariant &extra, bool *known)
-{
-    const QString path = pathOf(location);
-    const QUrlQuery query = queryOf(location);
-    if (known)
-        *known = isKnownPath(path);
-
-    if (path == QLatin1String("/mock-interview/create")) {
-        if (extra.metaType() == QMetaType::fromType<MockInterviewCreateRouteExtra>())
-            return std::nullopt;
-        return QStringLiteral("/mock-interview");
-    }
-    if (path == QLatin1String("/mock-interview/live")) {
-        if (!kLiveMockInterviewSupported)
-            return QStringLiteral("/");
-        const auto sessionId = queryInt(query, QStringLiteral("session_id"));
-        if (!sessionId || *sessionId < 1)
-            return QStringLiteral("/mock-interview");
-        return std::nullopt;
-    }
-    if (path == QLatin1String("/copilot/interview/jd-picker")) {
-        if (extra.metaType() == QMetaType::fromType<InterviewJdPickerRouteExtra>())
-            return std::nullopt;
-        return QStringLiteral("/");
-    }
-    if (path == QLatin1String("/copilot/interview/session")) {
-        if (extraIsObjectOf(extra, "CopilotViewModel"))
-            return std::nullopt;
-        return QStringLiteral("/");
-    }
-    if (path == QLatin1String("/copilot/written-test/session")) {
-        if (extraIsObjectOf(extra, "WrittenTestCopilotViewModel"))
-            return std::nullopt;
-        return QStringLiteral("/copilot/written-test/settings");
-    }
-    if (path == QLatin1String("/knowledge-base/purchase")) {
-        if (extraIsObjectOf(extra, "KnowledgeBaseViewModel"))
-            return std::nullopt;
-        return QStringLiteral("/knowledge-base");
-    }
-    if (path == QLatin1String("/resumes/upload")) {
-        if (!query.queryItemValue(QStringLiteral("request_id"), QUrl::FullyDecoded).isEmpty())
-            return std::nullopt;
-        return QStringLiteral("/resumes");
-    }
-    if (editorPaths().contains(path)) {
-        // _redirectIfExtraNotMap
-        if (extraIsMap(extra))
-            return std::nullopt;
-        return QStringLiteral("/resumes");
-    }
-    return std::nullopt;
-}
-
-RoutePage AppRouter::buildPage(const QString &location, const QVariant &extra)
-{
-    RoutePage page;
-    page.location = location;
-    page.path = pathOf(location);
-    page.extra = extra;
-    const QString &path = page.path;
-    const QUrlQuery query = queryOf(location);
-
-    const auto screen = [&page](const QString &name, RoutePageKind kind = RoutePageKind::standard) {
-        page.screen = name;
-        page.kind = kind;
-    };
-
-    if (shellPaths().contains(path)) {
-        page.inShell = true;
-        page.kind = RoutePageKind::noTransition;
-    }
-
-    if (path == QLatin1String("/landing")) {
-        screen(QStringLiteral("LandingScreen"));
-    } else if (path == QLatin1String("/login")) {
-        screen(QStringLiteral("LoginScreen"));
-        bool accepted = true;
-        if (extraIsMap(extra)) {
-            const QVariantMap map = extraAsMap(extra);
-            if (map.contains(QStringLiteral("agreementAccepted")))
-                accepted = isTrue(map.value(QStringLiteral("agreementAccepted")));
-        }
-        page.arguments = loginArguments(accepted);
-    } else if (path == QLatin1String("/login/code")) {
-        const QVariantMap map = extraIsMap(extra) ? extraAsMap(extra) : QVariantMap();
-        const bool hasPhone = isText(map.value(QStringLiteral("phoneNumber")));
-        const bool hasEmail = isText(map.value(QStringLiteral("email")));
-        const QVariant viewModel = map.value(QStringLiteral("smsLoginViewModel"));
-        if (hasPhone != hasEmail && extraIsObjectOf(viewModel, "SmsLoginViewModel")) {
-            screen(QStringLiteral("LoginCodeScreen"));
-            page.arguments = {
-                {hasPhone ? QStringLiteral("phoneNumber") : QStringLiteral("email"),
-                 map.value(hasPhone ? QStringLiteral("phoneNumber") : QStringLiteral("email"))},
-                {QStringLiteral("smsLoginViewModel"), viewModel},
-                {QStringLiteral("passwordResetAfterSms"), isTrue(map.value(QStringLiteral("passwordResetAfterSms")))}};
-        } else {
-            screen(QStringLiteral("LoginScreen"));
-            page.arguments = loginArguments(true);
-        }
-    } else if (path == QLatin1String("/")) {
-        page.screen = QStringLiteral("InterviewHomeScreen");
-    } else if (path == QLatin1String("/resumes")) {
-        page.screen = QStringLiteral("ResumeListScreen");
-    } else if (path == QLatin1String("/copilot")) {
-        page.screen = QStringLiteral("CopilotMainScreen");
-    } else if (path == QLatin1String("/jd-analysis")) {
-        page.screen = QStringLiteral("JdAnalysisScreen");
-        const JdAnalysisRouteExtra routeExtra = jdAnalysisRouteExtraFromExtra(extra);
-        const JdAnalysisCompactMode mode = query.hasQueryItem(QStringLiteral("view"))
-            ? jdAnalysisCompactModeFromObject(query.queryItemValue(QStringLiteral("view"), QUrl::FullyDecoded))
-            : routeExtra.compactMode;
-        const bool picking = routeExtra.pickForCurrentInterviewSettings;
-        page.arguments = {
-            {QStringLiteral("attemptId"), optionalToVariant(queryInt(query, QStringLiteral("attempt_id")))},
-            {QStringLiteral("topic"), optionalToVariant(queryInt(query, QStringLiteral("topic")))},
-            {QStringLiteral("compactMode"), jdAnalysisCompactModeName(mode)},
-            {QStringLiteral("pickForCurrentInterviewSettings"), picking},
-            {QStringLiteral("hasCreate"), true},
-            {QStringLiteral("hasOpenAttempt"), true},
-            {QStringLiteral("hasBack"),
-             !(mode == JdAnalysisCompactMode::dashboard && !routeExtra.allowDashboardBack)},
-            {QStringLiteral("hasAttachmentChosen"), picking},
-            {QStringLiteral("hasCancel"), picking}};
-    } else if (path == QLatin1String("/mock-interview")) {
-        page.screen = QStringLiteral("MockInterviewWorkbenchRouteOwner");
-        page.arguments = {{QStringLiteral("jdAttemptId"),
-                           optionalToVariant(queryInt(query, QStringLiteral("jd_attempt")))}};
-    } else if (path == QLatin1String("/settings")) {
-        page.screen = QStringLiteral("SettingScreen");
-    } else if (path == QLatin1String("/onboarding")) {
-        screen(QStringLiteral("OnboardingScreen"));
-    } else if (path == QLatin1String("/settings/account-security")) {
-        screen(QStringLiteral("AccountSecurityScreen"));
-    } else if (path == QLatin1String("/settings/font-size")) {
-        screen(QStringLiteral("FontSizeScreen"));
-    } else if (path == QLatin1String("/mock-interview/create")) {
-        screen(QStringLiteral("MockInterviewCreateScreen"));
-        page.arguments = {{QStringLiteral("viewModel"),
-                           QVariant::fromValue(extra.value<MockInterviewCreateRouteExtra>().viewModel.data())}};
-    } else if (path == QLatin1String("/mock-interview/live")) {
-        screen(QStringLiteral("MockInterviewLiveScreen"));
-        const qint64 sessionId = queryInt(query, QStringLiteral("session_id")).value_or(0);
-        std::optional<MockInterviewLiveRouteExtra> live;
-        if (extra.metaType() == QMetaType::fromType<MockInterviewLiveRouteExtra>()) {
-            const auto candidate = extra.value<MockInterviewLiveRouteExtra>();
-            if (candidate.sessionId == sessionId)
-                live = candidate;
-        }
-        const std::optional<QString> jdTitle = live ? live->jdTitle() : std::nullopt;
-        page.arguments = {
-            {QStringLiteral("sessionId"), sessionId},
-            {QStringLiteral("webSocketUrl"),
-             live && live->webSocketUrl ? *live->webSocketUrl
-                                        : QStringLiteral("/api/mock-interview/session?session_id=")
-                     + QString::number(sessionId)},
-            {QStringLiteral("jdTitle"), jdTitle ? QVariant(*jdTitle) : QVariant()},
-            {QStringLiteral("onboardingTrial"), live && live->onboardingTrial ? *live->onboardingTrial : false},
-            {QStringLiteral("hasCallback"), live && bool(live->callback)}};
-    } else if (path == QLatin1String("/copilot/interview/jd-picker")) {
-        screen(QStringLiteral("JdAnalysisScreen"));
-        page.arguments = {{QStringLiteral("compactMode"), QStringLiteral("create")},
-                          {QStringLiteral("pickForCurrentInterviewSettings"), true},
-                          {QStringLiteral("hasCreate"), false},
-                          {QStringLiteral("hasOpenAttempt"), false},
-                          {QStringLiteral("hasBack"), true},
-                          {QStringLiteral("hasAttachmentChosen"), true},
-                          {QStringLiteral("hasCancel"), true}};
-    } else if (path == QLatin1String("/copilot/interview/session")) {
-        screen(QStringLiteral("InterviewScreen"));
-        page.arguments = {{QStringLiteral("viewModel"), extra}};
-    } else if (path == QLatin1String("/copilot/pc-relay")) {
-        // Relay enabled and written test allowed on this desktop.
-        const auto purpose = guardedPcRelayPurposeFromRouteExtra(extra, true, true);
-        if (purpose) {
-            screen(QStringLiteral("PcRelayScreen"));
-            page.arguments = {{QStringLiteral("purpose"),
-                               *purpose == PcRelayPurpose::interview ? QStringLiteral("interview")
-                                                                     : QStringLiteral("writtenTest")}};
-        } else {
-            screen(QStringLiteral("CopilotUnavailableScreen"));
-        }
-    } else if (path.startsWith(QLatin1String("/copilot/written-test/"))) {
-        // The phone's written test has no desktop screen.
-        screen(QStringLiteral("CopilotUnavailableScreen"));
-    } else if (path == QLatin1String("/knowledge-base")) {
-        screen(QStringLiteral("KnowledgeBaseMainScreen"), RoutePageKind::materialsSubpage);
-    } else if (path == QLatin1String("/knowledge-base/purchase")) {
-        screen(QStringLiteral("KnowledgeBasePurchaseScreen"), RoutePageKind::materialsSubpage);
-        page.arguments = {{QStringLiteral("viewModel"), extra}};
-    } else if (path == QLatin1String("/resumes/upload")) {
-        screen(QStringLiteral("AsyncResumeImportScreen"));
-        page.arguments = {{QStringLiteral("requestId"),
-                           query.queryItemValue(QStringLiteral("request_id"), QUrl::FullyDecoded)}};
-    } else if (editorPaths().contains(path)) {
-        static const QHash<QString, QString> editors = {
-            {QStringLiteral("/resumes/editor/personal-info"), QStringLiteral("PersonalInfoEditorScreen")},
-            {QStringLiteral("/resumes/editor/experience"), QStringLiteral("ExperienceEditorScreen")},
-            {QStringLiteral("/resumes/editor/education"), QStringLiteral("EducationEditorScreen")},
-            {QStringLiteral("/resumes/editor/project"), QStringLiteral("ProjectEditorScreen")},
-            {QStringLiteral("/resumes/editor/custom-section"), QStringLiteral("CustomSectionEditorScreen")},
-            {QStringLiteral("/resumes/editor/custom-section-existing"), QStringLiteral("CustomSectionEditorScreen")}};
-        screen(editors.value(path));
-        page.arguments = extraAsMap(extra);
-    }
-    return page;
-}
-
 QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra)
 {
     QPointer<AppRouter> self = this;
@@ -425,19 +157,19 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
     int redirects = 0;
     for (;;) {
         resolution.visited.append(location);
-        const QString path = pathOf(location);
+        const QString path = RouteTable::pathOf(location);
         bool signedIn = false;
         if (m_auth)
             signedIn = co_await m_auth->isAuthenticated();
         if (!self)
             co_return resolution;
 
-        std::optional<QString> next = guardRedirect(path, signedIn);
+        std::optional<QString> next = m_routes.guardRedirect(path, signedIn);
         if (!next) {
             bool known = false;
-            next = routeRedirect(location, extra, &known);
+            next = m_routes.routeRedirect(location, extra, &known);
             if (!known) {
-                resolution.error = QStringLiteral("No route for location: ") + location;
+                fail(resolution, kNoRoute, location);
                 co_return resolution;
             }
         }
@@ -445,15 +177,20 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
             // Only the location that is shown counts as viewed, not one redirected away.
             if (m_trackRouteScreen)
                 m_trackRouteScreen(path);
-            resolution.page = buildPage(location, extra);
+            resolution.page = m_routes.buildPage(location, extra);
             co_return resolution;
         }
         if (++redirects > kRedirectLimit) {
-            resolution.error = QStringLiteral("Too many redirects: ") + resolution.visited.join(QStringLiteral(" => "));
+            fail(resolution, kRedirectLoop, resolution.visited.join(QStringLiteral(" => ")));
             co_return resolution;
         }
         location = *next;
     }
+}
+
+QQmlListProperty<RouteEntry> AppRouter::stackList()
+{
+    return readOnlyList(this, &m_stack);
 }
 
 QString AppRouter::location() const
@@ -462,12 +199,34 @@ QString AppRouter::location() const
     return entry ? entry->location() : QString();
 }
 
+bool AppRouter::canPop() const
+{
+    RouteEntry *entry = top();
+    if (entry && entry->isShell() && entry->children().size() > 1)
+        return true;
+    return m_stack.size() > 1;
+}
+
 RouteEntry *AppRouter::visibleEntry() const
 {
     RouteEntry *entry = top();
     if (entry && entry->isShell() && !entry->children().isEmpty())
         return entry->children().last();
     return entry;
+}
+
+void AppRouter::navigationChanged()
+{
+    const QString location = this->location();
+    if (location != m_location) {
+        m_location = location;
+        emit locationChanged();
+    }
+    const bool canPop = this->canPop();
+    if (canPop != m_canPop) {
+        m_canPop = canPop;
+        emit canPopChanged();
+    }
 }
 
 void AppRouter::go(const QString &location, const QVariant &extra)
@@ -492,6 +251,28 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString &location, const QV
     co_return result;
 }
 
+RouteEntry *AppRouter::pushUnrouted(const RoutePage &page, const QUrl &component, bool rootNavigator)
+{
+    RouteEntry *shell = top();
+    RouteEntry *entry = nullptr;
+    if (!rootNavigator && shell && shell->isShell()) {
+        entry = new RouteEntry(page, false, component, shell);
+        shell->pushChild(entry);
+    } else {
+        entry = new RouteEntry(page, false, component, this);
+        appendToRoot(entry);
+    }
+    navigationChanged();
+    return entry;
+}
+
+void AppRouter::appendToRoot(RouteEntry *entry)
+{
+    m_stack.append(entry);
+    emit rootPushed(entry);
+    emit stackChanged();
+}
+
 QCoro::Task<QVariant> AppRouter::pushTrackedScreen(const QUrl &component, const QString &screenName,
                                                   const QVariantMap &properties, bool fullscreenDialog,
                                                   bool rootNavigator)
@@ -500,22 +281,11 @@ QCoro::Task<QVariant> AppRouter::pushTrackedScreen(const QUrl &component, const 
         m_enterScreen(screenName);
     RoutePage page;
     page.location = location();
-    page.path = page.location.isEmpty() ? QString() : pathOf(page.location);
+    page.path = page.location.isEmpty() ? QString() : RouteTable::pathOf(page.location);
     page.screen = screenName;
     page.arguments = properties;
     page.arguments.insert(QStringLiteral("fullscreenDialog"), fullscreenDialog);
-    RouteEntry *shell = top();
-    RouteEntry *entry = nullptr;
-    if (!rootNavigator && shell && shell->isShell()) {
-        entry = new RouteEntry(page, false, component, shell);
-        shell->pushChild(entry);
-    } else {
-        entry = new RouteEntry(page, false, component, this);
-        m_stack.append(entry);
-        emit rootPushed(entry);
-        emit stackChanged();
-    }
-    emit locationChanged();
+    RouteEntry *entry = pushUnrouted(page, component, rootNavigator);
     const QVariant result = co_await qCoro(entry, &RouteEntry::popped);
     co_return result;
 }
@@ -523,7 +293,8 @@ QCoro::Task<QVariant> AppRouter::pushTrackedScreen(const QUrl &component, const 
 void AppRouter::pushTracked(const QUrl &component, const QString &screenName, const QVariantMap &properties,
                             bool fullscreenDialog, bool rootNavigator)
 {
-    pushTrackedScreen(component, screenName, properties, fullscreenDialog, rootNavigator);
+    detach(pushTrackedScreen(component, screenName, properties, fullscreenDialog, rootNavigator), this,
+           "tracked screen push");
 }
 
 QCoro::Task<> AppRouter::openWebPage(const QString &title, const QString &url)
@@ -535,35 +306,17 @@ QCoro::Task<> AppRouter::openWebPage(const QString &title, const QString &url)
     }
     RoutePage page;
     page.location = location();
-    page.path = pathOf(page.location);
+    page.path = RouteTable::pathOf(page.location);
     page.screen = QStringLiteral("webPage");
     page.arguments = {{QStringLiteral("title"), title}, {QStringLiteral("url"), parsed}};
-    RouteEntry *shell = top();
-    const QUrl component(QStringLiteral("qrc:/Kestrova/ui/core/widgets/WebViewScreen.qml"));
-    RouteEntry *entry = nullptr;
-    if (shell && shell->isShell()) {
-        entry = new RouteEntry(page, false, component, shell);
-        shell->pushChild(entry);
-    } else {
-        entry = new RouteEntry(page, false, component, this);
-        m_stack.append(entry);
-        emit rootPushed(entry);
-        emit stackChanged();
-    }
+    RouteEntry *entry =
+        pushUnrouted(page, QUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/WebViewScreen.qml")), false);
     co_await qCoro(entry, &RouteEntry::popped);
 }
 
 void AppRouter::showWebPage(const QString &title, const QString &url)
 {
-    openWebPage(title, url);
-}
-
-bool AppRouter::canPop() const
-{
-    RouteEntry *entry = top();
-    if (entry && entry->isShell() && entry->children().size() > 1)
-        return true;
-    return m_stack.size() > 1;
+    detach(openWebPage(title, url), this, "web page");
 }
 
 void AppRouter::pop(const QVariant &result)
@@ -581,9 +334,8 @@ void AppRouter::pop(const QVariant &result)
     }
     if (!removed)
         return;
-    emit locationChanged();
-    emit removed->popped(result);
-    removed->deleteLater();
+    navigationChanged();
+    removed->release(result);
 }
 
 void AppRouter::refresh()
@@ -612,7 +364,7 @@ void AppRouter::enqueue(Request request)
         return;
     m_queue.push_back(std::move(request));
     if (!m_draining)
-        drain();
+        detach(drain(), this, "navigation");
 }
 
 QCoro::Task<> AppRouter::drain()
@@ -643,13 +395,24 @@ QCoro::Task<> AppRouter::drain()
 
 RouteEntry *AppRouter::makeEntry(const RoutePage &page, QObject *parent)
 {
-    return new RouteEntry(page, false, componentUrlFor(page.screen), parent);
+    auto *entry = new RouteEntry(page, false, page.component, parent);
+    // A new view model each time the route builds its page.
+    if (m_services && page.viewModel)
+        entry->adoptViewModel(page.viewModel(*m_services, page));
+    return entry;
+}
+
+RouteEntry *AppRouter::makeShell(const RoutePage &page)
+{
+    auto *shell = new RouteEntry(page, true, m_routes.componentUrlFor(kShellScreen), this);
+    shell->resetChildren(makeEntry(page, shell));
+    return shell;
 }
 
 void AppRouter::apply(const Request &request, const RouteResolution &resolution)
 {
     if (!resolution.page) {
-        qCWarning(lcRouter) << resolution.error;
+        qCWarning(lcRouter).noquote() << resolution.logText;
         setError(resolution.error);
         return;
     }
@@ -665,27 +428,21 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
 
     if (request.op == Op::push) {
         RouteEntry *shell = top();
+        RouteEntry *created = nullptr;
         if (page.inShell && shell && shell->isShell()) {
-            RouteEntry *child = makeEntry(page, shell);
-            shell->pushChild(child);
-            if (request.created)
-                *request.created = child;
-            emit locationChanged();
-            return;
-        }
-        RouteEntry *entry = nullptr;
-        if (page.inShell) {
-            entry = new RouteEntry(page, true, componentUrlFor(kShellScreen), this);
-            entry->resetChildren(makeEntry(page, entry));
+            created = makeEntry(page, shell);
+            shell->pushChild(created);
+        } else if (page.inShell) {
+            RouteEntry *entry = makeShell(page);
+            created = entry->children().last();
+            appendToRoot(entry);
         } else {
-            entry = makeEntry(page, this);
+            created = makeEntry(page, this);
+            appendToRoot(created);
         }
-        m_stack.append(entry);
         if (request.created)
-            *request.created = page.inShell ? entry->children().last() : entry;
-        emit rootPushed(entry);
-        emit stackChanged();
-        emit locationChanged();
+            *request.created = created;
+        navigationChanged();
         return;
     }
 
@@ -700,20 +457,16 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
         keptShell->resetChildren(makeEntry(page, keptShell));
         m_stack = {keptShell};
     } else if (page.inShell) {
-        auto *shell = new RouteEntry(page, true, componentUrlFor(kShellScreen), this);
-        shell->resetChildren(makeEntry(page, shell));
-        m_stack = {shell};
+        m_stack = {makeShell(page)};
     } else {
         m_stack = {makeEntry(page, this)};
     }
     emit rootReset();
     emit stackChanged();
-    emit locationChanged();
+    navigationChanged();
     for (RouteEntry *entry : old) {
-        if (entry == keptShell)
-            continue;
-        emit entry->popped({});
-        entry->deleteLater();
+        if (entry != keptShell)
+            entry->release();
     }
 }
 

@@ -4,10 +4,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+#include "routing/route_table.h"
 
 #include <deque>
 #include <functional>
@@ -17,27 +20,17 @@
 class AnalyticsContextProvider;
 class AppAnalyticsService;
 class AuthRepository;
-
-enum class RoutePageKind { standard, noTransition, materialsSubpage };
-
-// What one location shows: the screen, how its page behaves and what the route hands it.
-struct RoutePage {
-    QString location;     // as navigated to, with its query
-    QString path;         // the matched path
-    QString screen;       // the screen the route builds
-    RoutePageKind kind = RoutePageKind::standard;
-    bool inShell = false; // a page of the navigation shell
-    QVariantMap arguments;
-    QVariant extra;
-};
+class ServiceContainer;
 
 struct RouteResolution {
     std::optional<RoutePage> page; // absent: the router's error
     QStringList visited;           // every location evaluated, in order
-    QString error;
+    QString error;                 // for the user, translated
+    QString logText;               // the same in English, for the log
 };
 
-// One page on a navigator's stack. A shell entry holds the shell's own stack.
+// One page on a navigator's stack. A shell entry holds the shell's own stack. The entry owns
+// its page's view model; both go once the page has left the stack and no view still shows it.
 class RouteEntry : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,7 +43,9 @@ class RouteEntry : public QObject {
     Q_PROPERTY(QUrl componentUrl READ componentUrl CONSTANT)
     Q_PROPERTY(QVariantMap arguments READ arguments CONSTANT)
     Q_PROPERTY(QVariant extra READ extra CONSTANT)
-    Q_PROPERTY(QList<RouteEntry *> children READ children NOTIFY childrenChanged)
+    // Made by the route's factory for this page alone; null when the page takes none.
+    Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(QQmlListProperty<RouteEntry> children READ childList NOTIFY childrenChanged)
 public:
     RouteEntry(RoutePage page, bool isShell, QUrl componentUrl, QObject *parent = nullptr);
 
@@ -63,7 +58,20 @@ public:
     QUrl componentUrl() const { return m_componentUrl; }
     QVariantMap arguments() const { return m_page.arguments; }
     QVariant extra() const { return m_page.extra; }
+    QObject *viewModel() const { return m_viewModel; }
     QList<RouteEntry *> children() const { return m_children; }
+    QQmlListProperty<RouteEntry> childList();
+
+    // Takes ownership; set once, before any view sees the entry.
+    void adoptViewModel(QObject *viewModel);
+
+    // A view that shows this page: the entry and its view model stay until the view is
+    // destroyed, so a page that animates out keeps its view model to the end.
+    Q_INVOKABLE void attachView(QObject *view);
+
+    // The page has left the stack: tells whoever waits for its result, then goes once no
+    // view shows it any more.
+    void release(const QVariant &result = {});
 
     // Shell stack operations.
     void resetChildren(RouteEntry *child);
@@ -79,25 +87,34 @@ signals:
     void popped(const QVariant &result);
 
 private:
+    void deleteWhenUnseen();
+
     RoutePage m_page;
     bool m_isShell;
     QUrl m_componentUrl;
+    QObject *m_viewModel = nullptr;
     QList<RouteEntry *> m_children;
+    QList<QPointer<QObject>> m_views;
+    bool m_released = false;
 };
 
 // Maps every location of the main window to a screen behind the sign-in guard, keeps the
 // root and shell page stacks, and records a viewed screen for every new screen reached.
+// What each location shows is decided by a route table; the router keeps the stacks.
 class AppRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application")
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
-    Q_PROPERTY(QList<RouteEntry *> stack READ stack NOTIFY stackChanged)
+    Q_PROPERTY(QQmlListProperty<RouteEntry> stack READ stackList NOTIFY stackChanged)
+    Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
     static constexpr int kRedirectLimit = 5;
 
-    AppRouter(AuthRepository *auth, QObject *parent = nullptr);
+    // Without services (tests of the decisions alone) pages get no view models.
+    explicit AppRouter(AuthRepository *auth, ServiceContainer *services = nullptr,
+                       const RouteTable &routes = appRoutes(), QObject *parent = nullptr);
     ~AppRouter() override;
 
     // Given the location path; records a viewed screen when the path maps to a new one.
@@ -113,22 +130,29 @@ public:
     // route table, tracked pushes enter their screen by name.
     void setAnalytics(AnalyticsContextProvider *context, AppAnalyticsService *analytics);
 
-    // Where a screen's QML lives; screens without one show a placeholder page.
-    static void registerScreen(const QString &screen, const QUrl &url);
-    static QUrl componentUrlFor(const QString &screen);
-
-    // The guard: signed-out users stay on the sign-in pages, signed-in users away from them.
-    static std::optional<QString> guardRedirect(const QString &path, bool signedIn);
-    // The route's own redirect, after the guard; also tells whether the path has a route.
-    static std::optional<QString> routeRedirect(const QString &location, const QVariant &extra, bool *known = nullptr);
-    // The page a location builds once no redirect applies.
-    static RoutePage buildPage(const QString &location, const QVariant &extra);
+    // The decisions of the main window's route table.
+    static QUrl componentUrlFor(const QString &screen) { return appRoutes().componentUrlFor(screen); }
+    static std::optional<QString> guardRedirect(const QString &path, bool signedIn)
+    {
+        return appRoutes().guardRedirect(path, signedIn);
+    }
+    static std::optional<QString> routeRedirect(const QString &location, const QVariant &extra,
+                                                bool *known = nullptr)
+    {
+        return appRoutes().routeRedirect(location, extra, known);
+    }
+    static RoutePage buildPage(const QString &location, const QVariant &extra)
+    {
+        return appRoutes().buildPage(location, extra);
+    }
 
     // Runs the guard and route redirects until a page stays, at most kRedirectLimit times.
     QCoro::Task<RouteResolution> resolve(QString location, QVariant extra);
 
     QString location() const;
     QList<RouteEntry *> stack() const { return m_stack; }
+    QQmlListProperty<RouteEntry> stackList();
+    bool canPop() const;
     QString error() const { return m_error; }
     RouteEntry *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
     // The page the user sees: the shell's top page when the top is the shell.
@@ -137,7 +161,6 @@ public:
     // Replaces the navigation stack with the location.
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
-    Q_INVOKABLE bool canPop() const;
     Q_INVOKABLE void pop(const QVariant &result = {});
     // Pushes and waits for the page's result.
     QCoro::Task<QVariant> pushForResult(const QString &location, const QVariant &extra = {});
@@ -163,6 +186,7 @@ public:
 signals:
     void locationChanged();
     void stackChanged();
+    void canPopChanged();
     void errorChanged();
     void rootReset();
     void rootPushed(RouteEntry *entry);
@@ -182,9 +206,17 @@ private:
     QCoro::Task<> drain();
     void apply(const Request &request, const RouteResolution &resolution);
     RouteEntry *makeEntry(const RoutePage &page, QObject *parent);
+    RouteEntry *makeShell(const RoutePage &page);
+    // Puts a page outside the route table onto the nearest navigator.
+    RouteEntry *pushUnrouted(const RoutePage &page, const QUrl &component, bool rootNavigator);
+    void appendToRoot(RouteEntry *entry);
+    // Emits what the stacks' change made different for bindings.
+    void navigationChanged();
     void setError(const QString &error);
 
     QPointer<AuthRepository> m_auth;
+    QPointer<ServiceContainer> m_services;
+    RouteTable m_routes;
     ScreenTracker m_trackRouteScreen;
     ScreenEnterTracker m_enterScreen;
     QList<RouteEntry *> m_stack;
@@ -192,4 +224,6 @@ private:
     bool m_draining = false;
     bool m_disposed = false;
     QString m_error;
+    QString m_location;
+    bool m_canPop = false;
 };

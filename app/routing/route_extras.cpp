@@ -84,14 +84,6 @@ QString mockInterviewLiveLocation(qint64 sessionId)
     return QStringLiteral("/mock-interview/live?session_id=") + QString::number(sessionId);
 }
 
-bool extraIsObjectOf(const QVariant &extra, const char *className)
-{
-    if (!extra.metaType().flags().testFlag(QMetaType::PointerToQObject))
-        return false;
-    QObject *object = extra.value<QObject *>();
-    return object && object->inherits(className);
-}
-
 bool extraIsMap(const QVariant &extra)
 {
     const QMetaType type = extra.metaType();

@@ -60,8 +60,16 @@ struct MockInterviewLiveRouteExtra {
 
 QString mockInterviewLiveLocation(qint64 sessionId);
 
-// True when the extra is a QObject of the named class (view models handed over by owner).
-bool extraIsObjectOf(const QVariant &extra, const char *className);
+// The extra as a T when it is a QObject of that class (view models handed over by their
+// owner), else nullptr.
+template <typename T>
+T *extraAs(const QVariant &extra)
+{
+    if (!extra.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return nullptr;
+    return qobject_cast<T *>(extra.value<QObject *>());
+}
+
 // A map extra with text keys (QML objects arrive as QVariantMap too).
 bool extraIsMap(const QVariant &extra);
 QVariantMap extraAsMap(const QVariant &extra);

@@ -1,24 +1,17 @@
+#include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
 #include "test_environment.h"
+#include "ui/auth/view_models/sms_login_view_model.h"
+#include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/interview/view_models/knowledge_base_view_model.h"
 
 #include <QSignalSpy>
 #include <QTimer>
-
-// Stand-ins for the view models that other screens hand over as route extras; the router
-// recognises them by class name.
-class SmsLoginViewModel : public QObject {
-    Q_OBJECT
-};
-class CopilotViewModel : public QObject {
-    Q_OBJECT
-};
-class KnowledgeBaseViewModel : public QObject {
-    Q_OBJECT
-};
+#include <QTranslator>
 
 namespace {
 
@@ -67,6 +60,20 @@ public:
         }
         co_return true;
     }
+};
+
+// Routes whose factory counts its runs; each view model is named after its location.
+int g_viewModelsMade = 0;
+QObject *countedViewModel(ServiceContainer &, const RoutePage &page)
+{
+    ++g_viewModelsMade;
+    auto *viewModel = new QObject;
+    viewModel->setObjectName(page.location);
+    return viewModel;
+}
+constexpr RouteRow kCountingRoutes[] = {
+    {.path = "/", .screen = "Home", .qml = "Home.qml", .viewModel = countedViewModel},
+    {.path = "/a", .screen = "A", .qml = "A.qml", .viewModel = countedViewModel},
 };
 
 SmsLoginViewModel *smsViewModel()
@@ -178,6 +185,10 @@ private slots:
         QTest::newRow("session without view model")
             << true << "/copilot/interview/session" << QVariant(QStringLiteral("vm")) << "/"
             << "InterviewHomeScreen" << noArgs;
+        static KnowledgeBaseViewModel otherViewModel;
+        QTest::newRow("session with another view model")
+            << true << "/copilot/interview/session" << QVariant::fromValue<QObject *>(&otherViewModel) << "/"
+            << "InterviewHomeScreen" << noArgs;
         static CopilotViewModel copilot;
         QTest::newRow("session with view model")
             << true << "/copilot/interview/session" << QVariant::fromValue<QObject *>(&copilot)
@@ -264,6 +275,18 @@ private slots:
         f.router.go(QStringLiteral("/nowhere"));
         f.settle();
         QVERIFY(f.router.error().contains(QLatin1String("/nowhere")));
+    }
+
+    void errorsReadInTheInterfaceLanguage()
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        Fixture f(true);
+        f.router.go(QStringLiteral("/nowhere"));
+        f.settle();
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(f.router.error(), QStringLiteral("找不到此位置对应的页面：/nowhere"));
     }
 
     void followsSignInChanges()
@@ -388,6 +411,84 @@ private slots:
         QTimer::singleShot(0, &f.router, [&f]() { f.router.pop(QStringLiteral("attachment 7")); });
         QCOMPARE(QCoro::waitFor(std::move(pending)).toString(), QStringLiteral("attachment 7"));
         QCOMPARE(f.router.location(), QStringLiteral("/"));
+    }
+
+    void canPopNotifies()
+    {
+        Fixture f(true);
+        f.settle();
+        QSignalSpy changed(&f.router, &AppRouter::canPopChanged);
+        f.router.push(QStringLiteral("/resumes")); // the shell's own stack grows
+        f.settle();
+        QVERIFY(f.router.canPop());
+        QCOMPARE(changed.count(), 1);
+        f.router.push(QStringLiteral("/settings/font-size"));
+        f.settle();
+        f.router.pop();
+        QCOMPARE(changed.count(), 1); // still true: no notification
+        f.router.pop();
+        QVERIFY(!f.router.canPop());
+        QCOMPARE(changed.count(), 2);
+    }
+
+    // The screen pattern: a route's factory makes one view model per page it builds; the
+    // view model goes with its page (pop, replace), or once the last view showing it is gone.
+    void viewModelLivesWithItsPage()
+    {
+        g_viewModelsMade = 0;
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        ServiceContainer services;
+        AppRouter router(&auth, &services, RouteTable(kCountingRoutes));
+        QTRY_VERIFY(router.visibleEntry());
+        QCoro::waitFor(router.settled());
+        QCOMPARE(g_viewModelsMade, 1);
+        QPointer<QObject> home = router.visibleEntry()->viewModel();
+        QVERIFY(home);
+
+        router.push(QStringLiteral("/a"));
+        router.push(QStringLiteral("/a"));
+        QCoro::waitFor(router.settled());
+        QCOMPARE(g_viewModelsMade, 3);
+        QPointer<QObject> first = router.stack().at(1)->viewModel();
+        QPointer<QObject> second = router.stack().at(2)->viewModel();
+        QVERIFY(first && second && first != second);
+
+        router.pop();
+        QTRY_VERIFY(!second);
+        QVERIFY(first && home);
+
+        // A view still showing the page (its exit transition) keeps the view model.
+        auto *view = new QObject;
+        router.top()->attachView(view);
+        router.pop();
+        QTest::qWait(1);
+        QVERIFY(first);
+        delete view;
+        QTRY_VERIFY(!first);
+        QVERIFY(home);
+
+        auth.setSignedIn(true); // re-evaluated in place: no new page, no new view model
+        QCoro::waitFor(router.settled());
+        QCOMPARE(g_viewModelsMade, 3);
+
+        router.go(QStringLiteral("/a")); // replaces the stack
+        QCoro::waitFor(router.settled());
+        QCOMPARE(g_viewModelsMade, 4);
+        QTRY_VERIFY(!home);
+        QCOMPARE(router.visibleEntry()->viewModel()->objectName(), QStringLiteral("/a"));
+    }
+
+    void replacedShellEndsItsPagesWaits()
+    {
+        Fixture f(true);
+        f.settle();
+        auto pending = f.router.pushForResult(QStringLiteral("/resumes"));
+        f.settle();
+        QVERIFY(!pending.isReady());
+        f.router.go(QStringLiteral("/onboarding")); // the shell and its pages leave the stack
+        QTRY_VERIFY(pending.isReady());
+        QVERIFY(!QCoro::waitFor(std::move(pending)).isValid());
     }
 
     void webPagesOpenOnlyForHttp_data()

@@ -8,6 +8,9 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -32,6 +35,13 @@ private slots:
     void throwingActionLeavesNoResult();
     void clearResultAlwaysNotifies();
     void command1PassesItsArgument();
+    void errorTextFollowsTheLastRun();
+    void qmlTriggersAndShowsTheError();
+    void qmlCannotCreateACommand();
+    void triggerReadsItsArgument_data();
+    void triggerReadsItsArgument();
+    void triggerReadsARecordThroughItsReader();
+    void triggerLogsAnActionThatThrows();
     void errValue();
 };
 
@@ -153,6 +163,156 @@ void TestResultCommand::command1PassesItsArgument()
     });
     testsupport::awaitTask(command.execute({QStringLiteral("13800000000"), QStringLiteral("t1")}));
     QCOMPARE(command.result()->value(), QStringLiteral("13800000000/t1"));
+}
+
+void TestResultCommand::errorTextFollowsTheLastRun()
+{
+    bool fail = true;
+    Command0<int> command([&]() -> QCoro::Task<Result<int>> {
+        if (fail)
+            co_return Result<int>::error(NetworkException(QStringLiteral("down")));
+        co_return Result<int>::ok(1);
+    });
+    QCOMPARE(command.errorText(), QString());
+    testsupport::awaitTask(command.execute());
+    // Without a view model's own wording, a failure still has a text to show.
+    QCOMPARE(command.errorText(), QStringLiteral("Something went wrong. Please try again."));
+    command.setErrorText([](const AppException &e) {
+        return e.toString().startsWith(QLatin1String("NetworkException")) ? QStringLiteral("offline")
+                                                                           : QStringLiteral("other");
+    });
+    QCOMPARE(command.errorText(), QStringLiteral("offline"));
+    fail = false;
+    testsupport::awaitTask(command.execute());
+    QCOMPARE(command.errorText(), QString());
+}
+
+namespace {
+
+std::unique_ptr<QObject> createScene(QQmlEngine &engine, const QByteArray &qml, const QVariantMap &properties,
+                                     QString *errors = nullptr)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/tst_result_command/Scene.qml")));
+    std::unique_ptr<QObject> scene;
+    if (!component.isError()) // Qt 6.4 crashes creating a component that failed to load
+        scene.reset(component.createWithInitialProperties(properties));
+    if (errors)
+        *errors = component.errorString();
+    return scene;
+}
+
+} // namespace
+
+void TestResultCommand::qmlTriggersAndShowsTheError()
+{
+    Gate gate;
+    QList<int> received;
+    Command1<int, int> command([&](int value) -> QCoro::Task<Result<int>> {
+        received << value;
+        co_await qCoro(&gate, &Gate::opened);
+        co_return Result<int>::error(NetworkException(QStringLiteral("down")));
+    });
+    command.setErrorText([](const AppException &) { return QStringLiteral("Network unavailable"); });
+
+    QQmlEngine engine;
+    QString errors;
+    auto scene = createScene(engine,
+                             "import QtQml\n"
+                             "import Kestrova\n"
+                             "QtObject {\n"
+                             "    required property Command command\n"
+                             "    readonly property string shown: command.errorText\n"
+                             "    readonly property bool busy: command.running\n"
+                             "    function start() { command.trigger(7) }\n"
+                             "    function dismiss() { command.clearResult() }\n"
+                             "}\n",
+                             {{QStringLiteral("command"), QVariant::fromValue(&command)}}, &errors);
+    QVERIFY2(scene, qPrintable(errors));
+
+    QMetaObject::invokeMethod(scene.get(), "start");
+    QVERIFY(scene->property("busy").toBool());
+    QMetaObject::invokeMethod(scene.get(), "start"); // a second tap while running
+    QCOMPARE(received, QList<int>{7});
+
+    gate.open();
+    QTRY_VERIFY(!scene->property("busy").toBool());
+    QCOMPARE(scene->property("shown").toString(), QStringLiteral("Network unavailable"));
+    QMetaObject::invokeMethod(scene.get(), "dismiss");
+    QCOMPARE(scene->property("shown").toString(), QString());
+}
+
+void TestResultCommand::qmlCannotCreateACommand()
+{
+    QQmlEngine engine;
+    QString errors;
+    auto scene = createScene(engine, "import Kestrova\nCommand {}\n", {}, &errors);
+    QVERIFY(!scene);
+    QVERIFY2(errors.contains(QLatin1String("Commands belong to their view model")), qPrintable(errors));
+}
+
+void TestResultCommand::triggerReadsItsArgument_data()
+{
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QList<int>>("received");
+    QTest::newRow("int") << QVariant(7) << QList<int>{7};
+    QTest::newRow("JavaScript number") << QVariant(7.0) << QList<int>{7};
+    QTest::newRow("text that is not a number") << QVariant(QStringLiteral("seven")) << QList<int>{};
+    QTest::newRow("nothing") << QVariant() << QList<int>{};
+    QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("value"), 7}}) << QList<int>{};
+}
+
+void TestResultCommand::triggerReadsItsArgument()
+{
+    QFETCH(QVariant, argument);
+    QFETCH(QList<int>, received);
+    QList<int> seen;
+    Command1<int, int> command([&](int value) -> QCoro::Task<Result<int>> {
+        seen << value;
+        co_return Result<int>::ok(value);
+    });
+    if (received.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("trigger ignored")));
+    QSignalSpy changed(&command, &CommandBase::changed);
+    command.trigger(argument);
+    QCOMPARE(seen, received);
+    QCOMPARE(changed.size(), received.isEmpty() ? 0 : 2);
+}
+
+void TestResultCommand::triggerReadsARecordThroughItsReader()
+{
+    struct Pair {
+        QString phone;
+        QString ticket;
+    };
+    Command1<QString, Pair> command([](Pair p) -> QCoro::Task<Result<QString>> {
+        co_return Result<QString>::ok(p.phone + QLatin1Char('/') + p.ticket);
+    });
+    command.setArgumentReader([](const QVariant &argument) -> std::optional<Pair> {
+        const QVariantMap map = argument.toMap();
+        if (!map.contains(QStringLiteral("phone")))
+            return std::nullopt;
+        return Pair{map.value(QStringLiteral("phone")).toString(), map.value(QStringLiteral("ticket")).toString()};
+    });
+    command.trigger(QVariantMap{{QStringLiteral("phone"), QStringLiteral("13800000000")},
+                                {QStringLiteral("ticket"), QStringLiteral("t1")}});
+    QTRY_VERIFY(command.hasResult());
+    QCOMPARE(command.result()->value(), QStringLiteral("13800000000/t1"));
+}
+
+void TestResultCommand::triggerLogsAnActionThatThrows()
+{
+    Command0<int> command([]() -> QCoro::Task<Result<int>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw std::logic_error("state error");
+    });
+    // Nobody awaits a triggered run: the throw is logged, not lost and not fatal.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("command failed: state error")));
+    command.trigger();
+    QVERIFY(command.running());
+    QTRY_VERIFY(!command.running());
+    QVERIFY(!command.hasResult());
 }
 
 void TestResultCommand::errValue()

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The navigation shell's frame: its own navigator for the shell pages.
 Rectangle {
     id: root
-    property RouteEntry routeEntry: null
-    property AppRouter router: null
+    required property RouteEntry routeEntry
+    required property AppRouter router
     color: AppTheme.pageBackground
 
     PageStack {

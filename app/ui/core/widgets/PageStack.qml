@@ -3,45 +3,47 @@ import QtQuick.Controls
 import Kestrova
 
 // A navigator that follows the router: the root stack, or a shell entry's own stack.
+// Every page receives the router and its route entry; a page whose route makes a view
+// model receives it as its required property `viewModel`.
 StackView {
     id: stack
-    property AppRouter router: null
+    required property AppRouter router
     property RouteEntry entry: null // a shell entry; null for the root navigator
 
-    function pageFor(routeEntry) {
-        return {
-            item: Qt.resolvedUrl(routeEntry.componentUrl),
-            properties: { routeEntry: routeEntry, router: stack.router }
-        }
+    function propertiesFor(routeEntry: RouteEntry): var {
+        const properties = { routeEntry: routeEntry, router: stack.router }
+        if (routeEntry.viewModel !== null)
+            properties.viewModel = routeEntry.viewModel
+        return properties
     }
-    function reset(entries) {
-        const pages = []
-        for (let i = 0; i < entries.length; ++i) {
-            const p = pageFor(entries[i])
-            pages.push(p.item, p.properties)
-        }
-        if (pages.length === 0)
-            stack.clear(StackView.Immediate)
-        else
-            stack.replace(null, pages, StackView.Immediate)
+    function pushEntry(routeEntry: RouteEntry, operation: int) {
+        const page = stack.push(routeEntry.componentUrl, stack.propertiesFor(routeEntry), operation)
+        // The entry and its view model outlive the page's exit transition.
+        if (page)
+            routeEntry.attachView(page)
     }
-    function pushEntry(routeEntry) {
-        const p = pageFor(routeEntry)
-        stack.push(p.item, p.properties, routeEntry.animated ? StackView.PushTransition : StackView.Immediate)
+    function reset(entries: list<RouteEntry>) {
+        // Every page is made now (not lazily on the way back), so each one holds its entry.
+        stack.clear(StackView.Immediate)
+        for (let i = 0; i < entries.length; ++i)
+            stack.pushEntry(entries[i], StackView.Immediate)
+    }
+    function show(routeEntry: RouteEntry) {
+        stack.pushEntry(routeEntry, routeEntry.animated ? StackView.PushTransition : StackView.Immediate)
     }
 
-    Component.onCompleted: reset(entry ? entry.children : (router ? router.stack : []))
+    Component.onCompleted: stack.reset(stack.entry ? stack.entry.children : stack.router.stack)
 
     Connections {
         target: stack.entry ? null : stack.router
         function onRootReset() { stack.reset(stack.router.stack) }
-        function onRootPushed(e) { stack.pushEntry(e) }
+        function onRootPushed(e: RouteEntry) { stack.show(e) }
         function onRootPopped() { stack.pop() }
     }
     Connections {
         target: stack.entry
         function onChildrenReset() { stack.reset(stack.entry.children) }
-        function onChildPushed(e) { stack.pushEntry(e) }
+        function onChildPushed(e: RouteEntry) { stack.show(e) }
         function onChildPopped() { stack.pop() }
     }
 }

@@ -1,19 +1,20 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Stands in for a screen that this build does not have yet; named after its route.
 Rectangle {
     id: root
-    property RouteEntry routeEntry: null
-    property AppRouter router: null
+    objectName: "placeholderScreen"
+    required property PlaceholderViewModel viewModel
+    required property RouteEntry routeEntry
+    required property AppRouter router
     color: AppTheme.pageBackground
 
     GlobalAppBar {
         id: bar
         width: parent.width
-        title: root.routeEntry ? root.routeEntry.path : ""
-        showBack: root.router !== null && root.router.canPop()
+        title: root.viewModel.title
+        showBack: root.router.canPop
         showBottomBorder: true
         onBackRequested: root.router.pop()
     }
@@ -29,13 +30,12 @@ Rectangle {
             ScreenHeader {
                 objectName: "placeholderHeader"
                 width: parent.width
-                title: root.routeEntry ? root.routeEntry.path : ""
+                title: root.viewModel.title
                 subtitle: qsTr("This page is not available in this version yet.")
             }
-            // Until the landing page exists, its stand-in still leads to sign-in.
             AppButton {
                 objectName: "placeholderSignIn"
-                visible: root.routeEntry !== null && root.routeEntry.path === "/landing"
+                visible: root.viewModel.offersSignIn
                 fullWidth: true
                 label: qsTr("Sign in")
                 pressHandler: function() { root.router.push("/login") }

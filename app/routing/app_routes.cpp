@@ -1,0 +1,288 @@
+#include "route_table.h"
+
+#include "routing/route_extras.h"
+#include "ui/auth/view_models/sms_login_view_model.h"
+#include "ui/core/widgets/placeholder_view_model.h"
+#include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/interview/view_models/knowledge_base_view_model.h"
+#include "ui/interview/view_models/written_test_copilot_view_model.h"
+
+namespace {
+
+// Screens this build does not have yet show the placeholder page, named after their route.
+constexpr const char *kPlaceholder = "ui/core/widgets/PlaceholderScreen.qml";
+
+// The live mock interview runs on this desktop.
+constexpr bool kLiveMockInterviewSupported = true;
+
+QObject *newPlaceholder(ServiceContainer &, const RoutePage &page)
+{
+    return new PlaceholderViewModel(page.path);
+}
+
+QObject *newLandingPlaceholder(ServiceContainer &, const RoutePage &page)
+{
+    return new PlaceholderViewModel(page.path, true);
+}
+
+std::optional<QString> stayWhen(bool stay, const char *otherwise)
+{
+    return stay ? std::nullopt : std::optional<QString>(QString::fromLatin1(otherwise));
+}
+
+std::optional<qint64> queryInt(const QUrlQuery &query, const QString &key)
+{
+    if (!query.hasQueryItem(key))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = query.queryItemValue(key, QUrl::FullyDecoded).toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QVariant optionalToVariant(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+bool isText(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<QString>();
+}
+
+bool isTrue(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
+}
+
+template <typename T>
+bool isValueOf(const QVariant &extra)
+{
+    return extra.metaType() == QMetaType::fromType<T>();
+}
+
+std::optional<QVariantMap> loginArguments(const RouteRequest &request)
+{
+    bool accepted = true;
+    if (extraIsMap(request.extra)) {
+        const QVariantMap map = extraAsMap(request.extra);
+        if (map.contains(QStringLiteral("agreementAccepted")))
+            accepted = isTrue(map.value(QStringLiteral("agreementAccepted")));
+    }
+    return QVariantMap{{QStringLiteral("agreementAccepted"), accepted}};
+}
+
+// Exactly one of a phone number and an e-mail address, and the login screen's view model.
+std::optional<QVariantMap> loginCodeArguments(const RouteRequest &request)
+{
+    const QVariantMap map = extraIsMap(request.extra) ? extraAsMap(request.extra) : QVariantMap();
+    const bool hasPhone = isText(map.value(QStringLiteral("phoneNumber")));
+    const bool hasEmail = isText(map.value(QStringLiteral("email")));
+    const QVariant viewModel = map.value(QStringLiteral("smsLoginViewModel"));
+    if (hasPhone == hasEmail || !extraAs<SmsLoginViewModel>(viewModel))
+        return std::nullopt;
+    const QString address = hasPhone ? QStringLiteral("phoneNumber") : QStringLiteral("email");
+    return QVariantMap{{address, map.value(address)},
+                       {QStringLiteral("smsLoginViewModel"), viewModel},
+                       {QStringLiteral("passwordResetAfterSms"),
+                        isTrue(map.value(QStringLiteral("passwordResetAfterSms")))}};
+}
+
+std::optional<QVariantMap> jdAnalysisArguments(const RouteRequest &request)
+{
+    const QUrlQuery &query = request.query;
+    const JdAnalysisRouteExtra routeExtra = jdAnalysisRouteExtraFromExtra(request.extra);
+    const JdAnalysisCompactMode mode = query.hasQueryItem(QStringLiteral("view"))
+        ? jdAnalysisCompactModeFromObject(query.queryItemValue(QStringLiteral("view"), QUrl::FullyDecoded))
+        : routeExtra.compactMode;
+    const bool picking = routeExtra.pickForCurrentInterviewSettings;
+    return QVariantMap{
+        {QStringLiteral("attemptId"), optionalToVariant(queryInt(query, QStringLiteral("attempt_id")))},
+        {QStringLiteral("topic"), optionalToVariant(queryInt(query, QStringLiteral("topic")))},
+        {QStringLiteral("compactMode"), jdAnalysisCompactModeName(mode)},
+        {QStringLiteral("pickForCurrentInterviewSettings"), picking},
+        {QStringLiteral("hasCreate"), true},
+        {QStringLiteral("hasOpenAttempt"), true},
+        {QStringLiteral("hasBack"), !(mode == JdAnalysisCompactMode::dashboard && !routeExtra.allowDashboardBack)},
+        {QStringLiteral("hasAttachmentChosen"), picking},
+        {QStringLiteral("hasCancel"), picking}};
+}
+
+std::optional<QVariantMap> jdPickerArguments(const RouteRequest &)
+{
+    return QVariantMap{{QStringLiteral("compactMode"), QStringLiteral("create")},
+                       {QStringLiteral("pickForCurrentInterviewSettings"), true},
+                       {QStringLiteral("hasCreate"), false},
+                       {QStringLiteral("hasOpenAttempt"), false},
+                       {QStringLiteral("hasBack"), true},
+                       {QStringLiteral("hasAttachmentChosen"), true},
+                       {QStringLiteral("hasCancel"), true}};
+}
+
+std::optional<QVariantMap> mockWorkbenchArguments(const RouteRequest &request)
+{
+    return QVariantMap{
+        {QStringLiteral("jdAttemptId"), optionalToVariant(queryInt(request.query, QStringLiteral("jd_attempt")))}};
+}
+
+std::optional<QVariantMap> mockCreateArguments(const RouteRequest &request)
+{
+    return QVariantMap{{QStringLiteral("viewModel"),
+                        QVariant::fromValue(request.extra.value<MockInterviewCreateRouteExtra>().viewModel.data())}};
+}
+
+std::optional<QString> mockLiveRedirect(const RouteRequest &request)
+{
+    if (!kLiveMockInterviewSupported)
+        return QStringLiteral("/");
+    const auto sessionId = queryInt(request.query, QStringLiteral("session_id"));
+    return stayWhen(sessionId && *sessionId >= 1, "/mock-interview");
+}
+
+// The extra counts only when it belongs to the session in the location.
+std::optional<QVariantMap> mockLiveArguments(const RouteRequest &request)
+{
+    const qint64 sessionId = queryInt(request.query, QStringLiteral("session_id")).value_or(0);
+    std::optional<MockInterviewLiveRouteExtra> live;
+    if (isValueOf<MockInterviewLiveRouteExtra>(request.extra)) {
+        const auto candidate = request.extra.value<MockInterviewLiveRouteExtra>();
+        if (candidate.sessionId == sessionId)
+            live = candidate;
+    }
+    const std::optional<QString> jdTitle = live ? live->jdTitle() : std::nullopt;
+    return QVariantMap{
+        {QStringLiteral("sessionId"), sessionId},
+        {QStringLiteral("webSocketUrl"),
+         live && live->webSocketUrl
+             ? *live->webSocketUrl
+             : QStringLiteral("/api/mock-interview/session?session_id=") + QString::number(sessionId)},
+        {QStringLiteral("jdTitle"), jdTitle ? QVariant(*jdTitle) : QVariant()},
+        {QStringLiteral("onboardingTrial"), live && live->onboardingTrial ? *live->onboardingTrial : false},
+        {QStringLiteral("hasCallback"), live && bool(live->callback)}};
+}
+
+std::optional<QVariantMap> extraAsViewModel(const RouteRequest &request)
+{
+    return QVariantMap{{QStringLiteral("viewModel"), request.extra}};
+}
+
+// Relay enabled and written test allowed on this desktop; no purpose: the unavailable screen.
+std::optional<QVariantMap> pcRelayArguments(const RouteRequest &request)
+{
+    const auto purpose = guardedPcRelayPurposeFromRouteExtra(request.extra, true, true);
+    if (!purpose)
+        return std::nullopt;
+    return QVariantMap{{QStringLiteral("purpose"), *purpose == PcRelayPurpose::interview
+                                                        ? QStringLiteral("interview")
+                                                        : QStringLiteral("writtenTest")}};
+}
+
+std::optional<QVariantMap> uploadArguments(const RouteRequest &request)
+{
+    return QVariantMap{
+        {QStringLiteral("requestId"), request.query.queryItemValue(QStringLiteral("request_id"), QUrl::FullyDecoded)}};
+}
+
+std::optional<QString> uploadRedirect(const RouteRequest &request)
+{
+    return stayWhen(!request.query.queryItemValue(QStringLiteral("request_id"), QUrl::FullyDecoded).isEmpty(),
+                    "/resumes");
+}
+
+// The resume editors take their arguments as a map with text keys.
+std::optional<QString> redirectIfExtraNotMap(const RouteRequest &request)
+{
+    return stayWhen(extraIsMap(request.extra), "/resumes");
+}
+
+std::optional<QVariantMap> editorArguments(const RouteRequest &request)
+{
+    return extraAsMap(request.extra);
+}
+
+constexpr RouteGuard kSignedOut = RouteGuard::signedOut;
+constexpr RoutePageKind kNoTransition = RoutePageKind::noTransition;
+constexpr RoutePageKind kMaterials = RoutePageKind::materialsSubpage;
+
+// In the order the router matches them.
+constexpr RouteRow kRoutes[] = {
+    {.path = "/landing", .screen = "LandingScreen", .qml = kPlaceholder, .guard = kSignedOut,
+     .viewModel = newLandingPlaceholder},
+    {.path = "/login", .screen = "LoginScreen", .qml = kPlaceholder, .guard = kSignedOut,
+     .arguments = loginArguments, .viewModel = newPlaceholder},
+    {.path = "/login/code", .screen = "LoginCodeScreen", .qml = kPlaceholder, .guard = kSignedOut,
+     .arguments = loginCodeArguments, .fallback = "/login", .viewModel = newPlaceholder},
+
+    // The navigation shell's pages.
+    {.path = "/", .screen = "InterviewHomeScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
+     .viewModel = newPlaceholder},
+    {.path = "/resumes", .screen = "ResumeListScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
+     .viewModel = newPlaceholder},
+    {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
+     .viewModel = newPlaceholder},
+    {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .qml = kPlaceholder, .kind = kNoTransition,
+     .inShell = true, .arguments = jdAnalysisArguments, .viewModel = newPlaceholder},
+    {.path = "/mock-interview", .screen = "MockInterviewWorkbenchRouteOwner", .qml = kPlaceholder,
+     .kind = kNoTransition, .inShell = true, .arguments = mockWorkbenchArguments, .viewModel = newPlaceholder},
+    {.path = "/settings", .screen = "SettingScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
+     .viewModel = newPlaceholder},
+
+    {.path = "/onboarding", .screen = "OnboardingScreen", .qml = kPlaceholder, .viewModel = newPlaceholder},
+    {.path = "/settings/account-security", .screen = "AccountSecurityScreen", .qml = kPlaceholder,
+     .viewModel = newPlaceholder},
+    {.path = "/settings/font-size", .screen = "FontSizeScreen", .qml = kPlaceholder, .viewModel = newPlaceholder},
+    {.path = "/mock-interview/create", .screen = "MockInterviewCreateScreen", .qml = kPlaceholder,
+     .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<MockInterviewCreateRouteExtra>(r.extra),
+                                                             "/mock-interview"); },
+     .arguments = mockCreateArguments, .viewModel = newPlaceholder},
+    {.path = "/mock-interview/live", .screen = "MockInterviewLiveScreen", .qml = kPlaceholder,
+     .redirect = mockLiveRedirect, .arguments = mockLiveArguments, .viewModel = newPlaceholder},
+    {.path = "/copilot/interview/jd-picker", .screen = "JdAnalysisScreen", .qml = kPlaceholder,
+     .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<InterviewJdPickerRouteExtra>(r.extra), "/"); },
+     .arguments = jdPickerArguments, .viewModel = newPlaceholder},
+    {.path = "/copilot/interview/session", .screen = "InterviewScreen", .qml = kPlaceholder,
+     .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },
+     .arguments = extraAsViewModel, .viewModel = newPlaceholder},
+    {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = kPlaceholder, .arguments = pcRelayArguments,
+     .fallback = "/copilot/written-test/unavailable", .viewModel = newPlaceholder},
+    // The phone's written test has no desktop screen.
+    {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+     .viewModel = newPlaceholder},
+    {.path = "/copilot/written-test/scanner", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+     .viewModel = newPlaceholder},
+    {.path = "/copilot/written-test/session", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+     .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<WrittenTestCopilotViewModel>(r.extra),
+                                                             "/copilot/written-test/settings"); },
+     .viewModel = newPlaceholder},
+    {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+     .viewModel = newPlaceholder},
+    {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .qml = kPlaceholder, .kind = kMaterials,
+     .viewModel = newPlaceholder},
+    {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .qml = kPlaceholder,
+     .kind = kMaterials,
+     .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),
+                                                             "/knowledge-base"); },
+     .arguments = extraAsViewModel, .viewModel = newPlaceholder},
+    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .qml = kPlaceholder, .redirect = uploadRedirect,
+     .arguments = uploadArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen", .qml = kPlaceholder,
+     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen", .qml = kPlaceholder,
+     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/editor/education", .screen = "EducationEditorScreen", .qml = kPlaceholder,
+     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/editor/project", .screen = "ProjectEditorScreen", .qml = kPlaceholder,
+     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/editor/custom-section", .screen = "CustomSectionEditorScreen", .qml = kPlaceholder,
+     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/editor/custom-section-existing", .screen = "CustomSectionEditorScreen",
+     .qml = kPlaceholder, .redirect = redirectIfExtraNotMap, .arguments = editorArguments,
+     .viewModel = newPlaceholder},
+};
+
+} // namespace
+
+const RouteTable &appRoutes()
+{
+    static const RouteTable table{kRoutes};
+    return table;
+}

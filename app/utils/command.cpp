@@ -1,0 +1,3 @@
+#include "command.h"
+
+Q_LOGGING_CATEGORY(lcCommands, "kestrova.commands", QtInfoMsg)
