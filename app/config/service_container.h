@@ -12,9 +12,9 @@
 #include <typeindex>
 #include <vector>
 
-// A read of a type nobody registered, or a factory that reads itself: programming errors.
 class QNetworkAccessManager;
 
+// A read of a type nobody registered, or a factory that reads itself: programming errors.
 class ServiceContainerError : public std::logic_error {
 public:
     using std::logic_error::logic_error;

@@ -71,10 +71,11 @@ public:
     bool isCancelled() const { return m_cancelled; }
     void cancel();
 
+private:
+    friend class BaseApiClient;
     void _attach(QNetworkReply *reply);
     void _detach(QNetworkReply *reply);
 
-private:
     bool m_cancelled = false;
     QPointer<QNetworkReply> m_attached;
 };
@@ -159,10 +160,11 @@ public:
                                                            bool requireAuth = true);
     QCoro::Task<Result<WebSocketChannel>> connectRawSameOriginWebSocket(QString url);
 
-    // Event streams, each on a connection of its own and never reconnected. The raw form (GET)
-    // hands events over as they are and turns a refused answer into ApiError, after the 401
-    // hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as JSON
-    // through fromJson; a bad event is an error on the stream, which goes on. For both, a
+    // Event streams, never reconnected and without an inactivity limit. While open, each holds
+    // one of the shared manager's connections (over HTTP/1.1 it keeps six per host). The raw
+    // form (GET) hands events over as they are and turns a refused answer into ApiError, after
+    // the 401 hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as
+    // JSON through fromJson; a bad event is an error on the stream, which goes on. For both, a
     // cancel before the connection exists stops it from being made.
     StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path);
     template <typename T, typename FromJson>

@@ -54,6 +54,8 @@ const QStringList kAppHeaders{"X-App-Biz", "X-App-Bundle-Id", "X-JD-Report-Schem
 const QStringList kFixedHeaders{"X-App-Biz", "X-App-Bundle-Id", "X-JD-Report-Schema"};
 const QStringList kAnalyticsHeaders{"X-Analytics-Anonymous-Id", "X-Analytics-Trigger-Source", "X-Analytics-Screen"};
 
+// QCoro::waitFor needs a default-constructible value; Result has none.
+
 // Holds a header provider until the test opens it.
 class Gate : public QObject {
     Q_OBJECT
