@@ -25,8 +25,87 @@ CoreRoutesHolder *holder(LocalService &service)
     return service.findChild<CoreRoutesHolder *>(QStringLiteral("coreRoutes"), Qt::FindDirectChildrenOnly);
 }
 
+// Raw HTTP on the responder's socket so the bytes on the wire are exactly the script's,
+// written in pieces of `chunk` bytes, one piece every `intervalMs`.
+void writeRawStream(const Responder &responder, const QByteArray &head, const QByteArray &body, int chunk,
+                    bool close = true, int intervalMs = 1)
+{
+    QTcpSocket *socket = responder->socket();
+    socket->write(head);
+    if (chunk <= 0)
+        chunk = int(body.size());
+    auto offset = std::make_shared<qsizetype>(0);
+    auto *timer = new QTimer(socket);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout, socket, [responder, socket, timer, body, chunk, offset, close]() {
+        if (*offset >= body.size()) {
+            timer->stop();
+            timer->deleteLater();
+            socket->flush();
+            if (close)
+                socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(*offset, chunk));
+        socket->flush();
+        *offset += chunk;
+    });
+    timer->start();
+}
+
+// Records when the client closes a connection that would otherwise stay open.
+void recordClientClose(CoreRoutesHolder *h, const Responder &responder, const QString &which)
+{
+    QObject::connect(responder->socket(), &QTcpSocket::disconnected, h,
+                     [h, which]() { h->state.envelopesClosedByClient.append(which); });
+}
+
+const QByteArray kOkEnvelope = R"({"code":0,"data":{"name":"kestrova","count":3},"msg":"ok"})";
+
+QByteArray envelopeHead(const QByteArray &framing, int status = 200)
+{
+    const QByteArray reason = status == 200 ? "OK" : "Internal Server Error";
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: application/json\r\n" + framing
+        + "Connection: close\r\n\r\n";
+}
+
+QByteArray contentLength(qsizetype length)
+{
+    return "Content-Length: " + QByteArray::number(length) + "\r\n";
+}
+
+// A valid envelope of exactly `size` bytes: its data is one long text.
+QByteArray envelopeOfSize(qsizetype size)
+{
+    const QByteArray head = R"({"code":0,"data":{"blob":")";
+    const QByteArray tail = R"("},"msg":"ok"})";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// Announces 256 MiB and keeps writing while the client reads, a MiB at a time: a client
+// that holds all of it runs out of memory, one with a cap closes the connection.
+void writeEndlessBody(const Responder &responder)
+{
+    QTcpSocket *socket = responder->socket();
+    socket->write(envelopeHead(contentLength(256 * 1024 * 1024)) + R"({"code":0,"data":")");
+    auto *timer = new QTimer(socket);
+    timer->setInterval(1);
+    auto written = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [responder, socket, timer, written]() {
+        if (socket->state() != QAbstractSocket::ConnectedState || *written >= 255 * 1024 * 1024) {
+            timer->stop();
+            return;
+        }
+        if (socket->bytesToWrite() > 1024 * 1024)
+            return;
+        socket->write(QByteArray(1024 * 1024, 'x'));
+        *written += 1024 * 1024;
+    });
+    timer->start();
+}
+
 // /api/test/envelope/{case}: one reply per way a service answer can look.
-void answerEnvelope(const Request &request, const Responder &responder)
+void answerEnvelope(CoreRoutesHolder *h, const Request &request, const Responder &responder)
 {
     const QString which = request.captures.value(0);
     if (which == QLatin1String("ok-data")) {
@@ -69,38 +148,51 @@ void answerEnvelope(const Request &request, const Responder &responder)
         LocalService::sendRaw(responder, R"({"code":0,"data":"text","msg":"ok"})", "application/json");
     } else if (which == QLatin1String("stall")) {
         // Never answers; the client's cancel or the test's end closes it.
+    } else if (which == QLatin1String("held")) {
+        h->state.heldEnvelopes.append(responder);
+    } else if (which == QLatin1String("short-content-length")) {
+        // Announces more than it sends, then closes: what arrived is valid JSON.
+        writeRawStream(responder, envelopeHead(contentLength(kOkEnvelope.size() + 100)), kOkEnvelope, 0);
+    } else if (which == QLatin1String("chunked-unfinished")) {
+        // One chunk holding the whole envelope, then a close instead of the last chunk.
+        const QByteArray chunk = QByteArray::number(kOkEnvelope.size(), 16) + "\r\n" + kOkEnvelope + "\r\n";
+        writeRawStream(responder, envelopeHead("Transfer-Encoding: chunked\r\n"), chunk, 0);
+    } else if (which == QLatin1String("closed-mid-body")) {
+        writeRawStream(responder, envelopeHead(contentLength(kOkEnvelope.size())), kOkEnvelope.left(20), 0);
+    } else if (which == QLatin1String("head-then-hold")) {
+        // Part of the body, then silence on an open connection.
+        recordClientClose(h, responder, which);
+        writeRawStream(responder, envelopeHead(contentLength(kOkEnvelope.size())), kOkEnvelope.left(20), 0, false);
+    } else if (which == QLatin1String("trickle")) {
+        // The whole envelope, two bytes every 40 ms: slow, never silent for long.
+        writeRawStream(responder, envelopeHead(contentLength(kOkEnvelope.size())), kOkEnvelope, 2, true, 40);
+    } else if (which == QLatin1String("at-cap")) {
+        LocalService::sendRaw(responder, envelopeOfSize(16 * 1024 * 1024), "application/json");
+    } else if (which == QLatin1String("over-cap")) {
+        LocalService::sendRaw(responder, envelopeOfSize(16 * 1024 * 1024 + 1), "application/json");
+    } else if (which == QLatin1String("huge")) {
+        recordClientClose(h, responder, which);
+        writeEndlessBody(responder);
+    } else if (which == QLatin1String("error-over-cap")) {
+        LocalService::sendRaw(responder, QByteArray(2 * 1024 * 1024, 'e'), "text/plain", Status::InternalServerError);
+    } else if (which == QLatin1String("error-over-cap-cjk")) {
+        // Three bytes a character: the error cap falls inside one.
+        LocalService::sendRaw(responder, QString(400 * 1024, QChar(0x4E2D)).toUtf8(), "text/plain; charset=utf-8",
+                              Status::InternalServerError);
+    } else if (which == QLatin1String("set-cookie")) {
+        responder->write(kOkEnvelope,
+                         {{"Content-Type", "application/json"},
+                          {"Set-Cookie", "session=abc; Path=/"},
+                          {"Cache-Control", "max-age=3600"}},
+                         Status::Ok);
+    } else if (which == QLatin1String("peer")) {
+        // The client's end of the connection: the same port twice means a reused connection.
+        LocalService::sendJson(responder,
+                               LocalService::envelope(QJsonObject{{"peer", int(responder->socket()->peerPort())}}));
     } else {
         LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("no such case")),
                                Status::NotFound);
     }
-}
-
-// Raw HTTP on the responder's socket so the bytes on the wire are exactly the script's,
-// written in pieces of `chunk` bytes.
-void writeRawStream(const Responder &responder, const QByteArray &head, const QByteArray &body, int chunk,
-                    bool close = true)
-{
-    QTcpSocket *socket = responder->socket();
-    socket->write(head);
-    if (chunk <= 0)
-        chunk = int(body.size());
-    auto offset = std::make_shared<qsizetype>(0);
-    auto *timer = new QTimer(socket);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, socket, [responder, socket, timer, body, chunk, offset, close]() {
-        if (*offset >= body.size()) {
-            timer->stop();
-            timer->deleteLater();
-            socket->flush();
-            if (close)
-                socket->disconnectFromHost();
-            return;
-        }
-        socket->write(body.mid(*offset, chunk));
-        socket->flush();
-        *offset += chunk;
-    });
-    timer->start();
 }
 
 QByteArray sseHead(const QByteArray &contentType = "text/event-stream", int status = 200)
@@ -201,7 +293,8 @@ void registerCoreRoutes(LocalService &service)
     }
 
     for (const QByteArray method : {"GET", "POST", "PUT", "PATCH", "DELETE"})
-        service.addRoute(method, QStringLiteral("/api/test/envelope/{case}"), answerEnvelope);
+        service.addRoute(method, QStringLiteral("/api/test/envelope/{case}"),
+                         [h](const Request &request, const Responder &responder) { answerEnvelope(h, request, responder); });
     for (const QByteArray method : {"GET", "POST"})
         service.addRoute(method, QStringLiteral("/api/test/sse/{case}"),
                          [h](const Request &request, const Responder &responder) { answerSse(h, request, responder); });

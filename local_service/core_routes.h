@@ -2,8 +2,8 @@
 
 #include "local_service.h"
 
-// Endpoints for the shared client plumbing: every envelope case, event streams that split
-// and misbehave on demand, WebSockets that record their handshake or never finish it, and
+// Endpoints for the shared client plumbing: every envelope case (cut short, oversized and
+// stalled ones included), event streams that split and misbehave on demand, WebSockets that record their handshake or never finish it, and
 // the analytics collector.
 void registerCoreRoutes(LocalService &service);
 
@@ -18,5 +18,10 @@ struct CoreRoutesState {
     quint16 silentPort = 0;
     // Event-stream cases ("hold", "stall", "long-line") whose connection the client closed, in order.
     QStringList streamsClosedByClient;
+    // Envelope cases that never end on their own ("huge", "head-then-hold") whose connection
+    // the client closed, in order.
+    QStringList envelopesClosedByClient;
+    // Answers of the envelope case "held", for a test to give when it likes.
+    QList<LocalService::Responder> heldEnvelopes;
 };
 CoreRoutesState &coreRoutesState(LocalService &service);

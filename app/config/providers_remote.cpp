@@ -55,13 +55,16 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AnalyticsContextProvider();
     }); // 12
-    c.add<AppAnalyticsService>(Kind::Plain, [](ServiceContainer &c) {
+    c.add<AppAnalyticsService>(Kind::Plain, [origin = env.apiOrigin](ServiceContainer &c) {
         auto *identity = c.read<AnalyticsIdentityService>();
         auto *context = c.read<AnalyticsContextProvider>();
         auto *deviceInfo = c.read<AppDeviceInfoProvider>();
         auto *appInfo = c.read<AppInfoProvider>();
-        return new UmamiAppAnalyticsService(identity, context, deviceInfo, appInfo,
-                                            UmamiAnalyticsConfig::fromSettings());
+        UmamiAnalyticsConfig config = UmamiAnalyticsConfig::fromSettings();
+        // The collector lives with the service, wherever the environment puts it.
+        if (origin)
+            config.endpoint = QUrl(origin->text() + QStringLiteral("/api/share"));
+        return new UmamiAppAnalyticsService(c.network(), identity, context, deviceInfo, appInfo, std::move(config));
     }); // 13
     c.add<BaseApiClient>(Kind::Plain, [origin = env.apiOrigin](ServiceContainer &c) {
         auto *identity = c.read<AnalyticsIdentityService>();
@@ -74,7 +77,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             addHeaders(headers, context->requestHeaders());
             co_return headers;
         };
-        return new ApiClientImpl(origin.value_or(ApiOrigin::fromBuildSettings()), deviceInfo, appInfo,
+        return new BaseApiClient(c.network(), origin.value_or(ApiOrigin::fromBuildSettings()), deviceInfo, appInfo,
                                  analyticsHeaders);
     }); // 14
     c.add<AuthApi>(Kind::Plain, [](ServiceContainer &c) { return new AuthApiImpl(c.read<BaseApiClient>()); }); // 15

@@ -1,5 +1,20 @@
 #include "service_container.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+
+namespace {
+
+// Takes no cookie and gives none: the service identifies calls by their headers alone.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+} // namespace
+
 ServiceContainer::ServiceContainer(QObject *parent) : QObject(parent) {}
 
 ServiceContainer::~ServiceContainer()
@@ -11,6 +26,17 @@ ServiceContainer::~ServiceContainer()
             entry.destroy();
         entry.instance = nullptr;
     }
+}
+
+QNetworkAccessManager *ServiceContainer::network()
+{
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setCookieJar(new NoCookieJar(m_network.get()));
+        // No cache is set, and none may be: every answer comes from the service.
+        m_network->setCache(nullptr);
+    }
+    return m_network.get();
 }
 
 void *ServiceContainer::readEntry(std::type_index key, const char *typeName)

@@ -12,6 +12,8 @@
 #include <typeindex>
 #include <vector>
 
+class QNetworkAccessManager;
+
 // A read of a type nobody registered, or a factory that reads itself: programming errors.
 class ServiceContainerError : public std::logic_error {
 public:
@@ -110,6 +112,11 @@ public:
 
     int registeredCount() const { return int(m_order.size()); }
 
+    // The process's one network manager, made on first use and handed to every client that
+    // talks HTTP, so connections are reused. It keeps no cookies and no cache: nothing but
+    // the connections is shared between calls. It outlives every service.
+    QNetworkAccessManager *network();
+
 private:
     struct Entry {
         QString name;
@@ -127,4 +134,6 @@ private:
     std::vector<std::type_index> m_order;
     std::vector<std::type_index> m_created;
     std::vector<int> m_creating; // list positions of the factories running now
+    // A member, so it goes only after the destructor's body has deleted every service.
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };

@@ -6,6 +6,7 @@
 #include "local_service_fixture.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QTest>
 
 #include <memory>
@@ -18,12 +19,13 @@ struct StandInApiClient {
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.0.0"), QStringLiteral("1"), QStringLiteral("com.brevant.kestrova")}};
     PlatformAppDeviceInfoProvider deviceInfo;
     std::optional<QString> authorization = QStringLiteral("Bearer user-token-abc");
-    std::unique_ptr<ApiClientImpl> client;
+    QNetworkAccessManager network;
+    std::unique_ptr<BaseApiClient> client;
 
     explicit StandInApiClient(LocalServiceFixture &fixture, std::optional<ApiOrigin> origin = std::nullopt)
     {
-        client = std::make_unique<ApiClientImpl>(
-            origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture.port()}), &deviceInfo,
+        client = std::make_unique<BaseApiClient>(
+            &network, origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture.port()}), &deviceInfo,
             &appInfo, []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{}; });
         client->setAuthHeaderProvider([this]() { return authorization; });
     }

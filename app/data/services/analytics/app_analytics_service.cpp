@@ -142,7 +142,7 @@ UmamiAnalyticsConfig UmamiAnalyticsConfig::fromSettings()
     return config;
 }
 
-UmamiAppAnalyticsService::UmamiAppAnalyticsService(AnalyticsIdentityService *identity,
+UmamiAppAnalyticsService::UmamiAppAnalyticsService(QNetworkAccessManager *network, AnalyticsIdentityService *identity,
                                                    AnalyticsContextProvider *context, AppDeviceInfoProvider *deviceInfo,
                                                    AppInfoProvider *appInfo, UmamiAnalyticsConfig config, Clock *clock)
     : m_identity(identity),
@@ -151,7 +151,7 @@ UmamiAppAnalyticsService::UmamiAppAnalyticsService(AnalyticsIdentityService *ide
       m_appInfo(appInfo),
       m_config(std::move(config)),
       m_clock(clock ? clock : Clock::system()),
-      m_network(std::make_unique<QNetworkAccessManager>())
+      m_network(network)
 {
 }
 
@@ -277,7 +277,9 @@ QCoro::Task<bool> UmamiAppAnalyticsService::_send(QByteArray body)
 {
     QNetworkRequest request(m_config.endpoint);
     request.setRawHeader("Content-Type", "application/json");
-    std::unique_ptr<QNetworkReply> reply(m_network->post(request, body));
+    // Deleted later: the call resumes inside the reply's own finished signal.
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, body),
+                                                                   [](QNetworkReply *r) { r->deleteLater(); });
     // The whole exchange gets 3 seconds; past that the event is dropped.
     ClockTimer *limit = m_clock->createTimer(reply.get());
     limit->setSingleShot(true);

@@ -51,9 +51,10 @@ class UmamiAppAnalyticsService : public AppAnalyticsService {
 public:
     static constexpr qint64 kSendLimitMs = 3'000;
 
-    UmamiAppAnalyticsService(AnalyticsIdentityService *identity, AnalyticsContextProvider *context,
-                             AppDeviceInfoProvider *deviceInfo, AppInfoProvider *appInfo, UmamiAnalyticsConfig config,
-                             Clock *clock = nullptr);
+    // Events go out through the process's shared network manager.
+    UmamiAppAnalyticsService(QNetworkAccessManager *network, AnalyticsIdentityService *identity,
+                             AnalyticsContextProvider *context, AppDeviceInfoProvider *deviceInfo,
+                             AppInfoProvider *appInfo, UmamiAnalyticsConfig config, Clock *clock = nullptr);
     ~UmamiAppAnalyticsService() override;
 
     QCoro::Task<bool> track(QString eventName, AnalyticsProperties properties = {}) override;
@@ -71,5 +72,5 @@ private:
     AppInfoProvider *m_appInfo;
     UmamiAnalyticsConfig m_config;
     Clock *m_clock;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QNetworkAccessManager *m_network;
 };

@@ -1,5 +1,6 @@
 #include "api_client.h"
 
+#include "utils/detach.h"
 #include "utils/json_number.h"
 
 #include "clock.h"
@@ -22,10 +23,12 @@ Q_LOGGING_CATEGORY(lcApiClient, "kestrova.api")
 
 namespace {
 
-// Strict UTF-8: a malformed body is a wire-format failure, not replacement characters.
-QString decodeStrictUtf8(const QByteArray &bytes)
+// Strict UTF-8: a malformed body is a wire-format failure, not replacement characters. A body
+// that was cut off may end inside a character; that part is left out.
+QString decodeStrictUtf8(const QByteArray &bytes, bool complete = true)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           complete ? QStringConverter::Flag::Stateless : QStringConverter::Flag::Default);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw FormatException(QStringLiteral("Response body is not valid UTF-8"));
@@ -42,6 +45,110 @@ int envelopeCode(const QJsonObject &envelope, const QByteArray &body)
     if (!code || *code < INT_MIN || *code > INT_MAX)
         throw FormatException(QStringLiteral("Envelope code is not an integer"));
     return int(*code);
+}
+
+// Failures of the exchange itself. Qt also reports an error status (404, 500…) and a redirect
+// it refused to follow as errors; for those the status is the answer.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return false;
+    default:
+        break;
+    }
+    const bool contentStatus = error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
+    const bool serverStatus = error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError;
+    return !contentStatus && !serverStatus;
+}
+
+// An envelope reply read as it arrives: a success body up to kMaxBodyBytes, an error body up
+// to kMaxErrorBodyBytes. Past its cap the reply is aborted, so nothing more is held.
+struct CappedBody {
+    QByteArray bytes;
+    bool tooLarge = false; // a success body past its cap
+    bool cut = false;      // an error body past its cap: what was kept stands for it
+
+    bool stopped() const { return tooLarge || cut; }
+
+    // Shared with the reply's readyRead: the abort below may finish the call, and with it the
+    // coroutine that owns the reply, before this returns.
+    static void take(const std::shared_ptr<CappedBody> &body, QNetworkReply *reply)
+    {
+        if (body->stopped())
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        const bool success = status.toInt() == 200;
+        const qsizetype cap = success ? BaseApiClient::kMaxBodyBytes : BaseApiClient::kMaxErrorBodyBytes;
+        body->bytes.append(reply->read(cap + 1 - body->bytes.size()));
+        if (body->bytes.size() <= cap)
+            return;
+        if (success) {
+            body->tooLarge = true;
+            body->bytes.clear();
+        } else {
+            body->cut = true;
+            body->bytes.truncate(cap);
+        }
+        reply->abort();
+    }
+};
+
+// The parts of the request headers that do not depend on the client: they are gathered after
+// awaits, when the client may be gone, so they take what they need by value.
+QCoro::Task<HttpHeaders> appMetadataHeaders(AppInfoProvider *appInfoProvider, AppDeviceInfoProvider *deviceInfoProvider,
+                                            Clock *clock)
+{
+    HttpHeaders headers{
+        {QStringLiteral("X-App-Biz"), QStringLiteral("interview")},
+        {QStringLiteral("X-App-Bundle-Id"), QStringLiteral("com.brevant.kestrova")},
+        {QStringLiteral("X-JD-Report-Schema"), QStringLiteral("2")},
+    };
+    if (appInfoProvider) {
+        try {
+            const AppInfoSnapshot info = co_await appInfoProvider->getAppInfo();
+            headers.append({QStringLiteral("X-App-Version"), info.version});
+            headers.append({QStringLiteral("X-App-Build-Number"), info.buildNumberText});
+            if (info.platform != QLatin1String("unknown")) {
+                headers.append({QStringLiteral("X-App-Platform"), info.platform});
+                headers.append({QStringLiteral("X-App-OS-Name"), info.platform});
+            }
+        } catch (const AppException &) {
+            // Without app information the request still goes out with the fixed headers.
+        }
+    }
+    try {
+        const AppDeviceInfo device = co_await bestEffortAppDeviceInfo(deviceInfoProvider, clock);
+        const auto properties = device.toAnalyticsProperties();
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            addHeaders(headers, {{it.key(), it.value()}});
+    } catch (const AppException &) {
+    }
+    co_return headers;
+}
+
+QCoro::Task<HttpHeaders> analyticsHeaders(BaseApiClient::AnalyticsHeadersProvider provider)
+{
+    if (!provider)
+        co_return HttpHeaders{};
+    try {
+        co_return co_await provider();
+    } catch (const std::exception &) {
+        co_return HttpHeaders{};
+    }
+}
+
+QCoro::Task<HttpHeaders> baseHeaders(AppInfoProvider *appInfoProvider, AppDeviceInfoProvider *deviceInfoProvider,
+                                     Clock *clock, BaseApiClient::AnalyticsHeadersProvider analyticsProvider)
+{
+    HttpHeaders headers = co_await appMetadataHeaders(appInfoProvider, deviceInfoProvider, clock);
+    addHeaders(headers, co_await analyticsHeaders(std::move(analyticsProvider)));
+    co_return headers;
 }
 
 } // namespace
@@ -128,16 +235,20 @@ void ApiRequestCancellation::_detach(QNetworkReply *reply)
         m_attached = nullptr;
 }
 
-BaseApiClient::BaseApiClient(ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider,
-                             AppInfoProvider *appInfoProvider, AnalyticsHeadersProvider analyticsHeadersProvider,
-                             Clock *clock, QObject *parent)
+BaseApiClient::BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin,
+                             AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
+                             AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock,
+                             int envelopeInactivityLimitMs, QObject *parent)
     : QObject(parent),
+      m_network(network),
       m_origin(std::move(origin)),
       m_deviceInfoProvider(deviceInfoProvider),
       m_appInfoProvider(appInfoProvider),
       m_analyticsHeadersProvider(std::move(analyticsHeadersProvider)),
-      m_clock(clock ? clock : Clock::system())
+      m_clock(clock ? clock : Clock::system()),
+      m_envelopeInactivityLimitMs(envelopeInactivityLimitMs)
 {
+    Q_ASSERT(m_network);
 }
 
 BaseApiClient::~BaseApiClient() = default;
@@ -154,52 +265,9 @@ QUrl BaseApiClient::_httpUrl(const QString &path, const std::optional<QueryParam
     return url;
 }
 
-QCoro::Task<HttpHeaders> BaseApiClient::_appMetadataHeaders()
-{
-    HttpHeaders headers{
-        {QStringLiteral("X-App-Biz"), QStringLiteral("interview")},
-        {QStringLiteral("X-App-Bundle-Id"), QStringLiteral("com.brevant.kestrova")},
-        {QStringLiteral("X-JD-Report-Schema"), QStringLiteral("2")},
-    };
-    if (m_appInfoProvider) {
-        try {
-            const AppInfoSnapshot info = co_await m_appInfoProvider->getAppInfo();
-            headers.append({QStringLiteral("X-App-Version"), info.version});
-            headers.append({QStringLiteral("X-App-Build-Number"), info.buildNumberText});
-            if (info.platform != QLatin1String("unknown")) {
-                headers.append({QStringLiteral("X-App-Platform"), info.platform});
-                headers.append({QStringLiteral("X-App-OS-Name"), info.platform});
-            }
-        } catch (const AppException &) {
-            // Without app information the request still goes out with the fixed headers.
-        }
-    }
-    try {
-        const AppDeviceInfo device = co_await bestEffortAppDeviceInfo(m_deviceInfoProvider, m_clock);
-        const auto properties = device.toAnalyticsProperties();
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            addHeaders(headers, {{it.key(), it.value()}});
-    } catch (const AppException &) {
-    }
-    co_return headers;
-}
-
-QCoro::Task<HttpHeaders> BaseApiClient::_analyticsHeaders()
-{
-    if (!m_analyticsHeadersProvider)
-        co_return HttpHeaders{};
-    try {
-        co_return co_await m_analyticsHeadersProvider();
-    } catch (const std::exception &) {
-        co_return HttpHeaders{};
-    }
-}
-
 QCoro::Task<HttpHeaders> BaseApiClient::_baseHeaders()
 {
-    HttpHeaders headers = co_await _appMetadataHeaders();
-    addHeaders(headers, co_await _analyticsHeaders());
-    co_return headers;
+    return baseHeaders(m_appInfoProvider, m_deviceInfoProvider, m_clock, m_analyticsHeadersProvider);
 }
 
 void BaseApiClient::_authHeader(HttpHeaders &headers) const
@@ -247,8 +315,15 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     if (cancellation && cancellation->isCancelled())
         co_return Result<QJsonValue>::error(ApiRequestCancelledException());
 
+    // The client may be destroyed while this call waits: nothing of it is used after an
+    // await unless it is still there, and the rest is copied here.
+    const QPointer<BaseApiClient> self(this);
+    QNetworkAccessManager *const network = m_network;
+    const int inactivityLimitMs = m_envelopeInactivityLimitMs;
     const QUrl url = _httpUrl(path, options.queryParams);
     HttpHeaders headers = co_await _baseHeaders();
+    if (!self)
+        co_return Result<QJsonValue>::error(ApiRequestCancelledException());
     if (options.requireAuth)
         _authHeader(headers);
     // The headers are gathered before the connection exists; a cancel meanwhile stops here.
@@ -258,6 +333,8 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     QNetworkRequest request(url);
     // The authorization header must never follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // A stalled service must not hold the call (and whatever waits on it) forever.
+    request.setTransferTimeout(inactivityLimitMs);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     QByteArray body;
@@ -266,30 +343,44 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
         body = options.jsonBody->text();
     }
 
-    // A client of its own per call: nothing is shared or reused between calls.
-    QNetworkAccessManager manager;
-    manager.setAutoDeleteReplies(false);
-    std::unique_ptr<QNetworkReply> reply(
-        manager.sendCustomRequest(request, method.toUpper().toLatin1(), body));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        network->sendCustomRequest(request, method.toUpper().toLatin1(), body),
+        [](QNetworkReply *r) { r->deleteLater(); });
     if (cancellation)
         cancellation->_attach(reply.get());
+    const auto received = std::make_shared<CappedBody>();
+    QNetworkReply *const raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [received, raw]() { CappedBody::take(received, raw); });
 
-    co_await reply.get();
+    co_await raw;
 
     if (cancellation)
-        cancellation->_detach(reply.get());
+        cancellation->_detach(raw);
+    QObject::disconnect(raw, &QNetworkReply::readyRead, raw, nullptr);
 
     try {
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusAttribute.isValid()) {
-            co_return Result<QJsonValue>::error(
-                NetworkException(reply->errorString(), int(reply->error())));
+        const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        CappedBody::take(received, raw);
+        if (received->tooLarge)
+            throw FormatException(QStringLiteral("Response body is larger than %1 bytes").arg(kMaxBodyBytes));
+        // A reply cut short (closed mid-body, a missing last chunk, a cancel, no byte within the
+        // limit) fails as what cut it, even when the part that arrived would parse.
+        if (!statusAttribute.isValid() || (!received->cut && isTransportFailure(raw->error()))) {
+            const bool timedOut = raw->error() == QNetworkReply::OperationCanceledError
+                && !(cancellation && cancellation->isCancelled());
+            if (timedOut)
+                co_return Result<QJsonValue>::error(NetworkException(
+                    QStringLiteral("No data from the service for %1 ms").arg(inactivityLimitMs), int(raw->error())));
+            co_return Result<QJsonValue>::error(NetworkException(raw->errorString(), int(raw->error())));
         }
         const int status = statusAttribute.toInt();
-        const QString text = decodeStrictUtf8(reply->readAll());
+        const QString text = decodeStrictUtf8(received->bytes, !received->cut);
         if (status != 200) {
-            if (status == 401 && options.requireAuth)
+            if (status == 401 && options.requireAuth) {
+                if (!self)
+                    co_return Result<QJsonValue>::error(ApiRequestCancelledException());
                 co_await _handle401Error();
+            }
             co_return Result<QJsonValue>::error(ApiError(status, 0, text));
         }
         QJsonParseError parseError;
@@ -310,18 +401,23 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     }
 }
 
-namespace {
-
-// One event-stream call: whether it was cancelled, and its connection once made.
-struct EventStreamCall {
+// Whether the call was cancelled, and its connection once made.
+struct BaseApiClient::EventStreamCall {
     bool cancelled = false;
     std::shared_ptr<SseClient> client;
     StreamSubscription events;
+
+    static QCoro::Task<> start(QPointer<BaseApiClient> api, std::shared_ptr<EventStreamCall> call, QUrl url,
+                               std::optional<QString> lastEventId, std::optional<ApiJsonBody> body,
+                               bool normalizeErrors, StreamController<SseEvent> sink);
+    static QCoro::Task<> failRefused(QPointer<BaseApiClient> api, SseResponseException refused,
+                                     StreamController<SseEvent> sink);
 };
 
-QCoro::Task<> startEventStream(QPointer<BaseApiClient> api, std::shared_ptr<EventStreamCall> call, QUrl url,
-                               std::optional<QString> lastEventId, std::optional<ApiJsonBody> body,
-                               bool normalizeErrors, StreamController<SseEvent> sink)
+QCoro::Task<> BaseApiClient::EventStreamCall::start(QPointer<BaseApiClient> api, std::shared_ptr<EventStreamCall> call,
+                                                    QUrl url, std::optional<QString> lastEventId,
+                                                    std::optional<ApiJsonBody> body, bool normalizeErrors,
+                                                    StreamController<SseEvent> sink)
 {
     if (!api) {
         sink.close();
@@ -337,8 +433,8 @@ QCoro::Task<> startEventStream(QPointer<BaseApiClient> api, std::shared_ptr<Even
     if (lastEventId)
         addHeaders(headers, {{QStringLiteral("Last-Event-ID"), *lastEventId}});
     const bool post = body.has_value();
-    call->client = SseClient::create(std::move(headers), url.toString(QUrl::FullyEncoded), std::move(body),
-                                     post ? QStringLiteral("POST") : QStringLiteral("GET"));
+    call->client = SseClient::create(api->m_network, std::move(headers), url.toString(QUrl::FullyEncoded),
+                                     std::move(body), post ? QStringLiteral("POST") : QStringLiteral("GET"));
     EventStream<SseEvent> events = call->client->connect();
     if (normalizeErrors)
         events = api->_normalizeRawSseErrors(std::move(events));
@@ -347,8 +443,8 @@ QCoro::Task<> startEventStream(QPointer<BaseApiClient> api, std::shared_ptr<Even
                                  [sink]() { sink.close(); });
 }
 
-QCoro::Task<> failRefusedStream(QPointer<BaseApiClient> api, SseResponseException refused,
-                                StreamController<SseEvent> sink)
+QCoro::Task<> BaseApiClient::EventStreamCall::failRefused(QPointer<BaseApiClient> api, SseResponseException refused,
+                                                          StreamController<SseEvent> sink)
 {
     if (refused.statusCode == 401 && api)
         co_await api->_handle401Error();
@@ -356,8 +452,6 @@ QCoro::Task<> failRefusedStream(QPointer<BaseApiClient> api, SseResponseExceptio
                       .share());
     sink.close();
 }
-
-} // namespace
 
 StreamResponse<SseEvent> BaseApiClient::sendRawSseRequest(std::optional<QString> lastEventId, QString path)
 {
@@ -372,7 +466,8 @@ StreamResponse<SseEvent> BaseApiClient::_openEventStream(QString path, std::opti
     const QPointer<BaseApiClient> api(this);
     const StreamController<SseEvent> controller(
         [api, call, url, lastEventId, body, normalizeErrors](const StreamController<SseEvent> &sink) {
-            startEventStream(api, call, url, lastEventId, body, normalizeErrors, sink);
+            detach(EventStreamCall::start(api, call, url, lastEventId, body, normalizeErrors, sink), nullptr,
+                   "event stream start");
         },
         // The listener left: no connection is made any more, and an open one is closed.
         [call]() {
@@ -407,7 +502,7 @@ EventStream<SseEvent> BaseApiClient::_normalizeRawSseErrors(EventStream<SseEvent
                         return;
                     }
                     *translating = true;
-                    failRefusedStream(api, *refused, sink);
+                    detach(EventStreamCall::failRefused(api, *refused, sink), nullptr, "refused event stream");
                 },
                 [sink, translating]() {
                     if (!*translating)

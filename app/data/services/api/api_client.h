@@ -23,6 +23,7 @@
 class AppDeviceInfoProvider;
 class AppInfoProvider;
 class Clock;
+class QNetworkAccessManager;
 class QNetworkReply;
 class QWebSocket;
 
@@ -70,10 +71,11 @@ public:
     bool isCancelled() const { return m_cancelled; }
     void cancel();
 
+private:
+    friend class BaseApiClient;
     void _attach(QNetworkReply *reply);
     void _detach(QNetworkReply *reply);
 
-private:
     bool m_cancelled = false;
     QPointer<QNetworkReply> m_attached;
 };
@@ -99,6 +101,7 @@ using WebSocketChannel = std::shared_ptr<QWebSocket>;
 
 // The only component that talks HTTP to the service: JSON requests in the {code, data, msg}
 // envelope, event streams and WebSockets, with the app, analytics and sign-in headers.
+// Requests go through the process's one network manager, so connections are reused.
 class BaseApiClient : public QObject {
     Q_OBJECT
 public:
@@ -107,9 +110,15 @@ public:
     using UnauthorizedHook = std::function<QCoro::Task<>()>;
 
     static constexpr qint64 kWebSocketOpenLimitMs = 15'000;
+    // An envelope call that receives no byte for this long fails; event streams have no limit.
+    static constexpr int kEnvelopeInactivityLimitMs = 30'000;
+    // Past these sizes a reply is not read on: a success body fails, an error body is cut.
+    static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
 
-    BaseApiClient(ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
-                  AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock = nullptr,
+    BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider,
+                  AppInfoProvider *appInfoProvider, AnalyticsHeadersProvider analyticsHeadersProvider,
+                  Clock *clock = nullptr, int envelopeInactivityLimitMs = kEnvelopeInactivityLimitMs,
                   QObject *parent = nullptr);
     ~BaseApiClient() override;
 
@@ -168,13 +177,12 @@ public:
     QCoro::Task<Result<WebSocketChannel>> connectWebSocket(QString path, QueryParams query = {},
                                                            bool requireAuth = true);
     QCoro::Task<Result<WebSocketChannel>> connectRawSameOriginWebSocket(QString url);
-    // Throws RawWebSocketSecurityException.
-    QUrl _sameOriginWebSocketUri(const QString &url) const;
 
-    // Event streams, each on a client of its own and never reconnected. The raw form (GET)
-    // hands events over as they are and turns a refused answer into ApiError, after the 401
-    // hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as JSON
-    // through fromJson; a bad event is an error on the stream, which goes on. For both, a
+    // Event streams, never reconnected and without an inactivity limit. While open, each holds
+    // one of the shared manager's connections (over HTTP/1.1 it keeps six per host). The raw
+    // form (GET) hands events over as they are and turns a refused answer into ApiError, after
+    // the 401 hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as
+    // JSON through fromJson; a bad event is an error on the stream, which goes on. For both, a
     // cancel before the connection exists stops it from being made.
     StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path);
     template <typename T, typename FromJson>
@@ -183,41 +191,36 @@ public:
         return _openEventStream(std::move(path), std::nullopt, std::move(jsonBody), false)
             .template map<T>([fromJson](const SseEvent &event) { return fromJson(_decodeEventData(event.data)); });
     }
-    EventStream<SseEvent> _normalizeRawSseErrors(EventStream<SseEvent> stream);
-    // Any JSON value; throws FormatException.
-    static QJsonValue _decodeEventData(const QString &data);
-
-    QCoro::Task<HttpHeaders> _baseHeaders();
-    QCoro::Task<HttpHeaders> _appMetadataHeaders();
-    QCoro::Task<HttpHeaders> _analyticsHeaders();
-    void _authHeader(HttpHeaders &headers) const;
-    QCoro::Task<> _handle401Error();
-    static int _businessCodeFromResponse(const QString &body);
-
-    QUrl _httpUrl(const QString &path, const std::optional<QueryParams> &query = std::nullopt) const;
 
 protected:
     AuthHeaderProvider authHeaderProvider;
     UnauthorizedHook onUnauthorizedLogout;
     UnauthorizedHook onUnauthorizedNavigate;
 
-    Clock *clock() const { return m_clock; }
-
 private:
+    QCoro::Task<HttpHeaders> _baseHeaders();
+    void _authHeader(HttpHeaders &headers) const;
+    QCoro::Task<> _handle401Error();
+    static int _businessCodeFromResponse(const QString &body);
+    QUrl _httpUrl(const QString &path, const std::optional<QueryParams> &query = std::nullopt) const;
+
+    // Throws RawWebSocketSecurityException.
+    QUrl _sameOriginWebSocketUri(const QString &url) const;
     QCoro::Task<Result<WebSocketChannel>> _openWebSocket(QUrl url, HttpHeaders headers);
+
+    // One event-stream call: its state, and the steps that run after the listener arrives.
+    struct EventStreamCall;
     StreamResponse<SseEvent> _openEventStream(QString path, std::optional<QString> lastEventId,
                                               std::optional<ApiJsonBody> body, bool normalizeErrors);
+    EventStream<SseEvent> _normalizeRawSseErrors(EventStream<SseEvent> stream);
+    // Any JSON value; throws FormatException.
+    static QJsonValue _decodeEventData(const QString &data);
 
+    QNetworkAccessManager *m_network;
     ApiOrigin m_origin;
     AppDeviceInfoProvider *m_deviceInfoProvider;
     AppInfoProvider *m_appInfoProvider;
     AnalyticsHeadersProvider m_analyticsHeadersProvider;
     Clock *m_clock;
-};
-
-// The one concrete client; adds nothing.
-class ApiClientImpl : public BaseApiClient {
-    Q_OBJECT
-public:
-    using BaseApiClient::BaseApiClient;
+    int m_envelopeInactivityLimitMs;
 };

@@ -10,15 +10,20 @@ QString SseResponseException::toString() const
         .arg(QString::number(statusCode), contentType.value_or(QStringLiteral("missing")));
 }
 
-std::shared_ptr<SseClient> SseClient::create(HttpHeaders headers, QString url, std::optional<ApiJsonBody> body,
-                                             QString method)
+std::shared_ptr<SseClient> SseClient::create(QNetworkAccessManager *network, HttpHeaders headers, QString url,
+                                             std::optional<ApiJsonBody> body, QString method)
 {
-    return std::shared_ptr<SseClient>(new SseClient(std::move(headers), std::move(url), std::move(body),
+    return std::shared_ptr<SseClient>(new SseClient(network, std::move(headers), std::move(url), std::move(body),
                                                     std::move(method)));
 }
 
-SseClient::SseClient(HttpHeaders headers, QString url, std::optional<ApiJsonBody> body, QString method)
-    : m_headers(std::move(headers)), m_url(std::move(url)), m_body(std::move(body)), m_method(std::move(method))
+SseClient::SseClient(QNetworkAccessManager *network, HttpHeaders headers, QString url,
+                     std::optional<ApiJsonBody> body, QString method)
+    : m_headers(std::move(headers)),
+      m_url(std::move(url)),
+      m_body(std::move(body)),
+      m_method(std::move(method)),
+      m_network(network)
 {
 }
 
@@ -79,10 +84,9 @@ void SseClient::_startListening(const StreamController<SseEvent> &sink)
         current.add(event);
     });
 
-    // A client of its own per connection, as for every request.
-    m_manager = new QNetworkAccessManager();
-    m_manager->setAutoDeleteReplies(false);
-    m_reply = m_manager->sendCustomRequest(request, method, payload);
+    // No transfer timeout: a stream may stay quiet for as long as the service likes; only a
+    // close or a cancel ends it.
+    m_reply = m_network->sendCustomRequest(request, method, payload);
     const std::weak_ptr<SseClient> weak = weak_from_this();
     QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak]() {
         if (const auto self = weak.lock())
@@ -180,15 +184,13 @@ void SseClient::_close()
         return;
     m_closed = true;
     if (m_reply) {
-        // Deleted later: this may run inside one of the reply's own signals.
-        QObject::disconnect(m_reply, nullptr, nullptr, nullptr);
+        // Deleted later: this may run inside one of the reply's own signals. Only our own
+        // handlers are cut off (they would see the client closed anyway): the manager's are
+        // what carries the abort to the connection, which must close, as the manager stays.
+        QObject::disconnect(m_reply, nullptr, m_reply, nullptr);
         m_reply->abort();
         m_reply->deleteLater();
         m_reply = nullptr;
-    }
-    if (m_manager) {
-        m_manager->deleteLater();
-        m_manager = nullptr;
     }
     m_parser.reset();
     m_errorBody.clear();

@@ -36,7 +36,8 @@ public:
     // An error body is kept up to this size; the rest is read and dropped.
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
 
-    static std::shared_ptr<SseClient> create(HttpHeaders headers, QString url,
+    // The network manager is the process's shared one; it outlives the client.
+    static std::shared_ptr<SseClient> create(QNetworkAccessManager *network, HttpHeaders headers, QString url,
                                              std::optional<ApiJsonBody> body = std::nullopt,
                                              QString method = QStringLiteral("GET"));
     ~SseClient();
@@ -48,7 +49,8 @@ public:
     void _close();
 
 private:
-    SseClient(HttpHeaders headers, QString url, std::optional<ApiJsonBody> body, QString method);
+    SseClient(QNetworkAccessManager *network, HttpHeaders headers, QString url, std::optional<ApiJsonBody> body,
+              QString method);
 
     enum class Phase { Head, Events, ErrorBody };
 
@@ -65,7 +67,7 @@ private:
     QString m_method;
 
     bool m_closed = true;
-    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkAccessManager *m_network;
     QNetworkReply *m_reply = nullptr;
     std::optional<StreamController<SseEvent>> m_sink;
     // Shared so a close from inside a dispatched event cannot free it mid-feed.

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -17,6 +18,15 @@ namespace {
 
 class OpenLatch : public QObject {
     Q_OBJECT
+public:
+    bool isSettled = false;
+    void settle()
+    {
+        if (isSettled)
+            return;
+        isSettled = true;
+        emit settled();
+    }
 signals:
     void settled();
 };
@@ -27,6 +37,13 @@ bool isLoopbackHost(const QString &host)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+// "scheme:" at the start: an absolute address, whatever else is wrong with it.
+bool hasScheme(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    return scheme.match(text).hasMatch();
 }
 
 int defaultPort(const QString &scheme)
@@ -84,15 +101,19 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectWebSocket(QString pa
         putQueryItem(effective, QStringLiteral("token"), token);
     }
 
+    // An address with a scheme is parsed once, strictly, and stands or falls as an address:
+    // it never falls back to being a path on the API host.
     QUrl url;
-    const QUrl given(path.trimmed(), QUrl::StrictMode);
-    const QString givenScheme = given.scheme().toLower();
-    if (given.isValid() && (givenScheme == QLatin1String("ws") || givenScheme == QLatin1String("wss"))) {
-        url = given;
-        QueryParams merged = queryItems(given);
-        for (const auto &[key, value] : effective)
-            putQueryItem(merged, key, value);
-        setQuery(url, merged);
+    const QString trimmed = path.trimmed();
+    if (hasScheme(trimmed)) {
+        const QUrl given(trimmed, QUrl::StrictMode);
+        if (!given.isValid() || given.host().isEmpty())
+            co_return Result<WebSocketChannel>::error(
+                RawWebSocketSecurityException(QStringLiteral("WebSocket URL is invalid.")));
+        const QString givenScheme = given.scheme().toLower();
+        if (givenScheme != QLatin1String("wss") && !(givenScheme == QLatin1String("ws") && isLoopbackHost(given.host())))
+            co_return Result<WebSocketChannel>::error(
+                RawWebSocketSecurityException(QStringLiteral("WebSocket URL must use wss.")));
         // The sign-in token goes only to our own service; a service-given address on another
         // host brings its own credentials (requireAuth false). Plain ws only to loopback.
         const bool sameOrigin = givenScheme == m_origin.webSocketScheme()
@@ -101,18 +122,26 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectWebSocket(QString pa
         if (requireAuth && !sameOrigin)
             co_return Result<WebSocketChannel>::error(
                 RawWebSocketSecurityException(QStringLiteral("WebSocket URL must use the configured API origin.")));
-        if (givenScheme == QLatin1String("ws") && !isLoopbackHost(given.host()))
-            co_return Result<WebSocketChannel>::error(
-                RawWebSocketSecurityException(QStringLiteral("WebSocket URL must use wss.")));
+        url = given;
+        QueryParams merged = queryItems(given);
+        for (const auto &[key, value] : effective)
+            putQueryItem(merged, key, value);
+        setQuery(url, merged);
     } else {
         url.setScheme(m_origin.webSocketScheme());
         url.setHost(m_origin.host);
         url.setPort(m_origin.port);
         url.setPath(path);
         setQuery(url, effective);
+        if (!url.isValid())
+            co_return Result<WebSocketChannel>::error(
+                RawWebSocketSecurityException(QStringLiteral("WebSocket URL is invalid.")));
     }
 
+    const QPointer<BaseApiClient> self(this);
     const HttpHeaders headers = co_await _baseHeaders();
+    if (!self)
+        co_return Result<WebSocketChannel>::error(ApiRequestCancelledException());
     co_return co_await _openWebSocket(url, headers);
 }
 
@@ -161,7 +190,10 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectRawSameOriginWebSock
     if (!authorization || authorization->trimmed().isEmpty())
         co_return Result<WebSocketChannel>::error(
             RawWebSocketSecurityException(QStringLiteral("Authenticated WebSocket requires a Bearer token.")));
+    const QPointer<BaseApiClient> self(this);
     HttpHeaders headers = co_await _baseHeaders();
+    if (!self)
+        co_return Result<WebSocketChannel>::error(ApiRequestCancelledException());
     addHeaders(headers, {{QStringLiteral("authorization"), *authorization}});
     co_return co_await _openWebSocket(url, headers);
 }
@@ -173,22 +205,25 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::_openWebSocket(QUrl url, Ht
         request.setRawHeader(name.toUtf8(), value.toUtf8());
 
     WebSocketChannel socket(new QWebSocket(), [](QWebSocket *s) { s->deleteLater(); });
-    auto latch = std::make_unique<OpenLatch>();
+    // QWebSocket reports some failures inside open() itself, before anything could await its
+    // signal: the latch remembers that it settled, and the wait below is skipped then.
+    OpenLatch latch;
     bool timedOut = false;
-    OpenLatch *l = latch.get();
-    QObject::connect(socket.get(), &QWebSocket::connected, l, &OpenLatch::settled);
-    QObject::connect(socket.get(), &QWebSocket::disconnected, l, &OpenLatch::settled);
+    OpenLatch *l = &latch;
+    QObject::connect(socket.get(), &QWebSocket::connected, l, &OpenLatch::settle);
+    QObject::connect(socket.get(), &QWebSocket::disconnected, l, &OpenLatch::settle);
     QObject::connect(socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), l,
-                     &OpenLatch::settled);
+                     &OpenLatch::settle);
     ClockTimer *limit = m_clock->createTimer(l);
     limit->setSingleShot(true);
     QObject::connect(limit, &ClockTimer::timeout, l, [l, &timedOut]() {
         timedOut = true;
-        emit l->settled();
+        l->settle();
     });
     limit->start(kWebSocketOpenLimitMs);
     socket->open(request);
-    co_await qCoro(l, &OpenLatch::settled);
+    if (!latch.isSettled)
+        co_await qCoro(l, &OpenLatch::settled);
     limit->stop();
     QObject::disconnect(socket.get(), nullptr, l, nullptr);
 

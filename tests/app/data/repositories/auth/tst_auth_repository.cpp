@@ -58,7 +58,7 @@ struct Fixture {
         std::make_shared<SecretStore>(std::unique_ptr<SecretBackend>(secrets), std::make_unique<MemorySecretBackend>());
     SharedPreferencesService preferences{store, secretStore};
     StandInApiClient apiStandIn{service};
-    ApiClientImpl &client = *apiStandIn.client;
+    BaseApiClient &client = *apiStandIn.client;
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     AuthApiImpl api{&client};
     UserApiImpl userApi{&client};

@@ -20,7 +20,7 @@ struct Fixture {
     TemporaryPreferences file;
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(file.filePath());
     StandInApiClient apiStandIn{service};
-    ApiClientImpl &client = *apiStandIn.client;
+    BaseApiClient &client = *apiStandIn.client;
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     UserApiImpl api{&client};
     UserRepositoryImpl users{&api, &identity};

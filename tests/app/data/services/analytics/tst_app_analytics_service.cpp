@@ -13,6 +13,7 @@
 
 #include "coro_wait.h"
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 
 namespace {
 
@@ -52,6 +53,7 @@ QStringList keysInOrder(const QByteArray &objectText)
 class TestAppAnalyticsService : public QObject {
     Q_OBJECT
 
+    QNetworkAccessManager network;
     std::unique_ptr<LocalServiceFixture> fixture;
     std::unique_ptr<TemporaryPreferences> prefs;
     std::unique_ptr<AnalyticsIdentityService> identity;
@@ -66,8 +68,8 @@ class TestAppAnalyticsService : public QObject {
         config.website = "site-uuid";
         config.hostname = "kestrova.app";
         config.urlPrefix = "/app/";
-        return std::make_unique<UmamiAppAnalyticsService>(identity.get(), context.get(), &deviceInfo, &appInfo, config,
-                                                          clock);
+        return std::make_unique<UmamiAppAnalyticsService>(&network, identity.get(), context.get(), &deviceInfo,
+                                                          &appInfo, config, clock);
     }
 
     CoreRoutesState &state() { return coreRoutesState(fixture->service()); }

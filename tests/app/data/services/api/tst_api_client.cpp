@@ -5,9 +5,12 @@
 #include "local_service_fixture.h"
 #include "test_environment.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 
 #include "coro_wait.h"
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -53,30 +56,48 @@ const QStringList kAnalyticsHeaders{"X-Analytics-Anonymous-Id", "X-Analytics-Tri
 
 // QCoro::waitFor needs a default-constructible value; Result has none.
 
+// Holds a header provider until the test opens it.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+QCoro::Task<HttpHeaders> headersAfter(Gate *gate)
+{
+    if (gate)
+        co_await qCoro(gate, &Gate::opened);
+    co_return HttpHeaders{};
+}
+
 } // namespace
 
 class TestApiClient : public QObject {
     Q_OBJECT
 
 private:
+    QNetworkAccessManager network;
     std::unique_ptr<LocalServiceFixture> fixture;
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.2.3"), QStringLiteral("7"), QStringLiteral("com.brevant.kestrova")}};
     FailingAppInfoProvider failingAppInfo;
     PlatformAppDeviceInfoProvider deviceInfo;
     std::optional<QString> authorization;
 
-    std::unique_ptr<ApiClientImpl> makeClient(AppInfoProvider *info = nullptr, Clock *clock = nullptr,
-                                              std::optional<ApiOrigin> origin = std::nullopt)
+    std::unique_ptr<BaseApiClient> makeClient(AppInfoProvider *info = nullptr, Clock *clock = nullptr,
+                                              std::optional<ApiOrigin> origin = std::nullopt,
+                                              int inactivityLimitMs = BaseApiClient::kEnvelopeInactivityLimitMs,
+                                              BaseApiClient::AnalyticsHeadersProvider analyticsHeaders = {})
     {
-        auto client = std::make_unique<ApiClientImpl>(
-            origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()}), &deviceInfo,
-            info ? info : &appInfo,
-            []() -> QCoro::Task<HttpHeaders> {
+        if (!analyticsHeaders) {
+            analyticsHeaders = []() -> QCoro::Task<HttpHeaders> {
                 co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"},
                                       {"X-Analytics-Trigger-Source", "app"},
                                       {"X-Analytics-Screen", "home"}};
-            },
-            clock);
+            };
+        }
+        auto client = std::make_unique<BaseApiClient>(
+            &network, origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()}),
+            &deviceInfo, info ? info : &appInfo, std::move(analyticsHeaders), clock, inactivityLimitMs);
         client->setAuthHeaderProvider([this]() { return authorization; });
         return client;
     }
@@ -295,6 +316,150 @@ private slots:
         QVERIFY2(result.errorAs<NetworkException>(), qPrintable(result.toString()));
     }
 
+    // A reply that stops before its end fails as what stopped it, even where the part that
+    // arrived is valid JSON.
+    void cutShortReplyFailsAsItsCause_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("cancelAfterHead");
+        QTest::newRow("Content-Length larger than the body") << "short-content-length" << false;
+        QTest::newRow("chunked body without its last chunk") << "chunked-unfinished" << false;
+        QTest::newRow("closed mid-body") << "closed-mid-body" << false;
+        QTest::newRow("cancelled after the head") << "head-then-hold" << true;
+    }
+    void cutShortReplyFailsAsItsCause()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, cancelAfterHead);
+        auto client = makeClient();
+        auto cancellation = std::make_shared<ApiRequestCancellation>();
+        auto task = client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/" + which,
+                                                 {.cancellation = cancellation});
+        if (cancelAfterHead) {
+            QTRY_COMPARE(fixture->service().requests().size(), 1);
+            QTest::qWait(200); // the head and the first bytes of the body are in
+            cancellation->cancel();
+        }
+        const auto result = testsupport::awaitTask(std::move(task));
+        const auto *error = result.errorAs<NetworkException>();
+        QVERIFY2(error, qPrintable(result.toString()));
+        if (cancelAfterHead) {
+            QCOMPARE(error->code, int(QNetworkReply::OperationCanceledError));
+            QTRY_COMPARE(coreRoutesState(fixture->service()).envelopesClosedByClient, QStringList{which});
+        }
+    }
+
+    void bodiesAreCapped_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("outcome"); // value, format, api
+        QTest::addColumn<QString>("kept");    // what an ApiError keeps of the body
+        QTest::newRow("success body of exactly 16 MiB") << "at-cap" << "value" << QString();
+        QTest::newRow("success body one byte past") << "over-cap" << "format" << QString();
+        QTest::newRow("success body that never ends") << "huge" << "format" << QString();
+        QTest::newRow("error body past 1 MiB") << "error-over-cap" << "api" << QString(1024 * 1024, QLatin1Char('e'));
+        // 1 MiB ends one byte into a three-byte character, which is left out.
+        QTest::newRow("error body cut inside a character") << "error-over-cap-cjk" << "api"
+                                                           << QString(1024 * 1024 / 3, QChar(0x4E2D));
+    }
+    void bodiesAreCapped()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, outcome);
+        QFETCH(QString, kept);
+        auto client = makeClient();
+        const auto result = testsupport::awaitTask(
+            client->sendRequest<qsizetype>(
+                [](const QJsonValue &data) { return data.toObject().value(QLatin1String("blob")).toString().size(); },
+                "GET", "/api/test/envelope/" + which),
+            20'000);
+        if (outcome == QLatin1String("value")) {
+            QVERIFY2(result.isOk() && result.hasValue(), qPrintable(result.toString()));
+            const qsizetype framing = QByteArray(R"({"code":0,"data":{"blob":""},"msg":"ok"})").size();
+            QCOMPARE(result.value(), BaseApiClient::kMaxBodyBytes - framing);
+        } else if (outcome == QLatin1String("format")) {
+            QVERIFY2(result.errorAs<FormatException>(), qPrintable(result.toString()));
+        } else {
+            const auto *error = result.errorAs<ApiError>();
+            QVERIFY2(error, qPrintable(result.toString()));
+            QCOMPARE(error->httpStatusCode, 500);
+            QCOMPARE(error->response.size(), kept.size());
+            QCOMPARE(error->response, kept);
+        }
+        // A body without end is not read to its end: the client hangs up.
+        if (which == QLatin1String("huge"))
+            QTRY_COMPARE(coreRoutesState(fixture->service()).envelopesClosedByClient, QStringList{which});
+    }
+
+    // The 30 s inactivity limit, shortened: a silent service fails the call, a slow one does not.
+    void silentServiceFailsTheCall_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("no head at all") << "stall" << false;
+        QTest::newRow("silent after part of the body") << "head-then-hold" << false;
+        QTest::newRow("slow, never silent for long") << "trickle" << true;
+    }
+    void silentServiceFailsTheCall()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, succeeds);
+        auto client = makeClient(nullptr, nullptr, std::nullopt, 400);
+        const auto result = testsupport::awaitTask(
+            client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/" + which));
+        if (succeeds) {
+            QVERIFY2(result.isOk() && result.hasValue(), qPrintable(result.toString()));
+            QCOMPARE(result.value().name, QStringLiteral("kestrova"));
+            return;
+        }
+        const auto *error = result.errorAs<NetworkException>();
+        QVERIFY2(error, qPrintable(result.toString()));
+        QCOMPARE(error->message, QStringLiteral("No data from the service for 400 ms"));
+        if (which == QLatin1String("head-then-hold"))
+            QTRY_COMPARE(coreRoutesState(fixture->service()).envelopesClosedByClient, QStringList{which});
+    }
+
+    // The client destroyed while a call waits: the call ends without touching it.
+    void clientGoneMidCall_data()
+    {
+        QTest::addColumn<bool>("duringHeaders");
+        QTest::newRow("while the headers gather") << true;
+        QTest::newRow("while the answer is on its way") << false;
+    }
+    void clientGoneMidCall()
+    {
+        QFETCH(bool, duringHeaders);
+        Gate gate;
+        auto client = makeClient(nullptr, nullptr, std::nullopt, BaseApiClient::kEnvelopeInactivityLimitMs,
+                                 [&gate, duringHeaders]() { return headersAfter(duringHeaders ? &gate : nullptr); });
+        QStringList calls;
+        client->setOnUnauthorizedLogout([&calls]() -> QCoro::Task<> {
+            calls << "logout";
+            co_return;
+        });
+        client->setOnUnauthorizedNavigate([&calls]() -> QCoro::Task<> {
+            calls << "navigate";
+            co_return;
+        });
+        CoreRoutesState &state = coreRoutesState(fixture->service());
+        auto task = client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/held");
+        if (!duringHeaders)
+            QTRY_COMPARE(state.heldEnvelopes.size(), 1);
+        client.reset();
+        if (duringHeaders)
+            emit gate.opened();
+        else
+            LocalService::sendRaw(state.heldEnvelopes.takeFirst(), R"({"code":401001,"msg":"expired"})",
+                                  "application/json", QHttpServerResponder::StatusCode::Unauthorized);
+        const auto result = testsupport::awaitTask(std::move(task));
+        QVERIFY2(result.errorAs<ApiRequestCancelledException>(), qPrintable(result.toString()));
+        QVERIFY(calls.isEmpty());
+        if (duringHeaders) {
+            QTest::qWait(50);
+            QVERIFY(fixture->service().requests().isEmpty());
+        }
+    }
+
     // WebSockets.
 
     void webSocketCarriesTokenInQuery_data()
@@ -348,42 +513,56 @@ private slots:
         QCOMPARE(error->message, QStringLiteral("WebSocket URL must use the configured API origin."));
     }
 
+    // The raw form's address rules, through real requests: an accepted address opens on the
+    // stand-in (as "localhost", so letter case counts), a refused one opens nothing.
     void sameOriginRules_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("expected"); // the address, or the refusal message
+        QTest::addColumn<QString>("expected"); // the handshake's path and query, or the refusal message
         const QString origin = QStringLiteral("WebSocket URL must use the configured API origin.");
-        QTest::newRow("relative with query") << "/api/mock/session?id=5" << "wss://api.kestrova.test:443/api/mock/session?id=5";
-        QTest::newRow("relative without query") << " /api/mock " << "wss://api.kestrova.test:443/api/mock";
-        QTest::newRow("other letter case, no port") << "wss://API.Kestrova.TEST/s?id=1" << "wss://api.kestrova.test/s?id=1";
-        QTest::newRow("explicit 443") << "wss://api.kestrova.test:443/s" << "wss://api.kestrova.test:443/s";
+        QTest::newRow("relative with query") << "/api/test/ws/echo?session=9" << "/api/test/ws/echo?session=9";
+        QTest::newRow("relative, spaces around") << " /api/test/ws/echo " << "/api/test/ws/echo";
+        QTest::newRow("host in other letter case") << "ws://LocalHost:%1/api/test/ws/echo?id=1" << "/api/test/ws/echo?id=1";
         QTest::newRow("empty") << "   " << "WebSocket URL is invalid.";
-        QTest::newRow("unparsable") << "wss://api.kestrova.test:99999999/s" << "WebSocket URL is invalid.";
-        QTest::newRow("empty fragment") << "wss://api.kestrova.test/s#" << "WebSocket URL must not contain user info or a fragment.";
-        QTest::newRow("user info") << "wss://me@api.kestrova.test/s" << "WebSocket URL must not contain user info or a fragment.";
-        QTest::newRow("token key") << "/s?Token=abc" << "WebSocket credentials must not be placed in the query.";
-        QTest::newRow("relative without slash") << "api/s" << "Relative WebSocket URL must start with /.";
-        QTest::newRow("other port") << "wss://api.kestrova.test:8443/s" << origin;
-        QTest::newRow("plain ws") << "ws://api.kestrova.test/s" << origin;
-        QTest::newRow("ws on 443") << "ws://api.kestrova.test:443/s" << origin;
-        QTest::newRow("other host") << "wss://evil.test/s" << origin;
-        QTest::newRow("look-alike host") << "wss://api.kestrova.test.evil.test/s" << origin;
-        QTest::newRow("https") << "https://api.kestrova.test/s" << origin;
-        QTest::newRow("authority without scheme") << "//api.kestrova.test/s" << origin;
-        QTest::newRow("scheme without host") << "wss:/s" << origin;
+        QTest::newRow("unparsable") << "ws://localhost:99999999/api/test/ws/echo" << "WebSocket URL is invalid.";
+        QTest::newRow("empty fragment") << "ws://localhost:%1/api/test/ws/echo#"
+                                        << "WebSocket URL must not contain user info or a fragment.";
+        QTest::newRow("user info") << "ws://me@localhost:%1/api/test/ws/echo"
+                                   << "WebSocket URL must not contain user info or a fragment.";
+        QTest::newRow("token key") << "/api/test/ws/echo?Token=abc" << "WebSocket credentials must not be placed in the query.";
+        QTest::newRow("relative without slash") << "api/test/ws/echo" << "Relative WebSocket URL must start with /.";
+        QTest::newRow("no port is 80 for ws") << "ws://localhost/api/test/ws/echo" << origin;
+        QTest::newRow("other port") << "ws://localhost:%2/api/test/ws/echo" << origin;
+        QTest::newRow("other scheme of sockets") << "wss://localhost:%1/api/test/ws/echo" << origin;
+        QTest::newRow("other host") << "ws://127.0.0.2:%1/api/test/ws/echo" << origin;
+        QTest::newRow("look-alike host") << "ws://localhost.evil.test:%1/api/test/ws/echo" << origin;
+        QTest::newRow("http") << "http://localhost:%1/api/test/ws/echo" << origin;
+        QTest::newRow("authority without scheme") << "//localhost:%1/api/test/ws/echo" << origin;
+        QTest::newRow("scheme without host") << "ws:/api/test/ws/echo" << origin;
     }
     void sameOriginRules()
     {
         QFETCH(QString, url);
         QFETCH(QString, expected);
-        auto client = makeClient(nullptr, nullptr, ApiOrigin{"https", "api.kestrova.test", 443});
-        QString actual;
-        try {
-            actual = client->_sameOriginWebSocketUri(url).toString(QUrl::FullyEncoded);
-        } catch (const RawWebSocketSecurityException &e) {
-            actual = e.message;
+        const CoreRoutesState &state = coreRoutesState(fixture->service());
+        url.replace(QLatin1String("%1"), QString::number(fixture->port()))
+            .replace(QLatin1String("%2"), QString::number(state.silentPort));
+        auto client = makeClient(nullptr, nullptr, ApiOrigin{"http", "localhost", fixture->port()});
+        const auto result = testsupport::awaitTask(client->connectRawSameOriginWebSocket(url));
+        if (expected.startsWith(QLatin1Char('/'))) {
+            QVERIFY2(result.isOk(), qPrintable(result.toString()));
+            QCOMPARE(state.webSocketHandshakes.size(), 1);
+            const auto &handshake = state.webSocketHandshakes[0];
+            const QString query = handshake.query.toString(QUrl::FullyEncoded);
+            QCOMPARE(handshake.path + (query.isEmpty() ? QString() : QLatin1Char('?') + query), expected);
+            QCOMPARE(handshake.header("authorization"), QByteArray("Bearer secret-token"));
+        } else {
+            const auto *error = result.errorAs<RawWebSocketSecurityException>();
+            QVERIFY2(error, qPrintable(result.toString()));
+            QCOMPARE(error->message, expected);
+            QTest::qWait(50);
+            QVERIFY(state.webSocketHandshakes.isEmpty());
         }
-        QCOMPARE(actual, expected);
     }
 
     void rawSameOriginSendsAuthorizationHeader()
@@ -418,6 +597,47 @@ private slots:
         QCOMPARE(error->message, QStringLiteral("Authenticated WebSocket requires a Bearer token."));
         QTest::qWait(50);
         QVERIFY(coreRoutesState(fixture->service()).webSocketHandshakes.isEmpty());
+    }
+
+    // Addresses that cannot open fail at once with their own reason, never through the open
+    // limit (the clock is never moved) and never as a path on the API host.
+    void unopenableWebSocketAddressFailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("requireAuth");
+        QTest::addColumn<QString>("refusal"); // the message, or empty for the socket's own failure
+        QTest::newRow("edge address with a space in its path") << "ws://127.0.0.1:%1/api/test/ws/echo x" << false
+                                                               << "WebSocket URL is invalid.";
+        QTest::newRow("absolute address without a host") << "wss:///edge/session" << false << "WebSocket URL is invalid.";
+        QTest::newRow("not a socket scheme") << "https://127.0.0.1:%1/api/test/ws/echo" << false
+                                             << "WebSocket URL must use wss.";
+        QTest::newRow("path without its slash") << "api/test/ws/echo" << true << "WebSocket URL is invalid.";
+        QTest::newRow("nothing listens") << "ws://127.0.0.1:%2/api/test/ws/echo" << false << "";
+    }
+    void unopenableWebSocketAddressFailsAtOnce()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, requireAuth);
+        QFETCH(QString, refusal);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        address.replace(QLatin1String("%1"), QString::number(fixture->port()))
+            .replace(QLatin1String("%2"), QString::number(closedPort));
+        FakeClock clock;
+        auto client = makeClient(nullptr, &clock);
+        const auto result = testsupport::awaitTask(client->connectWebSocket(address, {}, requireAuth));
+        if (refusal.isEmpty()) {
+            QVERIFY2(result.errorAs<NetworkException>(), qPrintable(result.toString()));
+        } else {
+            const auto *error = result.errorAs<RawWebSocketSecurityException>();
+            QVERIFY2(error, qPrintable(result.toString()));
+            QCOMPARE(error->message, refusal);
+        }
+        QTest::qWait(50);
+        QVERIFY(coreRoutesState(fixture->service()).webSocketHandshakes.isEmpty());
+        QVERIFY(fixture->service().requests().isEmpty());
     }
 
     void webSocketOpenLimitIs15Seconds()

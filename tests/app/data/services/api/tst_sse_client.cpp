@@ -6,6 +6,7 @@
 #include "test_environment.h"
 
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 
 namespace {
@@ -58,16 +59,20 @@ class TestSseClient : public QObject {
     Q_OBJECT
 
 private:
+    QNetworkAccessManager network;
     std::unique_ptr<LocalServiceFixture> fixture;
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.2.3"), QStringLiteral("7"), QStringLiteral("com.brevant.kestrova")}};
     PlatformAppDeviceInfoProvider deviceInfo;
     QStringList trail;
 
-    std::unique_ptr<ApiClientImpl> makeClient(std::optional<quint16> port = std::nullopt)
+    std::unique_ptr<BaseApiClient> makeClient(std::optional<quint16> port = std::nullopt,
+                                              int envelopeInactivityLimitMs = BaseApiClient::kEnvelopeInactivityLimitMs)
     {
-        auto client = std::make_unique<ApiClientImpl>(
-            ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port.value_or(fixture->port())}, &deviceInfo,
-            &appInfo, []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"}}; });
+        auto client = std::make_unique<BaseApiClient>(
+            &network, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port.value_or(fixture->port())},
+            &deviceInfo, &appInfo,
+            []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"}}; },
+            nullptr, envelopeInactivityLimitMs);
         client->setAuthHeaderProvider([]() { return std::optional<QString>(QStringLiteral("Bearer secret-token")); });
         client->setOnUnauthorizedLogout([this]() -> QCoro::Task<> {
             trail << QStringLiteral("logout");
@@ -347,6 +352,24 @@ private slots:
         QTRY_COMPARE(closedByClient(), QStringList{which});
         QCOMPARE(recorder.deliveries(), expectedDeliveries);
         QCOMPARE(recorder.done, viaResponse);
+    }
+
+    // The envelope calls' inactivity limit, set short, does not reach event streams: a quiet
+    // stream stays open for as long as the service likes, and a cancel still ends it.
+    void quietStreamOutlivesTheEnvelopeLimit()
+    {
+        auto client = makeClient(std::nullopt, 100);
+        const auto response = client->sendRawSseRequest(std::nullopt, QStringLiteral("/api/test/sse/hold"));
+        Recorder<SseEvent> recorder(response.stream, trail);
+        QTRY_COMPARE(recorder.deliveries(), 1);
+        QTest::qWait(600);
+        QCOMPARE(recorder.deliveries(), 1);
+        QVERIFY(!recorder.done);
+        QVERIFY(closedByClient().isEmpty());
+
+        QCoro::waitFor(response.cancel());
+        QTRY_COMPARE(closedByClient(), QStringList{"hold"});
+        QVERIFY(recorder.done);
     }
 };
 
