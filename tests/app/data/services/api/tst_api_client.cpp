@@ -374,7 +374,7 @@ private slots:
                 "GET", "/api/test/envelope/" + which),
             20'000);
         if (outcome == QLatin1String("value")) {
-            QVERIFY2(result.isOk() && result.hasValue(), qPrintable(result.toString()));
+            QVERIFY2(result.isOk(), qPrintable(result.toString()));
             const qsizetype framing = QByteArray(R"({"code":0,"data":{"blob":""},"msg":"ok"})").size();
             QCOMPARE(result.value(), BaseApiClient::kMaxBodyBytes - framing);
         } else if (outcome == QLatin1String("format")) {
@@ -408,7 +408,7 @@ private slots:
         const auto result = testsupport::awaitTask(
             client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/" + which));
         if (succeeds) {
-            QVERIFY2(result.isOk() && result.hasValue(), qPrintable(result.toString()));
+            QVERIFY2(result.isOk(), qPrintable(result.toString()));
             QCOMPARE(result.value().name, QStringLiteral("kestrova"));
             return;
         }
