@@ -4,6 +4,7 @@
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/model/user_profile_api_model.h"
 #include "stand_in_api_client.h"
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
