@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "data/services/analytics/app_info.h"
+#include "session_credentials.h"
 #include "sse_client.h"
 
 #include <QCoroNetworkReply>
@@ -128,11 +129,12 @@ void ApiRequestCancellation::_detach(QNetworkReply *reply)
         m_attached = nullptr;
 }
 
-BaseApiClient::BaseApiClient(ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider,
-                             AppInfoProvider *appInfoProvider, AnalyticsHeadersProvider analyticsHeadersProvider,
-                             Clock *clock, QObject *parent)
+BaseApiClient::BaseApiClient(ApiOrigin origin, SessionCredentials *credentials,
+                             AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
+                             AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock, QObject *parent)
     : QObject(parent),
       m_origin(std::move(origin)),
+      m_credentials(credentials),
       m_deviceInfoProvider(deviceInfoProvider),
       m_appInfoProvider(appInfoProvider),
       m_analyticsHeadersProvider(std::move(analyticsHeadersProvider)),
@@ -202,28 +204,22 @@ QCoro::Task<HttpHeaders> BaseApiClient::_baseHeaders()
     co_return headers;
 }
 
+std::optional<QString> BaseApiClient::_token() const
+{
+    return m_credentials ? m_credentials->token() : std::nullopt;
+}
+
 void BaseApiClient::_authHeader(HttpHeaders &headers) const
 {
-    if (!authHeaderProvider)
-        return;
-    const std::optional<QString> value = authHeaderProvider();
+    const std::optional<QString> value = m_credentials ? m_credentials->authorization() : std::nullopt;
     if (value)
         addHeaders(headers, {{QStringLiteral("authorization"), *value}});
 }
 
-QCoro::Task<> BaseApiClient::_handle401Error()
+void BaseApiClient::_handle401Error()
 {
-    // Copies: a hook may replace the hooks while it runs.
-    const UnauthorizedHook logout = onUnauthorizedLogout;
-    const UnauthorizedHook navigate = onUnauthorizedNavigate;
-    try {
-        if (logout)
-            co_await logout();
-        if (navigate)
-            co_await navigate();
-    } catch (const std::exception &e) {
-        qCWarning(lcApiClient) << "Sign-out after 401 failed:" << e.what();
-    }
+    qCInfo(lcApiClient) << "A signed call was refused with 401";
+    emit unauthorized();
 }
 
 int BaseApiClient::_businessCodeFromResponse(const QString &body)
@@ -289,7 +285,7 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
         const QString text = decodeStrictUtf8(reply->readAll());
         if (status != 200) {
             if (status == 401 && options.requireAuth)
-                co_await _handle401Error();
+                _handle401Error();
             co_return Result<QJsonValue>::error(ApiError(status, 0, text));
         }
         QJsonParseError parseError;
@@ -349,11 +345,11 @@ QCoro::Task<> startEventStream(QPointer<BaseApiClient> api, std::shared_ptr<Even
                                  [sink]() { sink.close(); });
 }
 
-QCoro::Task<> failRefusedStream(QPointer<BaseApiClient> api, SseResponseException refused,
-                                StreamController<SseEvent> sink)
+void failRefusedStream(QPointer<BaseApiClient> api, const SseResponseException &refused,
+                       StreamController<SseEvent> sink)
 {
     if (refused.statusCode == 401 && api)
-        co_await api->_handle401Error();
+        api->_handle401Error();
     sink.addError(ApiError(refused.statusCode, BaseApiClient::_businessCodeFromResponse(refused.body), refused.body)
                       .share());
     sink.close();

@@ -25,6 +25,7 @@ class AppInfoProvider;
 class Clock;
 class QNetworkReply;
 class QWebSocket;
+class SessionCredentials;
 
 // Ordered name/value lists: headers and query keys keep the order they are given in.
 using HttpHeaders = QList<QPair<QString, QString>>;
@@ -99,26 +100,20 @@ using WebSocketChannel = std::shared_ptr<QWebSocket>;
 
 // The only component that talks HTTP to the service: JSON requests in the {code, data, msg}
 // envelope, event streams and WebSockets, with the app, analytics and sign-in headers.
+// Signed calls carry the token of the given credentials as it is at the time of the call.
 class BaseApiClient : public QObject {
     Q_OBJECT
 public:
     using AnalyticsHeadersProvider = std::function<QCoro::Task<HttpHeaders>()>;
-    using AuthHeaderProvider = std::function<std::optional<QString>()>;
-    using UnauthorizedHook = std::function<QCoro::Task<>()>;
 
     static constexpr qint64 kWebSocketOpenLimitMs = 15'000;
 
-    BaseApiClient(ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
-                  AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock = nullptr,
-                  QObject *parent = nullptr);
+    BaseApiClient(ApiOrigin origin, SessionCredentials *credentials, AppDeviceInfoProvider *deviceInfoProvider,
+                  AppInfoProvider *appInfoProvider, AnalyticsHeadersProvider analyticsHeadersProvider,
+                  Clock *clock = nullptr, QObject *parent = nullptr);
     ~BaseApiClient() override;
 
     const ApiOrigin &origin() const { return m_origin; }
-
-    // Hooks the authentication repository installs once.
-    void setAuthHeaderProvider(AuthHeaderProvider provider) { authHeaderProvider = std::move(provider); }
-    void setOnUnauthorizedLogout(UnauthorizedHook hook) { onUnauthorizedLogout = std::move(hook); }
-    void setOnUnauthorizedNavigate(UnauthorizedHook hook) { onUnauthorizedNavigate = std::move(hook); }
 
     // Sends one request and unwraps the envelope: Ok(fromJson(data)), Ok absent when data
     // is missing or null, Error otherwise. fromJson may throw; anything it throws becomes
@@ -154,8 +149,8 @@ public:
     QUrl _sameOriginWebSocketUri(const QString &url) const;
 
     // Event streams, each on a client of its own and never reconnected. The raw form (GET)
-    // hands events over as they are and turns a refused answer into ApiError, after the 401
-    // hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as JSON
+    // hands events over as they are and turns a refused answer into ApiError, after
+    // unauthorized() on a 401. The typed form POSTs jsonBody and decodes each event's data as JSON
     // through fromJson; a bad event is an error on the stream, which goes on. For both, a
     // cancel before the connection exists stops it from being made.
     StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path);
@@ -173,16 +168,17 @@ public:
     QCoro::Task<HttpHeaders> _appMetadataHeaders();
     QCoro::Task<HttpHeaders> _analyticsHeaders();
     void _authHeader(HttpHeaders &headers) const;
-    QCoro::Task<> _handle401Error();
+    // The service refused a signed call's token: emits unauthorized().
+    void _handle401Error();
     static int _businessCodeFromResponse(const QString &body);
 
     QUrl _httpUrl(const QString &path, const std::optional<QueryParams> &query = std::nullopt) const;
 
-protected:
-    AuthHeaderProvider authHeaderProvider;
-    UnauthorizedHook onUnauthorizedLogout;
-    UnauthorizedHook onUnauthorizedNavigate;
+signals:
+    // A signed call was answered with HTTP 401; emitted before that call returns its ApiError.
+    void unauthorized();
 
+protected:
     Clock *clock() const { return m_clock; }
 
 private:
@@ -190,7 +186,11 @@ private:
     StreamResponse<SseEvent> _openEventStream(QString path, std::optional<QString> lastEventId,
                                               std::optional<ApiJsonBody> body, bool normalizeErrors);
 
+    // The current token, read afresh for every signed call.
+    std::optional<QString> _token() const;
+
     ApiOrigin m_origin;
+    QPointer<SessionCredentials> m_credentials;
     AppDeviceInfoProvider *m_deviceInfoProvider;
     AppInfoProvider *m_appInfoProvider;
     AnalyticsHeadersProvider m_analyticsHeadersProvider;

@@ -75,14 +75,8 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectWebSocket(QString pa
                                                                       bool requireAuth)
 {
     QueryParams effective = query;
-    if (requireAuth) {
-        QString token;
-        if (authHeaderProvider) {
-            if (const auto value = authHeaderProvider())
-                token = QString(*value).remove(QStringLiteral("Bearer "));
-        }
-        putQueryItem(effective, QStringLiteral("token"), token);
-    }
+    if (requireAuth)
+        putQueryItem(effective, QStringLiteral("token"), _token().value_or(QString()));
 
     QUrl url;
     const QUrl given(path.trimmed(), QUrl::StrictMode);
@@ -157,12 +151,12 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectRawSameOriginWebSock
     } catch (const RawWebSocketSecurityException &e) {
         co_return Result<WebSocketChannel>::error(e);
     }
-    const std::optional<QString> authorization = authHeaderProvider ? authHeaderProvider() : std::nullopt;
-    if (!authorization || authorization->trimmed().isEmpty())
+    const std::optional<QString> token = _token();
+    if (!token || token->trimmed().isEmpty())
         co_return Result<WebSocketChannel>::error(
             RawWebSocketSecurityException(QStringLiteral("Authenticated WebSocket requires a Bearer token.")));
     HttpHeaders headers = co_await _baseHeaders();
-    addHeaders(headers, {{QStringLiteral("authorization"), *authorization}});
+    addHeaders(headers, {{QStringLiteral("authorization"), QStringLiteral("Bearer ") + *token}});
     co_return co_await _openWebSocket(url, headers);
 }
 

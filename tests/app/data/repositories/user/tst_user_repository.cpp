@@ -25,13 +25,11 @@ struct Fixture {
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     UserApiImpl api{&client};
     UserRepositoryImpl users{&api, &identity};
-    std::optional<QString> token;
 
     Fixture()
     {
-        token = accountStandIn(service.service())->signIn(QStringLiteral("+8613800000000"),
-                                                           QStringLiteral("+8613800000000"), QString());
-        client.setAuthHeaderProvider([this]() { return std::optional<QString>(QStringLiteral("Bearer ") + *token); });
+        apiStandIn.credentials.setToken(accountStandIn(service.service())->signIn(
+            QStringLiteral("+8613800000000"), QStringLiteral("+8613800000000"), QString()));
     }
 };
 

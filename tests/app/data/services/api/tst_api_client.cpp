@@ -1,6 +1,7 @@
 #include "core_routes.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/session_credentials.h"
 #include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "test_environment.h"
@@ -63,21 +64,20 @@ private:
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.2.3"), QStringLiteral("7"), QStringLiteral("com.brevant.kestrova")}};
     FailingAppInfoProvider failingAppInfo;
     PlatformAppDeviceInfoProvider deviceInfo;
-    std::optional<QString> authorization;
+    SessionCredentials credentials;
 
     std::unique_ptr<ApiClientImpl> makeClient(AppInfoProvider *info = nullptr, Clock *clock = nullptr,
                                               std::optional<ApiOrigin> origin = std::nullopt)
     {
         auto client = std::make_unique<ApiClientImpl>(
-            origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()}), &deviceInfo,
-            info ? info : &appInfo,
+            origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()}),
+            &credentials, &deviceInfo, info ? info : &appInfo,
             []() -> QCoro::Task<HttpHeaders> {
                 co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"},
                                       {"X-Analytics-Trigger-Source", "app"},
                                       {"X-Analytics-Screen", "home"}};
             },
             clock);
-        client->setAuthHeaderProvider([this]() { return authorization; });
         return client;
     }
 
@@ -87,7 +87,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<LocalServiceFixture>();
-        authorization = QStringLiteral("Bearer secret-token");
+        credentials.setToken(QStringLiteral("secret-token"));
     }
     void cleanup() { fixture.reset(); }
 
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QStringList, expected);
         auto client = makeClient(appInfoFails ? &failingAppInfo : nullptr);
         if (!signedIn)
-            authorization.reset();
+            credentials.setToken(std::nullopt);
         const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "POST", "/api/test/envelope/ok-data",
             {.jsonBody = QJsonObject{{"phone", "138"}}, .queryParams = QueryParams{{"b", "2"}, {"a", "x y&z"}},
@@ -192,27 +192,24 @@ private slots:
         }
     }
 
-    void unauthorizedRunsHooksOnlyWhenSigned_data()
+    void unauthorizedIsSignalledOnlyForSignedCalls_data()
     {
         QTest::addColumn<bool>("requireAuth");
-        QTest::addColumn<QStringList>("expectedCalls");
-        QTest::newRow("signed") << true << QStringList{"logout", "navigate"};
-        QTest::newRow("sign-in request") << false << QStringList{};
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("emissions");
+        QTest::newRow("signed") << true << true << 1;
+        QTest::newRow("signed call while signed out") << true << false << 1;
+        QTest::newRow("sign-in request") << false << true << 0;
     }
-    void unauthorizedRunsHooksOnlyWhenSigned()
+    void unauthorizedIsSignalledOnlyForSignedCalls()
     {
         QFETCH(bool, requireAuth);
-        QFETCH(QStringList, expectedCalls);
+        QFETCH(bool, signedIn);
+        QFETCH(int, emissions);
+        if (!signedIn)
+            credentials.setToken(std::nullopt);
         auto client = makeClient();
-        QStringList calls;
-        client->setOnUnauthorizedLogout([&calls]() -> QCoro::Task<> {
-            calls << "logout";
-            co_return;
-        });
-        client->setOnUnauthorizedNavigate([&calls]() -> QCoro::Task<> {
-            calls << "navigate";
-            co_return;
-        });
+        QSignalSpy unauthorized(client.get(), &BaseApiClient::unauthorized);
         const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "GET", "/api/test/envelope/unauthorized", {.requireAuth = requireAuth}));
         const auto *error = result.errorAs<ApiError>();
@@ -220,7 +217,7 @@ private slots:
         QCOMPARE(error->httpStatusCode, 401);
         QCOMPARE(error->businessCode, 0);
         QCOMPARE(error->response, QStringLiteral(R"({"code":401001,"msg":"expired"})"));
-        QCOMPARE(calls, expectedCalls);
+        QCOMPARE(unauthorized.count(), emissions); // already emitted when the call returns
     }
 
     void preCancelledRequestNeverReachesTheService()
@@ -274,7 +271,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(QString, expectedQuery);
         if (!signedIn)
-            authorization.reset();
+            credentials.setToken(std::nullopt);
         auto client = makeClient();
         const auto result = testsupport::awaitTask(client->connectWebSocket("/api/test/ws/echo", {{"lang", "zh"}}));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
@@ -373,9 +370,9 @@ private slots:
     {
         QFETCH(QString, token);
         if (token.isNull())
-            authorization.reset();
+            credentials.setToken(std::nullopt);
         else
-            authorization = token;
+            credentials.setToken(token);
         auto client = makeClient();
         const auto result = testsupport::awaitTask(client->connectRawSameOriginWebSocket("/api/test/ws/echo"));
         const auto *error = result.errorAs<RawWebSocketSecurityException>();
