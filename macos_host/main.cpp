@@ -1,12 +1,11 @@
 #include "app_delegate.h"
 #include "engine.h"
 #include "logging.h"
-#include "main/app_main.h"
+#include "main/app_entry.h"
 #include "main_engine_window.h"
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
 #include "platform/user_defaults.h"
-#include "ui/core/utils/web_page.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -16,7 +15,7 @@
 int main(int argc, char *argv[])
 {
     installKestrovaMessageHandler();
-    prepareWebViewSupport();
+    prepareAppProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));

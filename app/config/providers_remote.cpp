@@ -16,6 +16,7 @@
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/interview_api.h"
+#include "data/services/api/session_credentials.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
@@ -66,6 +67,8 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             config.endpoint = QUrl(origin->text() + QStringLiteral("/api/share"));
         return new UmamiAppAnalyticsService(c.network(), identity, context, deviceInfo, appInfo, std::move(config));
     }); // 13
+    // The token that signed calls carry: the client reads it, the AuthRepository writes it.
+    c.add<SessionCredentials>(Kind::Plain, [](ServiceContainer &) { return new SessionCredentials(); });
     c.add<BaseApiClient>(Kind::Plain, [origin = env.apiOrigin](ServiceContainer &c) {
         auto *identity = c.read<AnalyticsIdentityService>();
         auto *context = c.read<AnalyticsContextProvider>();
@@ -77,8 +80,8 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             addHeaders(headers, context->requestHeaders());
             co_return headers;
         };
-        return new BaseApiClient(c.network(), origin.value_or(ApiOrigin::fromBuildSettings()), deviceInfo, appInfo,
-                                 analyticsHeaders);
+        return new BaseApiClient(c.network(), origin.value_or(ApiOrigin::fromBuildSettings()),
+                                 c.read<SessionCredentials>(), deviceInfo, appInfo, analyticsHeaders);
     }); // 14
     c.add<AuthApi>(Kind::Plain, [](ServiceContainer &c) { return new AuthApiImpl(c.read<BaseApiClient>()); }); // 15
     c.add<PhoneAuthClient>(Kind::Plain, [](ServiceContainer &) { return new NoopPhoneAuthClient(); }); // 16
@@ -96,8 +99,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new AppSettingsProvider();
     }); // 29
     c.add<AuthRepository>(Kind::Notifies, [](ServiceContainer &c) {
-        // Its constructor installs the header provider and the two 401 hooks on the client.
-        return new AuthRepositoryImpl(c.read<AuthApi>(), c.read<SharedPreferencesService>(), c.read<BaseApiClient>(),
+        // It keeps the credentials' token and listens to the client's unauthorized().
+        return new AuthRepositoryImpl(c.read<AuthApi>(), c.read<SharedPreferencesService>(),
+                                      c.read<SessionCredentials>(), c.read<BaseApiClient>(),
                                       c.read<AnalyticsIdentityService>(), c.read<AppAnalyticsService>());
     }); // 30
     // 31 CountryCodeRepository

@@ -50,6 +50,13 @@
     </message>
 </context>
 <context>
+    <name>MainApp</name>
+    <message>
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>登录已过期，请重新登录</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
         <source>This page is not available in this version yet.</source>

@@ -32,12 +32,6 @@ QObject *createRoot(Engine &engine, const QString &url, const QVariantMap &prope
 
 } // namespace
 
-void registerAppEntryPoints()
-{
-    EntryPoints::registerEntryPoint(QStringLiteral("appMain"), [](Engine &engine) { appMain(engine); });
-    EntryPoints::registerEntryPoint(QStringLiteral("overlayMain"), &overlayMain);
-}
-
 QCoro::Task<> appMain(Engine &engine)
 {
     QPointer<Engine> guard = &engine;

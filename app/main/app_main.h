@@ -1,13 +1,12 @@
 #pragma once
 
+#include "main/app_entry.h"
+
 #include <QCoroTask>
 
 class Engine;
 class MainApp;
 class ServiceContainer;
-
-// Registers the library's entry points "appMain" and "overlayMain" with the engine layer.
-void registerAppEntryPoints();
 
 // Main window: migration, updater, then the container and the root view.
 QCoro::Task<> appMain(Engine &engine);

@@ -10,6 +10,7 @@
 #include "l10n/app_translator.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "utils/detach.h"
 
 #include <QGuiApplication>
 
@@ -38,8 +39,8 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     m_engine.addPostFrameCallback([self]() {
         if (!self)
             return;
-        self->_setupAuth401NavigationCallback();
-        self->_synchronizeResumeImportAuthentication();
+        self->_listenForSessionExpiry();
+        detach(self->_synchronizeResumeImportAuthentication(), self, "resume-import sync at start");
     });
 }
 
@@ -84,25 +85,25 @@ void MainApp::dispose()
         _router->dispose();
 }
 
-void MainApp::_setupAuth401NavigationCallback()
+void MainApp::_listenForSessionExpiry()
 {
-    auto *auth = m_container.read<AuthRepository>();
-    QPointer<MainApp> self = this;
-    auth->setOnNavigateToLogin([self]() {
-        if (self && self->m_mounted)
-            self->_router->go(QStringLiteral("/login"));
-    });
-    auth->setToastContextProvider([self]() -> QObject * {
-        return self ? self->m_engine.rootObject() : nullptr;
-    });
-    auto *notifications = m_container.read<NotificationManager>();
-    notifications->setDefaultContext(m_engine.rootObject());
-    auth->setNotificationManager(notifications);
+    // From the first frame on: an expiry before it signs out without notice or navigation.
+    if (_authRepository)
+        connect(_authRepository, &AuthRepository::sessionExpired, this, &MainApp::_handleSessionExpired);
+}
+
+void MainApp::_handleSessionExpired()
+{
+    if (!m_mounted)
+        return;
+    m_container.read<NotificationManager>()->showErrorToast(
+        tr("Your session has expired. Please sign in again."));
+    _router->go(QStringLiteral("/login"));
 }
 
 void MainApp::_handleAuthChanged()
 {
-    _synchronizeResumeImportAuthentication();
+    detach(_synchronizeResumeImportAuthentication(), this, "resume-import sync");
 }
 
 QCoro::Task<> MainApp::_synchronizeResumeImportAuthentication(bool recoverOnForeground)
@@ -123,5 +124,5 @@ QCoro::Task<> MainApp::_synchronizeResumeImportAuthentication(bool recoverOnFore
 void MainApp::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive)
-        _synchronizeResumeImportAuthentication(true);
+        detach(_synchronizeResumeImportAuthentication(true), this, "resume-import sync on resume");
 }

@@ -8,19 +8,19 @@
 
 #include "config/app_settings_provider.h"
 #include "routing/app_router.h"
+#include "ui/core/notifications/notification_manager.h"
 
 class AppTranslator;
 class AuthRepository;
 class Engine;
-class FlashNotificationManager;
 class ResumeImportCoordinator;
 class ServiceContainer;
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainApp)
 
 // The root of the main window: owns the router, keeps the resume-import coordinator in
-// step with sign-in and with the app returning to the foreground, and installs the
-// session-expired hooks after the first frame.
+// step with sign-in and with the app returning to the foreground, and from the first frame
+// on answers an expired session with a notice and the sign-in page.
 class MainApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,7 +50,8 @@ signals:
 
 private:
     void _applySettings();
-    void _setupAuth401NavigationCallback();
+    void _listenForSessionExpiry();
+    void _handleSessionExpired();
     void _handleAuthChanged();
 
     ServiceContainer &m_container;

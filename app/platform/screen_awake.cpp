@@ -2,7 +2,7 @@
 
 #include <QCoroDBusPendingReply>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -14,14 +14,22 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
+// A bare method call: building a QDBusInterface would introspect the service first, a
+// blocking round trip on the UI thread.
+QDBusMessage screenSaverCall(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, method);
+    message.setArguments(arguments);
+    return message;
+}
+
 } // namespace
 
 ScreenAwake::~ScreenAwake()
 {
-    if (m_cookie) {
-        QDBusInterface iface(kService, kPath, kService, QDBusConnection::sessionBus());
-        iface.asyncCall(QStringLiteral("UnInhibit"), *m_cookie);
-    }
+    // Nobody is left to hear the answer: the release is sent and not waited for.
+    if (m_cookie)
+        QDBusConnection::sessionBus().send(screenSaverCall(QStringLiteral("UnInhibit"), {*m_cookie}));
 }
 
 QCoro::Task<> ScreenAwake::enable()
@@ -30,10 +38,8 @@ QCoro::Task<> ScreenAwake::enable()
         co_return;
     m_busy = true;
     QPointer<ScreenAwake> self = this;
-    QDBusInterface iface(kService, kPath, kService, QDBusConnection::sessionBus());
-    QDBusPendingReply<uint> reply =
-        iface.asyncCall(QStringLiteral("Inhibit"), QStringLiteral("Kestrova"),
-                        QStringLiteral("Live interview in progress"));
+    QDBusPendingReply<uint> reply = QDBusConnection::sessionBus().asyncCall(screenSaverCall(
+        QStringLiteral("Inhibit"), {QStringLiteral("Kestrova"), QStringLiteral("Live interview in progress")}));
     co_await reply;
     if (!self)
         co_return;
@@ -52,8 +58,8 @@ QCoro::Task<> ScreenAwake::disable()
         co_return;
     const uint cookie = *m_cookie;
     m_cookie.reset();
-    QDBusInterface iface(kService, kPath, kService, QDBusConnection::sessionBus());
-    QDBusPendingReply<> reply = iface.asyncCall(QStringLiteral("UnInhibit"), cookie);
+    QDBusPendingReply<> reply =
+        QDBusConnection::sessionBus().asyncCall(screenSaverCall(QStringLiteral("UnInhibit"), {cookie}));
     co_await reply;
     if (reply.isError())
         qCInfo(lcScreenAwake) << "releasing the screen lock failed:" << reply.error().name();

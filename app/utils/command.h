@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -20,8 +19,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcCommands)
 // trigger().
 class CommandBase : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Command)
-    QML_UNCREATABLE("Commands belong to their view model")
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
     Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed)

@@ -3,7 +3,7 @@
 #include "desktop_window_channel.h"
 #include "engine.h"
 #include "fake_clock.h"
-#include "main/app_main.h"
+#include "main/app_entry.h"
 #include "main_engine_window.h"
 #include "platform/single_instance.h"
 #include "platform/status_item.h"

@@ -111,11 +111,14 @@ private slots:
                                                     ? QStringLiteral("This page is not available in this version yet.")
                                                     : QStringLiteral("此页面在当前版本中尚未开放。"));
 
-        // The stand-in does not know this token: a signed request gets 401. The toast is
-        // Chinese in both languages.
+        // The stand-in does not know this token: a signed request gets 401. The notice is in
+        // the interface's language.
         (void)testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile());
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
-        QCOMPARE(app.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
+        QCOMPARE(app.toasts()->rowCount(), 1);
+        QCOMPARE(app.toasts()->messageAt(0), interface == QLatin1String("en")
+                                                 ? QStringLiteral("Your session has expired. Please sign in again.")
+                                                 : QStringLiteral("登录已过期，请重新登录"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "main/main_app.h"
 #include "routing/app_router.h"
 #include "test_environment.h"
+#include "ui/core/notifications/notification_manager.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -21,8 +22,6 @@ class FakeAuth : public AuthRepository {
 public:
     bool signedIn = false;
     QCoro::Task<bool> isAuthenticated() override { co_return signedIn; }
-    void navigateToLogin() { if (m_onNavigateToLogin) m_onNavigateToLogin(); }
-    QObject *toastContext() { return m_toastContextProvider ? m_toastContextProvider() : nullptr; }
 };
 
 class FakeCoordinator : public ResumeImportCoordinator {
@@ -82,6 +81,7 @@ private slots:
     void postFrameStepsRunInOrder();
     void lifecycleAndSignInKeepTheCoordinatorInStep_data();
     void lifecycleAndSignInKeepTheCoordinatorInStep();
+    void sessionExpiredNavigatesToLogin_data();
     void sessionExpiredNavigatesToLogin();
     void disposedRootIgnoresLateWork();
     void entryPointsStartTheirOwnApps();
@@ -94,13 +94,10 @@ void TestStartup::postFrameStepsRunInOrder()
     QCOMPARE(g_log, (QStringList{QStringLiteral("create AuthRepository"),
                                  QStringLiteral("create ResumeImportCoordinator")}));
     QVERIFY(f.engine.rootObject());
-    QVERIFY(!f.auth->hasNavigateToLoginHook());
 
     g_log.clear();
     f.engine.notifyFrameRendered();
     QCOMPARE(g_log, (QStringList{QStringLiteral("settings.initialize"), QStringLiteral("coordinator.auth(false)")}));
-    QVERIFY(f.auth->hasNavigateToLoginHook());
-    QCOMPARE(f.auth->toastContext(), f.engine.rootObject());
 
     // Later frames do not run the steps again.
     g_log.clear();
@@ -137,12 +134,31 @@ void TestStartup::lifecycleAndSignInKeepTheCoordinatorInStep()
     QCOMPARE(g_log, QStringList{onAuthChange});
 }
 
+void TestStartup::sessionExpiredNavigatesToLogin_data()
+{
+    QTest::addColumn<bool>("afterFirstFrame");
+    QTest::newRow("after the first frame") << true;
+    QTest::newRow("before the first frame") << false;
+}
+
 void TestStartup::sessionExpiredNavigatesToLogin()
 {
+    QFETCH(bool, afterFirstFrame);
     Fixture f;
-    f.engine.notifyFrameRendered();
-    f.auth->navigateToLogin();
+    if (afterFirstFrame)
+        f.engine.notifyFrameRendered();
+    emit f.auth->sessionExpired();
+    ToastModel *toasts = f.app->notifications()->toasts();
+    if (!afterFirstFrame) {
+        // The repository has signed out; nobody is told and nothing moves yet.
+        QCOMPARE(toasts->rowCount(), 0);
+        QVERIFY(f.app->router()->location() != QLatin1String("/login"));
+        return;
+    }
     QCOMPARE(f.app->router()->location(), QStringLiteral("/login"));
+    QCOMPARE(toasts->rowCount(), 1);
+    QCOMPARE(toasts->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
+    QVERIFY(toasts->isErrorAt(0));
 }
 
 void TestStartup::disposedRootIgnoresLateWork()

@@ -20,17 +20,36 @@ public slots:
     void UnInhibit(uint cookie) { calls.append(QStringLiteral("UnInhibit %1").arg(cookie)); }
 };
 
+// The fake, published on the session bus for one test.
+struct PublishedScreenSaver {
+    FakeScreenSaver saver;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bool published = false;
+
+    PublishedScreenSaver()
+    {
+        published = bus.isConnected()
+            && bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                  QDBusConnection::ExportAllSlots)
+            && bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    }
+    ~PublishedScreenSaver()
+    {
+        bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    }
+};
+
 class TestScreenAwake : public QObject {
     Q_OBJECT
 private slots:
     void holdsAndReleasesTheLock()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
+        if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus (the suite runs inside dbus-run-session)");
-        FakeScreenSaver saver;
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        PublishedScreenSaver published;
+        QVERIFY(published.published);
+        const FakeScreenSaver &saver = published.saver;
 
         ScreenAwake awake;
         QCoro::waitFor(awake.enable());
@@ -40,9 +59,20 @@ private slots:
         QVERIFY(!awake.isEnabled());
         QCoro::waitFor(awake.disable());
         QCOMPARE(saver.calls, (QStringList{"Inhibit Kestrova (reason)", "UnInhibit 42"}));
+    }
 
-        bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    void destroyedWhileHeldReleasesTheLock()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (the suite runs inside dbus-run-session)");
+        PublishedScreenSaver published;
+        QVERIFY(published.published);
+        {
+            ScreenAwake awake;
+            QCoro::waitFor(awake.enable());
+            QVERIFY(awake.isEnabled());
+        }
+        QTRY_COMPARE(published.saver.calls, (QStringList{"Inhibit Kestrova (reason)", "UnInhibit 42"}));
     }
 
     void withoutAScreenSaverItIsANoOp()

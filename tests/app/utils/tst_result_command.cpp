@@ -2,6 +2,7 @@
 #include "utils/err.h"
 #include "utils/result.h"
 #include "coro_wait.h"
+#include "kestrova_qml_module.h"
 #include "test_environment.h"
 
 #include <QCoroTask>
@@ -192,6 +193,7 @@ namespace {
 std::unique_ptr<QObject> createScene(QQmlEngine &engine, const QByteArray &qml, const QVariantMap &properties,
                                      QString *errors = nullptr)
 {
+    testsupport::requireKestrovaQmlModule();
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/tst_result_command/Scene.qml")));

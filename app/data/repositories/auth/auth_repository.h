@@ -2,16 +2,14 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include "data/services/api/auth/auth_api.h"
-#include "ui/core/notifications/notification_manager.h"
 #include "utils/result.h"
 
-#include <functional>
-
 // Sign-in state of the app. Notifies (changed) after a successful sign-in and after every
-// sign-out; the router and the root application listen.
+// sign-out; the router and the root application listen. A session the service no longer
+// accepts ends in sessionExpired(), which the application layer turns into a notice and the
+// sign-in page: the repository itself knows nothing of screens.
 class AuthRepository : public QObject {
     Q_OBJECT
 public:
@@ -30,21 +28,11 @@ public:
     virtual QCoro::Task<VoidResult> setPassword(QString code, QString newPassword);
     virtual QCoro::Task<VoidResult> logout();
 
-    // Hooks the root application installs after the first frame.
-    void setOnNavigateToLogin(std::function<void()> hook) { m_onNavigateToLogin = std::move(hook); }
-    void setToastContextProvider(std::function<QObject *()> provider)
-    {
-        m_toastContextProvider = std::move(provider);
-    }
-    void setNotificationManager(NotificationManager *manager) { m_notificationManager = manager; }
-    bool hasNavigateToLoginHook() const { return bool(m_onNavigateToLogin); }
-
 signals:
     void changed();
-
-protected:
-    std::function<void()> m_onNavigateToLogin;
-    std::function<QObject *()> m_toastContextProvider;
-    QPointer<NotificationManager> m_notificationManager;
+    // The service refused the session's token and the sign-out that followed has finished
+    // (changed() has been emitted, so the sign-in guard sees the user signed out). Once per
+    // expiry, however many calls were refused.
+    void sessionExpired();
 };
 

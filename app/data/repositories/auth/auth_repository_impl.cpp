@@ -3,30 +3,33 @@
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/session_credentials.h"
 #include "data/services/preferences/shared_preferences_service.h"
+#include "utils/detach.h"
 
-#include <QCoroSignal>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAuthRepository, "kestrova.auth")
 
-AuthRepositoryImpl::AuthRepositoryImpl(AuthApi *api, SharedPreferencesService *preferences, BaseApiClient *client,
+AuthRepositoryImpl::AuthRepositoryImpl(AuthApi *api, SharedPreferencesService *preferences,
+                                       SessionCredentials *credentials, BaseApiClient *client,
                                        AnalyticsIdentityService *identity, AppAnalyticsService *analytics,
                                        QObject *parent)
-    : AuthRepository(parent), m_api(api), m_preferences(preferences), m_identity(identity), m_analytics(analytics)
+    : AuthRepository(parent),
+      m_api(api),
+      m_preferences(preferences),
+      m_credentials(credentials),
+      m_identity(identity),
+      m_analytics(analytics)
 {
-    QPointer<AuthRepositoryImpl> self = this;
-    client->setAuthHeaderProvider([self]() -> std::optional<QString> {
-        return self ? self->_authHeaderProvider() : std::nullopt;
-    });
-    client->setOnUnauthorizedLogout([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_handleLogoutFromApiClient();
-    });
-    client->setOnUnauthorizedNavigate([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_handleNavigateToLogin();
-    });
+    setToken(std::nullopt);
+    connect(client, &BaseApiClient::unauthorized, this, &AuthRepositoryImpl::_handleUnauthorized);
+}
+
+void AuthRepositoryImpl::setToken(std::optional<QString> token)
+{
+    if (m_credentials)
+        m_credentials->setToken(std::move(token));
 }
 
 void AuthRepositoryImpl::track(const QString &action, std::optional<bool> success)
@@ -36,7 +39,8 @@ void AuthRepositoryImpl::track(const QString &action, std::optional<bool> succes
     std::optional<QString> result;
     if (success)
         result = *success ? QStringLiteral("success") : QStringLiteral("failure");
-    m_analytics->trackAuthAction(action, result); // sent, not awaited: analytics never hold up sign-in
+    // Sent, not awaited: analytics never hold up sign-in.
+    detach(m_analytics->trackAuthAction(action, result), this, "auth analytics");
 }
 
 QCoro::Task<> AuthRepositoryImpl::_fetch()
@@ -49,8 +53,9 @@ QCoro::Task<> AuthRepositoryImpl::_fetch()
         qCCritical(lcAuthRepository) << "Failed to fech Token from SharedPreferences" << stored.error().toString();
         co_return;
     }
-    m_token = stored.value();
-    m_signedIn = m_token.has_value();
+    const std::optional<QString> token = stored.value();
+    m_signedIn = token.has_value();
+    setToken(token);
 }
 
 QCoro::Task<bool> AuthRepositoryImpl::isAuthenticated()
@@ -63,13 +68,6 @@ QCoro::Task<bool> AuthRepositoryImpl::isAuthenticated()
     }
     // A failed read stays unknown, so the next call reads again.
     co_return m_signedIn.value_or(false);
-}
-
-std::optional<QString> AuthRepositoryImpl::_authHeaderProvider() const
-{
-    if (!m_token)
-        return std::nullopt;
-    return QStringLiteral("Bearer ") + *m_token;
 }
 
 QCoro::Task<VoidResult> AuthRepositoryImpl::requestSmsCode(QString phone, CaptchaRequest captcha)
@@ -149,7 +147,7 @@ QCoro::Task<VoidResult> AuthRepositoryImpl::_completeLogin(Result<LoginResponse>
         co_return VoidResult::ok();
     if (stored.isError())
         qCCritical(lcAuthRepository) << "Failed to store token" << stored.error().toString();
-    m_token = response.token;
+    setToken(response.token);
     m_signedIn = true;
     m_identity->setAnalyticsDistinctId(response.analyticsDistinctId);
     emit changed();
@@ -170,7 +168,7 @@ QCoro::Task<VoidResult> AuthRepositoryImpl::setPassword(QString code, QString ne
         co_return VoidResult::error(result.errorPtr());
     if (!self)
         co_return VoidResult::ok();
-    m_token = result.value();
+    setToken(result.value());
     const VoidResult stored = co_await m_preferences->saveToken(result.value());
     if (stored.isError())
         qCCritical(lcAuthRepository) << "Failed to store replacement token" << stored.error().toString();
@@ -197,51 +195,20 @@ QCoro::Task<VoidResult> AuthRepositoryImpl::logout()
         qCCritical(lcAuthRepository) << "Failed to reset the analytics identity" << e.what();
     }
     // Signed out in memory whatever happened to the stored copy.
-    m_token.reset();
+    setToken(std::nullopt);
     m_signedIn = false;
     emit changed();
     co_return removed;
 }
 
-QCoro::Task<> AuthRepositoryImpl::_handleLogoutFromApiClient()
+void AuthRepositoryImpl::_handleUnauthorized()
 {
-    // Several 401s in a row are one expiry: one sign-out, one toast, one navigation.
-    if (m_expiring || m_signedIn == false) {
-        m_navigateArmed = false;
-        co_return;
-    }
+    // Several refused calls in a row are one expiry: one sign-out, one sessionExpired().
+    if (m_expiring || m_signedIn == false)
+        return;
     m_expiring = true;
-    m_navigateArmed = true;
-    QPointer<AuthRepositoryImpl> self = this;
-    auto signOut = [](QPointer<AuthRepositoryImpl> repo) -> QCoro::Task<> {
-        if (!repo)
-            co_return;
-        (void)co_await repo->logout();
-        if (repo) {
-            repo->m_expiring = false;
-            emit repo->expiryFinished();
-        }
-    };
-    signOut(self); // started, not awaited
-    if (!self)
-        co_return;
-    QObject *context = m_toastContextProvider ? m_toastContextProvider() : nullptr;
-    if (context && m_notificationManager)
-        m_notificationManager->showErrorToast(context, QString::fromUtf8(kSessionExpiredToast));
-}
-
-QCoro::Task<> AuthRepositoryImpl::_handleNavigateToLogin()
-{
-    if (!m_navigateArmed)
-        co_return;
-    m_navigateArmed = false;
-    // The sign-in guard must see the user signed out, or it would send "/login" home.
-    if (m_expiring) {
-        QPointer<AuthRepositoryImpl> self = this;
-        co_await qCoro(this, &AuthRepositoryImpl::expiryFinished);
-        if (!self)
-            co_return;
-    }
-    if (m_onNavigateToLogin)
-        m_onNavigateToLogin();
+    detach(logout(), this, "sign-out after 401", [this](const VoidResult &) {
+        m_expiring = false;
+        emit sessionExpired();
+    });
 }

@@ -5,6 +5,7 @@
 
 #include "clock.h"
 #include "data/services/analytics/app_info.h"
+#include "session_credentials.h"
 #include "sse_client.h"
 
 #include <QCoroNetworkReply>
@@ -235,13 +236,14 @@ void ApiRequestCancellation::_detach(QNetworkReply *reply)
         m_attached = nullptr;
 }
 
-BaseApiClient::BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin,
+BaseApiClient::BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, SessionCredentials *credentials,
                              AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
                              AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock,
                              int envelopeInactivityLimitMs, QObject *parent)
     : QObject(parent),
       m_network(network),
       m_origin(std::move(origin)),
+      m_credentials(credentials),
       m_deviceInfoProvider(deviceInfoProvider),
       m_appInfoProvider(appInfoProvider),
       m_analyticsHeadersProvider(std::move(analyticsHeadersProvider)),
@@ -270,28 +272,22 @@ QCoro::Task<HttpHeaders> BaseApiClient::_baseHeaders()
     return baseHeaders(m_appInfoProvider, m_deviceInfoProvider, m_clock, m_analyticsHeadersProvider);
 }
 
+std::optional<QString> BaseApiClient::_token() const
+{
+    return m_credentials ? m_credentials->token() : std::nullopt;
+}
+
 void BaseApiClient::_authHeader(HttpHeaders &headers) const
 {
-    if (!authHeaderProvider)
-        return;
-    const std::optional<QString> value = authHeaderProvider();
+    const std::optional<QString> value = m_credentials ? m_credentials->authorization() : std::nullopt;
     if (value)
         addHeaders(headers, {{QStringLiteral("authorization"), *value}});
 }
 
-QCoro::Task<> BaseApiClient::_handle401Error()
+void BaseApiClient::_handle401Error()
 {
-    // Copies: a hook may replace the hooks while it runs.
-    const UnauthorizedHook logout = onUnauthorizedLogout;
-    const UnauthorizedHook navigate = onUnauthorizedNavigate;
-    try {
-        if (logout)
-            co_await logout();
-        if (navigate)
-            co_await navigate();
-    } catch (const std::exception &e) {
-        qCWarning(lcApiClient) << "Sign-out after 401 failed:" << e.what();
-    }
+    qCInfo(lcApiClient) << "A signed call was refused with 401";
+    emit unauthorized();
 }
 
 int BaseApiClient::_businessCodeFromResponse(const QString &body)
@@ -379,7 +375,7 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
             if (status == 401 && options.requireAuth) {
                 if (!self)
                     co_return Result<QJsonValue>::error(ApiRequestCancelledException());
-                co_await _handle401Error();
+                _handle401Error();
             }
             co_return Result<QJsonValue>::error(ApiError(status, 0, text));
         }
@@ -410,8 +406,8 @@ struct BaseApiClient::EventStreamCall {
     static QCoro::Task<> start(QPointer<BaseApiClient> api, std::shared_ptr<EventStreamCall> call, QUrl url,
                                std::optional<QString> lastEventId, std::optional<ApiJsonBody> body,
                                bool normalizeErrors, StreamController<SseEvent> sink);
-    static QCoro::Task<> failRefused(QPointer<BaseApiClient> api, SseResponseException refused,
-                                     StreamController<SseEvent> sink);
+    static void failRefused(QPointer<BaseApiClient> api, const SseResponseException &refused,
+                            StreamController<SseEvent> sink);
 };
 
 QCoro::Task<> BaseApiClient::EventStreamCall::start(QPointer<BaseApiClient> api, std::shared_ptr<EventStreamCall> call,
@@ -443,11 +439,11 @@ QCoro::Task<> BaseApiClient::EventStreamCall::start(QPointer<BaseApiClient> api,
                                  [sink]() { sink.close(); });
 }
 
-QCoro::Task<> BaseApiClient::EventStreamCall::failRefused(QPointer<BaseApiClient> api, SseResponseException refused,
-                                                          StreamController<SseEvent> sink)
+void BaseApiClient::EventStreamCall::failRefused(QPointer<BaseApiClient> api, const SseResponseException &refused,
+                                                 StreamController<SseEvent> sink)
 {
     if (refused.statusCode == 401 && api)
-        co_await api->_handle401Error();
+        api->_handle401Error();
     sink.addError(ApiError(refused.statusCode, BaseApiClient::_businessCodeFromResponse(refused.body), refused.body)
                       .share());
     sink.close();
@@ -502,7 +498,7 @@ EventStream<SseEvent> BaseApiClient::_normalizeRawSseErrors(EventStream<SseEvent
                         return;
                     }
                     *translating = true;
-                    detach(EventStreamCall::failRefused(api, *refused, sink), nullptr, "refused event stream");
+                    EventStreamCall::failRefused(api, *refused, sink);
                 },
                 [sink, translating]() {
                     if (!*translating)

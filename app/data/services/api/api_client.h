@@ -26,6 +26,7 @@ class Clock;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWebSocket;
+class SessionCredentials;
 
 // Ordered name/value lists: headers and query keys keep the order they are given in.
 using HttpHeaders = QList<QPair<QString, QString>>;
@@ -101,13 +102,12 @@ using WebSocketChannel = std::shared_ptr<QWebSocket>;
 
 // The only component that talks HTTP to the service: JSON requests in the {code, data, msg}
 // envelope, event streams and WebSockets, with the app, analytics and sign-in headers.
-// Requests go through the process's one network manager, so connections are reused.
+// Requests go through the process's one network manager, so connections are reused; signed
+// calls carry the token of the given credentials as it is at the time of the call.
 class BaseApiClient : public QObject {
     Q_OBJECT
 public:
     using AnalyticsHeadersProvider = std::function<QCoro::Task<HttpHeaders>()>;
-    using AuthHeaderProvider = std::function<std::optional<QString>()>;
-    using UnauthorizedHook = std::function<QCoro::Task<>()>;
 
     static constexpr qint64 kWebSocketOpenLimitMs = 15'000;
     // An envelope call that receives no byte for this long fails; event streams have no limit.
@@ -116,18 +116,13 @@ public:
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
 
-    BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, AppDeviceInfoProvider *deviceInfoProvider,
-                  AppInfoProvider *appInfoProvider, AnalyticsHeadersProvider analyticsHeadersProvider,
-                  Clock *clock = nullptr, int envelopeInactivityLimitMs = kEnvelopeInactivityLimitMs,
-                  QObject *parent = nullptr);
+    BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, SessionCredentials *credentials,
+                  AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
+                  AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock = nullptr,
+                  int envelopeInactivityLimitMs = kEnvelopeInactivityLimitMs, QObject *parent = nullptr);
     ~BaseApiClient() override;
 
     const ApiOrigin &origin() const { return m_origin; }
-
-    // Hooks the authentication repository installs once.
-    void setAuthHeaderProvider(AuthHeaderProvider provider) { authHeaderProvider = std::move(provider); }
-    void setOnUnauthorizedLogout(UnauthorizedHook hook) { onUnauthorizedLogout = std::move(hook); }
-    void setOnUnauthorizedNavigate(UnauthorizedHook hook) { onUnauthorizedNavigate = std::move(hook); }
 
     // Sends one request and unwraps the envelope into Ok(fromJson(data)) or Error. A reply
     // without data (missing or null) is a FormatException unless T is a std::optional, which
@@ -181,7 +176,7 @@ public:
     // Event streams, never reconnected and without an inactivity limit. While open, each holds
     // one of the shared manager's connections (over HTTP/1.1 it keeps six per host). The raw
     // form (GET) hands events over as they are and turns a refused answer into ApiError, after
-    // the 401 hooks on a 401. The typed form POSTs jsonBody and decodes each event's data as
+    // unauthorized() on a 401. The typed form POSTs jsonBody and decodes each event's data as
     // JSON through fromJson; a bad event is an error on the stream, which goes on. For both, a
     // cancel before the connection exists stops it from being made.
     StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path);
@@ -192,15 +187,15 @@ public:
             .template map<T>([fromJson](const SseEvent &event) { return fromJson(_decodeEventData(event.data)); });
     }
 
-protected:
-    AuthHeaderProvider authHeaderProvider;
-    UnauthorizedHook onUnauthorizedLogout;
-    UnauthorizedHook onUnauthorizedNavigate;
+signals:
+    // A signed call was answered with HTTP 401; emitted before that call returns its ApiError.
+    void unauthorized();
 
 private:
     QCoro::Task<HttpHeaders> _baseHeaders();
     void _authHeader(HttpHeaders &headers) const;
-    QCoro::Task<> _handle401Error();
+    // The service refused a signed call's token: emits unauthorized().
+    void _handle401Error();
     static int _businessCodeFromResponse(const QString &body);
     QUrl _httpUrl(const QString &path, const std::optional<QueryParams> &query = std::nullopt) const;
 
@@ -217,7 +212,11 @@ private:
     static QJsonValue _decodeEventData(const QString &data);
 
     QNetworkAccessManager *m_network;
+    // The current token, read afresh for every signed call.
+    std::optional<QString> _token() const;
+
     ApiOrigin m_origin;
+    QPointer<SessionCredentials> m_credentials;
     AppDeviceInfoProvider *m_deviceInfoProvider;
     AppInfoProvider *m_appInfoProvider;
     AnalyticsHeadersProvider m_analyticsHeadersProvider;

@@ -92,14 +92,8 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectWebSocket(QString pa
                                                                       bool requireAuth)
 {
     QueryParams effective = query;
-    if (requireAuth) {
-        QString token;
-        if (authHeaderProvider) {
-            if (const auto value = authHeaderProvider())
-                token = QString(*value).remove(QStringLiteral("Bearer "));
-        }
-        putQueryItem(effective, QStringLiteral("token"), token);
-    }
+    if (requireAuth)
+        putQueryItem(effective, QStringLiteral("token"), _token().value_or(QString()));
 
     // An address with a scheme is parsed once, strictly, and stands or falls as an address:
     // it never falls back to being a path on the API host.
@@ -186,15 +180,15 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectRawSameOriginWebSock
     } catch (const RawWebSocketSecurityException &e) {
         co_return Result<WebSocketChannel>::error(e);
     }
-    const std::optional<QString> authorization = authHeaderProvider ? authHeaderProvider() : std::nullopt;
-    if (!authorization || authorization->trimmed().isEmpty())
+    const std::optional<QString> token = _token();
+    if (!token || token->trimmed().isEmpty())
         co_return Result<WebSocketChannel>::error(
             RawWebSocketSecurityException(QStringLiteral("Authenticated WebSocket requires a Bearer token.")));
     const QPointer<BaseApiClient> self(this);
     HttpHeaders headers = co_await _baseHeaders();
     if (!self)
         co_return Result<WebSocketChannel>::error(ApiRequestCancelledException());
-    addHeaders(headers, {{QStringLiteral("authorization"), *authorization}});
+    addHeaders(headers, {{QStringLiteral("authorization"), QStringLiteral("Bearer ") + *token}});
     co_return co_await _openWebSocket(url, headers);
 }
 

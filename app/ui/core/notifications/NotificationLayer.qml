@@ -8,6 +8,10 @@ Item {
     anchors.fill: parent
     z: 1000
 
+    // This layer is where the manager shows what it is asked to show.
+    onManagerChanged: if (root.manager) root.manager.registerHost(root)
+    Component.onCompleted: if (root.manager) root.manager.registerHost(root)
+
     ToastHost {
         model: root.manager ? root.manager.toasts : null
     }

@@ -1,6 +1,7 @@
 #include "notification_manager.h"
 
 #include "clock.h"
+#include "utils/detach.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -147,12 +148,12 @@ void ToastModel::remove(quint64 key)
 
 void NotificationManager::errorToast(const QString &message)
 {
-    showErrorToast(m_defaultContext, message);
+    showErrorToast(message);
 }
 
 void NotificationManager::infoToast(const QString &message)
 {
-    showInfoToast(m_defaultContext, message);
+    showInfoToast(message);
 }
 
 void NotificationManager::topSnackBar(int seconds, const QString &message, const QString &title,
@@ -170,7 +171,7 @@ void NotificationManager::topSnackBar(int seconds, const QString &message, const
         if (fn.isCallable())
             o.onTap = [fn]() mutable { fn.call(); };
     }
-    showTopSnackBar(m_defaultContext, seconds, message, title, std::move(o));
+    detach(showTopSnackBar(seconds, message, title, std::move(o)), this, "top card");
 }
 
 FlashNotificationManager::FlashNotificationManager(Clock *clock, QObject *parent)
@@ -178,20 +179,20 @@ FlashNotificationManager::FlashNotificationManager(Clock *clock, QObject *parent
 {
 }
 
-void FlashNotificationManager::showErrorToast(QObject *context, const QString &message)
+void FlashNotificationManager::showErrorToast(const QString &message)
 {
-    showToast(context, message, true);
+    showToast(message, true);
 }
 
-void FlashNotificationManager::showInfoToast(QObject *context, const QString &message)
+void FlashNotificationManager::showInfoToast(const QString &message)
 {
-    showToast(context, message, false);
+    showToast(message, false);
 }
 
-void FlashNotificationManager::showToast(QObject *context, const QString &message, bool error)
+void FlashNotificationManager::showToast(const QString &message, bool error)
 {
-    if (!context) {
-        qCInfo(lcNotifications) << "toast dropped: no context to show it in";
+    if (!hasHost()) {
+        qCInfo(lcNotifications) << "toast dropped: no toast host to show it in";
         return;
     }
     const quint64 key = m_toasts.add(message, error);
@@ -204,10 +205,8 @@ void FlashNotificationManager::showToast(QObject *context, const QString &messag
     }
 }
 
-QCoro::Task<TopCard *> FlashNotificationManager::showTopSnackBar(QObject *context, int seconds,
-                                                                 const QString &message,
-                                                                 const QString &title,
-                                                                 TopCard::Options options)
+QCoro::Task<TopCard *> FlashNotificationManager::showTopSnackBar(int seconds, const QString &message,
+                                                                 const QString &title, TopCard::Options options)
 {
     if (m_current)
         m_current->close();
@@ -223,9 +222,9 @@ QCoro::Task<TopCard *> FlashNotificationManager::showTopSnackBar(QObject *contex
     });
     emit currentCardChanged();
 
-    if (!context) {
+    if (!hasHost()) {
         // Nowhere to show it: it is not shown and no handle is given.
-        qCInfo(lcNotifications) << "top card dropped: no context to show it in";
+        qCInfo(lcNotifications) << "top card dropped: no toast host to show it in";
         card->markDone();
         co_return nullptr;
     }

@@ -122,7 +122,9 @@ private:
     quint64 m_nextKey = 1;
 };
 
-// How screens and services tell the user about results and failures.
+// How screens and services tell the user about results and failures. Toasts and cards show
+// in the toast host above every page, which registers itself when it is created; while no
+// host is registered (before the first frame, in the floating panel) nothing is shown.
 class NotificationManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -130,12 +132,11 @@ class NotificationManager : public QObject {
 public:
     using QObject::QObject;
 
-    // The context is where the toast host lives; a context that is gone shows nothing.
-    virtual void showErrorToast(QObject *context, const QString &message) = 0;
-    virtual void showInfoToast(QObject *context, const QString &message) = 0;
-    // Completes with the card once it has been built; with nullptr when the context is gone.
-    virtual QCoro::Task<TopCard *> showTopSnackBar(QObject *context, int seconds, const QString &message,
-                                                   const QString &title, TopCard::Options options) = 0;
+    virtual void showErrorToast(const QString &message) = 0;
+    virtual void showInfoToast(const QString &message) = 0;
+    // Completes with the card once it has been built; with nullptr when there is no host.
+    virtual QCoro::Task<TopCard *> showTopSnackBar(int seconds, const QString &message, const QString &title,
+                                                   TopCard::Options options) = 0;
 
     // QML: options may hold actionLabel, icon, onTap (a function) and tone (0..3).
     Q_INVOKABLE void errorToast(const QString &message);
@@ -143,11 +144,12 @@ public:
     Q_INVOKABLE void topSnackBar(int seconds, const QString &message, const QString &title,
                                  const QVariantMap &options = {});
 
-    void setDefaultContext(QObject *context) { m_defaultContext = context; }
-    QObject *defaultContext() const { return m_defaultContext; }
+    // Called by the toast host; a host that is destroyed is forgotten.
+    Q_INVOKABLE void registerHost(QObject *host) { m_host = host; }
+    bool hasHost() const { return !m_host.isNull(); }
 
 private:
-    QPointer<QObject> m_defaultContext;
+    QPointer<QObject> m_host;
 };
 
 // Toasts in a host above every page, and one top card at a time.
@@ -160,10 +162,10 @@ class FlashNotificationManager : public NotificationManager {
 public:
     explicit FlashNotificationManager(Clock *clock, QObject *parent = nullptr);
 
-    void showErrorToast(QObject *context, const QString &message) override;
-    void showInfoToast(QObject *context, const QString &message) override;
-    QCoro::Task<TopCard *> showTopSnackBar(QObject *context, int seconds, const QString &message,
-                                           const QString &title, TopCard::Options options) override;
+    void showErrorToast(const QString &message) override;
+    void showInfoToast(const QString &message) override;
+    QCoro::Task<TopCard *> showTopSnackBar(int seconds, const QString &message, const QString &title,
+                                           TopCard::Options options) override;
 
     ToastModel *toasts() { return &m_toasts; }
     TopCard *currentCard() const { return m_current; }
@@ -176,7 +178,7 @@ signals:
     void cardRequested(TopCard *card);
 
 private:
-    void showToast(QObject *context, const QString &message, bool error);
+    void showToast(const QString &message, bool error);
 
     QPointer<Clock> m_clock;
     ToastModel m_toasts;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/models/user/user_profile.h"
+#include "data/services/api/model/user_profile_api_model.h"
 #include "utils/result.h"
 
 #include <QCoroTask>

@@ -4,12 +4,12 @@
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/session_credentials.h"
 #include "stand_in_api_client.h"
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
-#include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
@@ -62,20 +62,11 @@ struct Fixture {
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     AuthApiImpl api{&client};
     UserApiImpl userApi{&client};
-    AuthRepositoryImpl auth{&api, &preferences, &client, &identity, nullptr};
-    FakeClock clock;
-    FlashNotificationManager notifications{&clock};
-    QObject toastContext;
-    int navigations = 0;
+    AuthRepositoryImpl auth{&api, &preferences, &apiStandIn.credentials, &client, &identity, nullptr};
     QSignalSpy changed{&auth, &AuthRepository::changed};
+    QSignalSpy expired{&auth, &AuthRepository::sessionExpired};
 
     AccountStandIn *standIn() { return accountStandIn(service.service()); }
-    void installHooks()
-    {
-        auth.setNotificationManager(&notifications);
-        auth.setToastContextProvider([this]() { return &toastContext; });
-        auth.setOnNavigateToLogin([this]() { ++navigations; });
-    }
     void signIn()
     {
         const VoidResult result = testsupport::awaitTask(auth.smsLogin(QStringLiteral("+8613800000000"),
@@ -227,25 +218,20 @@ private slots:
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
     }
 
-    void expiredTokenSignsOutOnce_data()
-    {
-        QTest::addColumn<bool>("hooks");
-        QTest::addColumn<int>("toasts");
-        QTest::addColumn<int>("navigations");
-        QTest::newRow("hooks installed") << true << 1 << 1;
-        QTest::newRow("before the first frame") << false << 0 << 0;
-    }
     void expiredTokenSignsOutOnce()
     {
-        QFETCH(bool, hooks);
-        QFETCH(int, toasts);
-        QFETCH(int, navigations);
         Fixture f;
-        if (hooks)
-            f.installHooks();
         f.signIn();
         f.changed.clear();
         f.standIn()->expireAllTokens();
+        // The expiry is announced once the sign-out is complete, so that the sign-in guard
+        // already sees the user signed out.
+        int changesWhenExpired = -1;
+        bool tokenWhenExpired = true;
+        QObject::connect(&f.auth, &AuthRepository::sessionExpired, &f.auth, [&]() {
+            changesWhenExpired = int(f.changed.count());
+            tokenWhenExpired = f.apiStandIn.credentials.token().has_value();
+        });
 
         // Three signed requests in flight when the session expires.
         auto a = f.userApi.getProfile();
@@ -254,15 +240,18 @@ private slots:
         QVERIFY(testsupport::awaitTask(std::move(a)).errorAs<ApiError>()->httpStatusCode == 401);
         (void)testsupport::awaitTask(std::move(b));
         (void)testsupport::awaitTask(std::move(c));
-        QTRY_COMPARE(f.changed.count(), 1);
+        QTRY_COMPARE(f.expired.count(), 1);
+        QCOMPARE(f.changed.count(), 1);
+        QCOMPARE(changesWhenExpired, 1);
+        QVERIFY(!tokenWhenExpired);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         QVERIFY(!f.secrets->values.contains(QStringLiteral("TOKEN")));
-        QCOMPARE(f.notifications.toasts()->rowCount(), toasts);
-        if (toasts) {
-            QCOMPARE(f.notifications.toasts()->messageAt(0), QStringLiteral("登录已过期，请重新登录"));
-            QVERIFY(f.notifications.toasts()->isErrorAt(0));
-        }
-        QCOMPARE(f.navigations, navigations);
+
+        // A refusal that arrives after the sign-out changes nothing more.
+        QVERIFY(testsupport::awaitTask(f.userApi.getProfile()).errorAs<ApiError>()->httpStatusCode == 401);
+        QTest::qWait(20);
+        QCOMPARE(f.expired.count(), 1);
+        QCOMPARE(f.changed.count(), 1);
     }
 
     void newPasswordReplacesTokenQuietly()
@@ -307,7 +296,7 @@ private slots:
         QVERIFY(result.isError());
         QCOMPARE(f.changed.count(), 1);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
-        QVERIFY(!f.auth._authHeaderProvider());
+        QVERIFY(!f.apiStandIn.credentials.token());
     }
 };
 

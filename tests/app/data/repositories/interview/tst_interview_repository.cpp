@@ -222,8 +222,8 @@ private slots:
 
         // The balance is the signed-in account's points.
         AccountStandIn *accounts = accountStandIn(s.fixture.service());
-        s.api.authorization = QStringLiteral("Bearer ") + accounts->signIn(QStringLiteral("13800000000"),
-                                                                           QStringLiteral("13800000000"), QString());
+        s.api.credentials.setToken(
+            accounts->signIn(QStringLiteral("13800000000"), QStringLiteral("13800000000"), QString()));
         accounts->account(QStringLiteral("13800000000"))->points = 1200;
         QCOMPARE(awaitTask(s.repository.getUserBalance()).value(), qint64(1200));
         accounts->account(QStringLiteral("13800000000"))->pointsAsText = true;

@@ -4,6 +4,7 @@
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/model/user_profile_api_model.h"
 #include "stand_in_api_client.h"
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
@@ -24,13 +25,11 @@ struct Fixture {
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     UserApiImpl api{&client};
     UserRepositoryImpl users{&api, &identity};
-    std::optional<QString> token;
 
     Fixture()
     {
-        token = accountStandIn(service.service())->signIn(QStringLiteral("+8613800000000"),
-                                                           QStringLiteral("+8613800000000"), QString());
-        client.setAuthHeaderProvider([this]() { return std::optional<QString>(QStringLiteral("Bearer ") + *token); });
+        apiStandIn.credentials.setToken(accountStandIn(service.service())->signIn(
+            QStringLiteral("+8613800000000"), QStringLiteral("+8613800000000"), QString()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core_routes.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/session_credentials.h"
 #include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "test_environment.h"
@@ -81,7 +82,7 @@ private:
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.2.3"), QStringLiteral("7"), QStringLiteral("com.brevant.kestrova")}};
     FailingAppInfoProvider failingAppInfo;
     PlatformAppDeviceInfoProvider deviceInfo;
-    std::optional<QString> authorization;
+    SessionCredentials credentials;
 
     std::unique_ptr<BaseApiClient> makeClient(AppInfoProvider *info = nullptr, Clock *clock = nullptr,
                                               std::optional<ApiOrigin> origin = std::nullopt,
@@ -97,8 +98,7 @@ private:
         }
         auto client = std::make_unique<BaseApiClient>(
             &network, origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()}),
-            &deviceInfo, info ? info : &appInfo, std::move(analyticsHeaders), clock, inactivityLimitMs);
-        client->setAuthHeaderProvider([this]() { return authorization; });
+            &credentials, &deviceInfo, info ? info : &appInfo, std::move(analyticsHeaders), clock, inactivityLimitMs);
         return client;
     }
 
@@ -108,7 +108,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<LocalServiceFixture>();
-        authorization = QStringLiteral("Bearer secret-token");
+        credentials.setToken(QStringLiteral("secret-token"));
     }
     void cleanup() { fixture.reset(); }
 
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QStringList, expected);
         auto client = makeClient(appInfoFails ? &failingAppInfo : nullptr);
         if (!signedIn)
-            authorization.reset();
+            credentials.setToken(std::nullopt);
         const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "POST", "/api/test/envelope/ok-data",
             {.jsonBody = QJsonObject{{"phone", "138"}}, .queryParams = QueryParams{{"b", "2"}, {"a", "x y&z"}},
@@ -248,27 +248,24 @@ private slots:
             checkError(ignored, asIgnored);
     }
 
-    void unauthorizedRunsHooksOnlyWhenSigned_data()
+    void unauthorizedIsSignalledOnlyForSignedCalls_data()
     {
         QTest::addColumn<bool>("requireAuth");
-        QTest::addColumn<QStringList>("expectedCalls");
-        QTest::newRow("signed") << true << QStringList{"logout", "navigate"};
-        QTest::newRow("sign-in request") << false << QStringList{};
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("emissions");
+        QTest::newRow("signed") << true << true << 1;
+        QTest::newRow("signed call while signed out") << true << false << 1;
+        QTest::newRow("sign-in request") << false << true << 0;
     }
-    void unauthorizedRunsHooksOnlyWhenSigned()
+    void unauthorizedIsSignalledOnlyForSignedCalls()
     {
         QFETCH(bool, requireAuth);
-        QFETCH(QStringList, expectedCalls);
+        QFETCH(bool, signedIn);
+        QFETCH(int, emissions);
+        if (!signedIn)
+            credentials.setToken(std::nullopt);
         auto client = makeClient();
-        QStringList calls;
-        client->setOnUnauthorizedLogout([&calls]() -> QCoro::Task<> {
-            calls << "logout";
-            co_return;
-        });
-        client->setOnUnauthorizedNavigate([&calls]() -> QCoro::Task<> {
-            calls << "navigate";
-            co_return;
-        });
+        QSignalSpy unauthorized(client.get(), &BaseApiClient::unauthorized);
         const auto result = testsupport::awaitTask(client->sendRequest<Decoded>(
             Decoded::fromJson, "GET", "/api/test/envelope/unauthorized", {.requireAuth = requireAuth}));
         const auto *error = result.errorAs<ApiError>();
@@ -276,7 +273,7 @@ private slots:
         QCOMPARE(error->httpStatusCode, 401);
         QCOMPARE(error->businessCode, 0);
         QCOMPARE(error->response, QStringLiteral(R"({"code":401001,"msg":"expired"})"));
-        QCOMPARE(calls, expectedCalls);
+        QCOMPARE(unauthorized.count(), emissions); // already emitted when the call returns
     }
 
     void preCancelledRequestNeverReachesTheService()
@@ -433,14 +430,7 @@ private slots:
         auto client = makeClient(nullptr, nullptr, std::nullopt, BaseApiClient::kEnvelopeInactivityLimitMs,
                                  [&gate, duringHeaders]() { return headersAfter(duringHeaders ? &gate : nullptr); });
         QStringList calls;
-        client->setOnUnauthorizedLogout([&calls]() -> QCoro::Task<> {
-            calls << "logout";
-            co_return;
-        });
-        client->setOnUnauthorizedNavigate([&calls]() -> QCoro::Task<> {
-            calls << "navigate";
-            co_return;
-        });
+        connect(client.get(), &BaseApiClient::unauthorized, this, [&calls]() { calls << "unauthorized"; });
         CoreRoutesState &state = coreRoutesState(fixture->service());
         auto task = client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/held");
         if (!duringHeaders)
@@ -474,7 +464,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(QString, expectedQuery);
         if (!signedIn)
-            authorization.reset();
+            credentials.setToken(std::nullopt);
         auto client = makeClient();
         const auto result = testsupport::awaitTask(client->connectWebSocket("/api/test/ws/echo", {{"lang", "zh"}}));
         QVERIFY2(result.isOk(), qPrintable(result.toString()));
@@ -587,9 +577,9 @@ private slots:
     {
         QFETCH(QString, token);
         if (token.isNull())
-            authorization.reset();
+            credentials.setToken(std::nullopt);
         else
-            authorization = token;
+            credentials.setToken(token);
         auto client = makeClient();
         const auto result = testsupport::awaitTask(client->connectRawSameOriginWebSocket("/api/test/ws/echo"));
         const auto *error = result.errorAs<RawWebSocketSecurityException>();

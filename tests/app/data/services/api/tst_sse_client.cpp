@@ -1,6 +1,7 @@
 #include "core_routes.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/session_credentials.h"
 #include "data/services/api/sse_client.h"
 #include "local_service_fixture.h"
 #include "test_environment.h"
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<LocalServiceFixture> fixture;
     PlatformAppInfoProvider appInfo{PackageInfo{QStringLiteral("1.2.3"), QStringLiteral("7"), QStringLiteral("com.brevant.kestrova")}};
     PlatformAppDeviceInfoProvider deviceInfo;
+    SessionCredentials credentials;
     QStringList trail;
 
     std::unique_ptr<BaseApiClient> makeClient(std::optional<quint16> port = std::nullopt,
@@ -70,18 +72,10 @@ private:
     {
         auto client = std::make_unique<BaseApiClient>(
             &network, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port.value_or(fixture->port())},
-            &deviceInfo, &appInfo,
+            &credentials, &deviceInfo, &appInfo,
             []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"}}; },
             nullptr, envelopeInactivityLimitMs);
-        client->setAuthHeaderProvider([]() { return std::optional<QString>(QStringLiteral("Bearer secret-token")); });
-        client->setOnUnauthorizedLogout([this]() -> QCoro::Task<> {
-            trail << QStringLiteral("logout");
-            co_return;
-        });
-        client->setOnUnauthorizedNavigate([this]() -> QCoro::Task<> {
-            trail << QStringLiteral("navigate");
-            co_return;
-        });
+        connect(client.get(), &BaseApiClient::unauthorized, this, [this]() { trail << QStringLiteral("unauthorized"); });
         return client;
     }
 
@@ -92,6 +86,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<LocalServiceFixture>();
+        credentials.setToken(QStringLiteral("secret-token"));
         trail.clear();
     }
     void cleanup() { fixture.reset(); }
@@ -159,7 +154,7 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("expectedTrail");
         QTest::newRow("401 signs out first") << "unauthorized" << 401 << 401001 << R"({"code":401001,"msg":"expired"})"
-                                             << QStringList{"logout", "navigate", "error", "done"};
+                                             << QStringList{"unauthorized", "error", "done"};
         QTest::newRow("500, code with a fraction") << "server-error" << 500 << 0 << R"({"code":5.5})"
                                                    << QStringList{"error", "done"};
         QTest::newRow("200 with a JSON type") << "wrong-type" << 200 << 0 << R"({"code":0,"data":{}})"

@@ -8,8 +8,10 @@ namespace {
 
 struct Fixture {
     FakeClock clock;
-    QObject context;
+    QObject host;
     FlashNotificationManager manager{&clock};
+
+    Fixture() { manager.registerHost(&host); }
 };
 
 } // namespace
@@ -21,9 +23,9 @@ private slots:
     {
         Fixture f;
         ToastModel *toasts = f.manager.toasts();
-        f.manager.showErrorToast(&f.context, QStringLiteral("网络错误"));
+        f.manager.showErrorToast(QStringLiteral("网络错误"));
         f.clock.advance(1000);
-        f.manager.showInfoToast(&f.context, QStringLiteral("Saved"));
+        f.manager.showInfoToast(QStringLiteral("Saved"));
         QCOMPARE(toasts->rowCount(), 2);
         QCOMPARE(toasts->isErrorAt(0), true);
         QCOMPARE(toasts->isErrorAt(1), false);
@@ -37,16 +39,31 @@ private slots:
         QCOMPARE(toasts->rowCount(), 0);
     }
 
-    void nothingShowsWithoutContext()
+    void nothingShowsWithoutHost_data()
     {
-        Fixture f;
-        f.manager.showErrorToast(nullptr, QStringLiteral("x"));
-        QCOMPARE(f.manager.toasts()->rowCount(), 0);
-        QSignalSpy requested(&f.manager, &FlashNotificationManager::cardRequested);
-        TopCard *card = QCoro::waitFor(f.manager.showTopSnackBar(nullptr, 3, {}, QStringLiteral("t"), {}));
+        QTest::addColumn<bool>("everRegistered");
+        QTest::newRow("no host yet") << false;
+        QTest::newRow("host gone") << true;
+    }
+    void nothingShowsWithoutHost()
+    {
+        QFETCH(bool, everRegistered);
+        FakeClock clock;
+        FlashNotificationManager manager(&clock);
+        if (everRegistered) {
+            auto host = std::make_unique<QObject>();
+            manager.registerHost(host.get());
+            manager.showInfoToast(QStringLiteral("shown"));
+            QCOMPARE(manager.toasts()->rowCount(), 1);
+            clock.advance(FlashNotificationManager::kToastMs);
+        } // the host is destroyed here
+        manager.showErrorToast(QStringLiteral("x"));
+        QCOMPARE(manager.toasts()->rowCount(), 0);
+        QSignalSpy requested(&manager, &FlashNotificationManager::cardRequested);
+        TopCard *card = QCoro::waitFor(manager.showTopSnackBar(3, {}, QStringLiteral("t"), {}));
         QVERIFY(!card);
         QCOMPARE(requested.count(), 0);
-        QVERIFY(!f.manager.currentCard());
+        QVERIFY(!manager.currentCard());
     }
 
     void secondCardReplacesFirst_data()
@@ -63,14 +80,14 @@ private slots:
         connect(&f.manager, &FlashNotificationManager::cardRequested, this,
                 [&](TopCard *card) { requested.append(card); });
 
-        auto first = f.manager.showTopSnackBar(&f.context, 5, QStringLiteral("m1"), QStringLiteral("t1"), {});
+        auto first = f.manager.showTopSnackBar(5, QStringLiteral("m1"), QStringLiteral("t1"), {});
         QCOMPARE(requested.size(), 1);
         TopCard *a = requested.at(0);
         QSignalSpy aDismissed(a, &TopCard::dismissRequested);
         if (firstBuilt)
             a->attach();
 
-        auto second = f.manager.showTopSnackBar(&f.context, 5, QStringLiteral("m2"), QStringLiteral("t2"), {});
+        auto second = f.manager.showTopSnackBar(5, QStringLiteral("m2"), QStringLiteral("t2"), {});
         QCOMPARE(requested.size(), 2);
         TopCard *b = requested.at(1);
         QCOMPARE(f.manager.currentCard(), b);
@@ -95,7 +112,7 @@ private slots:
         Fixture f;
         TopCard *card = nullptr;
         connect(&f.manager, &FlashNotificationManager::cardRequested, this, [&](TopCard *c) { card = c; });
-        auto pending = f.manager.showTopSnackBar(&f.context, 10, {}, QStringLiteral("t"), {});
+        auto pending = f.manager.showTopSnackBar(10, {}, QStringLiteral("t"), {});
         f.clock.advance(60'000); // time before the card is built does not count
         QVERIFY(card);
         QSignalSpy dismissed(card, &TopCard::dismissRequested);
@@ -134,7 +151,7 @@ private slots:
             options.onTap = [&taps]() { ++taps; };
         TopCard *card = nullptr;
         connect(&f.manager, &FlashNotificationManager::cardRequested, this, [&](TopCard *c) { card = c; });
-        auto pending = f.manager.showTopSnackBar(&f.context, 10, QStringLiteral("m"), QStringLiteral("t"), options);
+        auto pending = f.manager.showTopSnackBar(10, QStringLiteral("m"), QStringLiteral("t"), options);
         card->attach();
         QSignalSpy dismissed(card, &TopCard::dismissRequested);
         QCOMPARE(card->hasAction(), hasAction);

@@ -175,14 +175,14 @@ private slots:
         auto view = makeView(window, zh);
         QVERIFY(view);
         if (popup.isEmpty()) {
-            m_manager.showErrorToast(view->rootObject(), zh ? QStringLiteral("登录已过期，请重新登录")
-                                                            : QStringLiteral("Could not save your changes"));
+            m_manager.showErrorToast(zh ? QStringLiteral("登录已过期，请重新登录")
+                                        : QStringLiteral("Could not save your changes"));
             TopCard::Options options;
             options.tone = NotificationTone::warning;
             options.actionLabel = zh ? QStringLiteral("购买点数") : QStringLiteral("Buy points");
             options.onTap = []() {};
             auto pending = m_manager.showTopSnackBar(
-                view->rootObject(), 10,
+                10,
                 zh ? QStringLiteral("剩余点数仅够约 5 分钟，请及时充值以免面试中断。")
                    : QStringLiteral("About 5 minutes of points left; top up so the interview is not cut off."),
                 zh ? QStringLiteral("点数即将用完") : QStringLiteral("Points running low"), options);
