@@ -96,6 +96,7 @@ Popup {
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Close")
                     onClicked: root.closeWith(undefined)
+                    Accessible.onPressAction: root.closeWith(undefined)
                     Keys.onReturnPressed: root.closeWith(undefined)
                     Keys.onEnterPressed: root.closeWith(undefined)
                 }

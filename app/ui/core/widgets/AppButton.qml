@@ -35,6 +35,7 @@ FocusScope {
         text: root.label
         padding: 0
         onClicked: root.clicked()
+        Accessible.onPressAction: if (root.interactive) root.clicked()
         Keys.onReturnPressed: root.clicked()
         Keys.onEnterPressed: root.clicked()
 

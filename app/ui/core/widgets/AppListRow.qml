@@ -32,6 +32,7 @@ FocusScope {
         Accessible.description: root.subtitle
         Accessible.ignored: !root.tappable
         onClicked: root.clicked()
+        Accessible.onPressAction: if (root.tappable && root.enabled) root.clicked()
         Keys.onReturnPressed: root.clicked()
         Keys.onEnterPressed: root.clicked()
 

@@ -90,6 +90,7 @@ Popup {
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Close")
                     onClicked: root.close()
+                    Accessible.onPressAction: root.close()
                     Keys.onReturnPressed: root.close()
                     Keys.onEnterPressed: root.close()
                 }

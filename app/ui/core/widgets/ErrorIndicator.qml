@@ -44,6 +44,7 @@ Item {
             text: root.label
             focusPolicy: Qt.StrongFocus
             onClicked: root.clicked()
+            Accessible.onPressAction: if (retry.enabled) root.clicked()
             Keys.onReturnPressed: root.clicked()
             Keys.onEnterPressed: root.clicked()
             contentItem: Text {

@@ -33,6 +33,7 @@ Rectangle {
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Back")
         onClicked: root.backRequested()
+        Accessible.onPressAction: if (back.enabled) root.backRequested()
         Keys.onReturnPressed: root.backRequested()
         Keys.onEnterPressed: root.backRequested()
     }
@@ -46,6 +47,8 @@ Rectangle {
         color: AppTheme.ink
         elide: Text.ElideRight
         maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Row {
         id: actionRow
