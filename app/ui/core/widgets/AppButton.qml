@@ -31,8 +31,9 @@ FocusScope {
         focus: true
         focusPolicy: Qt.StrongFocus
         enabled: !root.loading
-        // Not drawn (the label below is); assistive technology reads the name from it.
+        // Not drawn (the label below is); for assistive technology.
         text: root.label
+        Accessible.name: root.label
         padding: 0
         onClicked: root.clicked()
         Accessible.onPressAction: if (root.interactive) root.clicked()

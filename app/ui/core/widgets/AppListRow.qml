@@ -27,8 +27,9 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         enabled: root.tappable
         hoverEnabled: root.tappable
-        // Not drawn (the texts below are); assistive technology reads the row from them.
+        // Not drawn (the texts below are); for assistive technology.
         text: root.title
+        Accessible.name: root.title
         Accessible.description: root.subtitle
         Accessible.ignored: !root.tappable
         onClicked: root.clicked()

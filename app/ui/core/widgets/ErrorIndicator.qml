@@ -42,6 +42,7 @@ Item {
             objectName: "errorRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.label
+            Accessible.name: root.label
             focusPolicy: Qt.StrongFocus
             onClicked: root.clicked()
             Accessible.onPressAction: if (retry.enabled) root.clicked()

@@ -92,6 +92,7 @@ Rectangle {
             }
         }
         ErrorIndicator {
+            objectName: "retry"
             width: flow.width
             title: scene.t("加载失败", "Failed to load")
             label: scene.t("重试", "Retry")
