@@ -27,6 +27,20 @@
     </message>
 </context>
 <context>
+    <name>ConstrainedSettingsSheet</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalAppBar</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
     <name>ImageCropperDialog</name>
     <message>
         <source>Free</source>
@@ -47,6 +61,14 @@
     <message>
         <source>Crop</source>
         <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>Crop area</source>
+        <translation>裁剪区域</translation>
+    </message>
+    <message>
+        <source>Arrow keys move it; with Shift they resize it.</source>
+        <translation>方向键移动裁剪区域，按住 Shift 时调整大小。</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kestrova
 
@@ -38,7 +40,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: toast.message
                     font: AppTheme.fonts.bodyMedium
-                    color: toast.error ? AppTheme.danger : AppTheme.colors.bodyMedium
+                    color: toast.error ? AppTheme.danger : AppTheme.ink
                 }
             }
         }

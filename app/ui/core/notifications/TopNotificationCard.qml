@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // One top card. It attaches itself to its bookkeeping once built, slides in, and reports
-// when it has gone (time-out, swipe, tap or dismissal).
+// when it has gone (time-out, swipe, tap or dismissal). Tab reaches it while it shows:
+// Space, Return or Enter tap it, Escape dismisses it.
 Item {
     id: root
     required property TopCard card
@@ -46,8 +46,17 @@ Item {
         height: content.implicitHeight + 24
         radius: 14
         color: "white"
-        border.width: 1
-        border.color: AppTheme.border
+        border.width: frame.activeFocus ? 2 : 1
+        border.color: frame.activeFocus ? AppTheme.accent : AppTheme.border
+        activeFocusOnTab: root.shown
+        Accessible.role: Accessible.Button
+        Accessible.name: root.card.title
+        Accessible.description: root.card.message
+        Accessible.onPressAction: root.card.tap()
+        Keys.onSpacePressed: root.card.tap()
+        Keys.onReturnPressed: root.card.tap()
+        Keys.onEnterPressed: root.card.tap()
+        Keys.onEscapePressed: root.card.dismiss()
 
         Rectangle {
             // Soft shadow under the card.
@@ -99,6 +108,7 @@ Item {
                     lineHeight: 1.45
                     color: AppTheme.ink
                     wrapMode: Text.Wrap
+                    Accessible.ignored: true
                 }
                 Text {
                     objectName: "topCardMessage"
@@ -111,6 +121,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: root.card.hasAction ? 4 : 1000
                     elide: Text.ElideRight
+                    Accessible.ignored: true
                 }
             }
             Row {
@@ -123,6 +134,7 @@ Item {
                     font: AppTheme.font(13, 600)
                     color: AppTheme.accent
                     anchors.verticalCenter: parent.verticalCenter
+                    Accessible.ignored: true
                 }
                 AppIcon { name: "chevron_right"; color: AppTheme.accent; width: 18; height: 18; anchors.verticalCenter: parent.verticalCenter }
             }

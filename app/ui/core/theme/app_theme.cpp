@@ -111,22 +111,7 @@ void AppTheme::setFontScale(double scale)
     m_fontScale = scale;
     m_styles = applyFontScale(lightTextTheme(), scale);
     emit changed();
-}
-
-QVariantMap AppTheme::fonts() const
-{
-    QVariantMap map;
-    for (const AppTextStyle &style : m_styles)
-        map.insert(style.name, fontFor(style));
-    return map;
-}
-
-QVariantMap AppTheme::colors() const
-{
-    QVariantMap map;
-    for (const AppTextStyle &style : m_styles)
-        map.insert(style.name, style.color);
-    return map;
+    emit m_fonts.changed();
 }
 
 QFont AppTheme::font(double pixelSize, int weight) const

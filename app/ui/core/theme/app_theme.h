@@ -62,6 +62,53 @@ QString sansFamily();
 QString serifFamily();
 QFont fontFor(const AppTextStyle &style);
 
+// The scaled text styles by name, as typed properties so QML tooling can check their use.
+class AppThemeFonts : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QFont displayLarge READ displayLarge NOTIFY changed)
+    Q_PROPERTY(QFont displayMedium READ displayMedium NOTIFY changed)
+    Q_PROPERTY(QFont displaySmall READ displaySmall NOTIFY changed)
+    Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY changed)
+    Q_PROPERTY(QFont headlineMedium READ headlineMedium NOTIFY changed)
+    Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY changed)
+    Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY changed)
+    Q_PROPERTY(QFont titleMedium READ titleMedium NOTIFY changed)
+    Q_PROPERTY(QFont titleSmall READ titleSmall NOTIFY changed)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY changed)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY changed)
+    Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY changed)
+    Q_PROPERTY(QFont labelLarge READ labelLarge NOTIFY changed)
+    Q_PROPERTY(QFont labelMedium READ labelMedium NOTIFY changed)
+    Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY changed)
+public:
+    explicit AppThemeFonts(const AppTextTheme *styles, QObject *parent = nullptr)
+        : QObject(parent), m_styles(styles) {}
+
+    QFont displayLarge() const { return at(0); }
+    QFont displayMedium() const { return at(1); }
+    QFont displaySmall() const { return at(2); }
+    QFont headlineLarge() const { return at(3); }
+    QFont headlineMedium() const { return at(4); }
+    QFont headlineSmall() const { return at(5); }
+    QFont titleLarge() const { return at(6); }
+    QFont titleMedium() const { return at(7); }
+    QFont titleSmall() const { return at(8); }
+    QFont bodyLarge() const { return at(9); }
+    QFont bodyMedium() const { return at(10); }
+    QFont bodySmall() const { return at(11); }
+    QFont labelLarge() const { return at(12); }
+    QFont labelMedium() const { return at(13); }
+    QFont labelSmall() const { return at(14); }
+
+signals:
+    void changed();
+
+private:
+    QFont at(int index) const { return fontFor((*m_styles)[size_t(index)]); }
+    const AppTextTheme *m_styles;
+};
+
 // The theme as QML sees it: palette, families and the scaled text styles.
 class AppTheme : public QObject {
     Q_OBJECT
@@ -70,8 +117,7 @@ class AppTheme : public QObject {
     Q_PROPERTY(double fontScale READ fontScale WRITE setFontScale NOTIFY changed)
     Q_PROPERTY(QString sansFamily READ sans CONSTANT)
     Q_PROPERTY(QString serifFamily READ serif CONSTANT)
-    Q_PROPERTY(QVariantMap fonts READ fonts NOTIFY changed)
-    Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
+    Q_PROPERTY(AppThemeFonts *fonts READ fonts CONSTANT)
     Q_PROPERTY(QColor ink MEMBER m_ink CONSTANT)
     Q_PROPERTY(QColor secondaryText MEMBER m_secondaryText CONSTANT)
     Q_PROPERTY(QColor mutedText MEMBER m_mutedText CONSTANT)
@@ -89,8 +135,7 @@ public:
     void setFontScale(double scale);
     QString sans() const { return sansFamily(); }
     QString serif() const { return serifFamily(); }
-    QVariantMap fonts() const;
-    QVariantMap colors() const;
+    AppThemeFonts *fonts() { return &m_fonts; }
     enum ButtonVariant { ButtonPrimary, ButtonSecondary, ButtonText, ButtonDanger };
     Q_ENUM(ButtonVariant)
     enum BadgeTone { BadgeNeutral, BadgeSuccess, BadgeWarning, BadgeDanger, BadgeAccent, BadgeLive };
@@ -109,6 +154,7 @@ signals:
 private:
     double m_fontScale = 1.0;
     AppTextTheme m_styles;
+    AppThemeFonts m_fonts{&m_styles};
     QColor m_ink = AppPalette::ink, m_secondaryText = AppPalette::secondaryText,
            m_mutedText = AppPalette::mutedText, m_accent = AppPalette::accent,
            m_secondaryAccent = AppPalette::secondaryAccent, m_danger = AppPalette::danger,

@@ -4,14 +4,15 @@ import QtQuick.Layouts
 import Kestrova
 
 // The shared dialog: header with tile and close button, body, right-aligned action bar.
-// Its limits follow the window's width class.
+// Its limits follow the window's width class. It takes the keyboard focus when it opens;
+// Escape closes it without a result.
 Popup {
     id: root
     property string title
     property string icon: ""
     property color accentColor: AppTheme.accent
     default property alias content: body.data
-    property list<Item> actions
+    property alias actions: actionsLayout.children
     property real maxWidth: 560
     property real maxHeight: 760
     property var contentInsets: ({ left: 24, top: 20, right: 24, bottom: 24 })
@@ -31,6 +32,7 @@ Popup {
 
     modal: true
     dim: true
+    focus: true
     anchors.centerIn: parent
     padding: 0
     closePolicy: barrierDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
@@ -45,8 +47,9 @@ Popup {
         border.color: AppTheme.border
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
         id: frame
+        anchors.fill: parent
         spacing: 0
         clip: true
 
@@ -71,6 +74,7 @@ Popup {
                     AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: root.icon; color: root.accentColor }
                 }
                 Text {
+                    objectName: "dialogTitle"
                     Layout.fillWidth: true
                     text: root.title
                     font: AppTheme.font(18, 700)
@@ -87,9 +91,14 @@ Popup {
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
                     }
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: qsTr("Close")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Close")
                     onClicked: root.closeWith(undefined)
+                    Accessible.onPressAction: root.closeWith(undefined)
+                    Keys.onReturnPressed: root.closeWith(undefined)
+                    Keys.onEnterPressed: root.closeWith(undefined)
                 }
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.border }
@@ -135,7 +144,6 @@ Popup {
                 columns: rowWidth <= parent.width - 40 ? Math.max(1, root.actions.length) : 1
                 columnSpacing: 8
                 rowSpacing: 8
-                children: root.actions
             }
         }
     }

@@ -3,80 +3,100 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kestrova
 
-// The kit's button. Without a pressHandler, or while loading, it is dimmed and ignores taps.
-AbstractButton {
+// The kit's button. Disabled or loading, it is dimmed and ignores taps and keys.
+// With the keyboard focus, Space, Return and Enter press it.
+FocusScope {
     id: root
     property string label
-    property var pressHandler: null
     property int variant: AppTheme.ButtonPrimary
     property string iconName: ""
     property bool fullWidth: false
     property bool loading: false
     property bool dense: false
+    signal clicked()
 
-    readonly property bool interactive: typeof pressHandler === "function" && !loading
+    readonly property bool interactive: enabled && !loading
     readonly property var colors: AppTheme.buttonColors(variant)
+    readonly property real iconSpace: iconName !== "" ? 26 : 0
 
-    enabled: interactive
     opacity: interactive ? 1.0 : 0.45
-    focusPolicy: Qt.StrongFocus
-    implicitHeight: Math.max(dense ? 40 : 48, contentItem.implicitHeight + (dense ? 16 : 24))
-    implicitWidth: contentItem.implicitWidth + 32
+    implicitHeight: Math.max(dense ? 40 : 48, (loading ? 16 : Math.max(labelText.implicitHeight, 18)) + (dense ? 16 : 24))
+    implicitWidth: (loading ? 16 : iconSpace + labelText.implicitWidth) + 32
     width: fullWidth && parent ? parent.width : implicitWidth
-    leftPadding: 16
-    rightPadding: 16
 
-    onClicked: if (interactive) pressHandler()
+    AbstractButton {
+        id: control
+        objectName: "buttonControl"
+        anchors.fill: parent
+        focus: true
+        focusPolicy: Qt.StrongFocus
+        enabled: !root.loading
+        // Not drawn (the label below is); for assistive technology.
+        text: root.label
+        Accessible.name: root.label
+        padding: 0
+        onClicked: root.clicked()
+        Accessible.onPressAction: if (root.interactive) root.clicked()
+        Keys.onReturnPressed: root.clicked()
+        Keys.onEnterPressed: root.clicked()
 
-    background: Rectangle {
-        radius: 8
-        color: root.colors.background
-        border.width: root.colors.border.a > 0 ? 1 : 0
-        border.color: root.colors.border
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: root.colors.content
-            opacity: root.pressed ? 0.08 : (root.hovered ? 0.04 : 0)
+        background: Rectangle {
+            radius: 8
+            color: root.colors.background
+            border.width: root.colors.border.a > 0 ? 1 : 0
+            border.color: root.colors.border
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: root.colors.content
+                opacity: control.pressed ? 0.08 : (control.hovered ? 0.04 : 0)
+            }
+            Rectangle {
+                // Where the keyboard is.
+                visible: control.visualFocus
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: parent.radius + 3
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.accent
+            }
         }
     }
 
-    contentItem: Item {
-        readonly property real iconSpace: root.iconName !== "" ? 26 : 0
-        implicitWidth: root.loading ? 16 : iconSpace + label.implicitWidth
-        implicitHeight: root.loading ? 16 : Math.max(label.implicitHeight, 18)
-        BusyIndicator {
-            objectName: "buttonSpinner"
-            anchors.centerIn: parent
-            visible: root.loading
-            running: root.loading
-            Material.accent: root.colors.content
-            width: 24
-            height: 24
-            padding: 2
+    BusyIndicator {
+        objectName: "buttonSpinner"
+        anchors.centerIn: parent
+        visible: root.loading
+        running: root.loading
+        Material.accent: root.colors.content
+        width: 24
+        height: 24
+        padding: 2
+        Accessible.ignored: true
+    }
+    Row {
+        anchors.centerIn: parent
+        visible: !root.loading
+        spacing: 8
+        AppIcon {
+            visible: root.iconName !== ""
+            name: root.iconName
+            color: root.colors.content
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
         }
-        Row {
-            anchors.centerIn: parent
-            visible: !root.loading
-            spacing: 8
-            AppIcon {
-                visible: root.iconName !== ""
-                name: root.iconName
-                color: root.colors.content
-                width: 18
-                height: 18
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                id: label
-                objectName: "buttonLabel"
-                text: root.label
-                font: AppTheme.font(16, 500)
-                color: root.colors.content
-                elide: Text.ElideRight
-                width: Math.min(implicitWidth, Math.max(0, root.availableWidth - parent.parent.iconSpace))
-                anchors.verticalCenter: parent.verticalCenter
-            }
+        Text {
+            id: labelText
+            objectName: "buttonLabel"
+            text: root.label
+            font: AppTheme.font(16, 500)
+            color: root.colors.content
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, Math.max(0, root.width - 32 - root.iconSpace))
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Kestrova
 
 // The settings sheet: a bottom sheet on narrow windows, a floating card on wide ones.
+// It takes the keyboard focus when it opens; Escape closes it.
 Popup {
     id: root
     property string title
@@ -18,6 +19,7 @@ Popup {
 
     modal: true
     dim: true
+    focus: true
     padding: 0
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, column.implicitHeight)
@@ -40,8 +42,9 @@ Popup {
         }
     }
 
-    contentItem: Column {
+    Column {
         id: column
+        anchors.fill: parent
         Item {
             objectName: "sheetHandle"
             visible: !root.floating
@@ -79,10 +82,17 @@ Popup {
                     objectName: "sheetClose"
                     implicitWidth: 40
                     implicitHeight: 40
+                    focusPolicy: Qt.StrongFocus
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
                     }
+                    Accessible.name: qsTr("Close")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Close")
                     onClicked: root.close()
+                    Accessible.onPressAction: root.close()
+                    Keys.onReturnPressed: root.close()
+                    Keys.onEnterPressed: root.close()
                 }
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.border }

@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Kestrova
 
-// Inline failure with a retry button.
+// Inline failure with a retry button; clicked() when the button is pressed.
 Item {
     id: root
     property string title
     property string label
-    property var pressHandler: null
+    signal clicked()
 
     implicitWidth: column.implicitWidth + 16
     implicitHeight: column.implicitHeight + 16
@@ -38,21 +38,34 @@ Item {
             }
         }
         Button {
+            id: retry
             objectName: "errorRetry"
             anchors.horizontalCenter: parent.horizontalCenter
-            onClicked: if (typeof root.pressHandler === "function") root.pressHandler()
+            text: root.label
+            Accessible.name: root.label
+            focusPolicy: Qt.StrongFocus
+            onClicked: root.clicked()
+            Accessible.onPressAction: if (retry.enabled) root.clicked()
+            Keys.onReturnPressed: root.clicked()
+            Keys.onEnterPressed: root.clicked()
             contentItem: Text {
                 text: root.label
                 font: AppTheme.fonts.bodyMedium
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
             }
             leftPadding: 20
             rightPadding: 20
             topPadding: 10
             bottomPadding: 10
-            background: Rectangle { radius: 8; color: AppTheme.danger }
+            background: Rectangle {
+                radius: 8
+                color: AppTheme.danger
+                border.width: retry.visualFocus ? 2 : 0
+                border.color: AppTheme.ink
+            }
         }
     }
 }

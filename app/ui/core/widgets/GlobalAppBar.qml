@@ -3,11 +3,11 @@ import QtQuick.Controls
 import Kestrova
 
 // The app bar: centred title, optional back arrow and actions, optional bottom line.
+// The back arrow asks the screen to go back (backRequested); the screen decides how.
 Rectangle {
     id: root
     property string title: ""
     property bool showBack: false
-    property var backHandler: null
     property alias actions: actionRow.data
     property bool showBottomBorder: false
     property font titleStyle: AppTheme.fonts.titleSmall
@@ -25,10 +25,17 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
+        focusPolicy: Qt.StrongFocus
         contentItem: Item {
             AppIcon { anchors.centerIn: parent; name: "arrow_back"; color: AppTheme.ink; width: 18; height: 18 }
         }
-        onClicked: typeof root.backHandler === "function" ? root.backHandler() : root.backRequested()
+        Accessible.name: qsTr("Back")
+        ToolTip.visible: hovered
+        ToolTip.text: qsTr("Back")
+        onClicked: root.backRequested()
+        Accessible.onPressAction: if (back.enabled) root.backRequested()
+        Keys.onReturnPressed: root.backRequested()
+        Keys.onEnterPressed: root.backRequested()
     }
     Text {
         objectName: "appBarTitle"
@@ -40,6 +47,8 @@ Rectangle {
         color: AppTheme.ink
         elide: Text.ElideRight
         maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Row {
         id: actionRow

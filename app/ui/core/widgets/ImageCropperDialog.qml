@@ -1,9 +1,13 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
 
 // The interactive cropper: the image with a movable, resizable crop frame and the ratio
 // presets (free, the image's own, square, 3:2, 4:3, 16:9). Reports the area in image pixels.
+// With the keyboard: Tab reaches the frame, the presets and the buttons; the arrow keys move
+// the frame (with Shift they resize it); Escape cancels.
 Popup {
     id: root
     property url source
@@ -18,6 +22,7 @@ Popup {
 
     modal: true
     dim: true
+    focus: true
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 640, 720)
     height: Math.min(parent ? parent.height - 32 : 640, 640)
@@ -35,13 +40,40 @@ Popup {
             frame.width = nw
             frame.height = nh
         }
+        keepFrameInside()
+    }
+    function keepFrameInside() {
         frame.x = Math.max(view.offsetX, Math.min(frame.x, view.offsetX + view.shownWidth - frame.width))
         frame.y = Math.max(view.offsetY, Math.min(frame.y, view.offsetY + view.shownHeight - frame.height))
+    }
+    // Moves the frame by (dx, dy), or with resize grows it, keeping the ratio and the image.
+    function nudge(dx, dy, resize) {
+        if (resize) {
+            let w = Math.max(24, Math.min(frame.width + dx, view.offsetX + view.shownWidth - frame.x))
+            let h = ratio > 0 ? w / ratio : Math.max(24, Math.min(frame.height + dy, view.offsetY + view.shownHeight - frame.y))
+            h = Math.min(h, view.offsetY + view.shownHeight - frame.y)
+            if (ratio > 0)
+                w = h * ratio
+            frame.width = w
+            frame.height = h
+        } else {
+            frame.x += dx
+            frame.y += dy
+        }
+        keepFrameInside()
+    }
+    function confirm() {
+        decided = true
+        const s = scaleFactor
+        chosen(Qt.rect(Math.round((frame.x - view.offsetX) / s), Math.round((frame.y - view.offsetY) / s),
+                       Math.round(frame.width / s), Math.round(frame.height / s)))
+        close()
     }
 
     background: Rectangle { radius: 16; color: "white"; border.width: 1; border.color: AppTheme.border }
 
-    contentItem: Column {
+    Column {
+        anchors.fill: parent
         spacing: 12
         Item {
             id: view
@@ -71,6 +103,32 @@ Popup {
                 color: "transparent"
                 border.width: 2
                 border.color: "white"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Grip
+                Accessible.name: qsTr("Crop area")
+                Accessible.description: qsTr("Arrow keys move it; with Shift they resize it.")
+                Keys.onPressed: (event) => {
+                    const step = 10
+                    const resize = (event.modifiers & Qt.ShiftModifier) !== 0
+                    const moves = {
+                        [Qt.Key_Left]: [-step, 0], [Qt.Key_Right]: [step, 0],
+                        [Qt.Key_Up]: [0, -step], [Qt.Key_Down]: [0, step]
+                    }
+                    const move = moves[event.key]
+                    if (!move)
+                        return
+                    root.nudge(move[0], move[1], resize)
+                    event.accepted = true
+                }
+                Rectangle {
+                    // Where the keyboard is.
+                    visible: frame.activeFocus
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    color: "transparent"
+                    border.width: 1
+                    border.color: AppTheme.accent
+                }
                 Rectangle { anchors.fill: parent; anchors.margins: -1; color: "transparent"; border.width: 1; border.color: AppTheme.ink; opacity: 0.4 }
                 MouseArea {
                     anchors.fill: parent
@@ -123,7 +181,7 @@ Popup {
                     dense: true
                     label: modelData.label
                     variant: Math.abs(root.ratio - modelData.value) < 0.0001 ? AppTheme.ButtonPrimary : AppTheme.ButtonSecondary
-                    pressHandler: function() { root.applyRatio(modelData.value) }
+                    onClicked: root.applyRatio(modelData.value)
                 }
             }
         }
@@ -135,18 +193,12 @@ Popup {
                 objectName: "cropCancel"
                 label: qsTr("Cancel")
                 variant: AppTheme.ButtonSecondary
-                pressHandler: function() { root.close() }
+                onClicked: root.close()
             }
             AppButton {
                 objectName: "cropConfirm"
                 label: qsTr("Crop")
-                pressHandler: function() {
-                    root.decided = true
-                    const s = root.scaleFactor
-                    root.chosen(Qt.rect(Math.round((frame.x - view.offsetX) / s), Math.round((frame.y - view.offsetY) / s),
-                                        Math.round(frame.width / s), Math.round(frame.height / s)))
-                    root.close()
-                }
+                onClicked: root.confirm()
             }
         }
     }

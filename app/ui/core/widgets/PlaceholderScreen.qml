@@ -38,7 +38,7 @@ Rectangle {
                 visible: root.viewModel.offersSignIn
                 fullWidth: true
                 label: qsTr("Sign in")
-                pressHandler: function() { root.router.push("/login") }
+                onClicked: root.router.push("/login")
             }
         }
     }

@@ -1,7 +1,8 @@
 import QtQuick
 import Kestrova
 
-// Title and subtitle at the top of a screen.
+// Title and subtitle at the top of a screen; assistive technology reads the title as the
+// screen's heading.
 Column {
     id: root
     property string title
@@ -15,6 +16,8 @@ Column {
         color: AppTheme.ink
         elide: Text.ElideRight
         maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Text {
         width: root.width
@@ -26,5 +29,7 @@ Column {
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

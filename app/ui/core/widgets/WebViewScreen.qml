@@ -1,5 +1,8 @@
 import QtQuick
+// qmllint disable import
+// Debian's QtWebChannel type description, which QtWebEngine pulls in, has a version mismatch.
 import QtWebEngine
+// qmllint enable import
 import Kestrova
 
 // A web page inside the app, under the shared app bar.
@@ -7,8 +10,10 @@ Rectangle {
     id: root
     property RouteEntry routeEntry: null
     property AppRouter router: null
-    readonly property string title: routeEntry ? routeEntry.arguments.title : ""
-    readonly property url url: routeEntry ? routeEntry.arguments.url : ""
+    // The route's arguments are an untyped map; this page reads its "title" and "url".
+    readonly property var arguments: routeEntry ? routeEntry.arguments : ({})
+    readonly property string title: arguments.title ?? ""
+    readonly property url url: arguments.url ?? ""
     color: "white"
 
     GlobalAppBar {

@@ -2,14 +2,17 @@
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace {
 
+// The toast model is checked on every change, from before its first toast.
 struct Fixture {
     FakeClock clock;
     QObject host;
     FlashNotificationManager manager{&clock};
+    QAbstractItemModelTester tester{manager.toasts(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     Fixture() { manager.registerHost(&host); }
 };
@@ -29,6 +32,10 @@ private slots:
         QCOMPARE(toasts->rowCount(), 2);
         QCOMPARE(toasts->isErrorAt(0), true);
         QCOMPARE(toasts->isErrorAt(1), false);
+        const QModelIndex first = toasts->index(0);
+        QCOMPARE(first.data(ToastModel::MessageRole).toString(), QStringLiteral("网络错误"));
+        QCOMPARE(first.data(ToastModel::ErrorRole).toBool(), true);
+        QVERIFY(first.data(ToastModel::KeyRole) != toasts->index(1).data(ToastModel::KeyRole));
 
         f.clock.advance(1999);
         QCOMPARE(toasts->rowCount(), 2);

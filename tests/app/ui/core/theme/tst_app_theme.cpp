@@ -1,6 +1,8 @@
 #include "test_environment.h"
 #include "ui/core/theme/app_theme.h"
 
+#include <QSignalSpy>
+
 class TestAppTheme : public QObject {
     Q_OBJECT
 private slots:
@@ -22,6 +24,23 @@ private slots:
             QCOMPARE(scaled[i].color, base[i].color);
             QCOMPARE(scaled[i].letterSpacing, base[i].letterSpacing);
         }
+    }
+
+    // QML reads the styles by name; each name must give its own style, scaled, and say so.
+    void namedFontsFollowTheScale()
+    {
+        AppTheme theme;
+        AppThemeFonts *fonts = theme.fonts();
+        QSignalSpy changed(fonts, &AppThemeFonts::changed);
+        for (double scale : {1.0, 1.5}) {
+            theme.setFontScale(scale);
+            for (const AppTextStyle &style : applyFontScale(lightTextTheme(), scale)) {
+                const QVariant font = fonts->property(qPrintable(style.name));
+                QVERIFY2(font.isValid(), qPrintable(style.name));
+                QCOMPARE(font.value<QFont>(), fontFor(style));
+            }
+        }
+        QCOMPARE(changed.count(), 1); // 1.0 is the scale it already had
     }
 
     void fallsBackToInstalledCjkFonts()

@@ -8,6 +8,7 @@ Rectangle {
     property bool zh: true
     property int buttonClicks: 0
     property int rowTaps: 0
+    property int retries: 0
     property FlashNotificationManager manager: null
     function t(chinese, english) { return zh ? chinese : english }
 
@@ -36,16 +37,16 @@ Rectangle {
         }
         Row {
             spacing: 12
-            AppButton { objectName: "primary"; label: scene.t("开始面试", "Start interview"); iconName: "star"; pressHandler: function() { scene.buttonClicks++ } }
-            AppButton { objectName: "secondary"; label: scene.t("取消", "Cancel"); variant: AppTheme.ButtonSecondary; pressHandler: function() {} }
-            AppButton { objectName: "text"; label: scene.t("了解更多", "Learn more"); variant: AppTheme.ButtonText; pressHandler: function() {} }
-            AppButton { objectName: "danger"; label: scene.t("注销账号", "Delete account"); variant: AppTheme.ButtonDanger; pressHandler: function() {} }
+            AppButton { objectName: "primary"; label: scene.t("开始面试", "Start interview"); iconName: "star"; onClicked: scene.buttonClicks++ }
+            AppButton { objectName: "secondary"; label: scene.t("取消", "Cancel"); variant: AppTheme.ButtonSecondary }
+            AppButton { objectName: "text"; label: scene.t("了解更多", "Learn more"); variant: AppTheme.ButtonText }
+            AppButton { objectName: "danger"; label: scene.t("注销账号", "Delete account"); variant: AppTheme.ButtonDanger }
         }
         Row {
             spacing: 12
-            AppButton { objectName: "disabled"; label: scene.t("已停用", "Disabled") }
-            AppButton { objectName: "loading"; label: scene.t("加载中", "Loading"); loading: true; pressHandler: function() { scene.buttonClicks++ } }
-            AppButton { objectName: "dense"; label: scene.t("紧凑按钮", "Dense button"); dense: true; variant: AppTheme.ButtonSecondary; pressHandler: function() {} }
+            AppButton { objectName: "disabled"; label: scene.t("已停用", "Disabled"); enabled: false; onClicked: scene.buttonClicks++ }
+            AppButton { objectName: "loading"; label: scene.t("加载中", "Loading"); loading: true; onClicked: scene.buttonClicks++ }
+            AppButton { objectName: "dense"; label: scene.t("紧凑按钮", "Dense button"); dense: true; variant: AppTheme.ButtonSecondary }
         }
         Row {
             spacing: 8
@@ -67,7 +68,8 @@ Rectangle {
                     iconName: "person"
                     title: scene.t("账户与安全", "Account & security")
                     subtitle: scene.t("手机号 138****5678", "Phone 138****5678")
-                    tapHandler: function() { scene.rowTaps++ }
+                    tappable: true
+                    onClicked: scene.rowTaps++
                 }
                 AppListDivider { width: parent.width }
                 AppListRow {
@@ -76,7 +78,8 @@ Rectangle {
                     iconName: "settings"
                     title: scene.t("字体大小", "Font size")
                     trailing: Component { AppBadge { label: "1.2×"; tone: AppTheme.BadgeAccent } }
-                    tapHandler: function() { scene.rowTaps++ }
+                    tappable: true
+                    onClicked: scene.rowTaps++
                 }
                 AppListDivider { width: parent.width }
                 AppListRow {
@@ -89,10 +92,11 @@ Rectangle {
             }
         }
         ErrorIndicator {
+            objectName: "retry"
             width: flow.width
             title: scene.t("加载失败", "Failed to load")
             label: scene.t("重试", "Retry")
-            pressHandler: function() {}
+            onClicked: scene.retries++
         }
     }
 
@@ -111,8 +115,8 @@ Rectangle {
             color: AppTheme.secondaryText
         }
         actions: [
-            AppButton { label: scene.t("取消", "Cancel"); variant: AppTheme.ButtonSecondary; pressHandler: function() { dialog.close() } },
-            AppButton { label: scene.t("退出登录", "Sign out"); variant: AppTheme.ButtonDanger; pressHandler: function() { dialog.close() } }
+            AppButton { label: scene.t("取消", "Cancel"); variant: AppTheme.ButtonSecondary; onClicked: dialog.close() },
+            AppButton { label: scene.t("退出登录", "Sign out"); variant: AppTheme.ButtonDanger; onClicked: dialog.close() }
         ]
     }
     AdaptiveAppDialog {
@@ -135,7 +139,7 @@ Rectangle {
             color: AppTheme.ink
         }
         footer: Component {
-            AppButton { label: scene.t("完成", "Done"); fullWidth: true; pressHandler: function() { sheet.close() } }
+            AppButton { label: scene.t("完成", "Done"); fullWidth: true; onClicked: sheet.close() }
         }
     }
 

@@ -2,6 +2,7 @@
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -38,6 +39,28 @@ class TestUiKit : public QObject {
         return view->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
     }
 
+    // The part of a kit control that takes the keyboard focus.
+    static QQuickItem *focusTarget(QQuickItem *control)
+    {
+        for (const char *name : {"buttonControl", "rowControl"}) {
+            if (auto *inner = control->findChild<QQuickItem *>(QLatin1String(name)))
+                return inner;
+        }
+        return control;
+    }
+
+    // Every showing node of the accessibility tree that a user can press.
+    static void pressable(QAccessibleInterface *node, QList<QAccessibleInterface *> &out)
+    {
+        if (!node || node->state().invisible)
+            return;
+        const QAccessibleActionInterface *actions = node->actionInterface();
+        if (actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            out.append(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            pressable(node->child(i), out);
+    }
+
     static int distinctColours(const QImage &image)
     {
         QSet<QRgb> colours;
@@ -54,6 +77,8 @@ class TestUiKit : public QObject {
 private slots:
     void initTestCase()
     {
+        // As when a screen reader or UI automation is attached.
+        QAccessible::setActive(true);
         m_outDir = QDir::currentPath() + QStringLiteral("/ui_kit_pictures");
         QDir().mkpath(m_outDir);
     }
@@ -64,7 +89,7 @@ private slots:
         QTest::addColumn<int>("clicks");
         QTest::addColumn<double>("opacity");
         QTest::newRow("enabled") << "primary" << 1 << 1.0;
-        QTest::newRow("without handler") << "disabled" << 0 << 0.45;
+        QTest::newRow("not enabled") << "disabled" << 0 << 0.45;
         QTest::newRow("loading with handler") << "loading" << 0 << 0.45;
     }
     void buttons()
@@ -80,6 +105,109 @@ private slots:
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         QCOMPARE(view->rootObject()->property("buttonClicks").toInt(), clicks);
+    }
+
+    void keysPressButtonsAndRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("button, Space") << "primary" << int(Qt::Key_Space) << "buttonClicks" << 1;
+        QTest::newRow("button, Return") << "primary" << int(Qt::Key_Return) << "buttonClicks" << 1;
+        QTest::newRow("button, Enter") << "primary" << int(Qt::Key_Enter) << "buttonClicks" << 1;
+        QTest::newRow("button, other key") << "primary" << int(Qt::Key_A) << "buttonClicks" << 0;
+        QTest::newRow("row, Return") << "rowArrow" << int(Qt::Key_Return) << "rowTaps" << 1;
+        QTest::newRow("row, Space") << "rowTrailing" << int(Qt::Key_Space) << "rowTaps" << 1;
+        QTest::newRow("retry, Return") << "retry" << int(Qt::Key_Return) << "retries" << 1;
+    }
+    void keysPressButtonsAndRows()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(QString, counter);
+        QFETCH(int, count);
+        auto view = makeView({960, 1180}, false);
+        QVERIFY(view);
+        QQuickItem *control = item(view.get(), qPrintable(name));
+        QVERIFY(control);
+        QQuickItem *target = name == QLatin1String("retry")
+            ? control->findChild<QQuickItem *>(QStringLiteral("errorRetry")) : focusTarget(control);
+        target->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key(key));
+        QCOMPARE(view->rootObject()->property(qPrintable(counter)).toInt(), count);
+    }
+
+    // Tab walks the kit's actions in reading order and passes over what cannot act.
+    void tabSkipsWhatCannotAct()
+    {
+        auto view = makeView({960, 1180}, false);
+        QVERIFY(view);
+        focusTarget(item(view.get(), "danger"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QVERIFY(focusTarget(item(view.get(), "dense"))->hasActiveFocus()); // past disabled and loading
+        focusTarget(item(view.get(), "rowTrailing"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        // The plain row takes no focus: next is the retry button.
+        QVERIFY(item(view.get(), "retry")->findChild<QQuickItem *>(QStringLiteral("errorRetry"))->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QCOMPARE(view->rootObject()->property("retries").toInt(), 1);
+    }
+
+    void escapeClosesPopups_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dialog") << "dialog";
+        QTest::newRow("settings sheet") << "sheet";
+    }
+    void escapeClosesPopups()
+    {
+        QFETCH(QString, name);
+        auto view = makeView({1280, 800}, false);
+        QVERIFY(view);
+        QObject *popup = view->rootObject()->findChild<QObject *>(name);
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+
+    // What assistive technology sees: every control a user can press has a name, and
+    // pressing it through its action does what a click does.
+    void pressableControlsHaveNames()
+    {
+        auto view = makeView({960, 1180}, false);
+        QVERIFY(view);
+        QList<QAccessibleInterface *> nodes;
+        pressable(QAccessible::queryAccessibleInterface(view.get()), nodes);
+        QStringList names;
+        for (QAccessibleInterface *node : nodes) {
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("a pressable %1 without a name: %2")
+                                                     .arg(int(node->role()), 0, 16)
+                                                     .arg(QDebug::toString(node->object()->parent()))));
+            names.append(name);
+        }
+        for (const char *expected : {"Back", "Start interview", "Cancel", "Learn more", "Delete account",
+                                        "Dense button", "Account & security", "Font size", "Retry"})
+            QVERIFY2(names.contains(QLatin1String(expected)),
+                     qPrintable(QLatin1String(expected) + QStringLiteral(" not in ") + names.join(", ")));
+        QVERIFY2(!names.contains(QStringLiteral("Version")), "a row without a tap is not pressable");
+
+        const auto pressByName = [&](const QString &name) {
+            for (QAccessibleInterface *node : nodes) {
+                if (node->text(QAccessible::Name) == name)
+                    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+        };
+        pressByName(QStringLiteral("Start interview"));
+        pressByName(QStringLiteral("Account & security"));
+        pressByName(QStringLiteral("Retry"));
+        QCOMPARE(view->rootObject()->property("buttonClicks").toInt(), 1);
+        QCOMPARE(view->rootObject()->property("rowTaps").toInt(), 1);
+        QCOMPARE(view->rootObject()->property("retries").toInt(), 1);
     }
 
     void listRowEnds_data()
