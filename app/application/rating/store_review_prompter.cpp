@@ -55,7 +55,7 @@ QCoro::Task<bool> StoreReviewPrompter::requestAfterInterview(std::chrono::micros
         }
         co_return true;
     } catch (const std::exception &e) {
-        qCWarning(lcStoreReview).noquote() << QStringLiteral("请求 App Store 评分失败: ") + QString::fromUtf8(e.what());
+        qCWarning(lcStoreReview).noquote() << QStringLiteral("store review request failed: ") + QString::fromUtf8(e.what());
         co_return false;
     }
 }

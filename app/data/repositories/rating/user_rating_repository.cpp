@@ -27,14 +27,14 @@ QCoro::Task<> UserRatingRepository::recordInterviewDuration(qint64 minutes)
 {
     const qint64 total = readInt(kInterviewMinutesKey) + minutes;
     writeInt(kInterviewMinutesKey, total);
-    qCDebug(lcUserRating).noquote() << QStringLiteral("记录面试时长: %1分钟").arg(total);
+    qCDebug(lcUserRating).noquote() << QStringLiteral("recorded interview time: %1 minutes in total").arg(total);
     co_return;
 }
 
 QCoro::Task<qint64> UserRatingRepository::getTotalInterviewDuration()
 {
     const qint64 total = readInt(kInterviewMinutesKey);
-    qCDebug(lcUserRating).noquote() << QStringLiteral("获取总面试时长: %1分钟").arg(total);
+    qCDebug(lcUserRating).noquote() << QStringLiteral("total interview time: %1 minutes").arg(total);
     co_return total;
 }
 
@@ -42,14 +42,14 @@ QCoro::Task<> UserRatingRepository::recordCompletedWrittenTest()
 {
     const qint64 count = readInt(kWrittenTestCountKey) + 1;
     writeInt(kWrittenTestCountKey, count);
-    qCDebug(lcUserRating).noquote() << QStringLiteral("记录完成笔试题数: 当前总数%1").arg(count);
+    qCDebug(lcUserRating).noquote() << QStringLiteral("recorded a completed written test: %1 in total").arg(count);
     co_return;
 }
 
 QCoro::Task<qint64> UserRatingRepository::getCompletedWrittenTestCount()
 {
     const qint64 count = readInt(kWrittenTestCountKey);
-    qCDebug(lcUserRating).noquote() << QStringLiteral("获取完成笔试题总数: %1").arg(count);
+    qCDebug(lcUserRating).noquote() << QStringLiteral("completed written tests: %1").arg(count);
     co_return count;
 }
 
@@ -57,14 +57,14 @@ QCoro::Task<> UserRatingRepository::markUserHasRated()
 {
     if (!m_store->setBool(QLatin1String(kRatedKey), true))
         throw StorageException(QStringLiteral("the preferences store refused %1").arg(QLatin1String(kRatedKey)));
-    qCDebug(lcUserRating).noquote() << QStringLiteral("标记用户已评价应用");
+    qCDebug(lcUserRating).noquote() << QStringLiteral("marked the app as rated by the user");
     co_return;
 }
 
 QCoro::Task<bool> UserRatingRepository::hasUserRated()
 {
     const bool rated = m_store->getBool(QLatin1String(kRatedKey)).value_or(false);
-    qCDebug(lcUserRating).noquote() << QStringLiteral("用户是否已评价: %1").arg(rated ? "true" : "false");
+    qCDebug(lcUserRating).noquote() << QStringLiteral("user has rated the app: %1").arg(rated ? "true" : "false");
     co_return rated;
 }
 
@@ -72,7 +72,7 @@ QCoro::Task<> UserRatingRepository::recordStoreReviewRequestAt(QDateTime at)
 {
     // Whole milliseconds, rounded towards earlier times.
     writeInt(kStoreReviewAtKey, at.toMSecsSinceEpoch());
-    qCDebug(lcUserRating).noquote() << QStringLiteral("记录请求 App Store 评分: ") + at.toString(Qt::ISODateWithMs);
+    qCDebug(lcUserRating).noquote() << QStringLiteral("recorded a store review request at ") + at.toString(Qt::ISODateWithMs);
     co_return;
 }
 
