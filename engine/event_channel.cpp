@@ -55,8 +55,8 @@ void EventSubscription::cancel()
     // A newer subscription on the same channel owns the stream now; leave it alone.
     if (!m_messenger->removeMessageHandler(m_channel, this))
         return;
-    m_messenger->send(m_channel, StandardMessageCodec::encodeMethodCall({kCancel, QVariant()}),
-                      [](const QByteArray &) {});
+    if (const auto message = StandardMessageCodec::encodeMethodCall({kCancel, QVariant()}))
+        m_messenger->send(m_channel, *message, [](const QByteArray &) {});
 }
 
 EventChannel::EventChannel(const QString &name, BinaryMessenger *messenger, QObject *parent)
@@ -152,6 +152,20 @@ EventSubscription *EventChannel::receiveBroadcastStream(const QVariant &argument
     if (!m_messenger)
         return subscription;
     QPointer<EventSubscription> sub = subscription;
+    QString why;
+    const auto listen = StandardMessageCodec::encodeMethodCall({kListen, arguments}, &why);
+    if (!listen) {
+        // Nothing is sent and nothing will arrive: the listen fails for its caller.
+        qCWarning(lcEventChannel) << "listen on" << m_name << "not sent:" << why;
+        QMetaObject::invokeMethod(
+            subscription,
+            [sub, error = StandardMessageCodec::unencodableArguments(kListen, why)]() {
+                if (sub)
+                    emit sub->listenFailed(error);
+            },
+            Qt::QueuedConnection);
+        return subscription;
+    }
     m_messenger->setMessageHandler(m_name, [sub](const QByteArray &message, BinaryReply reply) {
         reply.send(QByteArray());
         if (!sub || sub->isCancelled())
@@ -167,7 +181,7 @@ EventSubscription *EventChannel::receiveBroadcastStream(const QVariant &argument
             emit sub->error(envelope.error());
     }, subscription);
     const QString channelName = m_name;
-    m_messenger->send(m_name, StandardMessageCodec::encodeMethodCall({kListen, arguments}),
+    m_messenger->send(m_name, *listen,
                       [sub, channelName](const QByteArray &reply) {
                           const MethodResult result = StandardMessageCodec::decodeEnvelope(reply);
                           if (result.isSuccess() || !sub)

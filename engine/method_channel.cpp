@@ -76,16 +76,33 @@ void MethodChannel::invokeMethod(const QString &method, const QVariant &argument
 {
     if (!m_messenger)
         return;
+    QPointer<MethodChannel> self = this;
+    QString why;
+    const auto message = StandardMessageCodec::encodeMethodCall({method, arguments}, &why);
+    if (!message) {
+        // Nothing is sent: arguments the codec cannot carry fail the call, on a later turn
+        // of the event loop like any answer.
+        qCWarning(lcMethodChannel) << "call" << method << "on" << m_name << "not sent:" << why;
+        if (callback) {
+            QMetaObject::invokeMethod(
+                this,
+                [self, callback = std::move(callback),
+                 error = StandardMessageCodec::unencodableArguments(method, why)]() {
+                    if (self)
+                        callback(MethodResult::failure(error));
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     BinaryMessenger::ReplyCallback onReply;
     if (callback) {
-        QPointer<MethodChannel> self = this;
         onReply = [self, callback = std::move(callback)](const QByteArray &reply) {
             if (self)
                 callback(StandardMessageCodec::decodeEnvelope(reply));
         };
     }
-    m_messenger->send(m_name, StandardMessageCodec::encodeMethodCall({method, arguments}),
-                      std::move(onReply));
+    m_messenger->send(m_name, *message, std::move(onReply));
 }
 
 namespace {
@@ -96,17 +113,31 @@ struct CallAwaiter {
     MethodCall call;
     MethodResult result = MethodResult::failure(QStringLiteral("channel_disposed"),
                                                 QStringLiteral("Channel no longer exists"));
+    QByteArray message;
 
-    bool await_ready() const noexcept { return !messenger; }
+    bool await_ready()
+    {
+        if (!messenger)
+            return true;
+        QString why;
+        const auto encoded = StandardMessageCodec::encodeMethodCall(call, &why);
+        if (!encoded) {
+            // Nothing is sent; the caller learns why at once.
+            qCWarning(lcMethodChannel) << "call" << call.method << "on" << channel << "not sent:" << why;
+            result = MethodResult::failure(StandardMessageCodec::unencodableArguments(call.method, why));
+            return true;
+        }
+        message = *encoded;
+        return false;
+    }
     void await_suspend(std::coroutine_handle<> handle)
     {
         // The messenger guarantees the reply arrives on a later turn of the event loop,
         // so resuming from the callback is never re-entrant.
-        messenger->send(channel, StandardMessageCodec::encodeMethodCall(call),
-                        [this, handle](const QByteArray &reply) {
-                            result = StandardMessageCodec::decodeEnvelope(reply);
-                            handle.resume();
-                        });
+        messenger->send(channel, message, [this, handle](const QByteArray &reply) {
+            result = StandardMessageCodec::decodeEnvelope(reply);
+            handle.resume();
+        });
     }
     MethodResult await_resume() const noexcept { return result; }
 };

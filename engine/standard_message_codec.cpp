@@ -42,10 +42,20 @@ void writeLE(QByteArray &out, T value)
     out.append(buf, sizeof(T));
 }
 
-bool writeValue(QByteArray &out, const QVariant &value, int depth)
+// What could not be encoded, and where it sits inside the value (["key"][index]…).
+struct EncodeFailure {
+    QString what;
+    QString where;
+
+    QString describe() const { return where.isEmpty() ? what : what + QStringLiteral(" at ") + where; }
+};
+
+bool writeValue(QByteArray &out, const QVariant &value, int depth, EncodeFailure &failure)
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth) {
+        failure.what = QStringLiteral("nesting deeper than %1 levels").arg(kMaxDepth);
         return false;
+    }
     if (!value.isValid()) {
         out.append(char(TagNull));
         return true;
@@ -85,8 +95,10 @@ bool writeValue(QByteArray &out, const QVariant &value, int depth)
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const quint64 v = value.toULongLong();
-        if (v > quint64(std::numeric_limits<qint64>::max()))
+        if (v > quint64(std::numeric_limits<qint64>::max())) {
+            failure.what = QStringLiteral("unsigned integer beyond the signed 64-bit range");
             return false;
+        }
         out.append(char(TagInt64));
         writeLE<qint64>(out, qint64(v));
         return true;
@@ -119,9 +131,11 @@ bool writeValue(QByteArray &out, const QVariant &value, int depth)
         const QVariantList list = value.toList();
         out.append(char(TagList));
         writeSize(out, quint64(list.size()));
-        for (const QVariant &item : list) {
-            if (!writeValue(out, item, depth + 1))
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!writeValue(out, list.at(i), depth + 1, failure)) {
+                failure.where.prepend(QStringLiteral("[%1]").arg(i));
                 return false;
+            }
         }
         return true;
     }
@@ -131,13 +145,18 @@ bool writeValue(QByteArray &out, const QVariant &value, int depth)
         out.append(char(TagMap));
         writeSize(out, quint64(map.size()));
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (!writeValue(out, it.key(), depth + 1) || !writeValue(out, it.value(), depth + 1))
+            if (!writeValue(out, it.key(), depth + 1, failure) || !writeValue(out, it.value(), depth + 1, failure)) {
+                failure.where.prepend(QStringLiteral("[\"%1\"]").arg(it.key()));
                 return false;
+            }
         }
         return true;
     }
-    default:
+    default: {
+        const char *name = value.metaType().name();
+        failure.what = name ? QString::fromLatin1(name) : QStringLiteral("a value of unknown type");
         return false;
+    }
     }
 }
 
@@ -291,11 +310,15 @@ MethodResult MethodResult::notImplemented()
     return MethodResult();
 }
 
-std::optional<QByteArray> StandardMessageCodec::encode(const QVariant &value)
+std::optional<QByteArray> StandardMessageCodec::encode(const QVariant &value, QString *why)
 {
     QByteArray out;
-    if (!writeValue(out, value, 0))
+    EncodeFailure failure;
+    if (!writeValue(out, value, 0, failure)) {
+        if (why)
+            *why = failure.describe();
         return std::nullopt;
+    }
     return out;
 }
 
@@ -308,12 +331,21 @@ std::optional<QVariant> StandardMessageCodec::decode(const QByteArray &bytes)
     return value;
 }
 
-QByteArray StandardMessageCodec::encodeMethodCall(const MethodCall &call)
+std::optional<QByteArray> StandardMessageCodec::encodeMethodCall(const MethodCall &call, QString *why)
 {
-    auto bytes = encode(QVariantList{call.method, call.arguments});
-    if (!bytes) // arguments of a type the codec cannot carry travel as null
-        bytes = encode(QVariantList{call.method, QVariant()});
-    return *bytes;
+    if (auto bytes = encode(QVariantList{call.method, call.arguments}))
+        return bytes;
+    // Names what inside the arguments cannot be carried. Alone they sit one level higher,
+    // so only their depth can make them pass here.
+    if (why && encode(call.arguments, why))
+        *why = QStringLiteral("nesting deeper than %1 levels").arg(kMaxDepth);
+    return std::nullopt;
+}
+
+ChannelError StandardMessageCodec::unencodableArguments(const QString &method, const QString &why)
+{
+    return {QStringLiteral("codec_error"),
+            QStringLiteral("Arguments of \"%1\" cannot be encoded: %2").arg(method, why), {}};
 }
 
 std::optional<MethodCall> StandardMessageCodec::decodeMethodCall(const QByteArray &bytes)
@@ -329,15 +361,17 @@ std::optional<MethodCall> StandardMessageCodec::decodeMethodCall(const QByteArra
 
 QByteArray StandardMessageCodec::encodeSuccessEnvelope(const QVariant &value)
 {
-    auto bytes = encode(QVariantList{0, value});
+    QString why;
+    auto bytes = encode(QVariantList{0, value}, &why);
     if (!bytes)
         return encodeErrorEnvelope({QStringLiteral("codec_error"),
-                                    QStringLiteral("Reply value cannot be encoded"), {}});
+                                    QStringLiteral("Reply value cannot be encoded: ") + why, {}});
     return *bytes;
 }
 
 QByteArray StandardMessageCodec::encodeErrorEnvelope(const ChannelError &error)
 {
+    // Details the codec cannot carry are left out; the error itself still arrives.
     auto bytes = encode(QVariantList{1, error.code, error.message, error.details});
     if (!bytes)
         bytes = encode(QVariantList{1, error.code, error.message, QVariant()});

@@ -51,13 +51,17 @@ Q_DECLARE_METATYPE(MethodResult)
 // Every channel message crosses as bytes, so data always crosses by value.
 class StandardMessageCodec {
 public:
-    // Returns nullopt when the value holds a type the codec cannot carry.
-    static std::optional<QByteArray> encode(const QVariant &value);
+    // Returns nullopt when the value holds a type the codec cannot carry; why then names
+    // that type and where it sits, for example: QDateTime at ["at"].
+    static std::optional<QByteArray> encode(const QVariant &value, QString *why = nullptr);
     // Returns nullopt on malformed or trailing bytes.
     static std::optional<QVariant> decode(const QByteArray &bytes);
 
-    // Method call: [method, arguments].
-    static QByteArray encodeMethodCall(const MethodCall &call);
+    // Method call: [method, arguments]. Arguments the codec cannot carry give nullopt (and
+    // why): such a call must fail for its caller, never travel with its arguments altered.
+    static std::optional<QByteArray> encodeMethodCall(const MethodCall &call, QString *why = nullptr);
+    // The error a caller receives for such a call.
+    static ChannelError unencodableArguments(const QString &method, const QString &why);
     static std::optional<MethodCall> decodeMethodCall(const QByteArray &bytes);
 
     // Reply envelopes: [0, value] or [1, code, message, details]; an empty message means

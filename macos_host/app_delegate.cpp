@@ -39,9 +39,10 @@ void AppDelegate::setupStatusItem()
         return;
     }
     m_statusItem = new StatusItem(this);
-    m_statusItem->addEntry(kShowTitle, [this]() { showMainWindow(); });
-    m_statusItem->addEntry(QString(), {});
-    m_statusItem->addEntry(kQuitTitle, [this]() { quitApp(); });
+    m_statusItem->addEntry(QStringLiteral("showMainWindow"), [] { return tr("Show Kestrova"); },
+                           [this]() { showMainWindow(); });
+    m_statusItem->addSeparator();
+    m_statusItem->addEntry(QStringLiteral("quitApp"), [] { return tr("Quit Kestrova"); }, [this]() { quitApp(); });
     m_statusItem->show();
 }
 

@@ -45,9 +45,6 @@ public:
     void terminateForSessionEnd();
     bool isSessionEnding() const { return m_sessionEnding; }
 
-    static inline const QString kShowTitle = QStringLiteral("显示Kestrova");
-    static inline const QString kQuitTitle = QStringLiteral("退出Kestrova");
-
 signals:
     void willTerminate();
 

@@ -47,7 +47,7 @@ private:
 DesktopAudioError startCancelled()
 {
     return MacDesktopAudioCapture::captureError(QStringLiteral("desktop_audio_start_cancelled"),
-                                                QStringLiteral("音频采集启动已取消。"));
+                                                MacDesktopAudioCapture::tr("Starting audio capture was cancelled."));
 }
 
 } // namespace
@@ -155,13 +155,14 @@ void MacDesktopAudioCapture::continueStart(quint64 generation, bool wantSystem, 
         return;
     }
     if (!wantSystem && !wantMicrophone) {
-        report(captureError(QStringLiteral("desktop_audio_no_sources"), QStringLiteral("未选择可采集的音频来源。")));
+        report(captureError(QStringLiteral("desktop_audio_no_sources"),
+                            tr("No audio source was selected for capture.")));
         return;
     }
     if (wantMicrophone
         && m_backend->microphoneAuthorization() != MicrophoneAuthorization::Authorized) {
         report(captureError(QStringLiteral("microphone_permission_denied"),
-                            QStringLiteral("未获得麦克风权限，请在系统设置中允许后重试。")));
+                            tr("Microphone access was not granted. Allow it in the system settings and try again.")));
         return;
     }
 
@@ -423,7 +424,7 @@ void MacDesktopAudioCapture::restartMicrophoneCapture()
     if (!m_isRunning || m_isRestartingMicrophone)
         return;
     m_isRestartingMicrophone = true;
-    emitStatus(Source::Microphone, QStringLiteral("restarting"), QStringLiteral("麦克风设备变化，正在重新连接。"));
+    emitStatus(Source::Microphone, QStringLiteral("restarting"), tr("The microphone device changed. Reconnecting."));
     const quint64 generation = m_startGeneration;
     startMicrophoneCapture(generation, [this, generation](std::optional<DesktopAudioError> error) {
         if (generation != m_startGeneration)
@@ -431,10 +432,11 @@ void MacDesktopAudioCapture::restartMicrophoneCapture()
         m_isRestartingMicrophone = false;
         if (error) {
             emitError(QStringLiteral("microphone_reconnect_failed"),
-                      QStringLiteral("麦克风设备变化后重新连接失败：") + error->localizedDescription,
+                      tr("Reconnecting the microphone after a device change failed: %1")
+                          .arg(error->localizedDescription),
                       Source::Microphone);
             return;
         }
-        emitStatus(Source::Microphone, QStringLiteral("recording"), QStringLiteral("麦克风已重新连接。"));
+        emitStatus(Source::Microphone, QStringLiteral("recording"), tr("The microphone is reconnected."));
     });
 }

@@ -1,5 +1,7 @@
 #include "app_locale.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,11 +63,12 @@ const QList<AppLocale> &supportedLocales()
 
 QString localeDisplayName(const AppLocale &locale)
 {
+    // Each language is named in itself, the same in both interfaces.
     if (locale.languageCode == QLatin1String("en"))
         return QStringLiteral("English");
     if (locale.languageCode == QLatin1String("zh"))
         return QStringLiteral("中文");
-    return QStringLiteral("Unknown");
+    return QCoreApplication::translate("AppLocale", "Unknown");
 }
 
 AppLocale resolveSupportedLocale(const AppLocale &preferred)

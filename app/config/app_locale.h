@@ -22,7 +22,8 @@ struct AppLocale {
 AppLocale parseStoredLocale(const QString &text);
 
 const QList<AppLocale> &supportedLocales(); // en, zh
-// "English" / "中文" / "Unknown".
+// The language's name in itself ("English", or Chinese written in Chinese), else "Unknown"
+// in the interface language.
 QString localeDisplayName(const AppLocale &locale);
 // Exact match of language and country, else the language alone, else the first (English).
 AppLocale resolveSupportedLocale(const AppLocale &preferred);

@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcAppSettings, "kestrova.settings")
 
 AppSettingsProvider::AppSettingsProvider(StoreProvider store, QObject *parent)
@@ -52,6 +54,12 @@ QCoro::Task<> AppSettingsProvider::setLocale(AppLocale locale)
 
 QCoro::Task<> AppSettingsProvider::setFontScale(double value)
 {
+    // NaN compares unequal to every scale, the current one included: it would be stored as
+    // "nan" and announced on every call. Neither it nor an infinity is a scale.
+    if (!std::isfinite(value)) {
+        qCWarning(lcAppSettings) << "font scale ignored: not a finite number";
+        co_return;
+    }
     const double snapped = snapFontScale(value);
     if (snapped == m_fontScale)
         co_return;

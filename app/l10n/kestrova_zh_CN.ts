@@ -9,6 +9,24 @@
     </message>
 </context>
 <context>
+    <name>AppDelegate</name>
+    <message>
+        <source>Show Kestrova</source>
+        <translation>显示Kestrova</translation>
+    </message>
+    <message>
+        <source>Quit Kestrova</source>
+        <translation>退出Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>AppLocale</name>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
     <name>AppRouter</name>
     <message>
         <source>No route for location: %1</source>
@@ -31,6 +49,25 @@
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>Formatters</name>
+    <message>
+        <source>Free</source>
+        <translation>免费</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>好</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>最好</translation>
     </message>
 </context>
 <context>
@@ -72,6 +109,40 @@
     </message>
 </context>
 <context>
+    <name>InterviewLanguageRejectedException</name>
+    <message>
+        <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
+        <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
+    <name>MacDesktopAudioCapture</name>
+    <message>
+        <source>Starting audio capture was cancelled.</source>
+        <translation>音频采集启动已取消。</translation>
+    </message>
+    <message>
+        <source>No audio source was selected for capture.</source>
+        <translation>未选择可采集的音频来源。</translation>
+    </message>
+    <message>
+        <source>Microphone access was not granted. Allow it in the system settings and try again.</source>
+        <translation>未获得麦克风权限，请在系统设置中允许后重试。</translation>
+    </message>
+    <message>
+        <source>The microphone device changed. Reconnecting.</source>
+        <translation>麦克风设备变化，正在重新连接。</translation>
+    </message>
+    <message>
+        <source>Reconnecting the microphone after a device change failed: %1</source>
+        <translation>麦克风设备变化后重新连接失败：%1</translation>
+    </message>
+    <message>
+        <source>The microphone is reconnected.</source>
+        <translation>麦克风已重新连接。</translation>
+    </message>
+</context>
+<context>
     <name>MainApp</name>
     <message>
         <source>Your session has expired. Please sign in again.</source>
@@ -87,6 +158,21 @@
     <message>
         <source>Sign in</source>
         <translation>登录</translation>
+    </message>
+</context>
+<context>
+    <name>PulseAudioCaptureBackend</name>
+    <message>
+        <source>No screen is available, so the computer&apos;s sound cannot be captured.</source>
+        <translation>未找到可用屏幕，无法采集电脑系统声音。</translation>
+    </message>
+    <message>
+        <source>The microphone&apos;s input format cannot be read.</source>
+        <translation>无法读取麦克风输入格式。</translation>
+    </message>
+    <message>
+        <source>Microphone capture failed to start: %1</source>
+        <translation>麦克风采集启动失败：%1</translation>
     </message>
 </context>
 </TS>

@@ -205,18 +205,21 @@ struct PulseAudioCallbacks {
 
     static DesktopAudioError noMonitor()
     {
-        return MacDesktopAudioCapture::captureError(QStringLiteral("system_audio_no_display"),
-                                                    QStringLiteral("未找到可用屏幕，无法采集电脑系统声音。"));
+        return MacDesktopAudioCapture::captureError(
+            QStringLiteral("system_audio_no_display"),
+            PulseAudioCaptureBackend::tr("No screen is available, so the computer's sound cannot be captured."));
     }
     static DesktopAudioError noMicrophoneFormat()
     {
-        return MacDesktopAudioCapture::captureError(QStringLiteral("microphone_format_unavailable"),
-                                                    QStringLiteral("无法读取麦克风输入格式。"));
+        return MacDesktopAudioCapture::captureError(
+            QStringLiteral("microphone_format_unavailable"),
+            PulseAudioCaptureBackend::tr("The microphone's input format cannot be read."));
     }
     static DesktopAudioError microphoneFailed(const DesktopAudioError &cause)
     {
-        return MacDesktopAudioCapture::captureError(QStringLiteral("microphone_start_failed"),
-                                                    QStringLiteral("麦克风采集启动失败：") + cause.localizedDescription);
+        return MacDesktopAudioCapture::captureError(
+            QStringLiteral("microphone_start_failed"),
+            PulseAudioCaptureBackend::tr("Microphone capture failed to start: %1").arg(cause.localizedDescription));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "status_item.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -41,6 +42,8 @@ StatusItem::StatusItem(QObject *parent)
     m_icon->setIcon(waveformIcon());
     m_icon->setToolTip(QStringLiteral("Kestrova"));
     m_icon->setContextMenu(m_menu);
+    // Installing or removing a catalogue reaches every top-level widget, this menu too.
+    m_menu->installEventFilter(this);
 }
 
 StatusItem::~StatusItem()
@@ -53,14 +56,34 @@ bool StatusItem::isAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void StatusItem::addEntry(const QString &title, std::function<void()> action)
+QAction *StatusItem::addEntry(const QString &objectName, std::function<QString()> title,
+                              std::function<void()> action)
 {
-    if (title.isEmpty()) {
-        m_menu->addSeparator();
-        return;
-    }
-    QAction *entry = m_menu->addAction(title);
+    QAction *entry = m_menu->addAction(title());
+    entry->setObjectName(objectName);
     connect(entry, &QAction::triggered, this, [action]() { action(); });
+    m_entries.append({entry, std::move(title)});
+    return entry;
+}
+
+void StatusItem::addSeparator()
+{
+    m_menu->addSeparator();
+}
+
+bool StatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_menu && event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
+}
+
+void StatusItem::retranslate()
+{
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.action)
+            entry.action->setText(entry.title());
+    }
 }
 
 void StatusItem::show()

@@ -33,6 +33,7 @@ private slots:
     void deliveryIsQueuedNeverReentrant();
     void awaitableCall();
     void malformedCallIsAnsweredWithError();
+    void unencodableArgumentsFailTheCall();
     void eventsArriveInOrderUntilCancel();
     void latestListenerWins();
     void refusedListenIsReported();
@@ -112,6 +113,51 @@ void TestChannels::malformedCallIsAnsweredWithError()
     QTRY_VERIFY(reply.has_value());
     QVERIFY(!handled);
     QVERIFY(StandardMessageCodec::decodeEnvelope(*reply).isError());
+}
+
+void TestChannels::unencodableArgumentsFailTheCall()
+{
+    Pair pair;
+    MethodChannel host(kChannel, &pair.host);
+    MethodChannel app(kChannel, &pair.app);
+    QList<MethodCall> received;
+    host.setMethodCallHandler([&](const MethodCall &call, const MethodReply &reply) {
+        received << call;
+        reply.success();
+    });
+    const QVariantMap arguments{{QStringLiteral("sources"), QVariantList{QStringLiteral("microphone")}},
+                                {QStringLiteral("at"), QDateTime::currentDateTime()}};
+    const QString expected = QStringLiteral("Arguments of \"start\" cannot be encoded: QDateTime at [\"at\"]");
+
+    // Callback form: the failure comes on a later turn, like any answer.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not sent")));
+    std::optional<MethodResult> result;
+    app.invokeMethod(QStringLiteral("start"), arguments, [&](const MethodResult &r) { result = r; });
+    QVERIFY(!result);
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(result->isError());
+    QCOMPARE(result->error().code, QStringLiteral("codec_error"));
+    QCOMPARE(result->error().message, expected);
+
+    // Awaitable form.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not sent")));
+    const MethodResult awaited = QCoro::waitFor(app.call(QStringLiteral("start"), arguments));
+    QVERIFY(awaited.isError());
+    QCOMPARE(awaited.error().message, expected);
+
+    // A listen whose arguments cannot travel fails the same way.
+    EventChannel appEvents(kChannel, &pair.app);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not sent")));
+    auto *subscription = appEvents.receiveBroadcastStream(arguments, this);
+    QSignalSpy listenFailed(subscription, &EventSubscription::listenFailed);
+    QVERIFY(listenFailed.wait(1000));
+    QCOMPARE(listenFailed.first().first().value<ChannelError>().code, QStringLiteral("codec_error"));
+    delete subscription;
+
+    // Nothing was sent: a call that does travel is the first the host sees.
+    QVERIFY(callAndWait(app, QStringLiteral("stop")).isSuccess());
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().method, QStringLiteral("stop"));
 }
 
 void TestChannels::eventsArriveInOrderUntilCancel()

@@ -13,7 +13,9 @@ private slots:
     void integersKeepTheirWidth();
     void malformedBytesAreRefused_data();
     void malformedBytesAreRefused();
-    void unsupportedTypesAreRefused();
+    void unsupportedValuesAreRefused_data();
+    void unsupportedValuesAreRefused();
+    void methodCallWithUnsupportedArgumentsIsRefused();
     void envelopes();
 };
 
@@ -93,10 +95,48 @@ void TestStandardMessageCodec::malformedBytesAreRefused()
     QVERIFY(!StandardMessageCodec::decode(bytes));
 }
 
-void TestStandardMessageCodec::unsupportedTypesAreRefused()
+void TestStandardMessageCodec::unsupportedValuesAreRefused_data()
 {
-    QVERIFY(!StandardMessageCodec::encode(QVariant(QUrl(QStringLiteral("https://example.com")))));
-    QVERIFY(!StandardMessageCodec::encode(QVariantList{QVariant(QDateTime::currentDateTime())}));
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("why");
+    const QVariant date = QDateTime(QDate(2024, 5, 1), QTime(9, 30));
+    QTest::newRow("url") << QVariant(QUrl(QStringLiteral("https://example.com"))) << "QUrl";
+    QTest::newRow("date in a list") << QVariant(QVariantList{1, date}) << "QDateTime at [1]";
+    QTest::newRow("date in a map") << QVariant(QVariantMap{{"sources", QVariantList{"microphone"}}, {"at", date}})
+                                   << "QDateTime at [\"at\"]";
+    QTest::newRow("deep inside") << QVariant(QVariantMap{{"a", QVariantList{QVariantMap{{"b", QVariant(QSize(1, 2))}}}}})
+                                 << "QSize at [\"a\"][0][\"b\"]";
+    QTest::newRow("unsigned beyond int64") << QVariant(QVariantList{std::numeric_limits<quint64>::max()})
+                                           << "unsigned integer beyond the signed 64-bit range at [0]";
+}
+
+void TestStandardMessageCodec::unsupportedValuesAreRefused()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, why);
+    QString actual;
+    QVERIFY(!StandardMessageCodec::encode(value, &actual));
+    QCOMPARE(actual, why);
+    QVERIFY(!StandardMessageCodec::encode(value)); // the reason is optional
+}
+
+void TestStandardMessageCodec::methodCallWithUnsupportedArgumentsIsRefused()
+{
+    // Once the date travelled as null and took the whole arguments with it: the host then
+    // read no sources and started both.
+    const QVariantMap arguments{{"sources", QVariantList{"microphone"}}, {"at", QDateTime::currentDateTime()}};
+    QString why;
+    QVERIFY(!StandardMessageCodec::encodeMethodCall({QStringLiteral("start"), arguments}, &why));
+    QCOMPARE(why, QStringLiteral("QDateTime at [\"at\"]"));
+    const ChannelError error = StandardMessageCodec::unencodableArguments(QStringLiteral("start"), why);
+    QCOMPARE(error.code, QStringLiteral("codec_error"));
+    QCOMPARE(error.message, QStringLiteral("Arguments of \"start\" cannot be encoded: QDateTime at [\"at\"]"));
+
+    // A reply value the codec cannot carry becomes an error envelope for the caller.
+    const MethodResult reply = StandardMessageCodec::decodeEnvelope(StandardMessageCodec::encodeSuccessEnvelope(arguments));
+    QVERIFY(reply.isError());
+    QCOMPARE(reply.error().code, QStringLiteral("codec_error"));
+    QVERIFY2(reply.error().message.contains(QLatin1String("QDateTime")), qPrintable(reply.error().message));
 }
 
 void TestStandardMessageCodec::envelopes()
@@ -117,8 +157,10 @@ void TestStandardMessageCodec::envelopes()
     QVERIFY(StandardMessageCodec::decodeEnvelope(QByteArray()).isNotImplemented());
     QVERIFY(StandardMessageCodec::decodeEnvelope(QByteArray("\x01", 1)).isError());
 
-    const auto call = StandardMessageCodec::decodeMethodCall(
-        StandardMessageCodec::encodeMethodCall({QStringLiteral("start"), QVariantList{QStringLiteral("system")}}));
+    const auto encodedCall =
+        StandardMessageCodec::encodeMethodCall({QStringLiteral("start"), QVariantList{QStringLiteral("system")}});
+    QVERIFY(encodedCall);
+    const auto call = StandardMessageCodec::decodeMethodCall(*encodedCall);
     QVERIFY(call);
     QCOMPARE(call->method, QStringLiteral("start"));
     QCOMPARE(call->arguments.toList().value(0).toString(), QStringLiteral("system"));

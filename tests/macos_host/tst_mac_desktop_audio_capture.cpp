@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "l10n/app_translator.h"
 #include "mac_desktop_audio_capture.h"
 #include "test_environment.h"
 
@@ -110,6 +111,8 @@ struct StartOutcome {
 class MacDesktopAudioCaptureTest : public QObject {
     Q_OBJECT
 
+    // The library's translator for the process: Chinese, the default, until a test asks otherwise.
+    AppTranslator translator{nullptr};
     FakeClock *clock = nullptr;
     FakeBackend *backend = nullptr;
     MacDesktopAudioCapture *capture = nullptr;
@@ -179,6 +182,39 @@ private slots:
     {
         delete capture;
         delete clock;
+        translator.apply(AppLocale(QStringLiteral("zh")));
+    }
+
+    // The engine's own texts are produced in the interface language of the moment.
+    void messagesFollowTheInterfaceLanguage()
+    {
+        translator.apply(AppLocale(QStringLiteral("en")));
+        const auto none = start({"speaker"});
+        QTRY_VERIFY(none->done);
+        QCOMPARE(none->error->localizedDescription, QStringLiteral("No audio source was selected for capture."));
+
+        backend->authorization = MicrophoneAuthorization::Denied;
+        const auto denied = start({"microphone"});
+        QTRY_VERIFY(denied->done);
+        QCOMPARE(denied->error->localizedDescription,
+                 QStringLiteral("Microphone access was not granted. Allow it in the system settings and try again."));
+
+        backend->authorization = MicrophoneAuthorization::Authorized;
+        QVERIFY(startAndWait({"system", "microphone"}));
+        events.clear();
+        backend->microphoneError = failure("microphone_start_failed", "gone");
+        emit backend->deviceChanged();
+        clock->advance(350);
+        QTRY_VERIFY(!ofType("error").isEmpty());
+        QCOMPARE(ofType("error").first().toMap().value("message").toString(),
+                 QStringLiteral("Reconnecting the microphone after a device change failed: gone"));
+        QCOMPARE(statusTrail().first(), QStringLiteral("restarting:The microphone device changed. Reconnecting.@microphone"));
+
+        translator.apply(AppLocale(QStringLiteral("zh")));
+        backend->microphoneError.reset();
+        emit backend->deviceChanged();
+        clock->advance(350);
+        QTRY_COMPARE(statusTrail().last(), QStringLiteral("recording:麦克风已重新连接。@microphone"));
     }
 
     void startOutcomes_data()

@@ -101,6 +101,21 @@ private slots:
         QCOMPARE(capture->starts, QList<SourceSet>{expected});
     }
 
+    void argumentsThatCannotTravelStartNothing()
+    {
+        // A date is no value of the channel codec: the call fails for the application and
+        // the host never hears of it (it once arrived without arguments: both sources).
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
+        const MethodResult result = app->invoke(
+            "start", QVariantMap{{"sources", QVariantList{"microphone"}}, {"at", QDateTime::currentDateTime()}});
+        QVERIFY(result.isError());
+        QCOMPARE(result.error().code, QStringLiteral("codec_error"));
+        QVERIFY(capture->starts.isEmpty());
+
+        QVERIFY(app->invoke("start", sourcesArgument(QVariantList{"microphone"})).isSuccess());
+        QCOMPARE(capture->starts, QList<SourceSet>{SourceSet{"microphone"}});
+    }
+
     void failedStartAnswersOneCode()
     {
         capture->startError = MacDesktopAudioCapture::captureError(

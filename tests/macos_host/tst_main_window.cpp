@@ -4,6 +4,8 @@
 #include "engine.h"
 #include "fake_clock.h"
 #include "main/app_entry.h"
+#include "main/app_main.h"
+#include "main/main_app.h"
 #include "main_engine_window.h"
 #include "platform/single_instance.h"
 #include "platform/status_item.h"
@@ -40,13 +42,18 @@ struct Host {
     {
         QVERIFY(application->invoke(QStringLiteral("setCloseGuard"), QVariantMap{{QStringLiteral("enabled"), true}}).isSuccess());
     }
-    QAction *menuEntry(const QString &title) const
+    QAction *menuEntry(const QString &name) const
     {
         for (QAction *action : delegate->statusItem()->menu()->actions()) {
-            if (action->text() == title)
+            if (action->objectName() == name)
                 return action;
         }
         return nullptr;
+    }
+    MainApp *mainApp() const
+    {
+        QObject *root = engine.rootObject();
+        return root ? root->property("mainApp").value<MainApp *>() : nullptr;
     }
 };
 
@@ -61,6 +68,7 @@ private slots:
     void firstLaunchCentresAndRemembers();
     void laterLaunchKeepsTheUsersFrame();
     void closeHidesAndStatusMenuBringsItBack();
+    void statusMenuFollowsTheInterfaceLanguage();
     void quitGuardAsksTheApplication();
     void sessionEndQuitsAtOnce();
     void quitWhileACloseWaitsIsCancelled();
@@ -115,14 +123,38 @@ void TestMainWindow::closeHidesAndStatusMenuBringsItBack()
     QTRY_VERIFY(!host.window()->isVisible());
     QCOMPARE(host.exits, 0); // hidden, still running
 
-    QAction *show = host.menuEntry(AppDelegate::kShowTitle);
-    QAction *quit = host.menuEntry(AppDelegate::kQuitTitle);
+    QAction *show = host.menuEntry(QStringLiteral("showMainWindow"));
+    QAction *quit = host.menuEntry(QStringLiteral("quitApp"));
     QVERIFY(show && quit);
     QCOMPARE(host.delegate->statusItem()->menu()->actions().size(), 3); // show, separator, quit
     show->trigger();
     QTRY_VERIFY(host.window()->isVisible());
     quit->trigger();
     QCOMPARE(host.exits, 1);
+}
+
+void TestMainWindow::statusMenuFollowsTheInterfaceLanguage()
+{
+    Host host;
+    host.launch();
+    QVERIFY2(StatusItem::isAvailable(), "the display fixture provides a system tray");
+    QAction *show = host.menuEntry(QStringLiteral("showMainWindow"));
+    QAction *quit = host.menuEntry(QStringLiteral("quitApp"));
+    QVERIFY(show && quit);
+    // Chinese by default, from the catalogue that the library installs for the process.
+    QTRY_COMPARE(show->text(), QStringLiteral("显示Kestrova"));
+    QCOMPARE(quit->text(), QStringLiteral("退出Kestrova"));
+
+    // The user changes the language in the library's settings: the host's menu follows.
+    QTRY_VERIFY(host.mainApp());
+    AppSettingsProvider *settings = host.mainApp()->settings();
+    QTRY_VERIFY(host.engine.hasRenderedFrame()); // the stored settings load after the first frame
+    settings->chooseLocale(QStringLiteral("en"));
+    QTRY_COMPARE(show->text(), QStringLiteral("Show Kestrova"));
+    QCOMPARE(quit->text(), QStringLiteral("Quit Kestrova"));
+    settings->chooseLocale(QStringLiteral("zh"));
+    QTRY_COMPARE(show->text(), QStringLiteral("显示Kestrova"));
+    QCOMPARE(quit->text(), QStringLiteral("退出Kestrova"));
 }
 
 void TestMainWindow::quitGuardAsksTheApplication()

@@ -1,3 +1,4 @@
+#include "l10n/app_translator.h"
 #include "mac_desktop_audio_capture.h"
 #include "test_environment.h"
 
@@ -44,6 +45,9 @@ QList<qint16> samplesOf(const QByteArray &bytes)
 
 class PulseAudioCaptureTest : public QObject {
     Q_OBJECT
+    // The library's translator for the process, Chinese: the host's messages come from its catalogue.
+    AppTranslator translator{nullptr};
+
 private slots:
     void initTestCase()
     {

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 ChannelPeer::ChannelPeer(BinaryMessenger *messenger, const QString &channel, QObject *parent)
     : QObject(parent), m_messenger(messenger), m_channel(channel),
       m_methods(new MethodChannel(channel, messenger, this))
@@ -43,17 +45,25 @@ QStringList ChannelPeer::methods() const
 
 MethodResult ChannelPeer::invoke(const QString &method, const QVariant &arguments, int timeoutMs)
 {
-    std::optional<MethodResult> result;
-    m_methods->invokeMethod(method, arguments, [&result](const MethodResult &r) { result = r; });
-    [[maybe_unused]] const bool answered = QTest::qWaitFor([&result]() { return result.has_value(); }, timeoutMs);
-    return result.value_or(MethodResult::failure(QStringLiteral("test_timeout"),
-                                                 QStringLiteral("no answer")));
+    // Each call answers into a slot of its own: an answer that comes after the wait gave up
+    // lands there, never in a finished stack frame or in a later call's result.
+    const auto result = std::make_shared<std::optional<MethodResult>>();
+    m_methods->invokeMethod(method, arguments, [result](const MethodResult &r) { *result = r; });
+    [[maybe_unused]] const bool answered =
+        QTest::qWaitFor([&result]() { return result->has_value(); }, timeoutMs);
+    return result->value_or(MethodResult::failure(QStringLiteral("test_timeout"),
+                                                  QStringLiteral("no answer")));
 }
 
 void ChannelPeer::invokeAsync(const QString &method, const QVariant &arguments)
 {
     m_lastResult.reset();
-    m_methods->invokeMethod(method, arguments, [this](const MethodResult &r) { m_lastResult = r; });
+    // Only the answer to the latest call counts; an older call's late answer is dropped.
+    const quint64 call = ++m_asyncCalls;
+    m_methods->invokeMethod(method, arguments, [this, call](const MethodResult &r) {
+        if (call == m_asyncCalls)
+            m_lastResult = r;
+    });
 }
 
 void ChannelPeer::serveEvents()

@@ -32,7 +32,8 @@ public:
 
     // Calls towards the side under test; waits (spinning the event loop) for the answer.
     MethodResult invoke(const QString &method, const QVariant &arguments = {}, int timeoutMs = 2000);
-    // Sends without waiting; the answer lands in lastResult() when it comes.
+    // Sends without waiting; the answer lands in lastResult() when it comes. A newer call
+    // supersedes it: its answer is then dropped.
     void invokeAsync(const QString &method, const QVariant &arguments = {});
     std::optional<MethodResult> lastResult() const { return m_lastResult; }
 
@@ -58,6 +59,7 @@ private:
     QMap<QString, Script> m_scripts;
     QList<MethodCall> m_calls;
     std::optional<MethodResult> m_lastResult;
+    quint64 m_asyncCalls = 0;
     QVariantList m_events;
     QList<ChannelError> m_errors;
 };

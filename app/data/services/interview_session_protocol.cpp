@@ -5,8 +5,12 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcSessionProtocol, "kestrova.session", QtInfoMsg)
 
 namespace {
 
@@ -281,13 +285,25 @@ QString InterviewSessionFrameParser::edgeTranscriptId(const QJsonObject &frame, 
     const QString key = channel.isEmpty() ? QStringLiteral("system") : channel;
     auto it = m_edgeTranscriptIds.find(key);
     if (it == m_edgeTranscriptIds.end()) {
+        if (m_edgeTranscriptIds.size() >= kMaxOpenEdgeTranscripts) {
+            // The utterance that has waited longest for a fragment is closed; a late
+            // fragment of it opens a new one.
+            const auto quietest = std::min_element(m_edgeTranscriptIds.begin(), m_edgeTranscriptIds.end(),
+                                                   [](const OpenEdgeTranscript &a, const OpenEdgeTranscript &b) {
+                                                       return a.lastFragment < b.lastFragment;
+                                                   });
+            m_edgeTranscriptIds.erase(quietest);
+            qCWarning(lcSessionProtocol) << "more than" << kMaxOpenEdgeTranscripts
+                                         << "edge transcript utterances open; closed the one idle longest";
+        }
         ++m_edgeTranscriptCounter;
         const auto sessionId = optionalInt(frame.value(QStringLiteral("session_id")));
         const QString session = sessionId ? QString::number(*sessionId) : QStringLiteral("session");
-        it = m_edgeTranscriptIds.insert(key, QStringLiteral("edge-asr-") + session + QLatin1Char('-') + key
-                                                  + QLatin1Char('-') + QString::number(m_edgeTranscriptCounter));
+        it = m_edgeTranscriptIds.insert(key, {QStringLiteral("edge-asr-") + session + QLatin1Char('-') + key
+                                                  + QLatin1Char('-') + QString::number(m_edgeTranscriptCounter)});
     }
-    const QString id = *it;
+    it->lastFragment = ++m_edgeTranscriptFragments;
+    const QString id = it->id;
     if (frame.value(QStringLiteral("final")) == QJsonValue(true))
         m_edgeTranscriptIds.erase(it);
     return id;

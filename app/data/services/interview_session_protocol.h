@@ -68,14 +68,25 @@ public:
     InterviewSessionTransportEvent parseBinary(const QByteArray &bytes);
 
     static constexpr auto kFailurePrefix = "Failed to process data: ";
+    // Open edge-transcript utterances kept at most. A session has one per audio channel,
+    // two in practice (system and microphone), so 64 leaves room for many more channels;
+    // the cap only stops a server that keeps opening utterances on new channel names and
+    // never closes them from growing the table without end.
+    static constexpr qsizetype kMaxOpenEdgeTranscripts = 64;
+    qsizetype openEdgeTranscriptCount() const { return m_edgeTranscriptIds.size(); }
 
 private:
     InterviewSessionTransportEvent parse(const QByteArray &utf8);
     InterviewSessionTransportEvent normalizeEdgeTranscript(const QJsonObject &frame);
     QString edgeTranscriptId(const QJsonObject &frame, const QString &channel);
 
-    QHash<QString, QString> m_edgeTranscriptIds;
+    struct OpenEdgeTranscript {
+        QString id;
+        qint64 lastFragment = 0; // fragment number, to find the one that waited longest
+    };
+    QHash<QString, OpenEdgeTranscript> m_edgeTranscriptIds;
     qint64 m_edgeTranscriptCounter = 0;
+    qint64 m_edgeTranscriptFragments = 0;
 };
 
 // Client text frames, members in wire order.

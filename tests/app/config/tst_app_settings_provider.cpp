@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 struct Fixture {
@@ -45,6 +47,7 @@ private slots:
         QTest::newRow("fr") << "fr" << QVariant() << "fr" << "Unknown" << 1.0;
         QTest::newRow("scale from another build") << "zh" << QVariant(2.0) << "zh" << "中文" << 2.0;
         QTest::newRow("corrupt scale") << "zh" << QVariant(QStringLiteral("big")) << "zh" << "中文" << 1.0;
+        QTest::newRow("nan from an older build") << "zh" << QVariant(QStringLiteral("nan")) << "zh" << "中文" << 1.0;
     }
     void storedSettingsLoad()
     {
@@ -92,6 +95,31 @@ private slots:
         QCoro::waitFor(f.settings.setFontScale(value));
         QCoro::waitFor(f.settings.setFontScale(kept));
         QCOMPARE(f.changed.count(), 1);
+        QCOMPARE(f.stored("app_font_scale").toString(), QStringLiteral("marker"));
+    }
+
+    void nonFiniteScaleIsIgnored_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("+inf") << std::numeric_limits<double>::infinity();
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity();
+    }
+    void nonFiniteScaleIsIgnored()
+    {
+        QFETCH(double, value);
+        Fixture f;
+        QCoro::waitFor(f.settings.initialize());
+        QCoro::waitFor(f.settings.setFontScale(1.2));
+        f.changed.clear();
+        f.write("app_font_scale", QStringLiteral("marker"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a finite number")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a finite number")));
+        // From the screen, as the font size page calls it, and twice.
+        f.settings.chooseFontScale(value);
+        f.settings.chooseFontScale(value);
+        QCOMPARE(f.changed.count(), 0);
+        QVERIFY(f.settings.fontScale() == 12 * 0.1);
         QCOMPARE(f.stored("app_font_scale").toString(), QStringLiteral("marker"));
     }
 

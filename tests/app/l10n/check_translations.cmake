@@ -1,12 +1,14 @@
 # Fails when a user-visible text of the app has no finished Chinese translation: the
 # catalogue is refreshed from the sources into a scratch copy and searched for gaps.
-# Inputs: LUPDATE, SOURCE_DIR (the app folder), TS_FILE, WORK_DIR.
+# Inputs: LUPDATE, SOURCE_DIRS (the library's and the host's folders, "|" between them),
+# TS_FILE, WORK_DIR.
+string(REPLACE "|" ";" source_dirs "${SOURCE_DIRS}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(scratch "${WORK_DIR}/kestrova_zh_CN.ts")
 configure_file("${TS_FILE}" "${scratch}" COPYONLY)
 execute_process(
     COMMAND "${LUPDATE}" -silent -locations none -no-obsolete -extensions cpp,h,qml,js
-            "${SOURCE_DIR}" -ts "${scratch}"
+            ${source_dirs} -ts "${scratch}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "lupdate failed: ${out}${err}")

@@ -2,6 +2,7 @@
 
 #include "utils/app_exception.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,13 +53,16 @@ public:
     KESTROVA_EXCEPTION_SHARE(StaleInterviewLanguageCatalogException)
 };
 
-// The service refused the chosen speech language or translation.
+// The service refused the chosen speech language or translation. Whatever the reason, the
+// user reads one text, in the interface language of the moment it is shown.
 class InterviewLanguageRejectedException : public AppException {
+    Q_DECLARE_TR_FUNCTIONS(InterviewLanguageRejectedException)
 public:
     explicit InterviewLanguageRejectedException(QString reason) : reason(std::move(reason)) {}
     QString toString() const override
     {
-        return QStringLiteral("面试语言或翻译组合已不可用，请确认语言设置。");
+        return tr("The interview language or translation pair is no longer available. "
+                  "Please check your language settings.");
     }
     KESTROVA_EXCEPTION_SHARE(InterviewLanguageRejectedException)
     QString reason;

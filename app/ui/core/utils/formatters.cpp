@@ -1,5 +1,23 @@
 #include "formatters.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+struct BuiltInTierName {
+    const char *key;
+    const char *name;
+};
+
+constexpr BuiltInTierName kBuiltInTierNames[] = {
+    {"free", QT_TRANSLATE_NOOP("Formatters", "Free")},
+    {"general", QT_TRANSLATE_NOOP("Formatters", "Standard")},
+    {"good", QT_TRANSLATE_NOOP("Formatters", "Good")},
+    {"best", QT_TRANSLATE_NOOP("Formatters", "Best")},
+};
+
+} // namespace
+
 QString formatPoints(qint64 value)
 {
     // Unsigned so the most negative value has an absolute value too.
@@ -24,15 +42,10 @@ QString analysisTierLabel(const QString &label, const QString &tierKey,
         return trimmed;
     if (fallbackLabel && !fallbackLabel->trimmed().isEmpty())
         return fallbackLabel->trimmed();
-    // Built-in names stay Chinese in both languages; callers pass a localised fallback.
-    if (tierKey == QLatin1String("free"))
-        return QStringLiteral("免费");
-    if (tierKey == QLatin1String("general"))
-        return QStringLiteral("普通");
-    if (tierKey == QLatin1String("good"))
-        return QStringLiteral("好");
-    if (tierKey == QLatin1String("best"))
-        return QStringLiteral("最好");
+    for (const BuiltInTierName &tier : kBuiltInTierNames) {
+        if (tierKey == QLatin1String(tier.key))
+            return QCoreApplication::translate("Formatters", tier.name);
+    }
     return tierKey;
 }
 

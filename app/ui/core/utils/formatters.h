@@ -12,7 +12,8 @@
 
 // "-" for negatives, then the digits with "," between groups of three.
 QString formatPoints(qint64 value);
-// The label, else the fallback, else the tier's built-in name, else the key itself.
+// The label, else the fallback, else the tier's built-in name in the interface language,
+// else the key itself.
 QString analysisTierLabel(const QString &label, const QString &tierKey,
                           const std::optional<QString> &fallbackLabel = std::nullopt);
 // First three digits, "****", last four; "****" below seven digits.

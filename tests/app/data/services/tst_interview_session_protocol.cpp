@@ -2,6 +2,8 @@
 
 #include "test_environment.h"
 
+#include <QScopeGuard>
+
 using Event = InterviewSessionTransportEvent;
 using State = InterviewServerLifecycleState;
 
@@ -226,6 +228,50 @@ private slots:
         // Every socket numbers its utterances from 1 again.
         InterviewSessionFrameParser next;
         QCOMPARE(next.parseText(QString::fromUtf8(steps[0].frame)), steps[0].expected);
+    }
+
+    void openEdgeTranscriptsAreCapped()
+    {
+        const auto fragment = [](const QString &channel, const QString &text) {
+            return QStringLiteral("{\"type\":\"asr_transcript\",\"channel\":\"%1\",\"text\":\"%2\",\"session_id\":7}")
+                .arg(channel, text);
+        };
+        const auto idOf = [](const Event &event) {
+            const auto *m = std::get_if<InterviewSessionMessageEvent>(&event);
+            return m ? m->message.id : QString();
+        };
+        const qsizetype cap = InterviewSessionFrameParser::kMaxOpenEdgeTranscripts;
+
+        // Log lines name no transcript text.
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
+        auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+        InterviewSessionFrameParser parser;
+        const QString system = idOf(parser.parseText(fragment("system", "secret words")));
+        const QString microphone = idOf(parser.parseText(fragment("microphone", "secret words")));
+        QCOMPARE(system, QStringLiteral("edge-asr-7-system-1"));
+        // A server that opens utterances on ever new channels and never closes them, while
+        // the microphone keeps talking.
+        for (int i = 0; i < 10 * cap; ++i) {
+            parser.parseText(fragment(QStringLiteral("channel-%1").arg(i), QStringLiteral("secret words")));
+            if (i % 8 == 0)
+                QCOMPARE(idOf(parser.parseText(fragment("microphone", "secret words"))), microphone);
+            QVERIFY(parser.openEdgeTranscriptCount() <= cap);
+        }
+        restore.dismiss();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(parser.openEdgeTranscriptCount(), cap);
+        // The quiet system utterance was closed: its next fragment opens a new one.
+        QVERIFY(idOf(parser.parseText(fragment("system", "again"))) != system);
+        // The busy microphone kept its utterance throughout.
+        QCOMPARE(idOf(parser.parseText(fragment("microphone", "again"))), microphone);
+        QVERIFY(!logged.isEmpty());
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(!line.contains(QLatin1String("secret")) && !line.contains(QLatin1String("channel-")), qPrintable(line));
     }
 
     void clientFrames_data()

@@ -6,6 +6,7 @@
 #include "data/services/api/interview_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "interview_routes.h"
+#include "l10n/app_translator.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
@@ -180,7 +181,13 @@ private slots:
         QCOMPARE(rejected != nullptr, isRejection);
         if (rejected) {
             QCOMPARE(rejected->reason, reason);
+            // One text whatever the reason, in the interface language when it is read.
+            AppTranslator translator(nullptr);
             QCOMPARE(rejected->toString(), QStringLiteral("面试语言或翻译组合已不可用，请确认语言设置。"));
+            translator.apply(AppLocale(QStringLiteral("en")));
+            QCOMPARE(rejected->toString(),
+                     QStringLiteral("The interview language or translation pair is no longer available. "
+                                    "Please check your language settings."));
         } else {
             QCOMPARE(result.errorAs<ApiError>()->businessCode, 400107);
         }

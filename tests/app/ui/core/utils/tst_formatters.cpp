@@ -1,3 +1,4 @@
+#include "l10n/app_translator.h"
 #include "test_environment.h"
 #include "ui/core/utils/formatters.h"
 
@@ -48,24 +49,33 @@ private slots:
 
     void tierLabel_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("fallback"); // invalid: none
         QTest::addColumn<QString>("result");
-        QTest::newRow("label trimmed") << "  Pro " << "best" << QVariant() << "Pro";
-        QTest::newRow("fallback trimmed") << " " << "best" << QVariant(" Best ") << "Best";
-        QTest::newRow("blank fallback") << "" << "good" << QVariant("  ") << "好";
-        QTest::newRow("built-in best") << "" << "best" << QVariant() << "最好";
-        QTest::newRow("built-in free") << "" << "free" << QVariant() << "免费";
-        QTest::newRow("built-in general") << "" << "general" << QVariant() << "普通";
-        QTest::newRow("unknown key") << "" << "ultra" << QVariant() << "ultra";
+        QTest::newRow("label trimmed") << "zh" << "  Pro " << "best" << QVariant() << "Pro";
+        QTest::newRow("fallback trimmed") << "zh" << " " << "best" << QVariant(" Best ") << "Best";
+        QTest::newRow("blank fallback") << "zh" << "" << "good" << QVariant("  ") << "好";
+        QTest::newRow("built-in best") << "zh" << "" << "best" << QVariant() << "最好";
+        QTest::newRow("built-in free") << "zh" << "" << "free" << QVariant() << "免费";
+        QTest::newRow("built-in general") << "zh" << "" << "general" << QVariant() << "普通";
+        QTest::newRow("unknown key") << "zh" << "" << "ultra" << QVariant() << "ultra";
+        QTest::newRow("en: built-in free") << "en" << "" << "free" << QVariant() << "Free";
+        QTest::newRow("en: built-in general") << "en" << "" << "general" << QVariant() << "Standard";
+        QTest::newRow("en: built-in good") << "en" << "" << "good" << QVariant() << "Good";
+        QTest::newRow("en: built-in best") << "en" << "" << "best" << QVariant() << "Best";
+        QTest::newRow("en: label first") << "en" << "专业" << "best" << QVariant() << "专业";
     }
     void tierLabel()
     {
+        QFETCH(QString, language);
         QFETCH(QString, label);
         QFETCH(QString, key);
         QFETCH(QVariant, fallback);
         QFETCH(QString, result);
+        AppTranslator translator(nullptr);
+        translator.apply(AppLocale(language));
         const std::optional<QString> fb = fallback.isValid() ? std::optional<QString>(fallback.toString()) : std::nullopt;
         QCOMPARE(analysisTierLabel(label, key, fb), result);
     }
