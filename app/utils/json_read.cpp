@@ -119,6 +119,13 @@ QJsonArray Reader::array(const char *key) const
     return v.toArray();
 }
 
+QString text(const QJsonValue &value, const QString &context)
+{
+    if (!value.isString())
+        throw FormatException(context + QStringLiteral(" must be a text"));
+    return value.toString();
+}
+
 std::optional<qint64> exactInteger(const QJsonObject &object, const json_number::TopLevelNumberLiterals &literals,
                                    const QString &key)
 {

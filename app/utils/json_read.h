@@ -2,6 +2,7 @@
 
 #include "app_exception.h"
 #include "json_number.h"
+#include "wire_enum.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,11 +12,10 @@
 #include <QStringList>
 
 #include <optional>
-#include <span>
 
 // The reading kit for wire JSON: strict member readers that say which member broke the
 // format, lenient readers for models that never fail on a member's type, and fixed tables
-// between enumerations and their wire texts.
+// between enumerations and their wire texts (wire_enum.h).
 namespace json_read {
 
 // Neither absent nor null.
@@ -54,6 +54,10 @@ private:
     QJsonObject m_object;
     QString m_context;
 };
+
+// A value that is itself a text (a reply's data, not a member): throws FormatException
+// "<context> must be a text" for anything else, null included.
+QString text(const QJsonValue &value, const QString &context);
 
 // A member written as a JSON integer (3, not 3.0, 3e0 or "3") that fits in 64 bits; none for
 // anything else. QJsonDocument reads 3 and 3.0 alike, so the object's own text decides.
@@ -96,57 +100,3 @@ QList<T> modelList(const QJsonValue &value, Fn decode)
 }
 
 } // namespace json_read
-
-// One fixed table per enumeration: each value with its wire text and the name its text form
-// uses ("<Type>.<name>").
-template <typename E>
-struct WireEnumEntry {
-    E value;
-    const char *wire;
-    const char *name;
-};
-
-template <typename E>
-class WireEnum {
-public:
-    template <std::size_t N>
-    constexpr WireEnum(const char *typeName, const WireEnumEntry<E> (&entries)[N])
-        : m_typeName(typeName), m_entries(entries)
-    {
-    }
-
-    // The value whose wire text this is exactly; none for any other text.
-    std::optional<E> fromWire(QStringView wire) const
-    {
-        for (const auto &entry : m_entries) {
-            if (wire == QLatin1String(entry.wire))
-                return entry.value;
-        }
-        return std::nullopt;
-    }
-    // Empty for a value the table does not hold.
-    QString wire(E value) const
-    {
-        const auto *entry = find(value);
-        return entry ? QString::fromLatin1(entry->wire) : QString();
-    }
-    // "<Type>.<name>"; the fallback name for a value the table does not hold.
-    QString toString(E value, const char *fallbackName = "unknown") const
-    {
-        const auto *entry = find(value);
-        return QLatin1String(m_typeName) + QLatin1Char('.') + QLatin1String(entry ? entry->name : fallbackName);
-    }
-
-private:
-    const WireEnumEntry<E> *find(E value) const
-    {
-        for (const auto &entry : m_entries) {
-            if (entry.value == value)
-                return &entry;
-        }
-        return nullptr;
-    }
-
-    const char *m_typeName;
-    std::span<const WireEnumEntry<E>> m_entries;
-};

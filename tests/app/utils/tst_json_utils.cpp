@@ -178,6 +178,27 @@ private slots:
                  QStringLiteral("error: token is missing"));
     }
 
+    void textOfABareValue_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("text") << QJsonValue(QStringLiteral("granted")) << "granted";
+        QTest::newRow("empty text") << QJsonValue(QStringLiteral("")) << "";
+        QTest::newRow("null") << QJsonValue() << "error: reply must be a text";
+        QTest::newRow("number") << QJsonValue(5) << "error: reply must be a text";
+        QTest::newRow("object") << QJsonValue(QJsonObject()) << "error: reply must be a text";
+    }
+    void textOfABareValue()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, outcome);
+        try {
+            QCOMPARE(json_read::text(value, QStringLiteral("reply")), outcome);
+        } catch (const FormatException &e) {
+            QCOMPARE(QStringLiteral("error: ") + e.message, outcome);
+        }
+    }
+
     void exactIntegerTellsThreeFromThreePointZero_data()
     {
         QTest::addColumn<QByteArray>("json");

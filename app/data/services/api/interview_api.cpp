@@ -199,11 +199,12 @@ QCoro::Task<Result<qint64>> InterviewApiImpl::getUserBalance()
 {
     co_return co_await m_client->sendRequest<qint64>(
         [](const QJsonValue &data) -> qint64 {
-            const QJsonValue point = objectOf(data, "profile").value(QStringLiteral("point"));
+            const auto profile = json_read::Reader::of(data, QStringLiteral("profile"));
+            const QJsonValue point = profile.value("point");
             const double value = point.toDouble();
-            if (!point.isDouble() || std::trunc(value) != value
-                || std::fabs(value) >= 9007199254740992.0)
-                throw FormatException(QStringLiteral("profile point must be an integer"));
+            // Only the parsed value is at hand here, so 1200.0 passes as 1200.
+            if (!point.isDouble() || std::trunc(value) != value || std::fabs(value) >= 9007199254740992.0)
+                profile.fail("point", QStringLiteral("must be an integer"));
             return qint64(value);
         },
         QStringLiteral("GET"), QStringLiteral("/api/user/profile"));

@@ -1,32 +1,21 @@
 #include "interview_copilot_message.h"
 
-#include "utils/app_exception.h"
+#include "utils/json_read.h"
 #include "utils/ordered_json.h"
 
 #include <QHashFunctions>
 
-namespace {
-
-QString requiredText(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isString())
-        throw FormatException(QStringLiteral("InterviewCopilotMessage.") + key + QStringLiteral(" must be a text"));
-    return value.toString();
-}
-
-} // namespace
-
 InterviewCopilotMessage InterviewCopilotMessage::fromJson(const QJsonObject &json)
 {
+    const json_read::Reader r(json, QStringLiteral("InterviewCopilotMessage"));
     InterviewCopilotMessage m;
-    m.id = requiredText(json, QStringLiteral("id"));
-    m.question = requiredText(json, QStringLiteral("question"));
-    m.answer = requiredText(json, QStringLiteral("answer"));
-    m.sound = requiredText(json, QStringLiteral("sound"));
-    m.microphone = requiredText(json, QStringLiteral("microphone"));
-    m.soundTranslation = requiredText(json, QStringLiteral("sound_translation"));
-    m.questionTranslation = requiredText(json, QStringLiteral("question_translation"));
+    m.id = r.string("id");
+    m.question = r.string("question");
+    m.answer = r.string("answer");
+    m.sound = r.string("sound");
+    m.microphone = r.string("microphone");
+    m.soundTranslation = r.string("sound_translation");
+    m.questionTranslation = r.string("question_translation");
     return m;
 }
 

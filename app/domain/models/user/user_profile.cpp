@@ -1,5 +1,7 @@
 #include "user_profile.h"
 
+#include "utils/wire_enum.h"
+
 namespace {
 
 QJsonValue optionalJson(const std::optional<qint64> &value)
@@ -7,73 +9,46 @@ QJsonValue optionalJson(const std::optional<qint64> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-// One fixed table per enumeration: value, wire text, text form.
-template <typename E>
-struct EnumName {
-    E value;
-    const char *wire;
-    const char *name;
-};
-
-constexpr EnumName<UserType> kUserTypes[] = {
+constexpr WireEnumEntry<UserType> kUserTypeEntries[] = {
     {UserType::free, "free", "free"},
     {UserType::pro, "pro", "pro"},
     {UserType::superpro, "super", "superpro"},
+    {UserType::unknown, "unknown", "unknown"},
 };
+constexpr WireEnum<UserType> kUserTypes("UserType", kUserTypeEntries);
 
-constexpr EnumName<PromotionCode> kPromotionCodes[] = {
+// A grant has no wire text of its own for "unknown": any text outside the table is one.
+constexpr WireEnumEntry<PromotionCode> kPromotionCodeEntries[] = {
     {PromotionCode::fiveHundredPoints, "five_hundred_points", "fiveHundredPoints"},
     {PromotionCode::oneHundredPointsForGroup, "one_hundred_points_for_group", "oneHundredPointsForGroup"},
 };
-
-template <typename E, size_t N>
-E fromWire(const EnumName<E> (&table)[N], const QString &text, E fallback)
-{
-    for (const auto &entry : table) {
-        if (text == QLatin1String(entry.wire))
-            return entry.value;
-    }
-    return fallback;
-}
-
-template <typename E, size_t N>
-const EnumName<E> *entryOf(const EnumName<E> (&table)[N], E value)
-{
-    for (const auto &entry : table) {
-        if (entry.value == value)
-            return &entry;
-    }
-    return nullptr;
-}
+constexpr WireEnum<PromotionCode> kPromotionCodes("PromotionCode", kPromotionCodeEntries);
 
 } // namespace
 
 UserType userTypeFromString(const QString &text)
 {
-    return fromWire(kUserTypes, text, UserType::unknown);
+    return kUserTypes.fromWire(text).value_or(UserType::unknown);
 }
 
 QString userTypeWireName(UserType type)
 {
-    const auto *entry = entryOf(kUserTypes, type);
-    return QLatin1String(entry ? entry->wire : "unknown");
+    return kUserTypes.wire(type);
 }
 
 QString toString(UserType type)
 {
-    const auto *entry = entryOf(kUserTypes, type);
-    return QStringLiteral("UserType.") + QLatin1String(entry ? entry->name : "unknown");
+    return kUserTypes.toString(type);
 }
 
 PromotionCode promotionCodeFromWire(const QString &text)
 {
-    return fromWire(kPromotionCodes, text, PromotionCode::unknown);
+    return kPromotionCodes.fromWire(text).value_or(PromotionCode::unknown);
 }
 
 QString toString(PromotionCode code)
 {
-    const auto *entry = entryOf(kPromotionCodes, code);
-    return QStringLiteral("PromotionCode.") + QLatin1String(entry ? entry->name : "unknown");
+    return kPromotionCodes.toString(code);
 }
 
 QJsonObject UserProfile::toJson() const

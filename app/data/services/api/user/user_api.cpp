@@ -1,19 +1,9 @@
 #include "user_api.h"
 
 #include "data/services/api/api_client.h"
+#include "utils/json_read.h"
 
 #include <QJsonObject>
-
-namespace {
-
-QString redeemResultFromJson(const QJsonValue &json)
-{
-    if (!json.isString())
-        throw FormatException(QStringLiteral("the redeem result is not a text"));
-    return json.toString();
-}
-
-} // namespace
 
 QCoro::Task<Result<UserProfileApiModel>> UserApiImpl::getProfile()
 {
@@ -25,8 +15,9 @@ QCoro::Task<Result<QString>> UserApiImpl::redeemCode(QString code)
 {
     ApiRequestOptions options;
     options.jsonBody = ApiJsonBody(QJsonObject{{QStringLiteral("code"), code}});
-    return m_client->sendRequest<QString>(&redeemResultFromJson, QStringLiteral("POST"),
-                                          QStringLiteral("/api/user/promotion/redeem"), std::move(options));
+    return m_client->sendRequest<QString>(
+        [](const QJsonValue &data) { return json_read::text(data, QStringLiteral("redeem result")); },
+        QStringLiteral("POST"), QStringLiteral("/api/user/promotion/redeem"), std::move(options));
 }
 
 QCoro::Task<VoidResult> UserApiImpl::sendFeedback(QString content)

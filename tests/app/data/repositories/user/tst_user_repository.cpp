@@ -46,25 +46,34 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<bool>("hasPassword");
         QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("member"); // the member an invalid profile names
         const QByteArray base = R"("user_id":"7","phone":"","email":"a@b.c","pro_until":0,"has_successful_payment":false)";
         QTest::newRow("defaults") << "{" + base + R"(,"type":"free"})" << true << qint64(0) << qint64(0) << false
-                                  << int(UserType::free);
+                                  << int(UserType::free) << QString();
         QTest::newRow("point truncated") << "{" + base + R"(,"type":"pro","point":1234.9,"extra_num_qa_pair_limit":3.7})"
-                                         << true << qint64(1234) << qint64(3) << false << int(UserType::pro);
+                                         << true << qint64(1234) << qint64(3) << false << int(UserType::pro) << QString();
         QTest::newRow("super") << "{" + base + R"(,"type":"super","has_password":true})" << true << qint64(0) << qint64(0)
-                               << true << int(UserType::superpro);
+                               << true << int(UserType::superpro) << QString();
         QTest::newRow("empty type") << "{" + base + R"(,"type":""})" << true << qint64(0) << qint64(0) << false
-                                    << int(UserType::unknown);
+                                    << int(UserType::unknown) << QString();
         QTest::newRow("other type") << "{" + base + R"(,"type":"gold"})" << true << qint64(0) << qint64(0) << false
-                                    << int(UserType::unknown);
+                                    << int(UserType::unknown) << QString();
         QTest::newRow("id missing") << QByteArray(R"({"phone":"","email":"","type":"free","pro_until":0,"has_successful_payment":false})")
-                                    << false << qint64(0) << qint64(0) << false << 0;
+                                    << false << qint64(0) << qint64(0) << false << 0 << "user_id";
         QTest::newRow("point past 64 bits") << "{" + base + R"(,"type":"free","point":1e300})" << false << qint64(0)
-                                            << qint64(0) << false << 0;
+                                            << qint64(0) << false << 0 << "point";
         QTest::newRow("point as text") << "{" + base + R"(,"type":"free","point":"12"})" << false << qint64(0) << qint64(0)
-                                       << false << 0;
+                                       << false << 0 << "point";
+        QTest::newRow("password null") << "{" + base + R"(,"type":"free","has_password":null})" << true << qint64(0)
+                                       << qint64(0) << false << int(UserType::free) << QString();
+        QTest::newRow("password as text") << "{" + base + R"(,"type":"free","has_password":"true"})" << false
+                                          << qint64(0) << qint64(0) << false << 0 << "has_password";
+        QTest::newRow("distinct id as number") << "{" + base + R"(,"type":"free","analytics_distinct_id":7})" << false
+                                               << qint64(0) << qint64(0) << false << 0 << "analytics_distinct_id";
+        QTest::newRow("pro_until as text") << QByteArray(R"({"user_id":"7","phone":"","email":"","type":"free","pro_until":"0","has_successful_payment":false})")
+                                           << false << qint64(0) << qint64(0) << false << 0 << "pro_until";
         QTest::newRow("payment flag null") << QByteArray(R"({"user_id":"7","phone":"","email":"","type":"free","pro_until":0,"has_successful_payment":null})")
-                                           << false << qint64(0) << qint64(0) << false << 0;
+                                           << false << qint64(0) << qint64(0) << false << 0 << "has_successful_payment";
     }
     void profileWire()
     {
@@ -74,9 +83,16 @@ private slots:
         QFETCH(qint64, limit);
         QFETCH(bool, hasPassword);
         QFETCH(int, type);
+        QFETCH(QString, member);
         const QJsonValue value = QJsonDocument::fromJson(data).object();
         if (!valid) {
-            QVERIFY_THROWS_EXCEPTION(FormatException, UserProfileApiModel::fromJson(value));
+            try {
+                UserProfileApiModel::fromJson(value);
+                QFAIL("an invalid profile was read");
+            } catch (const FormatException &e) {
+                QVERIFY2(e.message.startsWith(QStringLiteral("UserProfileApiModel.") + member + QLatin1Char(' ')),
+                         qPrintable(e.message));
+            }
             return;
         }
         const UserProfile profile = UserProfileApiModel::fromJson(value).toDomain();
@@ -87,20 +103,52 @@ private slots:
         QVERIFY(!profile.numImportCv);
     }
 
+    void userTypeTable_data()
+    {
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("free") << "free" << int(UserType::free) << "free" << "UserType.free";
+        QTest::newRow("pro") << "pro" << int(UserType::pro) << "pro" << "UserType.pro";
+        QTest::newRow("super") << "super" << int(UserType::superpro) << "super" << "UserType.superpro";
+        QTest::newRow("unknown") << "unknown" << int(UserType::unknown) << "unknown" << "UserType.unknown";
+        QTest::newRow("the name, not the wire text") << "superpro" << int(UserType::unknown) << "unknown"
+                                                     << "UserType.unknown";
+        QTest::newRow("capitals") << "PRO" << int(UserType::unknown) << "unknown" << "UserType.unknown";
+    }
+    void userTypeTable()
+    {
+        QFETCH(QString, wire);
+        QFETCH(int, type);
+        QFETCH(QString, written);
+        QFETCH(QString, name);
+        UserProfile profile;
+        profile.type = userTypeFromString(wire);
+        QCOMPARE(int(profile.type), type);
+        QCOMPARE(profile.toJson().value(QStringLiteral("type")).toString(), written);
+        QCOMPARE(toString(profile.type), name);
+    }
+
     void redeemResults_data()
     {
         QTest::addColumn<QString>("wire");
         QTest::addColumn<int>("code");
-        QTest::newRow("five hundred") << "five_hundred_points" << int(PromotionCode::fiveHundredPoints);
-        QTest::newRow("group") << "one_hundred_points_for_group" << int(PromotionCode::oneHundredPointsForGroup);
-        QTest::newRow("capitals") << "FIVE_HUNDRED_POINTS" << int(PromotionCode::unknown);
-        QTest::newRow("new grant") << "ten_points" << int(PromotionCode::unknown);
+        QTest::addColumn<QString>("name");
+        QTest::newRow("five hundred") << "five_hundred_points" << int(PromotionCode::fiveHundredPoints)
+                                      << "PromotionCode.fiveHundredPoints";
+        QTest::newRow("group") << "one_hundred_points_for_group" << int(PromotionCode::oneHundredPointsForGroup)
+                               << "PromotionCode.oneHundredPointsForGroup";
+        QTest::newRow("capitals") << "FIVE_HUNDRED_POINTS" << int(PromotionCode::unknown) << "PromotionCode.unknown";
+        QTest::newRow("new grant") << "ten_points" << int(PromotionCode::unknown) << "PromotionCode.unknown";
     }
     void redeemResults()
     {
         QFETCH(QString, wire);
         QFETCH(int, code);
+        QFETCH(QString, name);
         QCOMPARE(int(promotionCodeFromWire(wire)), code);
+        QCOMPARE(toString(promotionCodeFromWire(wire)), name);
     }
 
     void profileAgainstTheService()

@@ -1,9 +1,12 @@
 #include "data/repositories/interview/interview_mappers.h"
 #include "domain/models/interview/interview_answer_instruction.h"
+#include "domain/models/interview/interview_copilot_message.h"
 #include "domain/models/interview/interview_language_catalog.h"
 
 #include "test_environment.h"
+#include "utils/app_exception.h"
 
+#include <QJsonDocument>
 #include <QUuid>
 
 using Failure = InterviewAnswerInstructionValidationFailure;
@@ -190,6 +193,30 @@ private slots:
             QVERIFY2(isInterviewLanguageRejectionReason(QString::fromLatin1(reason)), reason);
         for (const char *reason : {"insufficient_points", "", "Unsupported_source_language"})
             QVERIFY2(!isInterviewLanguageRejectionReason(QString::fromLatin1(reason)), reason);
+    }
+
+    void copilotMessageJson()
+    {
+        const InterviewCopilotMessage message{"m1", "Why us?", "Because", "heard", "said", "heard (fr)", "Why us? (fr)"};
+        QCOMPARE(InterviewCopilotMessage::fromJson(QJsonDocument::fromJson(message.toJsonText()).object()), message);
+
+        // Every member is required and a text; the failure names the member.
+        const QJsonObject whole = message.toJson();
+        for (const QString &key : whole.keys()) {
+            QJsonObject missing = whole;
+            missing.remove(key);
+            QJsonObject number = whole;
+            number.insert(key, 5);
+            for (const QJsonObject &broken : {missing, number}) {
+                try {
+                    InterviewCopilotMessage::fromJson(broken);
+                    QFAIL(qPrintable(key + QStringLiteral(" was not required to be a text")));
+                } catch (const FormatException &e) {
+                    QVERIFY2(e.message.startsWith(QStringLiteral("InterviewCopilotMessage.") + key + QLatin1Char(' ')),
+                             qPrintable(e.message));
+                }
+            }
+        }
     }
 };
 
