@@ -66,6 +66,7 @@ QVariantMap MacDesktopScreenshotChannel::permissionMap() const
 
 std::optional<MacScreenshotError> MacDesktopScreenshotChannel::permissionGate()
 {
+    // A grant made in the settings meanwhile counts: read the state a second time first.
     if (m_display->preflightAccess() || m_display->preflightAccess())
         return std::nullopt;
     m_display->requestAccess();
