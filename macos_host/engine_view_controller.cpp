@@ -3,14 +3,14 @@
 #include "engine.h"
 
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQuickWindow>
 
-EngineViewController::EngineViewController(Engine *engine, QQuickView *view, QObject *parent)
+EngineViewController::EngineViewController(Engine *engine, QQuickWindow *view, QObject *parent)
     : QObject(parent), m_engine(engine), m_view(view)
 {
     connect(engine, &Engine::rootObjectChanged, this, &EngineViewController::attach);
-    connect(view, &QQuickView::widthChanged, this, &EngineViewController::resizeRoot);
-    connect(view, &QQuickView::heightChanged, this, &EngineViewController::resizeRoot);
+    connect(view, &QWindow::widthChanged, this, &EngineViewController::resizeRoot);
+    connect(view, &QWindow::heightChanged, this, &EngineViewController::resizeRoot);
     // frameSwapped may come from the render thread; the engine hears of it on its own.
     connect(view, &QQuickWindow::frameSwapped, engine, &Engine::notifyFrameRendered,
             Qt::QueuedConnection);

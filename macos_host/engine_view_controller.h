@@ -5,13 +5,13 @@
 
 class Engine;
 class QQuickItem;
-class QQuickView;
+class QQuickWindow;
 
 // Shows an engine's root view in a window and tells the engine when frames are drawn.
 class EngineViewController : public QObject {
     Q_OBJECT
 public:
-    EngineViewController(Engine *engine, QQuickView *view, QObject *parent = nullptr);
+    EngineViewController(Engine *engine, QQuickWindow *view, QObject *parent = nullptr);
 
     Engine *engine() const;
     // Runs the library's entry point in this engine; false when it could not start.
@@ -22,6 +22,6 @@ private:
     void resizeRoot();
 
     QPointer<Engine> m_engine;
-    QPointer<QQuickView> m_view;
+    QPointer<QQuickWindow> m_view;
     QPointer<QQuickItem> m_root;
 };

@@ -1,9 +1,11 @@
 #include "main_engine_window.h"
 
 #include "engine.h"
+#include "desktop_overlay_channel.h"
 #include "engine_view_controller.h"
 #include "mac_desktop_audio_capture.h"
 #include "mac_desktop_audio_channel.h"
+#include "mac_desktop_screenshot_channel.h"
 #include "platform/status_item.h"
 #include "platform/user_defaults.h"
 
@@ -41,8 +43,13 @@ void MainEngineWindow::awakeFromNib()
     auto *audioChannel = new MacDesktopAudioChannel(new MacDesktopAudioCapture(), this);
     audioChannel->registerChannels(messenger);
     desktopAudioChannel = audioChannel;
-    // 6-8. Mock-interview audio, screenshots and the floating panel register here, in this
-    // order, as each lands.
+    // 6. Mock-interview audio registers here when it lands.
+    // 7. Screenshots.
+    auto *screenshotChannel = new MacDesktopScreenshotChannel(nullptr, this);
+    screenshotChannel->registerChannel(messenger);
+    desktopScreenshotChannel = screenshotChannel;
+    // 8. Floating panel: dormant until the application calls it.
+    desktopOverlayChannel = DesktopOverlayChannel::registerWith(messenger, this, m_defaults, nullptr, this);
     // 9. Window channel.
     desktopWindowChannel = DesktopWindowChannel::registerWith(
         messenger, this, {&orderOut, m_actions.terminate, m_actions.clock}, this);

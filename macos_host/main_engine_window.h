@@ -45,8 +45,8 @@ public:
 
     Engine *engine() const { return m_engine; }
 
-    // Host channel objects, in their wiring order. Those still empty arrive with their
-    // own features: mock-interview audio, screenshots, floating panel.
+    // Host channel objects, in their wiring order. Mock-interview audio arrives with its
+    // own feature.
     QPointer<QObject> desktopAudioChannel;
     QPointer<QObject> desktopScreenshotChannel;
     QPointer<QObject> desktopOverlayChannel;

@@ -20,8 +20,12 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   # audio
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
+  # global hot keys (X11 key grabs)
+  libxcb1-dev libxcb-keysyms1-dev
   # tests: display, keyring, screenshots, benchmarks
   xvfb xauth trayer dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
+  # tests: real key presses and mouse drags under Xvfb
+  xdotool
   # tests: the app as assistive technology sees it (Debian's /usr/bin/python3 drives it)
   at-spi2-core python3-pyatspi
   # fonts so Chinese renders

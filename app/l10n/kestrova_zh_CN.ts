@@ -143,6 +143,60 @@
     </message>
 </context>
 <context>
+    <name>MacScreenshotCapture</name>
+    <message>
+        <source>Screen recording is not allowed. Allow it in the system settings and try again.</source>
+        <translation>未获得屏幕录制权限，请在系统设置中允许后重试。</translation>
+    </message>
+    <message>
+        <source>No screen is available to capture.</source>
+        <translation>未找到可用屏幕，无法截图。</translation>
+    </message>
+    <message>
+        <source>A question capture is already running. Finish the current selection first.</source>
+        <translation>已经在截取题目，请先完成当前框选。</translation>
+    </message>
+    <message>
+        <source>Capturing the screen failed. Check the screen recording permission and try again.</source>
+        <translation>截取屏幕失败，请确认屏幕录制权限后重试。</translation>
+    </message>
+    <message>
+        <source>The selected area is too small. Please select the question again.</source>
+        <translation>框选区域太小，请重新截取题目。</translation>
+    </message>
+    <message>
+        <source>The screenshot area is too small. Please capture again.</source>
+        <translation>截图区域太小，请重新截取。</translation>
+    </message>
+    <message>
+        <source>The current screen cannot be identified.</source>
+        <translation>无法识别当前屏幕。</translation>
+    </message>
+    <message>
+        <source>No capturable content was found for the current screen.</source>
+        <translation>无法找到当前屏幕的可截取内容。</translation>
+    </message>
+    <message>
+        <source>Encoding the screenshot failed. Please capture the question again.</source>
+        <translation>编码截图失败，请重新截取题目。</translation>
+    </message>
+    <message>
+        <source>Encoding the screenshot failed. Please capture again.</source>
+        <translation>编码截图失败，请重新截取。</translation>
+    </message>
+    <message>
+        <source>No screen is available to capture the question.</source>
+        <translation>未找到可用屏幕，无法截取题目。</translation>
+    </message>
+</context>
+<context>
+    <name>MacScreenshotSelectionOverlayView</name>
+    <message>
+        <source>Drag to select the question area, press Esc to cancel</source>
+        <translation>拖拽框选题目区域，按 Esc 取消</translation>
+    </message>
+</context>
+<context>
     <name>MainApp</name>
     <message>
         <source>Your session has expired. Please sign in again.</source>

@@ -1,8 +1,10 @@
 #include "app_delegate.h"
 #include "channel_peer.h"
+#include "desktop_overlay_channel.h"
 #include "desktop_window_channel.h"
 #include "engine.h"
 #include "fake_clock.h"
+#include "mac_desktop_screenshot_channel.h"
 #include "main/app_entry.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
@@ -73,6 +75,7 @@ private slots:
     void sessionEndQuitsAtOnce();
     void quitWhileACloseWaitsIsCancelled();
     void secondLaunchAsksTheFirstToShow();
+    void screenshotAndPanelChannelsAnswerAndThePanelStaysDormant();
 };
 
 void TestMainWindow::initialFrame_data()
@@ -212,6 +215,22 @@ void TestMainWindow::secondLaunchAsksTheFirstToShow()
     SingleInstance second(name);
     QVERIFY(second.notifyRunningInstance());
     QTRY_COMPARE(reopen.size(), 1);
+}
+
+void TestMainWindow::screenshotAndPanelChannelsAnswerAndThePanelStaysDormant()
+{
+    Host host;
+    host.launch();
+    ChannelPeer screenshots(host.engine.appMessenger(), MacDesktopScreenshotChannel::kChannelName);
+    ChannelPeer overlay(host.engine.appMessenger(), DesktopOverlayChannel::kChannelName);
+    QVERIFY(screenshots.invoke(QStringLiteral("checkPermissions")).isSuccess());
+    QCOMPARE(overlay.invoke(QStringLiteral("isVisible")).value(), QVariant(false));
+    // No panel and no second engine until the application asks for them.
+    auto *panel = qobject_cast<DesktopOverlayChannel *>(host.window()->desktopOverlayChannel);
+    QVERIFY(panel);
+    QVERIFY(!panel->panel());
+    QVERIFY(!panel->overlayEngine());
+    QVERIFY(!panel->isToggleHotKeyRegistered());
 }
 
 KESTROVA_GUI_TEST_MAIN(TestMainWindow)

@@ -1,0 +1,52 @@
+#include "overlay_panel.h"
+
+#include <QGuiApplication>
+
+Q_LOGGING_CATEGORY(lcOverlayPanel, "kestrova.host.overlay")
+
+OverlayPanel::OverlayPanel(const QRect &contentRect)
+{
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+             | Qt::WindowTransparentForInput);
+    QSurfaceFormat surface = format();
+    surface.setAlphaBufferSize(8);
+    setFormat(surface);
+    setColor(Qt::transparent);
+    setGeometry(contentRect);
+    setTitle(QStringLiteral("Kestrova"));
+    setSharingType(SharingType::none);
+}
+
+void OverlayPanel::setSharingType(SharingType type)
+{
+    m_sharingType = type;
+    if (type != SharingType::none)
+        return;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        qCInfo(lcOverlayPanel) << "[overlay] X11 cannot hide a window from screen capture; the panel stays visible to it";
+    }
+}
+
+void OverlayPanel::setIgnoresMouseEvents(bool ignores)
+{
+    setFlag(Qt::WindowTransparentForInput, ignores);
+}
+
+void OverlayPanel::orderFrontRegardless()
+{
+    show();
+    raise();
+}
+
+void OverlayPanel::orderOut()
+{
+    hide();
+}
+
+void OverlayPanel::performDrag()
+{
+    if (!startSystemMove())
+        qCInfo(lcOverlayPanel) << "[overlay] the window manager did not start moving the panel";
+}
