@@ -67,4 +67,23 @@
         <translation>登录</translation>
     </message>
 </context>
+<context>
+    <name>ResumeSaveGateDialog</name>
+    <message>
+        <source>Your latest changes are not saved</source>
+        <translation>最新修改还没有保存</translation>
+    </message>
+    <message>
+        <source>Retry saving before analysis so the report includes your latest edits.</source>
+        <translation>请先重试保存，再开始分析，避免报告遗漏刚才的修改。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Retry save</source>
+        <translation>重试保存</translation>
+    </message>
+</context>
 </TS>

@@ -12,7 +12,7 @@ QString optionalText(const std::optional<T> &value, Fn text)
 
 } // namespace
 
-QString toString(ResumeImportJobStatus status)
+QString resumeImportJobStatusText(ResumeImportJobStatus status)
 {
     switch (status) {
     case ResumeImportJobStatus::queued:
@@ -27,7 +27,7 @@ QString toString(ResumeImportJobStatus status)
     return QStringLiteral("ResumeImportJobStatus.unknown");
 }
 
-QString toString(ResumeImportBillingMethod method)
+QString resumeImportBillingMethodText(ResumeImportBillingMethod method)
 {
     return method == ResumeImportBillingMethod::quota ? QStringLiteral("ResumeImportBillingMethod.quota")
                                                       : QStringLiteral("ResumeImportBillingMethod.points");
@@ -50,7 +50,7 @@ QString ResumeImportJob::toString() const
 {
     const auto number = [](qint64 v) { return QString::number(v); };
     return QStringLiteral("ResumeImportJob(jobId: ") + number(jobId) + QStringLiteral(", requestId: ") + requestId
-        + QStringLiteral(", status: ") + ::toString(status)
+        + QStringLiteral(", status: ") + resumeImportJobStatusText(status)
         + QStringLiteral(", resumeId: ") + optionalText(resumeId, number) + QStringLiteral(", version: ")
         + number(version) + QStringLiteral(", pollAfterMs: ") + number(pollAfterMs)
         + QStringLiteral(", updatedAt: ") + number(updatedAt) + QStringLiteral(", error: ")
@@ -59,6 +59,6 @@ QString ResumeImportJob::toString() const
           })
         + QStringLiteral(", billingMethod: ")
         + optionalText(billingMethod,
-                       [](ResumeImportBillingMethod m) { return ::toString(m); })
+                       [](ResumeImportBillingMethod m) { return resumeImportBillingMethodText(m); })
         + QStringLiteral(", billedPoints: ") + optionalText(billedPoints, number) + QLatin1Char(')');
 }

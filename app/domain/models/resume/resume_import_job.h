@@ -17,8 +17,8 @@ enum class ResumeImportPaymentPolicy { quotaOnly, quotaThenPoints };
 enum class ResumeImportPreviewKind { reset, delta };
 
 // "<Type>.<value>", for logs and test messages.
-QString toString(ResumeImportJobStatus status);
-QString toString(ResumeImportBillingMethod method);
+QString resumeImportJobStatusText(ResumeImportJobStatus status);
+QString resumeImportBillingMethodText(ResumeImportBillingMethod method);
 
 // A job is over once it succeeded or failed.
 inline bool isTerminal(ResumeImportJobStatus status)

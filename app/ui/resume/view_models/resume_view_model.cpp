@@ -22,7 +22,9 @@ public:
     {
         if (!completion->result)
             co_await qCoro(completion.get(), &ResumeSaveCompletion::done);
-        co_return *completion->result;
+        // A copy: QCoro moves from an lvalue handed to co_return, and others read it too.
+        const Result<void> outcome = *completion->result;
+        co_return outcome;
     }
 
 signals:
