@@ -23,6 +23,15 @@ struct PartialJsonValue {
     QHash<QString, const PartialJsonValue *> members;
     QList<const PartialJsonValue *> elements;
 
+    // What a reader of the tree derived from this string, kept while the string stays as it
+    // was: a preview read after every piece of text reads each finished text once.
+    struct Derived {
+        qsizetype sourceLength = -1;
+        qsizetype limit = -1;
+        QString text;
+    };
+    mutable Derived derived;
+
     bool isString() const { return kind == Kind::string; }
     bool isObject() const { return kind == Kind::object; }
     bool isArray() const { return kind == Kind::array; }

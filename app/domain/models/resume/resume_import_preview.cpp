@@ -30,29 +30,20 @@ qsizetype closingFenceStart(QStringView text, qsizetype floor)
     return start;
 }
 
-// The object elements of a list; empty for anything but a list.
-QList<const PartialJsonValue *> objects(const PartialJsonValue *value)
-{
-    QList<const PartialJsonValue *> out;
-    if (!value || !value->isArray())
-        return out;
-    for (const PartialJsonValue *element : value->elements) {
-        if (element->isObject())
-            out.append(element);
-    }
-    return out;
-}
-
 using Text = ResumeImportPreviewParser;
 
-// Up to kMaxEntries entries built by `make` from the list's objects, skipping those with
-// nothing in them.
+// Up to `limit` entries built by `make` from the list's objects in order, skipping those
+// with nothing in them; the rest of the list is not looked at.
 template <typename Item, typename Make, typename HasContent>
 QList<Item> entries(const PartialJsonValue *list, Make make, HasContent hasContent, int limit = Text::kMaxEntries)
 {
     QList<Item> out;
-    for (const PartialJsonValue *object : objects(list)) {
-        Item item = make(object);
+    if (!list || !list->isArray())
+        return out;
+    for (const PartialJsonValue *element : list->elements) {
+        if (!element->isObject())
+            continue;
+        Item item = make(element);
         if (!hasContent(item))
             continue;
         out.append(std::move(item));
@@ -158,6 +149,9 @@ QString ResumeImportPreviewParser::text(const PartialJsonValue *value, qsizetype
     if (!value || !value->isString())
         return {};
     const QString &source = value->text;
+    PartialJsonValue::Derived &cached = value->derived;
+    if (cached.sourceLength == source.size() && cached.limit == maxLength)
+        return cached.text;
     QString out;
     out.reserve(std::min(source.size(), maxLength));
     bool space = false;
@@ -179,6 +173,7 @@ QString ResumeImportPreviewParser::text(const PartialJsonValue *value, qsizetype
     // A cut between the halves of a surrogate pair would leave a character that cannot show.
     if (out.size() == maxLength && out.back().isHighSurrogate())
         out.chop(1);
+    cached = {source.size(), maxLength, out};
     return out;
 }
 
@@ -195,29 +190,35 @@ std::optional<Resume> ResumeImportPreviewParser::fromRoot(const PartialJsonValue
         info.email = text(contact->member(QStringLiteral("email")), kContactLength);
         info.other = text(contact->member(QStringLiteral("other")), kContactLength);
     }
-    const auto field = [](const PartialJsonValue *object, const char *key, qsizetype length = kFieldLength) {
-        return text(object->member(QLatin1String(key)), length);
+    // Keys as QString: looking one up by its Latin-1 text would convert it on every call.
+    const auto field = [](const PartialJsonValue *object, const QString &key, qsizetype length = kFieldLength) {
+        return text(object->member(key), length);
     };
+    const QString company = QStringLiteral("company"), position = QStringLiteral("position"),
+                  duration = QStringLiteral("duration"), location = QStringLiteral("location"),
+                  description = QStringLiteral("description"), institution = QStringLiteral("institution"),
+                  degreeProgram = QStringLiteral("degree_program"), name = QStringLiteral("name"),
+                  role = QStringLiteral("role");
 
     const QList<ResumeExperienceItem> experience = entries<ResumeExperienceItem>(
         root->member(QStringLiteral("professional_experience")),
         [&](const PartialJsonValue *o) {
-            return ResumeExperienceItem{field(o, "company"), field(o, "position"), field(o, "duration"),
-                                        field(o, "location"), field(o, "description", kDescriptionLength)};
+            return ResumeExperienceItem{field(o, company), field(o, position), field(o, duration), field(o, location),
+                                        field(o, description, kDescriptionLength)};
         },
         [](const ResumeExperienceItem &e) { return e != ResumeExperienceItem{}; });
     const QList<ResumeEducationItem> education = entries<ResumeEducationItem>(
         root->member(QStringLiteral("education")),
         [&](const PartialJsonValue *o) {
-            return ResumeEducationItem{field(o, "institution"), field(o, "location"), field(o, "degree_program"),
-                                       field(o, "duration"), field(o, "description", kDescriptionLength)};
+            return ResumeEducationItem{field(o, institution), field(o, location), field(o, degreeProgram),
+                                       field(o, duration), field(o, description, kDescriptionLength)};
         },
         [](const ResumeEducationItem &e) { return e != ResumeEducationItem{}; });
     const QList<ResumeProjectItem> projects = entries<ResumeProjectItem>(
         root->member(QStringLiteral("projects")),
         [&](const PartialJsonValue *o) {
-            return ResumeProjectItem{field(o, "name"), field(o, "description", kDescriptionLength),
-                                     field(o, "duration"), field(o, "role"), field(o, "location")};
+            return ResumeProjectItem{field(o, name), field(o, description, kDescriptionLength), field(o, duration),
+                                     field(o, role), field(o, location)};
         },
         [](const ResumeProjectItem &p) { return p != ResumeProjectItem{}; });
 
@@ -240,8 +241,8 @@ std::optional<Resume> ResumeImportPreviewParser::fromRoot(const PartialJsonValue
     custom.append(entries<ResumeCustomSectionItem>(
         root->member(QStringLiteral("custom_sections")),
         [&](const PartialJsonValue *o) {
-            return ResumeCustomSectionItem{field(o, "section_title"),
-                                           field(o, "section_content", kDescriptionLength)};
+            return ResumeCustomSectionItem{field(o, QStringLiteral("section_title")),
+                                           field(o, QStringLiteral("section_content"), kDescriptionLength)};
         },
         [](const ResumeCustomSectionItem &s) { return !s.sectionTitle.isEmpty() || !s.sectionContent.isEmpty(); }));
 
