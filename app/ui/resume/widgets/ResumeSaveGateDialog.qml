@@ -16,6 +16,8 @@ Popup {
     dim: true
     padding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Your latest changes are not saved")
     // Whatever closes it without an answer answers "stay"; an answer already given wins.
     onClosed: gate.cancel()
     Component.onCompleted: if (gate.prompting) open()
@@ -39,11 +41,8 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 16
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: title.text
 
         Text {
-            id: title
             objectName: "saveGateTitle"
             Layout.fillWidth: true
             text: qsTr("Your latest changes are not saved")
