@@ -16,6 +16,7 @@
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/interview_api.h"
+#include "data/services/api/resume_import_job_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
@@ -93,8 +94,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<InterviewApi>(Kind::Plain, [](ServiceContainer &c) {
         return new InterviewApiImpl(c.read<BaseApiClient>());
     }); // 22
-    // 23-28 ResumeImportJobApi, JdAnalysisApi, MockInterviewApi, OnboardingApi,
-    //       ResumeAnalysisApi, VersionApi
+    c.add<ResumeImportJobApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new ResumeImportJobApiImpl(c.read<BaseApiClient>(), c.network());
+    }); // 23
+    // 24-28 JdAnalysisApi, MockInterviewApi, OnboardingApi, ResumeAnalysisApi, VersionApi
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29

@@ -11,12 +11,12 @@
 <context>
     <name>AppDelegate</name>
     <message>
-        <source>Show Kestrova</source>
-        <translation>显示Kestrova</translation>
-    </message>
-    <message>
         <source>Quit Kestrova</source>
         <translation>退出Kestrova</translation>
+    </message>
+    <message>
+        <source>Show Kestrova</source>
+        <translation>显示Kestrova</translation>
     </message>
 </context>
 <context>
@@ -54,20 +54,20 @@
 <context>
     <name>Formatters</name>
     <message>
-        <source>Free</source>
-        <translation>免费</translation>
+        <source>Best</source>
+        <translation>最好</translation>
     </message>
     <message>
-        <source>Standard</source>
-        <translation>普通</translation>
+        <source>Free</source>
+        <translation>免费</translation>
     </message>
     <message>
         <source>Good</source>
         <translation>好</translation>
     </message>
     <message>
-        <source>Best</source>
-        <translation>最好</translation>
+        <source>Standard</source>
+        <translation>普通</translation>
     </message>
 </context>
 <context>
@@ -80,16 +80,8 @@
 <context>
     <name>ImageCropperDialog</name>
     <message>
-        <source>Free</source>
-        <translation>自由</translation>
-    </message>
-    <message>
-        <source>Original</source>
-        <translation>原始比例</translation>
-    </message>
-    <message>
-        <source>Square</source>
-        <translation>正方形</translation>
+        <source>Arrow keys move it; with Shift they resize it.</source>
+        <translation>方向键移动裁剪区域，按住 Shift 时调整大小。</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -104,8 +96,16 @@
         <translation>裁剪区域</translation>
     </message>
     <message>
-        <source>Arrow keys move it; with Shift they resize it.</source>
-        <translation>方向键移动裁剪区域，按住 Shift 时调整大小。</translation>
+        <source>Free</source>
+        <translation>自由</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>原始比例</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>正方形</translation>
     </message>
 </context>
 <context>
@@ -118,24 +118,24 @@
 <context>
     <name>MacDesktopAudioCapture</name>
     <message>
-        <source>Starting audio capture was cancelled.</source>
-        <translation>音频采集启动已取消。</translation>
+        <source>Microphone access was not granted. Allow it in the system settings and try again.</source>
+        <translation>未获得麦克风权限，请在系统设置中允许后重试。</translation>
     </message>
     <message>
         <source>No audio source was selected for capture.</source>
         <translation>未选择可采集的音频来源。</translation>
     </message>
     <message>
-        <source>Microphone access was not granted. Allow it in the system settings and try again.</source>
-        <translation>未获得麦克风权限，请在系统设置中允许后重试。</translation>
+        <source>Reconnecting the microphone after a device change failed: %1</source>
+        <translation>麦克风设备变化后重新连接失败：%1</translation>
+    </message>
+    <message>
+        <source>Starting audio capture was cancelled.</source>
+        <translation>音频采集启动已取消。</translation>
     </message>
     <message>
         <source>The microphone device changed. Reconnecting.</source>
         <translation>麦克风设备变化，正在重新连接。</translation>
-    </message>
-    <message>
-        <source>Reconnecting the microphone after a device change failed: %1</source>
-        <translation>麦克风设备变化后重新连接失败：%1</translation>
     </message>
     <message>
         <source>The microphone is reconnected.</source>
@@ -145,14 +145,6 @@
 <context>
     <name>MacScreenshotCapture</name>
     <message>
-        <source>Screen recording is not allowed. Allow it in the system settings and try again.</source>
-        <translation>未获得屏幕录制权限，请在系统设置中允许后重试。</translation>
-    </message>
-    <message>
-        <source>No screen is available to capture.</source>
-        <translation>未找到可用屏幕，无法截图。</translation>
-    </message>
-    <message>
         <source>A question capture is already running. Finish the current selection first.</source>
         <translation>已经在截取题目，请先完成当前框选。</translation>
     </message>
@@ -161,32 +153,40 @@
         <translation>截取屏幕失败，请确认屏幕录制权限后重试。</translation>
     </message>
     <message>
-        <source>The selected area is too small. Please select the question again.</source>
-        <translation>框选区域太小，请重新截取题目。</translation>
-    </message>
-    <message>
-        <source>The screenshot area is too small. Please capture again.</source>
-        <translation>截图区域太小，请重新截取。</translation>
-    </message>
-    <message>
-        <source>The current screen cannot be identified.</source>
-        <translation>无法识别当前屏幕。</translation>
-    </message>
-    <message>
-        <source>No capturable content was found for the current screen.</source>
-        <translation>无法找到当前屏幕的可截取内容。</translation>
+        <source>Encoding the screenshot failed. Please capture again.</source>
+        <translation>编码截图失败，请重新截取。</translation>
     </message>
     <message>
         <source>Encoding the screenshot failed. Please capture the question again.</source>
         <translation>编码截图失败，请重新截取题目。</translation>
     </message>
     <message>
-        <source>Encoding the screenshot failed. Please capture again.</source>
-        <translation>编码截图失败，请重新截取。</translation>
+        <source>No capturable content was found for the current screen.</source>
+        <translation>无法找到当前屏幕的可截取内容。</translation>
     </message>
     <message>
         <source>No screen is available to capture the question.</source>
         <translation>未找到可用屏幕，无法截取题目。</translation>
+    </message>
+    <message>
+        <source>No screen is available to capture.</source>
+        <translation>未找到可用屏幕，无法截图。</translation>
+    </message>
+    <message>
+        <source>Screen recording is not allowed. Allow it in the system settings and try again.</source>
+        <translation>未获得屏幕录制权限，请在系统设置中允许后重试。</translation>
+    </message>
+    <message>
+        <source>The current screen cannot be identified.</source>
+        <translation>无法识别当前屏幕。</translation>
+    </message>
+    <message>
+        <source>The screenshot area is too small. Please capture again.</source>
+        <translation>截图区域太小，请重新截取。</translation>
+    </message>
+    <message>
+        <source>The selected area is too small. Please select the question again.</source>
+        <translation>框选区域太小，请重新截取题目。</translation>
     </message>
 </context>
 <context>
@@ -206,16 +206,20 @@
 <context>
     <name>PlaceholderScreen</name>
     <message>
-        <source>This page is not available in this version yet.</source>
-        <translation>此页面在当前版本中尚未开放。</translation>
-    </message>
-    <message>
         <source>Sign in</source>
         <translation>登录</translation>
+    </message>
+    <message>
+        <source>This page is not available in this version yet.</source>
+        <translation>此页面在当前版本中尚未开放。</translation>
     </message>
 </context>
 <context>
     <name>PulseAudioCaptureBackend</name>
+    <message>
+        <source>Microphone capture failed to start: %1</source>
+        <translation>麦克风采集启动失败：%1</translation>
+    </message>
     <message>
         <source>No screen is available, so the computer&apos;s sound cannot be captured.</source>
         <translation>未找到可用屏幕，无法采集电脑系统声音。</translation>
@@ -224,9 +228,24 @@
         <source>The microphone&apos;s input format cannot be read.</source>
         <translation>无法读取麦克风输入格式。</translation>
     </message>
+</context>
+<context>
+    <name>ResumeSaveGateDialog</name>
     <message>
-        <source>Microphone capture failed to start: %1</source>
-        <translation>麦克风采集启动失败：%1</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Retry save</source>
+        <translation>重试保存</translation>
+    </message>
+    <message>
+        <source>Retry saving before analysis so the report includes your latest edits.</source>
+        <translation>请先重试保存，再开始分析，避免报告遗漏刚才的修改。</translation>
+    </message>
+    <message>
+        <source>Your latest changes are not saved</source>
+        <translation>最新修改还没有保存</translation>
     </message>
 </context>
 </TS>

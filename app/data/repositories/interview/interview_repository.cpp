@@ -2,6 +2,7 @@
 
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_mappers.h"
+#include "data/repositories/resume/thread_mappers.h"
 #include "data/services/api/interview_api.h"
 #include "utils/json_read.h"
 #include "utils/app_exception.h"
@@ -128,4 +129,50 @@ InterviewRepositoryImpl::connectToPc(QString host, int port, std::shared_ptr<PcR
                                      qint64 timeLimitMs)
 {
     co_return co_await m_api->connectToPc(std::move(host), port, std::move(cancellation), timeLimitMs);
+}
+
+namespace {
+
+// Ok values go through the mapping; a mapping that throws fails the call.
+template <typename T, typename From, typename Map>
+Result<T> mapped(const Result<From> &result, Map map)
+{
+    if (result.isError())
+        return Result<T>::error(result.errorPtr());
+    return catchAppException<T>([&] { return Result<T>::ok(map(result.value())); });
+}
+
+} // namespace
+
+QCoro::Task<Result<ListThreads>> InterviewRepositoryImpl::listResumes(int page)
+{
+    const auto result = co_await m_api->listResumes(page);
+    co_return mapped<ListThreads>(result, listThreadsFromApiModel);
+}
+
+QCoro::Task<Result<Thread>> InterviewRepositoryImpl::getResume(QString id)
+{
+    const auto result = co_await m_api->getResume(std::move(id));
+    co_return mapped<Thread>(result, threadFromApiModel);
+}
+
+QCoro::Task<Result<QString>> InterviewRepositoryImpl::createResume(QString title)
+{
+    const auto result = co_await m_api->createResume(std::move(title));
+    co_return mapped<QString>(result, threadIdFromApiModel);
+}
+
+QCoro::Task<Result<void>> InterviewRepositoryImpl::updateResume(QString id, Resume resume)
+{
+    co_return co_await m_api->updateResume(std::move(id), std::move(resume));
+}
+
+QCoro::Task<Result<void>> InterviewRepositoryImpl::updateResumeTitle(QString id, QString title)
+{
+    co_return co_await m_api->updateResumeTitle(std::move(id), std::move(title));
+}
+
+QCoro::Task<Result<void>> InterviewRepositoryImpl::deleteResume(QString id)
+{
+    co_return co_await m_api->deleteResume(std::move(id));
 }

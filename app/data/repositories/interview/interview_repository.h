@@ -5,6 +5,7 @@
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/interview/interview_language_catalog.h"
 #include "domain/models/interview/interview_model_tier.h"
+#include "domain/models/resume/thread.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -39,6 +40,16 @@ public:
     virtual QCoro::Task<Result<WebSocketChannel>>
     connectToPc(QString host, int port, std::shared_ptr<PcRelayConnectCancellation> cancellation,
                 qint64 timeLimitMs) = 0;
+
+    // The account's resume records; a record that breaks the wire format fails its call
+    // (and its whole page) with a FormatException.
+    virtual QCoro::Task<Result<ListThreads>> listResumes(int page) = 0;
+    virtual QCoro::Task<Result<Thread>> getResume(QString id) = 0;
+    // The new record's id.
+    virtual QCoro::Task<Result<QString>> createResume(QString title) = 0;
+    virtual QCoro::Task<Result<void>> updateResume(QString id, Resume resume) = 0;
+    virtual QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) = 0;
+    virtual QCoro::Task<Result<void>> deleteResume(QString id) = 0;
 };
 
 class InterviewRepositoryImpl : public InterviewRepository {
@@ -61,6 +72,12 @@ public:
     QCoro::Task<Result<WebSocketChannel>> connectToPc(QString host, int port,
                                                       std::shared_ptr<PcRelayConnectCancellation> cancellation,
                                                       qint64 timeLimitMs) override;
+    QCoro::Task<Result<ListThreads>> listResumes(int page) override;
+    QCoro::Task<Result<Thread>> getResume(QString id) override;
+    QCoro::Task<Result<QString>> createResume(QString title) override;
+    QCoro::Task<Result<void>> updateResume(QString id, Resume resume) override;
+    QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) override;
+    QCoro::Task<Result<void>> deleteResume(QString id) override;
 
 private:
     InterviewApi *m_api;

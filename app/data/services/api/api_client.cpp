@@ -162,6 +162,11 @@ QString encodeQuery(const QueryParams &query)
     return parts.join(QLatin1Char('&'));
 }
 
+QString encodePathSegment(const QString &segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
 void addHeaders(HttpHeaders &headers, const HttpHeaders &more)
 {
     for (const auto &entry : more) {

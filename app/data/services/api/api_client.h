@@ -35,6 +35,10 @@ using QueryParams = QList<QPair<QString, QString>>;
 // key=value pairs joined with "&", each part percent-encoded; an empty value keeps its "=".
 QString encodeQuery(const QueryParams &query);
 
+// One path segment with every character outside the unreserved set percent-encoded, so an
+// id holding "/", "?" or "%" stays one segment: "/api/resumes/" + encodePathSegment(id).
+QString encodePathSegment(const QString &segment);
+
 // Adds each entry; one whose name is already present (in any letter case) replaces that
 // entry's value in place.
 void addHeaders(HttpHeaders &headers, const HttpHeaders &more);

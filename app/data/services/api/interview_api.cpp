@@ -262,4 +262,58 @@ InterviewApiImpl::connectToPc(QString host, int port, std::shared_ptr<PcRelayCon
     }
 }
 
+namespace {
+
+QString resumePath(const QString &id)
+{
+    return QStringLiteral("/api/resumes/") + encodePathSegment(id);
+}
+
+} // namespace
+
+QCoro::Task<Result<ListResumesResponseApiModel>> InterviewApiImpl::listResumes(int page)
+{
+    ApiRequestOptions options;
+    options.queryParams = QueryParams{{QStringLiteral("page"), QString::number(page)}};
+    co_return co_await m_client->sendRequest<ListResumesResponseApiModel>(&ListResumesResponseApiModel::fromJson,
+                                                                          QStringLiteral("GET"),
+                                                                          QStringLiteral("/api/resumes"),
+                                                                          std::move(options));
+}
+
+QCoro::Task<Result<ThreadApiModel>> InterviewApiImpl::getResume(QString id)
+{
+    co_return co_await m_client->sendRequest<ThreadApiModel>(&ThreadApiModel::fromJson, QStringLiteral("GET"),
+                                                             resumePath(id));
+}
+
+QCoro::Task<Result<ThreadApiModel>> InterviewApiImpl::createResume(QString title)
+{
+    ApiRequestOptions options;
+    options.jsonBody = QJsonObject{{QStringLiteral("title"), title}};
+    co_return co_await m_client->sendRequest<ThreadApiModel>(&ThreadApiModel::fromJson, QStringLiteral("POST"),
+                                                             QStringLiteral("/api/resumes"), std::move(options));
+}
+
+QCoro::Task<Result<void>> InterviewApiImpl::updateResume(QString id, Resume resume)
+{
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("resume"), resume_json::toJson(resume));
+    ApiRequestOptions options;
+    options.jsonBody = ApiJsonBody::fromJsonText(body.toJson());
+    co_return co_await m_client->sendRequest<void>(QStringLiteral("PATCH"), resumePath(id), std::move(options));
+}
+
+QCoro::Task<Result<void>> InterviewApiImpl::updateResumeTitle(QString id, QString title)
+{
+    ApiRequestOptions options;
+    options.jsonBody = QJsonObject{{QStringLiteral("title"), title}};
+    co_return co_await m_client->sendRequest<void>(QStringLiteral("PATCH"), resumePath(id), std::move(options));
+}
+
+QCoro::Task<Result<void>> InterviewApiImpl::deleteResume(QString id)
+{
+    co_return co_await m_client->sendRequest<void>(QStringLiteral("DELETE"), resumePath(id));
+}
+
 #include "interview_api.moc"

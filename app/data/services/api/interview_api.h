@@ -4,6 +4,7 @@
 #include "data/services/api/model/interview_catalog_api_models.h"
 #include "data/services/api/model/interview_languages_api_model.h"
 #include "data/services/api/model/interview_session_api_models.h"
+#include "data/services/api/model/resume_api_models.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -55,6 +56,16 @@ public:
     virtual QCoro::Task<Result<InterviewHotwordGenerationApiModel>>
     generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId, qint64 resumeId) = 0;
     virtual QCoro::Task<Result<qint64>> getUserBalance() = 0;
+
+    // The account's resume records. Ids go into the path as one encoded segment.
+    virtual QCoro::Task<Result<ListResumesResponseApiModel>> listResumes(int page) = 0;
+    virtual QCoro::Task<Result<ThreadApiModel>> getResume(QString id) = 0;
+    // The new, empty record.
+    virtual QCoro::Task<Result<ThreadApiModel>> createResume(QString title) = 0;
+    // Sends the whole document; there is no partial update.
+    virtual QCoro::Task<Result<void>> updateResume(QString id, Resume resume) = 0;
+    virtual QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) = 0;
+    virtual QCoro::Task<Result<void>> deleteResume(QString id) = 0;
 };
 
 // The session query: settings members in wire order, edge members only when kept, and
@@ -84,6 +95,12 @@ public:
     QCoro::Task<Result<InterviewHotwordGenerationApiModel>>
     generateInterviewHotwords(bool apply, std::optional<qint64> jdAttemptId, qint64 resumeId) override;
     QCoro::Task<Result<qint64>> getUserBalance() override;
+    QCoro::Task<Result<ListResumesResponseApiModel>> listResumes(int page) override;
+    QCoro::Task<Result<ThreadApiModel>> getResume(QString id) override;
+    QCoro::Task<Result<ThreadApiModel>> createResume(QString title) override;
+    QCoro::Task<Result<void>> updateResume(QString id, Resume resume) override;
+    QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) override;
+    QCoro::Task<Result<void>> deleteResume(QString id) override;
 
 private:
     BaseApiClient *m_client;

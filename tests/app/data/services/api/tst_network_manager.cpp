@@ -4,6 +4,8 @@
 #include "coro_wait.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/resume_import_job_api.h"
+#include "resume_routes.h"
 #include "local_service_fixture.h"
 #include "test_environment.h"
 
@@ -135,6 +137,14 @@ private slots:
             QVERIFY(testsupport::awaitTask(api->sendEnvelopeRequest("GET", "/api/test/envelope/set-cookie")).isOk());
         QCOMPARE(service.requests().size(), 2);
         QVERIFY(service.requests().constLast().header("Cookie").isEmpty());
+
+        // The presigned upload goes through the same manager, without the client's headers.
+        auto *imports = container.read<ResumeImportJobApi>();
+        const ResumeImportUploadFileApiModel file{"cv.pdf", "application/pdf", QByteArray(2048, 'u')};
+        const auto target = testsupport::awaitTask(imports->createUploadTarget(file));
+        QVERIFY2(target.isOk(), qPrintable(target.toString()));
+        QVERIFY(testsupport::awaitTask(imports->uploadToTarget(target.value(), file, {})).isOk());
+        QCOMPARE(resumeRoutesState(service).uploads.constLast().body.size(), 2048);
 
         QCOMPARE(ManagerCensus::made(), 1);
         QCOMPARE(ManagerCensus::alive(), QList<QNetworkAccessManager *>{container.network()});

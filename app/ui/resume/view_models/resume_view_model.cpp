@@ -1,0 +1,377 @@
+#include "resume_view_model.h"
+
+#include "data/repositories/interview/interview_repository.h"
+#include "ui/core/utils/formatters.h"
+
+#include <QCoroSignal>
+
+Q_LOGGING_CATEGORY(lcResumeViewModel, "kestrova.resume")
+
+// What every caller waiting on one drain receives when it ends.
+class ResumeSaveCompletion : public QObject {
+    Q_OBJECT
+public:
+    std::optional<Result<void>> result;
+
+    void complete(Result<void> outcome)
+    {
+        result = std::move(outcome);
+        emit done();
+    }
+    static QCoro::Task<Result<void>> wait(std::shared_ptr<ResumeSaveCompletion> completion)
+    {
+        if (!completion->result)
+            co_await qCoro(completion.get(), &ResumeSaveCompletion::done);
+        // A copy: QCoro moves from an lvalue handed to co_return, and others read it too.
+        const Result<void> outcome = *completion->result;
+        co_return outcome;
+    }
+
+signals:
+    void done();
+};
+
+struct ResumeSaveQueue {
+    struct Entry {
+        ResumeViewModel::SaveStatus status = ResumeViewModel::SaveStatus::idle;
+        std::optional<Resume> pending; // the newest edit not yet handed to the service
+        std::shared_ptr<const AppException> lastError;
+        std::shared_ptr<ResumeSaveCompletion> running;
+    };
+    QHash<QString, Entry> entries;
+};
+
+namespace {
+
+// The call's own Result, or its throw as an Error.
+template <typename T>
+QCoro::Task<Result<T>> caught(QCoro::Task<Result<T>> call)
+{
+    try {
+        co_return co_await std::move(call);
+    } catch (const AppException &e) {
+        co_return Result<T>::error(e.share());
+    } catch (const std::exception &e) {
+        co_return Result<T>::error(ResumeSaveFailure(QString::fromUtf8(e.what())));
+    } catch (...) {
+        co_return Result<T>::error(ResumeSaveFailure(QStringLiteral("unknown failure")));
+    }
+}
+
+} // namespace
+
+// ---- the update command ---------------------------------------------------------------------
+
+CoalescingResumeUpdateCommand::CoalescingResumeUpdateCommand(Queue queue, QObject *parent)
+    : QObject(parent), m_queue(std::move(queue))
+{
+}
+
+QCoro::Task<Result<void>> CoalescingResumeUpdateCommand::execute(QString resumeId, Resume resume)
+{
+    const QPointer<CoalescingResumeUpdateCommand> self(this);
+    ++m_inFlight;
+    emit changed();
+    const Result<void> answer = co_await m_queue(std::move(resumeId), std::move(resume));
+    if (self) {
+        --m_inFlight;
+        emit changed();
+    }
+    co_return answer;
+}
+
+// ---- the view model ---------------------------------------------------------------------------
+
+ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *parent)
+    : QObject(parent),
+      m_repository(repository),
+      m_threads(new ResumeThreadListModel(this)),
+      m_saves(std::make_shared<ResumeSaveQueue>())
+{
+    m_load = new Command0<void>([this]() { return _loadFirstPage(); }, this);
+    m_listResumes = new Command1<ListThreads, int>(
+        [repository](int page) { return caught(repository->listResumes(page)); }, this);
+    m_deleteResume = new Command1<void, QString>(
+        [repository](QString id) { return caught(repository->deleteResume(std::move(id))); }, this);
+    m_createResume = new Command1<Thread, ResumeCreateRequest>(
+        [this](ResumeCreateRequest request) { return _create(std::move(request)); }, this);
+    m_getResume = new Command1<Thread, QString>(
+        [repository](QString id) { return caught(repository->getResume(std::move(id))); }, this);
+    m_updateResumeTitle = new Command1<void, ResumeTitleChange>(
+        [repository](ResumeTitleChange change) {
+            return caught(repository->updateResumeTitle(change.resumeId, change.title));
+        },
+        this);
+    m_updateResume = new CoalescingResumeUpdateCommand(
+        [this](QString id, Resume resume) { return _queueSave(std::move(id), std::move(resume)); }, this);
+    m_saveGate = new ResumeSaveGate(this);
+
+    m_load->trigger();
+}
+
+ResumeViewModel::~ResumeViewModel() = default;
+
+// ---- the list -----------------------------------------------------------------------------
+
+std::optional<qint64> ResumeViewModel::totalResumes() const
+{
+    if (!m_threadsLoaded || m_threadsLoadFailed)
+        return std::nullopt;
+    if (m_currentPage >= m_totalPages)
+        return threads().size();
+    if (m_resolvedForPages == m_totalPages)
+        return m_resolvedTotal;
+    return std::nullopt;
+}
+
+QVariant ResumeViewModel::totalResumesValue() const
+{
+    const auto total = totalResumes();
+    return total ? QVariant(*total) : QVariant();
+}
+
+QCoro::Task<Result<void>> ResumeViewModel::_loadFirstPage()
+{
+    const QPointer<ResumeViewModel> self(this);
+    const quint64 sequence = ++m_loadSequence;
+    m_loadInFlight = sequence;
+    m_threadsLoaded = false;
+    m_threadsLoadFailed = false;
+    emit changed();
+
+    // A throw is a failed first page too: the screens then offer their retry.
+    const Result<ListThreads> page = co_await caught(m_repository->listResumes(1));
+    if (!self || sequence != m_loadSequence)
+        co_return page.isOk() ? Result<void>::ok() : Result<void>::error(page.errorPtr());
+    m_loadInFlight = 0;
+    m_threadsLoaded = true;
+    if (page.isError()) {
+        qCWarning(lcResumeViewModel) << "The first page of resumes failed to load";
+        m_threadsLoadFailed = true;
+        emit changed();
+        co_return Result<void>::error(page.errorPtr());
+    }
+    m_threadsLoadFailed = false;
+    m_currentPage = 1;
+    m_totalPages = page.value().totalPages;
+    m_firstPageCount = int(page.value().threads.size());
+    ++m_listGeneration;
+    m_resolvedTotal.reset();
+    m_resolvedForPages = -1;
+    m_threads->replace(page.value().threads);
+    emit changed();
+    co_return Result<void>::ok();
+}
+
+void ResumeViewModel::resetThreads()
+{
+    detach(_loadFirstPage(), this, "resume list reload");
+}
+
+void ResumeViewModel::loadMoreThreads()
+{
+    if (m_loadInFlight || !hasMoreThreads())
+        return;
+    detach(_loadNextPage(), this, "resume list page");
+}
+
+QCoro::Task<> ResumeViewModel::_loadNextPage()
+{
+    const QPointer<ResumeViewModel> self(this);
+    const quint64 sequence = ++m_loadSequence;
+    m_loadInFlight = sequence;
+    const int page = m_currentPage + 1;
+
+    const Result<ListThreads> answer = co_await caught(m_repository->listResumes(page));
+    if (!self || sequence != m_loadSequence)
+        co_return; // a reload of the first page took over
+    m_loadInFlight = 0;
+    if (answer.isError()) {
+        // Nothing changes: the next call asks for the same page.
+        qCInfo(lcResumeViewModel) << "Resume page" << page << "failed to load";
+        co_return;
+    }
+    m_currentPage = page;
+    m_totalPages = answer.value().totalPages;
+    m_threads->append(answer.value().threads);
+    emit changed();
+}
+
+void ResumeViewModel::resolveTotalResumes()
+{
+    detach(_resolveTotal(), this, "resume total");
+}
+
+QCoro::Task<> ResumeViewModel::_resolveTotal()
+{
+    const QPointer<ResumeViewModel> self(this);
+    InterviewRepository *const repository = m_repository;
+    for (;;) {
+        if (m_resolving || !m_threadsLoaded || m_threadsLoadFailed || m_currentPage >= m_totalPages
+            || m_totalPages == m_resolvedForPages)
+            co_return;
+        const quint64 generation = m_listGeneration;
+        m_resolving = true;
+        std::optional<qint64> total;
+        try {
+            total = co_await resolvePagedTotal(
+                m_firstPageCount,
+                [repository](int page) -> QCoro::Task<Result<int>> {
+                    const Result<ListThreads> answer = co_await repository->listResumes(page);
+                    if (answer.isError())
+                        co_return Result<int>::error(answer.errorPtr());
+                    co_return Result<int>::ok(int(answer.value().threads.size()));
+                },
+                m_totalPages);
+        } catch (...) {
+            if (self)
+                m_resolving = false;
+            throw;
+        }
+        if (!self)
+            co_return;
+        m_resolving = false;
+        if (generation == m_listGeneration) {
+            m_resolvedTotal = total;
+            m_resolvedForPages = m_totalPages;
+            emit changed();
+            co_return;
+        }
+        // The first page was loaded again meanwhile: its counts decide now.
+    }
+}
+
+QCoro::Task<Result<Thread>> ResumeViewModel::_create(ResumeCreateRequest request)
+{
+    InterviewRepository *const repository = m_repository;
+    const Result<QString> created = co_await caught(repository->createResume(request.title));
+    if (created.isError())
+        co_return Result<Thread>::error(created.errorPtr());
+    const QString id = created.value();
+    // Sent directly, not through the queue: the record is not on any screen yet.
+    const Result<void> saved = co_await caught(repository->updateResume(id, request.resume));
+    if (saved.isError())
+        co_return Result<Thread>::error(saved.errorPtr());
+    co_return co_await caught(repository->getResume(id));
+}
+
+// ---- the save queue -------------------------------------------------------------------------
+
+ResumeViewModel::SaveStatus ResumeViewModel::saveStatusFor(const QString &resumeId) const
+{
+    const auto it = m_saves->entries.constFind(resumeId);
+    return it == m_saves->entries.cend() ? SaveStatus::idle : it->status;
+}
+
+std::shared_ptr<const AppException> ResumeViewModel::saveErrorFor(const QString &resumeId) const
+{
+    const auto it = m_saves->entries.constFind(resumeId);
+    return it == m_saves->entries.cend() ? nullptr : it->lastError;
+}
+
+bool ResumeViewModel::hasPendingResumeSave(const QString &resumeId) const
+{
+    const auto it = m_saves->entries.constFind(resumeId);
+    if (it == m_saves->entries.cend())
+        return false;
+    return it->status != SaveStatus::idle || it->pending.has_value();
+}
+
+bool ResumeViewModel::canAnalyzeResume(const QString &resumeId) const
+{
+    return saveStatusFor(resumeId) == SaveStatus::idle && !hasPendingResumeSave(resumeId);
+}
+
+QCoro::Task<Result<void>> ResumeViewModel::_queueSave(QString resumeId, Resume resume)
+{
+    ResumeSaveQueue::Entry &entry = m_saves->entries[resumeId];
+    entry.pending = std::move(resume); // replaces an older edit that was still waiting
+    if (entry.status == SaveStatus::error)
+        co_return Result<void>::error(entry.lastError); // goes out with the next retry
+    co_return co_await ResumeSaveCompletion::wait(_startSave(resumeId));
+}
+
+std::shared_ptr<ResumeSaveCompletion> ResumeViewModel::_startSave(const QString &resumeId)
+{
+    ResumeSaveQueue::Entry &entry = m_saves->entries[resumeId];
+    if (entry.running)
+        return entry.running; // the running drain picks up what waits
+    auto completion = std::make_shared<ResumeSaveCompletion>();
+    entry.running = completion;
+    entry.status = SaveStatus::saving;
+    entry.lastError.reset();
+    emit changed();
+    detach(_drain(m_saves, m_repository, resumeId, completion, this), nullptr, "resume save");
+    return completion;
+}
+
+QCoro::Task<> ResumeViewModel::_drain(std::shared_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
+                                      QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
+                                      QPointer<ResumeViewModel> viewModel)
+{
+    Result<void> outcome = Result<void>::ok();
+    for (;;) {
+        ResumeSaveQueue::Entry &entry = queue->entries[resumeId];
+        if (!entry.pending) {
+            entry.status = SaveStatus::idle;
+            break;
+        }
+        const Resume sending = *entry.pending;
+        entry.pending.reset();
+        const Result<void> sent = co_await caught(repository->updateResume(resumeId, sending));
+        if (sent.isOk())
+            continue; // an edit made during the send goes next
+        ResumeSaveQueue::Entry &failed = queue->entries[resumeId];
+        if (!failed.pending)
+            failed.pending = sending; // a newer edit wins over the failed one
+        failed.status = SaveStatus::error;
+        failed.lastError = sent.errorPtr();
+        outcome = sent;
+        qCWarning(lcResumeViewModel) << "A resume save failed; the edit waits for a retry";
+        break;
+    }
+    queue->entries[resumeId].running.reset();
+    if (viewModel)
+        emit viewModel->changed();
+    completion->complete(outcome);
+}
+
+QCoro::Task<Result<void>> ResumeViewModel::retryResumeSave(QString resumeId)
+{
+    const auto it = m_saves->entries.find(resumeId);
+    if (it == m_saves->entries.end() || !it->pending)
+        co_return Result<void>::ok();
+    if (!it->running)
+        it->lastError.reset();
+    co_return co_await ResumeSaveCompletion::wait(_startSave(resumeId));
+}
+
+QCoro::Task<Result<void>> ResumeViewModel::flushResumeSave(QString resumeId)
+{
+    const auto it = m_saves->entries.find(resumeId);
+    if (it == m_saves->entries.end())
+        co_return Result<void>::ok();
+    if (it->status == SaveStatus::error)
+        co_return Result<void>::error(it->lastError);
+    if (it->running || it->pending)
+        co_return co_await ResumeSaveCompletion::wait(_startSave(resumeId));
+    co_return Result<void>::ok();
+}
+
+QCoro::Task<bool> ResumeViewModel::ensureResumeSavedBeforeHandoff(QPointer<QObject> screen, QString resumeId)
+{
+    const QPointer<ResumeViewModel> self(this);
+    Result<void> answer = co_await flushResumeSave(resumeId);
+    while (answer.isError()) {
+        if (!screen || !self)
+            co_return false;
+        qCInfo(lcResumeViewModel) << "The save gate asks to retry a failed resume save";
+        const bool retry = co_await m_saveGate->ask();
+        if (!retry || !self)
+            co_return false;
+        answer = co_await retryResumeSave(resumeId);
+    }
+    co_return true;
+}
+
+#include "resume_view_model.moc"

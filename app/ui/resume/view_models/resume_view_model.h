@@ -1,0 +1,207 @@
+#pragma once
+
+#include "domain/models/resume/thread.h"
+#include "ui/resume/view_models/resume_save_gate.h"
+#include "ui/resume/view_models/resume_thread_list_model.h"
+#include "utils/command.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcResumeViewModel)
+
+class InterviewRepository;
+class ResumeSaveCompletion;
+struct ResumeSaveQueue;
+
+// The new resume of createResume: its title and first document.
+struct ResumeCreateRequest {
+    QString title;
+    Resume resume;
+};
+
+// updateResumeTitle's argument.
+struct ResumeTitleChange {
+    QString resumeId;
+    QString title;
+};
+
+// A failure that reached the save queue as something other than an AppException.
+class ResumeSaveFailure : public AppException {
+public:
+    explicit ResumeSaveFailure(QString message) : message(std::move(message)) {}
+    QString toString() const override { return QStringLiteral("ResumeSaveFailure: ") + message; }
+    KESTROVA_EXCEPTION_SHARE(ResumeSaveFailure)
+    QString message;
+};
+
+// updateResume: queues the edit in the save queue and waits for the queue's answer. It
+// never runs in the way of a command and keeps no result, so an edit is never refused while
+// an earlier one is being saved; `inFlight` counts the edits waiting for their answer.
+class CoalescingResumeUpdateCommand : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Belongs to its ResumeViewModel")
+    Q_PROPERTY(int inFlight READ inFlight NOTIFY changed)
+public:
+    using Queue = std::function<QCoro::Task<Result<void>>(QString resumeId, Resume resume)>;
+    explicit CoalescingResumeUpdateCommand(Queue queue, QObject *parent = nullptr);
+
+    int inFlight() const { return m_inFlight; }
+    // The queue's answer for this edit: the result of the drain that sent it (or of the
+    // newer edit that replaced it), or at once the standing error of a failed resume.
+    QCoro::Task<Result<void>> execute(QString resumeId, Resume resume);
+
+signals:
+    void changed();
+
+private:
+    Queue m_queue;
+    int m_inFlight = 0;
+};
+
+// The resume list of the materials screens, page by page, and the per-resume save queue
+// that never loses an edit: at most one save of a resume runs at a time, edits made
+// meanwhile are coalesced to the newest, a failed save keeps that edit and its failure
+// until a retry. Lives as long as the screen that made it; work it started runs to its end.
+class ResumeViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route table")
+    Q_PROPERTY(ResumeThreadListModel *threads READ threadList CONSTANT)
+    Q_PROPERTY(bool threadsLoaded READ threadsLoaded NOTIFY changed)
+    Q_PROPERTY(bool threadsLoadFailed READ threadsLoadFailed NOTIFY changed)
+    Q_PROPERTY(bool hasMoreThreads READ hasMoreThreads NOTIFY changed)
+    // The number of resumes, or null while it is not known.
+    Q_PROPERTY(QVariant totalResumes READ totalResumesValue NOTIFY changed)
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
+    Q_PROPERTY(CommandBase *deleteResume READ deleteResumeCommand CONSTANT)
+    Q_PROPERTY(CommandBase *updateResumeTitle READ updateResumeTitleCommand CONSTANT)
+    Q_PROPERTY(CoalescingResumeUpdateCommand *updateResume READ updateResume CONSTANT)
+    Q_PROPERTY(ResumeSaveGate *saveGate READ saveGate CONSTANT)
+public:
+    enum class SaveStatus {
+        idle,   // nothing running, nothing failed
+        saving, // a drain is running
+        error,  // the last send failed
+    };
+    Q_ENUM(SaveStatus)
+
+    // Starts loading the first page at once.
+    explicit ResumeViewModel(InterviewRepository *repository, QObject *parent = nullptr);
+    ~ResumeViewModel() override;
+
+    // ---- the list --------------------------------------------------------------------
+    const QList<Thread> &threads() const { return m_threads->threads(); }
+    ResumeThreadListModel *threadList() const { return m_threads; }
+    // The last page loaded (1 before the first answer) and the service's page count.
+    int currentPage() const { return m_currentPage; }
+    int totalPages() const { return m_totalPages; }
+    // The first page has been answered, successfully or not, since it was last asked for.
+    bool threadsLoaded() const { return m_threadsLoaded; }
+    bool threadsLoadFailed() const { return m_threadsLoadFailed; }
+    bool hasMoreThreads() const { return m_currentPage < m_totalPages; }
+    std::optional<qint64> totalResumes() const;
+    QVariant totalResumesValue() const;
+
+    // Loads the first page again; the list is replaced when it arrives.
+    Q_INVOKABLE void resetThreads();
+    // Loads the page after the last one loaded. One page at a time: a call while a page is
+    // loading does nothing; a page that failed is asked for again by the next call.
+    Q_INVOKABLE void loadMoreThreads();
+    // Works out how many resumes there are while pages remain unloaded: one request for the
+    // last page, at most once per page count and list generation.
+    Q_INVOKABLE void resolveTotalResumes();
+
+    // ---- commands ---------------------------------------------------------------------
+    // The first page, from the start (the screens' retry).
+    Command0<void> *loadCommand() const { return m_load; }
+    // One page, returned as the result; the loaded list is left alone.
+    Command1<ListThreads, int> *listResumesCommand() const { return m_listResumes; }
+    Command1<void, QString> *deleteResumeCommand() const { return m_deleteResume; }
+    // Creates the record, saves its first document directly and reads it back. A failed
+    // save leaves the record on the service with its title and an empty document.
+    Command1<Thread, ResumeCreateRequest> *createResumeCommand() const { return m_createResume; }
+    Command1<Thread, QString> *getResumeCommand() const { return m_getResume; }
+    Command1<void, ResumeTitleChange> *updateResumeTitleCommand() const { return m_updateResumeTitle; }
+    CoalescingResumeUpdateCommand *updateResume() const { return m_updateResume; }
+
+    // ---- the save queue -----------------------------------------------------------------
+    Q_INVOKABLE ResumeViewModel::SaveStatus saveStatusFor(const QString &resumeId) const;
+    std::shared_ptr<const AppException> saveErrorFor(const QString &resumeId) const;
+    // A save running, failed or waiting.
+    Q_INVOKABLE bool hasPendingResumeSave(const QString &resumeId) const;
+    Q_INVOKABLE bool canAnalyzeResume(const QString &resumeId) const;
+    // Sends what waits, or answers the running save; a resume in error answers its standing
+    // error without sending.
+    QCoro::Task<Result<void>> flushResumeSave(QString resumeId);
+    // Sends the waiting edit again after a failure.
+    QCoro::Task<Result<void>> retryResumeSave(QString resumeId);
+
+    // The save gate before a screen leaves a resume or hands it on: flushes the resume and,
+    // while that fails and the screen is still there, asks through saveGate() whether to
+    // retry. True when the resume ends up saved; false keeps the user where they are, with
+    // the edit still queued.
+    QCoro::Task<bool> ensureResumeSavedBeforeHandoff(QPointer<QObject> screen, QString resumeId);
+    ResumeSaveGate *saveGate() const { return m_saveGate; }
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<Result<void>> _loadPage(int page);
+    QCoro::Task<Result<void>> _loadFirstPage();
+    QCoro::Task<> _loadNextPage();
+    QCoro::Task<> _resolveTotal();
+    QCoro::Task<Result<Thread>> _create(ResumeCreateRequest request);
+
+    QCoro::Task<Result<void>> _queueSave(QString resumeId, Resume resume);
+    std::shared_ptr<ResumeSaveCompletion> _startSave(const QString &resumeId);
+    // Sends the resume's waiting edits one after another until none waits or one fails.
+    // Runs to its end even when the view model goes first, so no edit is lost.
+    static QCoro::Task<> _drain(std::shared_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
+                                QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
+                                QPointer<ResumeViewModel> viewModel);
+
+    InterviewRepository *m_repository;
+
+    ResumeThreadListModel *m_threads;
+    int m_currentPage = 1;
+    int m_totalPages = 1;
+    bool m_threadsLoaded = false;
+    bool m_threadsLoadFailed = false;
+    int m_firstPageCount = 0;
+    // Newer list loads supersede older ones; a page arriving for an older load is dropped.
+    quint64 m_loadSequence = 0;
+    // The list load under way (its sequence), 0 when none.
+    quint64 m_loadInFlight = 0;
+    std::optional<qint64> m_resolvedTotal;
+    int m_resolvedForPages = -1;
+    bool m_resolving = false;
+    // Grows at every successful load of the first page.
+    quint64 m_listGeneration = 0;
+
+    // Shared with the drains, which may outlive the view model.
+    std::shared_ptr<ResumeSaveQueue> m_saves;
+
+    Command0<void> *m_load;
+    Command1<ListThreads, int> *m_listResumes;
+    Command1<void, QString> *m_deleteResume;
+    Command1<Thread, ResumeCreateRequest> *m_createResume;
+    Command1<Thread, QString> *m_getResume;
+    Command1<void, ResumeTitleChange> *m_updateResumeTitle;
+    CoalescingResumeUpdateCommand *m_updateResume;
+    ResumeSaveGate *m_saveGate;
+};
+
+Q_DECLARE_METATYPE(ResumeCreateRequest)
+Q_DECLARE_METATYPE(ResumeTitleChange)

@@ -1,0 +1,408 @@
+#include "resume_routes.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+using Request = LocalService::Request;
+using Responder = LocalService::Responder;
+using Status = QHttpServerResponder::StatusCode;
+
+class ResumeRoutesHolder : public QObject {
+public:
+    using QObject::QObject;
+    ResumeRoutesState state;
+};
+
+ResumeRoutesHolder *holder(LocalService &service)
+{
+    auto *h = service.findChild<ResumeRoutesHolder *>(QStringLiteral("resumeRoutes"), Qt::FindDirectChildrenOnly);
+    if (!h) {
+        h = new ResumeRoutesHolder(&service);
+        h->setObjectName(QStringLiteral("resumeRoutes"));
+        h->state.previewPieces = defaultPreviewPieces();
+    }
+    return h;
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject recordJson(const ResumeRoutesState::Record &r)
+{
+    return {{QStringLiteral("id"), r.id},
+            {QStringLiteral("resume_id"), r.id},
+            {QStringLiteral("title"), r.title},
+            {QStringLiteral("update_at"), r.updateAt},
+            {QStringLiteral("context_dtime"), QJsonValue::Null},
+            {QStringLiteral("resume"), r.resume}};
+}
+
+QJsonObject jobJson(const ResumeRoutesState::Job &job)
+{
+    QJsonObject o{{QStringLiteral("job_id"), job.jobId},
+                  {QStringLiteral("request_id"), job.requestId},
+                  {QStringLiteral("status"), job.status},
+                  {QStringLiteral("version"), job.version},
+                  {QStringLiteral("poll_after_ms"), 1000},
+                  {QStringLiteral("created_at"), job.createdAt},
+                  {QStringLiteral("updated_at"), job.updatedAt}};
+    if (job.resumeId)
+        o.insert(QStringLiteral("resume_id"), *job.resumeId);
+    if (job.finishedAt)
+        o.insert(QStringLiteral("finished_at"), *job.finishedAt);
+    if (job.billingMethod)
+        o.insert(QStringLiteral("billing_method"), *job.billingMethod);
+    if (job.billedPoints)
+        o.insert(QStringLiteral("billed_points"), *job.billedPoints);
+    return o;
+}
+
+void notFound(const Responder &responder)
+{
+    LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 404, QStringLiteral("not found")),
+                           Status::NotFound);
+}
+
+qint64 idOf(const Request &request)
+{
+    bool ok = false;
+    const qint64 id = request.captures.value(0).toLongLong(&ok);
+    return ok ? id : -1;
+}
+
+QByteArray sseEvent(const QByteArray &name, const QByteArray &data, const QByteArray &id = {})
+{
+    QByteArray out = "event: " + name + "\n";
+    if (!id.isEmpty())
+        out += "id: " + id + "\n";
+    return out + "data: " + data + "\n\n";
+}
+
+// The job finishes once its stream has played: the previewed document becomes a record.
+void finishJob(ResumeRoutesState &state, ResumeRoutesState::Job &job)
+{
+    if (job.status != QLatin1String("running"))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(state.previewPieces.join(QString()).toUtf8());
+    ResumeRoutesState::Record record;
+    record.id = state.nextRecordId++;
+    record.title = QStringLiteral("Imported resume");
+    record.updateAt = nowMs();
+    record.resume = document.isObject() ? QJsonValue(document.object()) : QJsonValue();
+    state.records.prepend(record);
+    job.status = QStringLiteral("succeeded");
+    job.resumeId = record.id;
+    job.version += 1;
+    job.updatedAt = nowMs();
+    job.finishedAt = job.updatedAt;
+    job.billingMethod = QStringLiteral("quota");
+    job.billedPoints = 0;
+}
+
+// The events of one job's stream after `lastEventId`, paced by the state's interval.
+void playEvents(ResumeRoutesHolder *h, const Responder &responder, qint64 jobId, const QByteArray &lastEventId)
+{
+    ResumeRoutesState &state = h->state;
+    const ResumeRoutesState::Job *job = state.job(jobId);
+    qint64 after = -1;
+    if (lastEventId.startsWith("1-"))
+        after = lastEventId.mid(2).toLongLong();
+    QList<QByteArray> events;
+    events.append(sseEvent("job", compact(jobJson(*job))));
+    if (job->status == QLatin1String("running")) {
+        if (after < 0)
+            events.append(sseEvent("preview", R"({"kind":"reset","generation":1,"sequence":0})", "1-0"));
+        for (qsizetype i = 0; i < state.previewPieces.size(); ++i) {
+            const qint64 sequence = i + 1;
+            if (sequence <= after)
+                continue;
+            const QJsonObject delta{{QStringLiteral("kind"), QStringLiteral("delta")},
+                                    {QStringLiteral("generation"), 1},
+                                    {QStringLiteral("sequence"), sequence},
+                                    {QStringLiteral("delta"), state.previewPieces.at(i)}};
+            events.append(sseEvent("preview", compact(delta), "1-" + QByteArray::number(sequence)));
+            if (i == 0)
+                events.append(": keep-alive\n\nevent: ping\ndata: {}\n\n"); // clients drop both
+        }
+    }
+
+    QTcpSocket *socket = responder->socket();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                  "Connection: close\r\n\r\n");
+    auto next = std::make_shared<qsizetype>(0);
+    auto *timer = new QTimer(socket);
+    timer->setInterval(state.eventIntervalMs);
+    const QPointer<ResumeRoutesHolder> alive(h);
+    QObject::connect(timer, &QTimer::timeout, socket, [alive, responder, socket, timer, events, next, jobId]() {
+        if (!alive || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        if (*next < events.size()) {
+            socket->write(events.at((*next)++));
+            socket->flush();
+            return;
+        }
+        timer->stop();
+        ResumeRoutesState &s = alive->state;
+        if (ResumeRoutesState::Job *j = s.job(jobId); j && j->status == QLatin1String("running")) {
+            finishJob(s, *j);
+            socket->write(sseEvent("job", compact(jobJson(*j))));
+        }
+        socket->flush();
+        socket->disconnectFromHost();
+    });
+    timer->start();
+}
+
+void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
+{
+    ResumeRoutesState &state = h->state;
+
+    service.addRoute("POST", QStringLiteral("/api/resumes/import_uploads"),
+                     [&state, &service](const Request &request, const Responder &responder) {
+        const QJsonObject body = request.jsonBody();
+        ResumeRoutesState::Upload upload;
+        upload.ref = QStringLiteral("upl-%1").arg(state.uploads.size() + 1);
+        upload.name = body.value(QStringLiteral("name")).toString();
+        upload.contentType = body.value(QStringLiteral("content_type")).toString();
+        upload.size = qint64(body.value(QStringLiteral("size")).toDouble());
+        state.uploads.append(upload);
+        QJsonObject headers;
+        for (const auto &[name, value] : std::as_const(state.uploadHeaders))
+            headers.insert(name, value.isEmpty() ? upload.ref : value);
+        const QString url = state.uploadUrlOverride.value_or(
+            service.baseUrl() + QStringLiteral("/local-uploads/") + upload.ref + QStringLiteral("?signature=stand-in"));
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
+            {QStringLiteral("upload_ref"), upload.ref},
+            {QStringLiteral("upload_url"), url},
+            {QStringLiteral("method"), QStringLiteral("PUT")},
+            {QStringLiteral("headers"), headers},
+            {QStringLiteral("expires_at"), double(nowMs() / 1000 + 900)}, // seconds, as the service may send
+            {QStringLiteral("max_bytes"), double(state.maxUploadBytes)}}));
+    });
+
+    service.addRoute("PUT", QStringLiteral("/local-uploads/{ref}"), [&state](const Request &request, const Responder &responder) {
+        for (ResumeRoutesState::Upload &upload : state.uploads) {
+            if (upload.ref != request.captures.value(0))
+                continue;
+            upload.received = state.uploadStatus >= 200 && state.uploadStatus < 300;
+            upload.body = request.body;
+            upload.headers = request.headers;
+            responder->write(QByteArray(), "text/plain", Status(state.uploadStatus));
+            return;
+        }
+        responder->write(QByteArray(), "text/plain", Status::NotFound);
+    });
+
+    service.addRoute("POST", QStringLiteral("/api/resumes/import_jobs"), [&state](const Request &request, const Responder &responder) {
+        const QJsonObject body = request.jsonBody();
+        const QString requestId = body.value(QStringLiteral("request_id")).toString();
+        for (const ResumeRoutesState::Job &job : std::as_const(state.jobs)) {
+            if (job.requestId == requestId) { // the same request twice is the same job
+                QJsonObject answer = jobJson(job);
+                answer.insert(QStringLiteral("accepted"), true);
+                LocalService::sendJson(responder, LocalService::envelope(answer));
+                return;
+            }
+        }
+        const QString uploadRef = body.value(QStringLiteral("upload_ref")).toString();
+        const bool uploaded = std::any_of(state.uploads.cbegin(), state.uploads.cend(), [&](const auto &u) {
+            return u.ref == uploadRef && u.received;
+        });
+        if (!uploaded) {
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), 400201, QStringLiteral("upload missing")));
+            return;
+        }
+        ResumeRoutesState::Job job;
+        job.jobId = state.nextJobId++;
+        job.requestId = requestId;
+        job.uploadRef = uploadRef;
+        job.createdAt = job.updatedAt = nowMs();
+        state.jobs.append(job);
+        QJsonObject answer = jobJson(job);
+        answer.insert(QStringLiteral("accepted"), true);
+        LocalService::sendJson(responder, LocalService::envelope(answer));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs"), [&state](const Request &request, const Responder &responder) {
+        const bool recoverable = request.query.queryItemValue(QStringLiteral("recoverable")) == QLatin1String("true");
+        const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
+        QJsonArray jobs;
+        for (const ResumeRoutesState::Job &job : std::as_const(state.jobs)) {
+            if (recoverable && job.acknowledged)
+                continue;
+            if (limit > 0 && jobs.size() >= limit)
+                break;
+            jobs.append(jobJson(job));
+        }
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
+            {QStringLiteral("jobs"), jobs}, {QStringLiteral("next_cursor"), QJsonValue::Null}}));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs/by_request/{request_id}"),
+                     [&state](const Request &request, const Responder &responder) {
+        for (const ResumeRoutesState::Job &job : std::as_const(state.jobs)) {
+            if (job.requestId == request.captures.value(0)) {
+                LocalService::sendJson(responder, LocalService::envelope(jobJson(job)));
+                return;
+            }
+        }
+        notFound(responder);
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs/{job_id}"), [&state](const Request &request, const Responder &responder) {
+        if (const ResumeRoutesState::Job *job = state.job(idOf(request)))
+            LocalService::sendJson(responder, LocalService::envelope(jobJson(*job)));
+        else
+            notFound(responder);
+    });
+
+    service.addRoute("POST", QStringLiteral("/api/resumes/import_jobs/{job_id}/acknowledge"),
+                     [&state](const Request &request, const Responder &responder) {
+        ResumeRoutesState::Job *job = state.job(idOf(request));
+        if (!job) {
+            notFound(responder);
+            return;
+        }
+        if (!job->acknowledged) {
+            job->acknowledged = true;
+            job->version += 1;
+            job->updatedAt = nowMs();
+        }
+        LocalService::sendJson(responder, LocalService::envelope(jobJson(*job)));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs/{job_id}/events"), [h](const Request &request, const Responder &responder) {
+        const qint64 jobId = idOf(request);
+        if (!h->state.job(jobId)) {
+            notFound(responder);
+            return;
+        }
+        playEvents(h, responder, jobId, request.header("Last-Event-ID"));
+    });
+}
+
+} // namespace
+
+ResumeRoutesState::Job *ResumeRoutesState::job(qint64 jobId)
+{
+    for (Job &j : jobs) {
+        if (j.jobId == jobId)
+            return &j;
+    }
+    return nullptr;
+}
+
+ResumeRoutesState::Record *ResumeRoutesState::record(qint64 id)
+{
+    for (Record &r : records) {
+        if (r.id == id)
+            return &r;
+    }
+    return nullptr;
+}
+
+ResumeRoutesState &resumeRoutesState(LocalService &service)
+{
+    return holder(service)->state;
+}
+
+QByteArray defaultImportedResumeJson()
+{
+    return R"({"personal_info":{"name":"Lin Qiao","phone":"13800001234","email":"lin.qiao@example.com","other":"Shanghai"},)"
+           R"("summary":"Backend engineer with six years of payment systems.",)"
+           R"("skills":["Go","Kubernetes","PostgreSQL"],)"
+           R"("professional_experience":[{"company":"Harbor Pay","position":"Senior Engineer","duration":"2020-2024",)"
+           R"("location":"Shanghai","description":"Built the settlement pipeline."}],)"
+           R"("education":[{"institution":"Tongji University","degree_program":"BSc Computer Science","duration":"2014-2018",)"
+           R"("location":"Shanghai","description":""}],)"
+           R"("projects":[{"name":"Ledger","role":"Lead","duration":"2022","location":"","description":"Double-entry ledger service."}],)"
+           R"("custom_sections":[]})";
+}
+
+QStringList defaultPreviewPieces()
+{
+    const QString text = QString::fromUtf8(defaultImportedResumeJson());
+    QStringList pieces;
+    for (qsizetype i = 0; i < text.size(); i += 48)
+        pieces.append(text.mid(i, 48));
+    return pieces;
+}
+
+void registerResumeRoutes(LocalService &service)
+{
+    ResumeRoutesHolder *h = holder(service);
+    ResumeRoutesState &state = h->state;
+
+    // The import paths first: "/api/resumes/import_jobs" would otherwise read as a record id.
+    registerImportRoutes(service, h);
+
+    service.addRoute("GET", QStringLiteral("/api/resumes"), [&state](const Request &request, const Responder &responder) {
+        const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
+        const int size = std::max(1, state.pageSize);
+        const int totalPages = int((state.records.size() + size - 1) / size);
+        QJsonArray resumes;
+        for (qsizetype i = qsizetype(page - 1) * size; i < state.records.size() && i < qsizetype(page) * size; ++i)
+            resumes.append(recordJson(state.records.at(i)));
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
+            {QStringLiteral("total_pages"), totalPages}, {QStringLiteral("resumes"), resumes}}));
+    });
+
+    service.addRoute("POST", QStringLiteral("/api/resumes"), [&state](const Request &request, const Responder &responder) {
+        ResumeRoutesState::Record record;
+        record.id = state.nextRecordId++;
+        record.title = request.jsonBody().value(QStringLiteral("title")).toString();
+        record.updateAt = nowMs();
+        state.records.prepend(record);
+        LocalService::sendJson(responder, LocalService::envelope(recordJson(record)));
+    });
+
+    service.addRoute("GET", QStringLiteral("/api/resumes/{id}"), [&state](const Request &request, const Responder &responder) {
+        if (const ResumeRoutesState::Record *record = state.record(idOf(request)))
+            LocalService::sendJson(responder, LocalService::envelope(recordJson(*record)));
+        else
+            notFound(responder);
+    });
+
+    service.addRoute("PATCH", QStringLiteral("/api/resumes/{id}"), [&state](const Request &request, const Responder &responder) {
+        ResumeRoutesState::Record *record = state.record(idOf(request));
+        if (!record) {
+            notFound(responder);
+            return;
+        }
+        const QJsonObject body = request.jsonBody();
+        if (body.contains(QStringLiteral("resume")))
+            record->resume = body.value(QStringLiteral("resume"));
+        if (body.contains(QStringLiteral("title")))
+            record->title = body.value(QStringLiteral("title")).toString();
+        record->updateAt = nowMs();
+        LocalService::sendJson(responder, LocalService::envelope(QJsonValue::Null));
+    });
+
+    service.addRoute("DELETE", QStringLiteral("/api/resumes/{id}"), [&state](const Request &request, const Responder &responder) {
+        const qint64 id = idOf(request);
+        const auto before = state.records.size();
+        state.records.removeIf([id](const ResumeRoutesState::Record &r) { return r.id == id; });
+        if (state.records.size() == before)
+            notFound(responder);
+        else
+            LocalService::sendJson(responder, LocalService::envelope());
+    });
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "local_service.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The resume records ("/api/resumes": pages, get, create, patch, delete) and the resume
+// import: presigned uploads that land on this stand-in, import jobs (create, by id, by
+// request id, recoverable list, acknowledge) and each job's event stream, which plays a
+// scripted preview and then finishes the job with a new record.
+void registerResumeRoutes(LocalService &service);
+
+// What the resume routes hold and how they behave, for tests.
+struct ResumeRoutesState {
+    struct Record {
+        qint64 id = 0;
+        QString title;
+        qint64 updateAt = 0;
+        QJsonValue resume; // null until a document is saved
+    };
+    QList<Record> records; // in list order
+    qint64 nextRecordId = 101;
+    int pageSize = 10;
+
+    struct Upload {
+        QString ref;
+        QString name;
+        QString contentType;
+        qint64 size = 0;
+        bool received = false;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers; // of the upload itself
+    };
+    QList<Upload> uploads;
+    // How the presigned address answers an upload.
+    int uploadStatus = 200;
+    // Put in place of the stand-in's own upload address, when set.
+    std::optional<QString> uploadUrlOverride;
+    // Headers the upload target names.
+    QList<QPair<QString, QString>> uploadHeaders{{QStringLiteral("x-upload-ref"), QString()}};
+    qint64 maxUploadBytes = 10 * 1024 * 1024;
+
+    struct Job {
+        qint64 jobId = 0;
+        QString requestId;
+        QString uploadRef;
+        QString status = QStringLiteral("running");
+        std::optional<qint64> resumeId;
+        qint64 version = 1;
+        qint64 createdAt = 0;
+        qint64 updatedAt = 0;
+        std::optional<qint64> finishedAt;
+        bool acknowledged = false;
+        std::optional<QString> billingMethod;
+        std::optional<qint64> billedPoints;
+    };
+    QList<Job> jobs;
+    qint64 nextJobId = 1;
+    // The preview text the event stream sends, one delta event per piece, after a reset.
+    QStringList previewPieces;
+    // Milliseconds between events of the stream.
+    int eventIntervalMs = 5;
+
+    Job *job(qint64 jobId);
+    Record *record(qint64 id);
+};
+ResumeRoutesState &resumeRoutesState(LocalService &service);
+
+// The resume document the stream previews by default, and the same cut into pieces.
+QByteArray defaultImportedResumeJson();
+QStringList defaultPreviewPieces();
