@@ -57,7 +57,8 @@ QCoro::Task<AppDeviceInfo> PlatformAppDeviceInfoProvider::getDeviceInfo()
     // caller can meet it in flight.
     if (!m_cached)
         m_cached = AppDeviceInfo{};
-    co_return *m_cached;
+    // A copy: QCoro's promise moves from an lvalue handed to co_return.
+    co_return AppDeviceInfo(*m_cached);
 }
 
 QCoro::Task<AppDeviceInfo> bestEffortAppDeviceInfo(AppDeviceInfoProvider *provider, Clock *clock)
