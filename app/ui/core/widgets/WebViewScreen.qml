@@ -1,8 +1,8 @@
 import QtQuick
-import QtWebEngine
 import Kestrova
 
-// A web page inside the app, under the shared app bar.
+// A web page inside the app, under the shared app bar. The view itself lives in its own
+// file: importing the web engine is deferred to the first page shown.
 Rectangle {
     id: root
     property RouteEntry routeEntry: null
@@ -10,6 +10,8 @@ Rectangle {
     readonly property string title: routeEntry ? routeEntry.arguments.title : ""
     readonly property url url: routeEntry ? routeEntry.arguments.url : ""
     color: "white"
+
+    Component.onCompleted: WebEngineSupport.start()
 
     GlobalAppBar {
         id: bar
@@ -19,13 +21,19 @@ Rectangle {
         showBottomBorder: true
         onBackRequested: if (root.router) root.router.pop()
     }
-    WebEngineView {
-        objectName: "webView"
+    Loader {
+        id: page
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        url: root.url
-        settings.javascriptEnabled: true
+        active: WebEngineSupport.started
+        source: "WebPageView.qml"
+    }
+    Binding {
+        target: page.item
+        property: "url"
+        value: root.url
+        when: page.status === Loader.Ready
     }
 }
