@@ -22,6 +22,8 @@ PACKAGES=(
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
   # tests: display, keyring, screenshots, benchmarks
   xvfb xauth trayer dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
+  # start-up benchmark: watches the private X server for the first frame
+  libxcb1-dev libxcb-damage0-dev
   # fonts so Chinese renders
   fonts-noto-cjk
 )
