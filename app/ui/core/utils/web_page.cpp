@@ -45,7 +45,10 @@ bool startWebEngine()
             qCCritical(lcWebPage) << "cannot load the web engine:" << library.errorString();
             return false;
         }
+        // Qt warns that this call comes after the application object; in 6.4 that only
+        // means the engine sets up its shared context now instead of at start-up.
         initialize();
+        qCInfo(lcWebPage) << "web engine started for the first web page";
         return true;
     }();
     return started;
