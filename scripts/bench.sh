@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-REPETITIONS=5
+REPETITIONS=9
 STARTUP_RUNS=7
 if [ "${1:-}" = "--quick" ]; then
   REPETITIONS=1
@@ -22,12 +22,14 @@ cmake --build "$BUILD" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/de
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 
-# Median of the repetitions, as CSV: name,iterations,real_time,cpu_time,time_unit,
+# Repetitions interleave ours and the baseline at random, so a drift of the machine's speed
+# touches both alike. Median of the repetitions, as CSV: name,iterations,real_time,cpu_time,time_unit,
 # bytes_per_second,items_per_second,...
 run() {
   local name=$1
   echo "running $name" >&2
-  "$BUILD/bench/$name" --benchmark_repetitions="$REPETITIONS" --benchmark_format=csv \
+  "$BUILD/bench/$name" --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
+    --benchmark_format=csv \
     --benchmark_report_aggregates_only=true 2>/dev/null >"$OUT/$name.csv"
 }
 # A column of one benchmark's median row: field 6 bytes/s, 7 items/s.
