@@ -165,7 +165,8 @@ QStringView SseParser::_decode(QByteArrayView bytes)
         m_utf8Tail.resize(0);
     }
     const Decoded rest = decodeUtf8(bytes, out + written);
-    m_utf8Tail.append(bytes.sliced(rest.consumed));
+    if (rest.consumed < bytes.size())
+        m_utf8Tail.append(bytes.sliced(rest.consumed));
     m_textHasBom |= rest.sawBom;
     return QStringView(out, written + rest.written);
 }
@@ -242,8 +243,9 @@ void SseParser::_processLine(QStringView line)
     QStringView field;
     QStringView value;
     const char16_t *chars = line.utf16();
-    if (line.size() >= 5 && chars[4] == u':' && chars[0] == u'd' && chars[1] == u'a' && chars[2] == u't'
-        && chars[3] == u'a') {
+    const bool dataLine = line.size() >= 5 && chars[4] == u':' && chars[0] == u'd' && chars[1] == u'a'
+        && chars[2] == u't' && chars[3] == u'a';
+    if (dataLine) {
         field = line.first(4); // most lines are data lines: no search for the colon
         value = line.sliced(5);
     } else {
@@ -253,13 +255,18 @@ void SseParser::_processLine(QStringView line)
     }
     if (!value.isEmpty() && value.front() == u' ')
         value = value.sliced(1);
-    if (field == u"data") {
+    if (dataLine || field == u"data") {
         if (m_data.size() + value.size() + 1 > kMaxDataChars)
             throw FormatException(QStringLiteral("Event stream data exceeds %1 characters").arg(kMaxDataChars));
-        if (m_data.isEmpty())
-            m_data.reserve(value.size() + 1); // one allocation for the usual one-line event
-        m_data.append(value);
-        m_data.append(u'\n');
+        if (m_data.isEmpty()) {
+            // The usual one-line event: one allocation of the exact size.
+            m_data = QString(value.size() + 1, Qt::Uninitialized);
+            std::copy(value.begin(), value.end(), m_data.data());
+            m_data.data()[value.size()] = u'\n';
+        } else {
+            m_data.append(value);
+            m_data.append(u'\n');
+        }
     } else if (field == u"event") {
         m_eventName = value.toString();
     } else if (field == u"id") {
