@@ -28,6 +28,8 @@ PACKAGES=(
   xdotool
   # tests: the app as assistive technology sees it (Debian's /usr/bin/python3 drives it)
   at-spi2-core python3-pyatspi
+  # start-up benchmark: watches the private X server for the first frame
+  libxcb1-dev libxcb-damage0-dev
   # fonts so Chinese renders
   fonts-noto-cjk
 )

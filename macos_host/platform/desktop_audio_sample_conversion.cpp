@@ -15,28 +15,72 @@ constexpr double kTargetRate = 16000.0;
 // Speex quality 0..10; 4 is its own default for voice and cheap enough for two streams.
 constexpr int kResamplerQuality = 4;
 
-float sampleAt(const char *data, PcmSampleFormat format, qsizetype index)
+// One sample of the given format as a float in [-1, 1). Powers of two scale exactly, so
+// multiplying gives the same value dividing did.
+template <PcmSampleFormat Format>
+float sampleAt(const char *data, qsizetype index)
 {
-    switch (format) {
-    case PcmSampleFormat::Float32:
+    if constexpr (Format == PcmSampleFormat::Float32)
         return qFromLittleEndian<float>(data + index * 4);
-    case PcmSampleFormat::Int16:
-        return float(qFromLittleEndian<qint16>(data + index * 2)) / 32768.0f;
-    case PcmSampleFormat::Int32:
-        return float(double(qFromLittleEndian<qint32>(data + index * 4)) / 2147483648.0);
-    }
-    return 0;
+    else if constexpr (Format == PcmSampleFormat::Int16)
+        return float(qFromLittleEndian<qint16>(data + index * 2)) * (1.0f / 32768.0f);
+    else
+        return float(double(qFromLittleEndian<qint32>(data + index * 4)) * (1.0 / 2147483648.0));
 }
 
-// Channel c of frame f, whatever the layout.
-float sampleOf(const PcmBuffer &buffer, quint32 channel, quint32 frame)
+// Averages the channels into `mono`. One loop per layout, with the format fixed at compile
+// time: nothing is decided per sample, and the loops vectorise.
+template <PcmSampleFormat Format>
+void downmix(const PcmBuffer &buffer, float *mono)
 {
-    const PcmFormat &format = buffer.format();
+    const quint32 frames = buffer.frameLength();
+    const quint32 channels = buffer.format().channelCount;
     const QList<AudioBuffer> &list = buffer.audioBufferList();
-    if (format.interleaved)
-        return sampleAt(list[0].storage.constData(), format.commonFormat,
-                        qsizetype(frame) * format.channelCount + channel);
-    return sampleAt(list[channel].storage.constData(), format.commonFormat, frame);
+    if (buffer.format().interleaved) {
+        const char *data = list[0].storage.constData();
+        if (channels == 1) {
+            for (quint32 f = 0; f < frames; ++f)
+                mono[f] = sampleAt<Format>(data, f);
+        } else if (channels == 2) {
+            for (quint32 f = 0; f < frames; ++f)
+                mono[f] = (sampleAt<Format>(data, 2 * qsizetype(f)) + sampleAt<Format>(data, 2 * qsizetype(f) + 1)) * 0.5f;
+        } else {
+            const float scale = 1.0f / float(channels);
+            for (quint32 f = 0; f < frames; ++f) {
+                const qsizetype first = qsizetype(f) * channels;
+                float sum = 0;
+                for (quint32 c = 0; c < channels; ++c)
+                    sum += sampleAt<Format>(data, first + c);
+                mono[f] = sum * scale;
+            }
+        }
+        return;
+    }
+    const char *first = list[0].storage.constData();
+    for (quint32 f = 0; f < frames; ++f)
+        mono[f] = sampleAt<Format>(first, f);
+    for (quint32 c = 1; c < channels; ++c) {
+        const char *data = list[c].storage.constData();
+        for (quint32 f = 0; f < frames; ++f)
+            mono[f] += sampleAt<Format>(data, f);
+    }
+    if (channels > 1) {
+        const float scale = channels == 2 ? 0.5f : 1.0f / float(channels);
+        for (quint32 f = 0; f < frames; ++f)
+            mono[f] *= scale;
+    }
+}
+
+void downmix(const PcmBuffer &buffer, float *mono)
+{
+    switch (buffer.format().commonFormat) {
+    case PcmSampleFormat::Float32:
+        return downmix<PcmSampleFormat::Float32>(buffer, mono);
+    case PcmSampleFormat::Int16:
+        return downmix<PcmSampleFormat::Int16>(buffer, mono);
+    case PcmSampleFormat::Int32:
+        return downmix<PcmSampleFormat::Int32>(buffer, mono);
+    }
 }
 
 } // namespace
@@ -147,6 +191,7 @@ std::optional<PcmBuffer> asPCMBuffer(const CapturedAudioBuffer &captured)
 struct SampleRateConverter::State {
     SpeexResamplerState *resampler = nullptr;
     spx_uint32_t inputRate = 0;
+    std::vector<float> mono; // kept from buffer to buffer
     ~State()
     {
         if (resampler)
@@ -156,6 +201,13 @@ struct SampleRateConverter::State {
 
 SampleRateConverter::SampleRateConverter() : m_state(std::make_unique<State>()) {}
 SampleRateConverter::~SampleRateConverter() = default;
+
+float *SampleRateConverter::monoBuffer(quint32 frames)
+{
+    if (m_state->mono.size() < frames)
+        m_state->mono.resize(frames);
+    return m_state->mono.data();
+}
 
 bool SampleRateConverter::resample(double inputRate, const float *input, quint32 inputFrames,
                                    float *output, quint32 *outputFrames)
@@ -193,23 +245,17 @@ std::optional<PcmBuffer> convertTo16kMonoFloat(const PcmBuffer &input, SampleRat
     if (!output)
         return std::nullopt;
 
-    // Channels are averaged into one.
-    std::vector<float> mono(frames);
-    for (quint32 f = 0; f < frames; ++f) {
-        float sum = 0;
-        for (quint32 c = 0; c < in.channelCount; ++c)
-            sum += sampleOf(input, c, f);
-        mono[f] = sum / float(in.channelCount);
-    }
-
+    // Channels are averaged into one: straight into the output when the rate is right.
     float *out = output->mutableFloatChannelData(0);
     if (in.sampleRate == target.sampleRate) {
-        std::copy(mono.begin(), mono.end(), out);
+        downmix(input, out);
         output->setFrameLength(frames);
         return output;
     }
+    float *mono = converter.monoBuffer(frames);
+    downmix(input, mono);
     quint32 produced = capacity;
-    if (!converter.resample(in.sampleRate, mono.data(), frames, out, &produced))
+    if (!converter.resample(in.sampleRate, mono, frames, out, &produced))
         return std::nullopt;
     output->setFrameLength(produced);
     return output;

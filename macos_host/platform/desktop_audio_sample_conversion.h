@@ -94,6 +94,8 @@ public:
     // Output frames for the given mono input; false when the resampler cannot be made.
     bool resample(double inputRate, const float *input, quint32 inputFrames, float *output,
                   quint32 *outputFrames);
+    // Room for a buffer's mono samples before resampling, reused from buffer to buffer.
+    float *monoBuffer(quint32 frames);
 
 private:
     struct State;

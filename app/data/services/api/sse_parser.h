@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 
 #include <functional>
 #include <optional>
@@ -18,9 +18,15 @@ struct SseEvent {
 };
 
 // Turns text/event-stream bytes into events, in chunks split anywhere. Throws
-// FormatException on malformed UTF-8 and when the stream passes a cap: a line longer than
-// kMaxLineChars or an event whose data passes kMaxDataChars. A hostile or broken stream
-// therefore ends with an error instead of growing our memory; the caller closes it.
+// FormatException on malformed UTF-8 (a character that the end of the body leaves
+// incomplete included) and when the stream passes a cap: a line longer than kMaxLineChars
+// or an event whose data passes kMaxDataChars. A hostile or broken stream therefore ends
+// with an error instead of growing our memory; the caller closes it.
+//
+// A chunk is decoded once, as a whole, before any of its lines is used (so a malformed
+// chunk dispatches nothing); then its lines are found by scanning for line ends and used
+// as views into the decoded text. Only a line that spans chunks is copied on the way, into
+// a buffer that keeps its capacity.
 class SseParser {
 public:
     static constexpr qsizetype kMaxLineChars = 1024 * 1024;
@@ -28,18 +34,23 @@ public:
 
     explicit SseParser(std::function<void(const SseEvent &)> dispatch);
 
-    void feed(const QByteArray &bytes);
+    void feed(QByteArrayView bytes);
     // The end of the body: a last line without its line end and a block without its blank
     // line are still dispatched.
     void finish();
 
 private:
-    void _processLine(QString line);
+    QStringView _decode(QByteArrayView bytes);
+    void _processLine(QStringView line);
     void _dispatchEvent();
 
     std::function<void(const SseEvent &)> m_dispatch;
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom};
-    QString m_line;
+    QString m_text;         // the current chunk, decoded
+    QByteArray m_utf8Tail;  // the start of a character that the last chunk cut short
+    bool m_textHasBom = false;
+    QString m_line;         // a line that spans chunks
+    bool m_lineHasBom = false;
+    QString m_scratch;
     bool m_afterCarriageReturn = false;
     QString m_eventName;
     QString m_data;

@@ -9,9 +9,11 @@ bool hasPairText(const InterviewCopilotMessage &m)
     return !m.question.isEmpty() || !m.answer.isEmpty();
 }
 
-const QString &merged(const QString &incoming, const QString &stored)
+// An empty incoming text never erases what is stored, and is not even assigned.
+void merge(QString &stored, const QString &incoming)
 {
-    return incoming.isEmpty() ? stored : incoming;
+    if (!incoming.isEmpty())
+        stored = incoming;
 }
 
 } // namespace
@@ -37,24 +39,24 @@ InterviewMessageReducerResult InterviewMessageReducer::upsert(const InterviewCop
     if (found == m_positions.cend()) {
         position = qsizetype(m_messages.size());
         m_messages.push_back(incoming);
+        m_reportedPairs.push_back(false);
         m_positions.insert(incoming.id, position);
     } else {
         position = *found;
         InterviewCopilotMessage &stored = m_messages[size_t(position)];
-        // An empty incoming text never erases what is stored.
-        stored.question = merged(incoming.question, stored.question);
-        stored.answer = merged(incoming.answer, stored.answer);
-        stored.sound = merged(incoming.sound, stored.sound);
-        stored.microphone = merged(incoming.microphone, stored.microphone);
-        stored.soundTranslation = merged(incoming.soundTranslation, stored.soundTranslation);
-        stored.questionTranslation = merged(incoming.questionTranslation, stored.questionTranslation);
+        merge(stored.question, incoming.question);
+        merge(stored.answer, incoming.answer);
+        merge(stored.sound, incoming.sound);
+        merge(stored.microphone, incoming.microphone);
+        merge(stored.soundTranslation, incoming.soundTranslation);
+        merge(stored.questionTranslation, incoming.questionTranslation);
     }
     const InterviewCopilotMessage &stored = m_messages[size_t(position)];
 
     InterviewMessageReducerResult result;
-    result.message = stored;
-    if (!stored.question.isEmpty() && !stored.answer.isEmpty() && !m_pairIds.contains(stored.id)) {
-        m_pairIds.insert(stored.id);
+    result.message = &stored;
+    if (!stored.question.isEmpty() && !stored.answer.isEmpty() && !m_reportedPairs[size_t(position)]) {
+        m_reportedPairs[size_t(position)] = true;
         result.isNewQuestionAnswerPair = true;
     }
     // Stored texts only ever grow from empty to non-empty, so rows are only ever added.
@@ -108,8 +110,8 @@ int InterviewMessageReducer::clampQuestionIndex(int index) const
 void InterviewMessageReducer::reset()
 {
     m_messages.clear();
+    m_reportedPairs.clear();
     m_positions.clear();
-    m_pairIds.clear();
     m_pairRows.clear();
     m_speechRows.clear();
     m_shiftedRows = 0;

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 
 #include <vector>
 
@@ -17,7 +16,8 @@ struct InterviewMessageRowChange {
 };
 
 struct InterviewMessageReducerResult {
-    InterviewCopilotMessage message; // the merged message as stored
+    // The merged message as stored, not a copy: valid until the next upsert or reset.
+    const InterviewCopilotMessage *message = nullptr;
     bool isNewQuestionAnswerPair = false;
     // For list models that update incrementally.
     InterviewMessageRowChange questionAnswerRow;
@@ -61,8 +61,8 @@ private:
     InterviewMessageRowChange enterRow(std::vector<qsizetype> &rows, qsizetype key);
 
     std::vector<InterviewCopilotMessage> m_messages;
+    std::vector<bool> m_reportedPairs; // by message position: reported as a new pair
     QHash<QString, qsizetype> m_positions;
-    QSet<QString> m_pairIds;
     std::vector<qsizetype> m_pairRows;   // message positions, ascending
     std::vector<qsizetype> m_speechRows; // speech keys, ascending
     quint64 m_shiftedRows = 0;

@@ -1,10 +1,35 @@
 #pragma once
 
+#include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
-// Call before the application object exists: the embedded web view needs its engine set up
-// first.
+// Call before the application object exists. The web engine itself starts only when the
+// first page is shown (WebEngineSupport.start()): it is large, and with the software
+// renderer its shared GL context alone costs tens of megabytes that most runs never use.
 void prepareWebViewSupport();
+
+// Starts the web engine in this process once; true when it runs.
+bool startWebEngine();
 
 // Pages shown inside the app are web pages only: http or https with a host.
 bool isWebPageUrlAllowed(const QUrl &url);
+
+// Lets a screen start the web engine before it loads its web view.
+class WebEngineSupport : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+public:
+    using QObject::QObject;
+
+    bool started() const { return m_started; }
+    Q_INVOKABLE void start();
+
+signals:
+    void startedChanged();
+
+private:
+    bool m_started = false;
+};

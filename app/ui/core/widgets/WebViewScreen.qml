@@ -1,20 +1,19 @@
 import QtQuick
-// qmllint disable import
-// Debian's QtWebChannel type description, which QtWebEngine pulls in, has a version mismatch.
-import QtWebEngine
-// qmllint enable import
 import Kestrova
 
-// A web page inside the app, under the shared app bar.
+// A web page inside the app, under the shared app bar. The view itself lives in its own
+// file: importing the web engine is deferred to the first page shown.
 Rectangle {
     id: root
     property RouteEntry routeEntry: null
     property AppRouter router: null
     // The route's arguments are an untyped map; this page reads its "title" and "url".
-    readonly property var arguments: routeEntry ? routeEntry.arguments : ({})
-    readonly property string title: arguments.title ?? ""
-    readonly property url url: arguments.url ?? ""
+    readonly property var routeArguments: routeEntry ? routeEntry.arguments : ({})
+    readonly property string title: root.routeArguments.title ?? ""
+    readonly property url url: root.routeArguments.url ?? ""
     color: "white"
+
+    Component.onCompleted: WebEngineSupport.start()
 
     GlobalAppBar {
         id: bar
@@ -24,13 +23,19 @@ Rectangle {
         showBottomBorder: true
         onBackRequested: if (root.router) root.router.pop()
     }
-    WebEngineView {
-        objectName: "webView"
+    Loader {
+        id: page
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        url: root.url
-        settings.javascriptEnabled: true
+        active: WebEngineSupport.started
+        source: "WebPageView.qml"
+    }
+    Binding {
+        target: page.item
+        property: "url"
+        value: root.url
+        when: page.status === Loader.Ready
     }
 }

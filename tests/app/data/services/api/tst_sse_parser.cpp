@@ -52,6 +52,9 @@ private slots:
         QTest::newRow("field without colon") << QByteArray("data\n\n") << Events{{"message", "", {}, {}}};
         QTest::newRow("unknown field") << QByteArray("foo: bar\ndata: 1\n\n") << Events{{"message", "1", {}, {}}};
         QTest::newRow("multibyte text") << QByteArray("data: 你好\n\n") << Events{{"message", QStringLiteral("你好"), {}, {}}};
+        QTest::newRow("long mixed text and a four-byte character")
+            << QByteArray("data: {\"content\":\"先说明背景 and then the result \xf0\x9f\x98\x80 é\"}\n\n")
+            << Events{{"message", QStringLiteral("{\"content\":\"先说明背景 and then the result \U0001F600 é\"}"), {}, {}}};
     }
     void events()
     {
@@ -66,6 +69,16 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("eventsBefore");
         QTest::newRow("malformed UTF-8") << QByteArray("data: ok\n\ndata: \xff\n\n") << 0;
+        QTest::newRow("overlong form") << QByteArray("data: \xc0\xaf\n\n") << 0;
+        QTest::newRow("overlong three bytes") << QByteArray("data: \xe0\x80\xaf\n\n") << 0;
+        QTest::newRow("surrogate") << QByteArray("data: \xed\xa0\x80\n\n") << 0;
+        QTest::newRow("past U+10FFFF") << QByteArray("data: \xf4\x90\x80\x80\n\n") << 0;
+        QTest::newRow("lone continuation byte") << QByteArray("data: a\x80" "b\n\n") << 0;
+        QTest::newRow("sequence cut by a line end") << QByteArray("data: \xe4\xbd\n\n") << 0;
+        QTest::newRow("bad byte after sixteen ASCII bytes") << QByteArray("data: 0123456789abcdef\xff\n\n") << 0;
+        // A character the body ends in the middle of is as malformed as one inside it.
+        QTest::newRow("incomplete UTF-8 at the end") << QByteArray("data: ok\n\ndata: \xe4\xbd") << 1;
+        QTest::newRow("incomplete UTF-8 after a line end") << QByteArray("data: a\n\xf0\x9f\x98") << 0;
         QTest::newRow("line past the cap") << QByteArray("data: ") + QByteArray(SseParser::kMaxLineChars, 'x') << 0;
         QByteArray manyLines;
         const QByteArray line = "data: " + QByteArray(1000, 'y') + "\n";
@@ -88,6 +101,20 @@ private slots:
         }
         QVERIFY(failed);
         QCOMPARE(events, eventsBefore);
+
+        // Cut anywhere, the body fails all the same (earlier complete events may come first).
+        if (body.size() > 1000)
+            return;
+        SseParser split([](const SseEvent &) {});
+        failed = false;
+        try {
+            for (char c : std::as_const(body))
+                split.feed(QByteArray(1, c));
+            split.finish();
+        } catch (const FormatException &) {
+            failed = true;
+        }
+        QVERIFY(failed);
     }
 
     void textForm()

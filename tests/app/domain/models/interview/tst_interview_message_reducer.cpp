@@ -90,6 +90,9 @@ private slots:
         QCOMPARE(r.questionAnswerRow, (Row{0, true}));
         QCOMPARE(r.soundRow, (Row{0, false}));
         QCOMPARE(r.microphoneRow, (Row{1, true}));
+        // The result is the stored message itself, merged: the sound of the first upsert stays.
+        QCOMPARE(r.message, &reducer.questionAnswerPairAt(0));
+        QCOMPARE(*r.message, msg("B", {.question = "p", .sound = "b", .microphone = "m"}));
         QCOMPARE(reducer.questionAnswerPairAt(1).id, QStringLiteral("A"));
         QCOMPARE(reducer.speechToTextAt(2).id, QStringLiteral("A"));
         QCOMPARE(reducer.shiftedRows(), quint64(2));

@@ -1,0 +1,61 @@
+// Framing one desktop audio packet (100 ms of 16 kHz mono PCM, 3200 bytes) with the 16-byte
+// "IAF1" header, against a plain memcpy of the same bytes into a buffer already there.
+#include "data/services/interview_audio_packet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kPayload = 3200;
+
+const std::vector<InterviewAudioPacket> &packets()
+{
+    static const std::vector<InterviewAudioPacket> result = [] {
+        std::mt19937 random(3);
+        std::vector<InterviewAudioPacket> out;
+        for (int i = 0; i < 64; ++i) {
+            QByteArray bytes(kPayload, Qt::Uninitialized);
+            for (char &b : bytes)
+                b = char(random());
+            out.push_back({i % 2 ? InterviewAudioPacketSource::microphone : InterviewAudioPacketSource::system,
+                           InterviewAudioPacketFormat::pcmS16le16kMono, bytes});
+        }
+        return out;
+    }();
+    return result;
+}
+
+void BM_EncodeFramedV1(benchmark::State &state)
+{
+    qint64 sequence = 0;
+    for (auto _ : state) {
+        for (const InterviewAudioPacket &packet : packets()) {
+            const QByteArray frame = InterviewAudioFrameCodec::encodeFramedV1(packet, sequence++);
+            benchmark::DoNotOptimize(frame.constData());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(packets().size()) * kPayload);
+}
+
+void BM_Memcpy(benchmark::State &state)
+{
+    std::vector<char> out(kPayload);
+    for (auto _ : state) {
+        for (const InterviewAudioPacket &packet : packets()) {
+            std::memcpy(out.data(), packet.bytes.constData(), size_t(packet.bytes.size()));
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(packets().size()) * kPayload);
+}
+
+} // namespace
+
+BENCHMARK(BM_EncodeFramedV1);
+BENCHMARK(BM_Memcpy);
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds Release with the benchmarks, runs each against its baseline in the same run and
+# prints one table: measure, ours, baseline, ratio, goal, held.
+#   scripts/bench.sh [--quick]     (--quick: fewer repetitions and start-up runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+REPETITIONS=9
+STARTUP_RUNS=7
+if [ "${1:-}" = "--quick" ]; then
+  REPETITIONS=1
+  STARTUP_RUNS=5
+fi
+
+BUILD=${KESTROVA_BENCH_BUILD_DIR:-build-bench}
+
+bash scripts/install-deps.sh
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF \
+  -DKESTROVA_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
+
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+
+# Repetitions interleave ours and the baseline at random, so a drift of the machine's speed
+# touches both alike. Median of the repetitions, as CSV: name,iterations,real_time,cpu_time,time_unit,
+# bytes_per_second,items_per_second,...
+run() {
+  local name=$1
+  echo "running $name" >&2
+  "$BUILD/bench/$name" --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
+    --benchmark_format=csv \
+    --benchmark_report_aggregates_only=true 2>/dev/null >"$OUT/$name.csv"
+}
+# A column of one benchmark's median row: field 6 bytes/s, 7 items/s.
+field() {
+  local name=$1 bench=$2 column=$3
+  awk -F, -v b="\"$bench" -v c="$column" 'index($1, b) == 1 && ($1 ~ /_median"$/ || $1 == b "\"") {print $c; exit}' \
+    "$OUT/$name.csv"
+}
+
+run bench_sse_parser
+run bench_audio_frame
+run bench_sample_conversion
+run bench_interview_message_reducer
+echo "running the start-up and memory runs" >&2
+dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
+  "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
+
+sse=$(field bench_sse_parser BM_SseParser 6)
+sse_base=$(field bench_sse_parser BM_SplitLinesIndexOf 6)
+frame=$(field bench_audio_frame BM_EncodeFramedV1 6)
+frame_base=$(field bench_audio_frame BM_Memcpy 6)
+conv=$(field bench_sample_conversion BM_CaptureConversion 7)
+conv_base=$(field bench_sample_conversion BM_SpeexDirect 7)
+red1k=$(field bench_interview_message_reducer BM_ReducerUpsert/1000 7)
+red50k=$(field bench_interview_message_reducer BM_ReducerUpsert/50000 7)
+vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 7)
+vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 7)
+read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
+read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
+
+awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
+    -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
+    -v vec1k="$vec1k" -v vec50k="$vec50k" -v start="$start" -v start_base="$start_base" \
+    -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" '
+function row(measure, ours, base, ratio, goal, held) {
+  printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", measure, ours, base, ratio, goal, held ? "yes" : "no"
+}
+BEGIN {
+  printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", "benchmark", "ours", "baseline", "ratio", "goal", "held"
+  printf "|%s|%s|%s|%s|%s|%s|\n", "--------------------------------------------------------", "-----------------", "-----------------", "---------", "---------", "------"
+  r = sse / sse_base
+  row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
+  row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5)
+  row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5)
+  r = conv_base / conv
+  row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
+  r = frame / frame_base
+  row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
+  r = red1k / red50k
+  row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
+}'

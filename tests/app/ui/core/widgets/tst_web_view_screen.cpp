@@ -1,0 +1,74 @@
+#include "routing/app_router.h"
+#include "test_environment.h"
+#include "ui/core/utils/web_page.h"
+#include "ui/core/widgets/placeholder_view_model.h"
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace {
+
+// Whether the web engine's libraries are in this process.
+bool webEngineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+} // namespace
+
+// The web engine costs start-up time and tens of megabytes: it is loaded only when a web
+// page screen is shown, and that screen still shows the page it was given.
+class TestWebViewScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void webEngineStartsWithTheFirstPage()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        // Other screens load without it.
+        AppRouter router(nullptr);
+        RouteEntry landing(RoutePage{QStringLiteral("/landing"), QStringLiteral("/landing"), QStringLiteral("LandingScreen")},
+                           false, QUrl());
+        PlaceholderViewModel viewModel(QStringLiteral("/landing"), true);
+        QQmlComponent placeholder(&engine, QUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/PlaceholderScreen.qml")));
+        std::unique_ptr<QObject> other(placeholder.createWithInitialProperties(
+            {{QStringLiteral("viewModel"), QVariant::fromValue(&viewModel)},
+             {QStringLiteral("routeEntry"), QVariant::fromValue(&landing)},
+             {QStringLiteral("router"), QVariant::fromValue(&router)}}));
+        QVERIFY2(other, qPrintable(placeholder.errorString()));
+        QVERIFY(!webEngineLoaded());
+
+        const QUrl page(QStringLiteral("about:blank"));
+        RouteEntry entry(RoutePage{QStringLiteral("/settings"), QStringLiteral("/settings"), QStringLiteral("webPage"),
+                                   RoutePageKind::standard, false,
+                                   {{QStringLiteral("title"), QStringLiteral("Terms")}, {QStringLiteral("url"), page}},
+                                   {}},
+                         false, QUrl());
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/WebViewScreen.qml")));
+        std::unique_ptr<QObject> screen(
+            component.createWithInitialProperties({{QStringLiteral("routeEntry"), QVariant::fromValue(&entry)}}));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        QVERIFY(webEngineLoaded());
+        QObject *view = nullptr;
+        QTRY_VERIFY((view = screen->findChild<QObject *>(QStringLiteral("webView"))));
+        QCOMPARE(view->property("url").toUrl(), page);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    testsupport::prepareEnvironment();
+    // As the program starts it: the renderer chosen, then the web view's set-up, then the
+    // application. The software renderer keeps this test free of GL.
+    qputenv("QT_QUICK_BACKEND", "software");
+    prepareWebViewSupport();
+    QApplication app(argc, argv);
+    TestWebViewScreen test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_view_screen.moc"
