@@ -5,11 +5,23 @@
 #include "platform/relay/pc_relay_client.h"
 #include "utils/detach.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcInterviewSession)
+
+namespace {
+
+QCoro::Task<> nextTurn()
+{
+    auto turn = Completion::create();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [turn] { turn->complete(); }, Qt::QueuedConnection);
+    co_await *turn;
+}
+
+} // namespace
 
 QCoro::Task<> InterviewSessionCoordinator::close(bool flushRecording,
                                                  const InterviewSessionTransport *expectedServerTransport,
@@ -102,6 +114,10 @@ QCoro::Task<> InterviewSessionCoordinator::_closeCurrentResources(quint64 g, boo
         emit recordInterviewDuration(endedByUser);
         qCInfo(lcInterviewSession) << "session closing, ended by user:" << endedByUser;
     }
+    // The rest runs on a later turn, so callers that arrive meanwhile share this close.
+    co_await nextTurn();
+    if (!self)
+        co_return;
     if (stopMicrophone) {
         co_await _stopMicrophoneRecording(flush && transport, true);
         if (!self)
