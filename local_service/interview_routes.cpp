@@ -83,7 +83,8 @@ void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalServ
     state.sessionSockets.append(socket);
     const QString path = handshake.path;
     auto scriptSent = std::make_shared<bool>(false);
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [alive, &state, socket, path, index, scriptSent](const QString &text) {
+    auto stateVersion = std::make_shared<int>(0);
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [alive, &state, socket, path, index, scriptSent, stateVersion](const QString &text) {
         if (!alive)
             return;
         InterviewRoutesState::ReceivedFrame frame;
@@ -108,7 +109,7 @@ void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalServ
                                   {QStringLiteral("reason"), lifecycle.value(QStringLiteral("reason"))},
                                   {QStringLiteral("session_id"), 42},
                                   {QStringLiteral("ack_seq"), lifecycle.value(QStringLiteral("seq"))},
-                                  {QStringLiteral("state_version"), 1},
+                                  {QStringLiteral("state_version"), ++*stateVersion},
                                   {QStringLiteral("recovery_generation"), 0}};
             socket->sendTextMessage(QString::fromUtf8(compact(ack)));
         }

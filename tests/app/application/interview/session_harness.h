@@ -133,6 +133,7 @@ public:
     std::optional<Result<WebSocketChannel>> failure;
     int sessionOpens = 0;
     int relayAttempts = 0;
+    int relayAttemptsAnswered = 0;
 
     QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings settings) override
     {
@@ -179,7 +180,9 @@ public:
                                                       qint64 limit) override
     {
         ++relayAttempts;
-        return m_real->connectToPc(host, port, cancellation, limit);
+        auto result = co_await m_real->connectToPc(host, port, cancellation, limit);
+        ++relayAttemptsAnswered;
+        co_return result;
     }
 
 private:
@@ -310,6 +313,12 @@ struct SessionHarness {
     bool waitForBinary(int count) const
     {
         return QTest::qWaitFor([&] { return frames(Frame::Kind::Framed).size() + frames(Frame::Kind::BarePcm).size() >= count; }, 5000);
+    }
+    // The service has acknowledged the first lifecycle message and the coordinator has read it.
+    bool waitUntilAcknowledged()
+    {
+        return QTest::qWaitFor([&] { return service.lifecycleFramesAcknowledged >= 1; }, 5000)
+            && QTest::qWaitFor([&] { return clock.pendingTimers() == 1; }, 5000); // diagnostics only
     }
     bool waitUntilIdle() const
     {
