@@ -128,7 +128,7 @@ void InterviewSessionCoordinator::_handleMicrophoneHealthEvent(const MobileMicro
         }
     } else if (event.phase == Phase::suspended) {
         if (!_lifecycleProtocolEnabled)
-            emit statusMessage(tr("Capture paused for now, checking the audio..."));
+            emit statusMessage(tr("Capture interrupted for a moment, checking the audio..."));
     } else {
         _microphoneInterrupted = false;
         if (_lifecycleState == InterviewSessionLifecycleState::running) {

@@ -3,6 +3,7 @@
 #include "platform/audio/mac_desktop_audio_source.h"
 #include "test_environment.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 using testsupport::awaitTask;
@@ -54,6 +55,7 @@ private slots:
     void failingStopStillStops();
     void eventStreamErrorIsACaptureFailure();
     void unsupportedSourceFailsWithItsOwnMessage();
+    void chineseTextsComeFromTheCatalogue();
 };
 
 void TestMacDesktopAudioSource::permissionsDecideBeforeTheHost_data()
@@ -253,6 +255,33 @@ void TestMacDesktopAudioSource::unsupportedSourceFailsWithItsOwnMessage()
     QVERIFY(!done);
     QTRY_VERIFY(done);
     QCOMPARE(packets, 0);
+}
+
+void TestMacDesktopAudioSource::chineseTextsComeFromTheCatalogue()
+{
+    const auto failureFor = [](DesktopAudioCapturePermissionStatus permissions) {
+        FakeDesktopAudioCaptureClient client;
+        client.permissions = permissions;
+        MacDesktopAudioSource source(&client);
+        return startFailure(source).value_or(InterviewAudioSourceException({}, QString())).message;
+    };
+    const auto texts = [&failureFor] {
+        return QStringList{failureFor({false, true, true}), failureFor({true, false, true}), failureFor({true, false, false}),
+                           UnsupportedInterviewAudioSource().message()};
+    };
+    const QStringList english = texts();
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const QStringList translated = texts();
+    QCoreApplication::removeTranslator(&chinese);
+    for (int i = 0; i < english.size(); ++i) {
+        QVERIFY(!english.at(i).isEmpty());
+        QVERIFY2(translated.at(i) != english.at(i), qPrintable(english.at(i)));
+    }
+    // The permission text as the Part writes it (UTF-8).
+    QCOMPARE(translated.at(1).toUtf8(), QByteArray("\xe8\xaf\xb7\xe5\x85\x88\xe5\x85\x81\xe8\xae\xb8\xe9\xba\xa6"
+                                                   "\xe5\x85\x8b\xe9\xa3\x8e\xe6\x9d\x83\xe9\x99\x90\xe3\x80\x82"));
 }
 
 KESTROVA_TEST_MAIN(TestMacDesktopAudioSource)
