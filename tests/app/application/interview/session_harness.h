@@ -254,6 +254,10 @@ struct SessionHarness {
         if (repository.hold)
             repository.hold->complete();
         capture.stopDelayMs = 0;
+        if (!coordinator) {
+            clock.advance(60'000);
+            return;
+        }
         auto disposing = coordinator->dispose();
         // Whatever still waits on the fake clock gives up now.
         clock.advance(60'000);

@@ -31,6 +31,7 @@ private slots:
     void serverCloseEndsTheSession();
     void staleCloseLeavesTheSessionAlone();
     void disposeClosesWithoutTellingAnyone();
+    void workInFlightOutlivesTheCoordinator();
 };
 
 void TestInterviewSessionStartClose::startCommitsAndSendsTheStartFrames_data()
@@ -305,6 +306,45 @@ void TestInterviewSessionStartClose::disposeClosesWithoutTellingAnyone()
     // Health events after dispose are ignored.
     h.microphone.health(Phase::failed, Reason::streamError);
     QVERIFY(h.errors.isEmpty());
+}
+
+void TestInterviewSessionStartClose::workInFlightOutlivesTheCoordinator()
+{
+    // A hanging host stop, still counted when its coordinator goes.
+    {
+        SessionHarness h;
+        QCOMPARE(toString(h.start().outcome), toString(Outcome::started));
+        h.capture.stopDelayMs = 10'000;
+        bool closed = false;
+        detach(h.coordinator->close(), nullptr, "test close", [&closed] { closed = true; });
+        QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
+        h.clock.advance(InterviewSessionCoordinator::kOwnedCleanupWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return closed; }, 1000));
+        QCOMPARE(h.coordinator->retiringCleanupCount(), 1);
+        h.coordinator.reset();
+        h.clock.advance(10'000); // the stop finishes after its owner is gone
+        QCOMPARE(h.capture.calls.count(QStringLiteral("stop")), 1);
+        QVERIFY(!h.desktop.isStarted());
+    }
+    // A start waiting for its socket when the coordinator goes: the socket, when it comes,
+    // is not kept, and nothing calls back.
+    {
+        SessionHarness h;
+        h.repository.hold = Completion::create();
+        int finished = 0;
+        detach(h.coordinator->startSessionOperation(SessionHarness::request(Mode::doubleStream)), nullptr, "test start",
+               [&finished](const InterviewSessionStartOperationResult &r) {
+                   finished += r.outcome == Outcome::superseded;
+               });
+        QVERIFY(QTest::qWaitFor([&] { return h.repository.sessionOpens == 1; }, 1000));
+        h.coordinator.reset();
+        h.repository.hold->complete();
+        h.repository.hold.reset();
+        QVERIFY(QTest::qWaitFor([&] { return finished == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1 && h.service.openSessionSockets == 0; }, 5000));
+        QCOMPARE(h.sessionsStarted, 0);
+        QVERIFY(h.errors.isEmpty());
+    }
 }
 
 KESTROVA_TEST_MAIN(TestInterviewSessionStartClose)
