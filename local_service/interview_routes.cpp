@@ -47,11 +47,12 @@ QJsonObject languages(const QString &locale, const QString &nodeId, const QStrin
             {QStringLiteral("targets"), targets}};
 }
 
-void recordBinary(InterviewRoutesState &state, QWebSocket *socket, const QString &path, const QByteArray &bytes)
+void recordBinary(InterviewRoutesState &state, QWebSocket *socket, const QString &path, int index, const QByteArray &bytes)
 {
     InterviewRoutesState::ReceivedFrame frame;
     frame.bytes = bytes;
     frame.path = path;
+    frame.socket = index;
     if (!bytes.startsWith("IAF1")) {
         frame.kind = InterviewRoutesState::ReceivedFrame::Kind::BarePcm;
         state.receivedFrames.append(frame);
@@ -78,14 +79,18 @@ void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalServ
     InterviewRoutesState &state = holder->state;
     state.sessionHandshakes.append(handshake);
     ++state.openSessionSockets;
+    const int index = int(state.sessionSockets.size());
+    state.sessionSockets.append(socket);
     const QString path = handshake.path;
     auto scriptSent = std::make_shared<bool>(false);
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [alive, &state, socket, path, scriptSent](const QString &text) {
+    auto stateVersion = std::make_shared<int>(0);
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [alive, &state, socket, path, index, scriptSent, stateVersion](const QString &text) {
         if (!alive)
             return;
         InterviewRoutesState::ReceivedFrame frame;
         frame.bytes = text.toUtf8();
         frame.path = path;
+        frame.socket = index;
         state.receivedFrames.append(frame);
         if (!*scriptSent) {
             *scriptSent = true;
@@ -95,7 +100,8 @@ void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalServ
         // Acknowledge lifecycle messages as the service does.
         const QJsonObject lifecycle =
             QJsonDocument::fromJson(frame.bytes).object().value(QStringLiteral("client_lifecycle")).toObject();
-        if (!lifecycle.isEmpty()) {
+        if (!lifecycle.isEmpty() && state.acknowledgeLifecycle) {
+            ++state.lifecycleFramesAcknowledged;
             const QJsonObject ack{{QStringLiteral("type"), QStringLiteral("session_lifecycle")},
                                   {QStringLiteral("version"), 1},
                                   {QStringLiteral("state"), lifecycle.value(QStringLiteral("state")) == QLatin1String("paused")
@@ -103,15 +109,15 @@ void serveSessionSocket(StateHolder *holder, QWebSocket *socket, const LocalServ
                                   {QStringLiteral("reason"), lifecycle.value(QStringLiteral("reason"))},
                                   {QStringLiteral("session_id"), 42},
                                   {QStringLiteral("ack_seq"), lifecycle.value(QStringLiteral("seq"))},
-                                  {QStringLiteral("state_version"), 1},
+                                  {QStringLiteral("state_version"), ++*stateVersion},
                                   {QStringLiteral("recovery_generation"), 0}};
             socket->sendTextMessage(QString::fromUtf8(compact(ack)));
         }
     });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                     [alive, &state, socket, path](const QByteArray &bytes) {
+                     [alive, &state, socket, path, index](const QByteArray &bytes) {
                          if (alive)
-                             recordBinary(state, socket, path, bytes);
+                             recordBinary(state, socket, path, index, bytes);
                      });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [alive, &state, socket] {
         if (alive)
@@ -131,6 +137,81 @@ QList<QByteArray> defaultInterviewSessionScript()
         R"({"code":0,"msg":"ok","data":{"id":"m-1","question":"请介绍一下你自己","answer":"我有五年后端开发经验。"}})",
     };
 }
+
+void InterviewRoutesState::sendToSessions(const QByteArray &frame)
+{
+    for (const QPointer<QWebSocket> &socket : std::as_const(sessionSockets))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->sendTextMessage(QString::fromUtf8(frame));
+}
+
+void InterviewRoutesState::closeSessions()
+{
+    for (const QPointer<QWebSocket> &socket : std::as_const(sessionSockets))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->close();
+}
+
+namespace interview_frames {
+
+QByteArray ready(bool lifecycle, qint64 sessionId)
+{
+    QJsonObject frame{{QStringLiteral("type"), QStringLiteral("edge_session_ready")},
+                      {QStringLiteral("session_id"), sessionId}};
+    if (lifecycle)
+        frame.insert(QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("session_lifecycle"), 1}});
+    return compact(frame);
+}
+
+QByteArray lifecycle(const QString &state, const QString &reason, qint64 ackSeq, qint64 stateVersion,
+                     qint64 recoveryGeneration, qint64 sessionId)
+{
+    return compact({{QStringLiteral("type"), QStringLiteral("session_lifecycle")},
+                    {QStringLiteral("version"), 1},
+                    {QStringLiteral("state"), state},
+                    {QStringLiteral("reason"), reason},
+                    {QStringLiteral("session_id"), sessionId},
+                    {QStringLiteral("ack_seq"), ackSeq},
+                    {QStringLiteral("state_version"), stateVersion},
+                    {QStringLiteral("recovery_generation"), recoveryGeneration}});
+}
+
+QByteArray envelope(int code, const QString &msg, const QString &reason)
+{
+    QJsonObject frame{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    if (!reason.isEmpty())
+        frame.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("reason"), reason}});
+    return compact(frame);
+}
+
+QByteArray error(const QString &reason, const QString &message)
+{
+    return compact({{QStringLiteral("type"), QStringLiteral("error")},
+                    {QStringLiteral("error"), reason},
+                    {QStringLiteral("message"), message}});
+}
+
+QByteArray message(const QString &id, const QString &question, const QString &answer)
+{
+    return compact({{QStringLiteral("code"), 0},
+                    {QStringLiteral("msg"), QStringLiteral("ok")},
+                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("id"), id},
+                                                         {QStringLiteral("question"), question},
+                                                         {QStringLiteral("answer"), answer}}}});
+}
+
+QByteArray transcript(const QString &channel, const QString &text, bool final)
+{
+    QJsonObject frame{{QStringLiteral("type"), QStringLiteral("asr_transcript")},
+                      {QStringLiteral("channel"), channel},
+                      {QStringLiteral("text"), text},
+                      {QStringLiteral("session_id"), 42}};
+    if (final)
+        frame.insert(QStringLiteral("final"), true);
+    return compact(frame);
+}
+
+} // namespace interview_frames
 
 void InterviewRoutesState::releaseLanguages(int index)
 {

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
+#include <QWebSocket>
 #include <QString>
 #include <QStringList>
 
@@ -22,12 +24,21 @@ struct InterviewRoutesState {
         int format = 0;        // framed only: the header's format byte
         quint32 sequence = 0;  // framed only
         QString path;          // the socket's path: main or edge
+        int socket = 0;        // which session socket, counted from 0 in handshake order
     };
     QList<LocalService::Request> sessionHandshakes; // main and edge, in order
-    QList<ReceivedFrame> receivedFrames;
+    QList<ReceivedFrame> receivedFrames;            // every socket's, in arrival order
     // Sent, in order, in answer to the first text frame a session socket receives.
     QList<QByteArray> script;
     int openSessionSockets = 0;
+    // Answer every "client_lifecycle" frame with an active "session_lifecycle" (or stay silent).
+    bool acknowledgeLifecycle = true;
+    int lifecycleFramesAcknowledged = 0;
+
+    // The service's side of the open session sockets: push a frame, or close them.
+    void sendToSessions(const QByteArray &frame);
+    void closeSessions();
+    QList<QPointer<QWebSocket>> sessionSockets; // in handshake order; closed ones turn null
 
     enum class EdgePrepareMode { Ready, MissingCredentials, RemoteAddressInClear, LanguageRejected, Refused };
     EdgePrepareMode edgePrepareMode = EdgePrepareMode::Ready;
@@ -52,3 +63,20 @@ InterviewRoutesState &interviewRoutesState(LocalService &service);
 
 // The frames the session socket answers with unless a test sets its own script.
 QList<QByteArray> defaultInterviewSessionScript();
+
+// Frames of the service, for scripts and pushes.
+namespace interview_frames {
+// "edge_session_ready" for session 42, offering the lifecycle protocol or not.
+QByteArray ready(bool lifecycle, qint64 sessionId = 42);
+// "session_lifecycle" version 1 for session 42.
+QByteArray lifecycle(const QString &state, const QString &reason, qint64 ackSeq, qint64 stateVersion,
+                     qint64 recoveryGeneration = 0, qint64 sessionId = 42);
+// An envelope with a business code and message; data {"reason": reason} when one is given.
+QByteArray envelope(int code, const QString &msg, const QString &reason = QString());
+// {"type": "error", "error": reason, "message": message}.
+QByteArray error(const QString &reason, const QString &message);
+// An envelope carrying one message (code 0).
+QByteArray message(const QString &id, const QString &question, const QString &answer);
+// An edge transcript fragment on a channel.
+QByteArray transcript(const QString &channel, const QString &text, bool final);
+} // namespace interview_frames

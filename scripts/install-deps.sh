@@ -16,8 +16,8 @@ PACKAGES=(
   qml6-module-qttest
   # embedded web pages
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
-  # async, secrets
-  qcoro-qt6-dev qtkeychain-qt6-dev
+  # async, secrets, the relay's audio encryption
+  qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   # audio
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
   # global hot keys (X11 key grabs)

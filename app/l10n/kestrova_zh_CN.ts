@@ -197,6 +197,55 @@
     </message>
 </context>
 <context>
+    <name>InterviewAudioSource</name>
+    <message>
+        <source>Local audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewSessionCoordinator</name>
+    <message>
+        <source>The phone audio connection was lost. Please start the interview again.</source>
+        <translation>手机音频连接已断开，请重新开始面试。</translation>
+    </message>
+    <message>
+        <source>Failed to start the microphone. Check the microphone permission and try again.</source>
+        <translation>麦克风启动失败，请检查麦克风权限后重试。</translation>
+    </message>
+    <message>
+        <source>Microphone capture was interrupted. Please start the interview again.</source>
+        <translation>麦克风采集已中断，请重新开始面试。</translation>
+    </message>
+    <message>
+        <source>Microphone capture restored</source>
+        <translation>麦克风采集已恢复</translation>
+    </message>
+    <message>
+        <source>Microphone capture interrupted, recovering automatically...</source>
+        <translation>麦克风采集中断，正在自动恢复…</translation>
+    </message>
+    <message>
+        <source>Capture interrupted for a moment, checking the audio...</source>
+        <translation>采集暂时中断，正在检查音频状态…</translation>
+    </message>
+</context>
+<context>
+    <name>MacDesktopAudioSource</name>
+    <message>
+        <source>Allow screen and system audio recording in System Settings, then restart the app and try again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再试。</translation>
+    </message>
+    <message>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
+    </message>
+    <message>
+        <source>No microphone found. Connect a microphone and try again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重试。</translation>
+    </message>
+</context>
+<context>
     <name>MainApp</name>
     <message>
         <source>Your session has expired. Please sign in again.</source>

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 // Base of every failure that travels inside a Result. Service edges catch these and wrap
 // them in Result::error; nothing of this family may reach the event loop.
@@ -71,10 +72,20 @@ public:
 
 class TimeoutException : public AppException {
 public:
-    explicit TimeoutException(QString message) : message(std::move(message)) {}
-    QString toString() const override { return QStringLiteral("TimeoutException: ") + message; }
+    explicit TimeoutException(QString message, std::optional<qint64> durationMs = std::nullopt)
+        : message(std::move(message)), durationMs(durationMs)
+    {
+    }
+    QString toString() const override
+    {
+        if (durationMs)
+            return QStringLiteral("TimeoutException after %1 ms: ").arg(*durationMs) + message;
+        return QStringLiteral("TimeoutException: ") + message;
+    }
     KESTROVA_EXCEPTION_SHARE(TimeoutException)
     QString message;
+    // The limit that ran out, when the failure came from one.
+    std::optional<qint64> durationMs;
 };
 
 // Storage failures (preferences, keychain, files).

@@ -1,0 +1,374 @@
+// Ending a session: close, owned clean-ups, retiring the desktop source, the end of the
+// socket, disposal.
+#include "interview_session_coordinator.h"
+
+#include "platform/relay/pc_relay_client.h"
+#include "utils/detach.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcInterviewSession)
+
+namespace {
+
+QCoro::Task<> nextTurn()
+{
+    auto turn = Completion::create();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [turn] { turn->complete(); }, Qt::QueuedConnection);
+    co_await *turn;
+}
+
+} // namespace
+
+QCoro::Task<> InterviewSessionCoordinator::close(bool flushRecording,
+                                                 const InterviewSessionTransport *expectedServerTransport,
+                                                 std::optional<quint64> expectedGeneration)
+{
+    if (_closeOperation) {
+        const auto operation = _closeOperation;
+        co_await *operation;
+        co_return;
+    }
+    // A request about a transport that is gone is stale.
+    if ((expectedServerTransport && expectedServerTransport != _serverTransport.get())
+        || (expectedGeneration && *expectedGeneration != _transportGeneration))
+        co_return;
+    const auto operation = _beginClose(flushRecording, true);
+    co_await *operation;
+}
+
+QCoro::Task<> InterviewSessionCoordinator::dispose()
+{
+    const QPointer<InterviewSessionCoordinator> self(this);
+    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
+    _disposed = true;
+    const auto operation = _beginClose(false, false, false);
+    co_await *operation;
+    if (self) {
+        _cancelSubscription(_microphonePacketsSubscription);
+        _cancelSubscription(_microphoneHealthSubscription);
+        _microphonePacketsSubscription.reset();
+        _microphoneHealthSubscription.reset();
+    }
+    if (microphone)
+        co_await microphone->dispose();
+}
+
+std::shared_ptr<Completion> InterviewSessionCoordinator::_beginClose(bool flush, bool notify, bool stopMicrophone)
+{
+    using S = InterviewTranscriptionStatus;
+    if (_closeOperation)
+        return _closeOperation;
+    const quint64 g = ++_operationGeneration;
+    _cancelLifecycleAckWait();
+    // Transient statuses go; a terminal one (disconnected, pauseExpired, ...) stays.
+    if (_transcriptionStatus == S::paused || _transcriptionStatus == S::interrupted
+        || _transcriptionStatus == S::recovering || _transcriptionStatus == S::restored)
+        _setTranscriptionStatus(S::none);
+    _lifecycleState = InterviewSessionLifecycleState::stopping;
+    // The close is in place before a start in flight learns it was overtaken, so anything
+    // that start does on its way out shares this close.
+    const auto operation = Completion::create();
+    _closeOperation = operation;
+    if (_startCancellation && !_startCancellation->isCompleted())
+        _startCancellation->complete();
+    detach(_runClose(g, flush, notify, stopMicrophone, operation), nullptr, "interview session close");
+    return operation;
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_runClose(quint64 g, bool flush, bool notify, bool stopMicrophone,
+                                                     std::shared_ptr<Completion> operation)
+{
+    const QPointer<InterviewSessionCoordinator> self(this);
+    try {
+        co_await _closeCurrentResources(g, flush, notify, stopMicrophone);
+    } catch (const std::exception &e) {
+        qCWarning(lcInterviewSession) << "session close failed:" << e.what();
+    }
+    if (self && _closeOperation == operation)
+        _closeOperation.reset();
+    operation->complete();
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_closeCurrentResources(quint64 g, bool flush, bool notify,
+                                                                  bool stopMicrophone)
+{
+    const QPointer<InterviewSessionCoordinator> self(this);
+    const TransportPtr transport = _serverTransport;
+    const Listener eventsListener = _serverEventsSubscription;
+    const RelayClientPtr relayClient = _pcRelayClient;
+    const Listener relayAudioListener = _pcAudioSubscription;
+    const RelayClientPtr pendingRelayClient = std::move(_pendingPcRelayClient);
+    const Listener pendingRelayWatcher = std::move(_pendingPcAudioSubscription);
+    _pendingPcRelayClient.reset();
+    _pendingPcAudioSubscription.reset();
+    const std::shared_ptr<StartOperation> start = _startOperation;
+    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
+    const QPointer<Clock> clock = _clock;
+
+    if (transport) {
+        const bool endedByUser = !_transportEnded && !_serverEnded && !_stoppedByFailure;
+        emit recordInterviewDuration(endedByUser);
+        qCInfo(lcInterviewSession) << "session closing, ended by user:" << endedByUser;
+    }
+    // The rest runs on a later turn, so callers that arrive meanwhile share this close.
+    co_await nextTurn();
+    if (!self)
+        co_return;
+    if (stopMicrophone) {
+        co_await _stopMicrophoneRecording(flush && transport, true);
+        if (!self)
+            co_return;
+    }
+    if (transport && transport == _serverTransport) {
+        // From here every late event or timer of this socket does nothing.
+        ++_transportGeneration;
+        _serverTransport.reset();
+        _serverEventsSubscription.reset();
+        _stopDiagnosticsTimer();
+    }
+    if (relayClient && relayClient == _pcRelayClient) {
+        ++_pcRelayGeneration;
+        _pcRelayClient.reset();
+        _pcAudioSubscription.reset();
+    }
+    if (g == _operationGeneration)
+        _diagnosticsClientSessionId.reset();
+
+    // Together; each owned one is waited for at most the clean-up wait.
+    std::vector<QCoro::Task<>> steps;
+    steps.push_back(_cancelOwnedSubscription(eventsListener));
+    steps.push_back(_cancelOwnedSubscription(relayAudioListener));
+    steps.push_back(_cancelOwnedSubscription(pendingRelayWatcher));
+    steps.push_back(_stopDesktopAudioSource(flush));
+    steps.push_back(_closeServerTransport(transport));
+    steps.push_back(_closePcRelayClient(relayClient));
+    steps.push_back(_closePcRelayClient(pendingRelayClient));
+    if (stopMicrophone && microphone)
+        steps.push_back(_runOwnedCleanup(microphone->close(), QStringLiteral("microphone recorder close")));
+    for (auto &step : steps)
+        co_await std::move(step);
+    if (!self)
+        co_return;
+
+    // A start that was overtaken gets a little time to close what it opened.
+    if (start)
+        co_await _waitAtMost(start->done, clock, kOwnedCleanupWaitMs);
+    if (!self)
+        co_return;
+
+    if (g == _operationGeneration) {
+        _lifecycleState = InterviewSessionLifecycleState::idle;
+        if (notify)
+            _notifyStateChanged();
+    }
+}
+
+QCoro::Task<bool> InterviewSessionCoordinator::_stopMicrophoneRecording(bool flush, bool notify)
+{
+    const QPointer<InterviewSessionCoordinator> self(this);
+    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
+    bool stopped = true;
+    try {
+        if (microphone)
+            co_await microphone->stop(flush);
+    } catch (...) {
+        stopped = false;
+    }
+    if (!self || !stopped)
+        co_return false;
+    if (notify)
+        emit recordingChanged(false);
+    _cancelSubscription(_microphonePacketsSubscription);
+    _microphonePacketsSubscription.reset();
+    co_return true;
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_stopDesktopAudioSource(bool flush)
+{
+    const Listener packets = std::move(_desktopPacketsSubscription);
+    const Listener notices = std::move(_desktopNoticesSubscription);
+    _desktopPacketsSubscription.reset();
+    _desktopNoticesSubscription.reset();
+    const bool wasActive = _desktopAudioActive;
+    _desktopAudioActive = false;
+    _cancelSubscription(packets);
+    _cancelSubscription(notices);
+    if (wasActive && _desktopAudioSource)
+        co_await _retireDesktopAudioSource(_desktopAudioSource, flush, QStringLiteral("desktop audio stop"));
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_retireDesktopAudioSource(QPointer<InterviewAudioSource> source, bool flush,
+                                                                     QString label)
+{
+    std::shared_ptr<Completion> retirement = _desktopAudioRetirement;
+    if (!retirement) {
+        // The source's stop may outlive this coordinator; it guards itself.
+        const auto stop = [](QPointer<InterviewAudioSource> s, bool f) -> QCoro::Task<> {
+            if (s)
+                co_await s->stop(f);
+        };
+        retirement = _beginOwnedCleanup(stop(source, flush), label);
+        if (!retirement->isCompleted()) {
+            _desktopAudioRetirement = retirement;
+            const QPointer<InterviewSessionCoordinator> self(this);
+            retirement->whenCompleted([self, retirement] {
+                if (self && self->_desktopAudioRetirement == retirement)
+                    self->_desktopAudioRetirement.reset();
+            });
+        }
+    }
+    co_await _awaitOwnedCleanup(retirement);
+}
+
+void InterviewSessionCoordinator::_handleTransportEnded(const InterviewSessionTransport *transport, quint64 t)
+{
+    if (transport != _serverTransport.get() || t != _transportGeneration
+        || _lifecycleState == InterviewSessionLifecycleState::stopping)
+        return;
+    _cancelLifecycleAckWait();
+    _transportEnded = true;
+    if (!_serverEnded)
+        _setTranscriptionStatus(InterviewTranscriptionStatus::disconnected);
+    qCInfo(lcInterviewSession) << "session socket ended";
+    detach(close(false, transport, t), this, "ended session close");
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_cleanupPendingStartResources(bool stopDesktopAudio,
+                                                                         TransportPtr serverTransport,
+                                                                         RelayClientPtr pcRelayClient,
+                                                                         Listener pcAudioWatcher,
+                                                                         bool stopMicrophoneAudio)
+{
+    // Relay pieces are only this start's to close while they are still the pending ones.
+    if (pcRelayClient && pcRelayClient == _pendingPcRelayClient)
+        _pendingPcRelayClient.reset();
+    else
+        pcRelayClient.reset();
+    if (pcAudioWatcher && pcAudioWatcher == _pendingPcAudioSubscription)
+        _pendingPcAudioSubscription.reset();
+    else
+        pcAudioWatcher.reset();
+
+    _cancelSubscription(pcAudioWatcher);
+    std::vector<QCoro::Task<>> steps;
+    steps.push_back(_closeServerTransport(serverTransport));
+    steps.push_back(_closePcRelayClient(pcRelayClient));
+    if (stopDesktopAudio)
+        steps.push_back(_stopDesktopAudioSource(false));
+    if (stopMicrophoneAudio)
+        steps.push_back([](QCoro::Task<bool> stop) -> QCoro::Task<> { co_await std::move(stop); }(
+            _stopMicrophoneRecording(false, false)));
+    for (auto &step : steps)
+        co_await std::move(step);
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_closeReplacedSessionResources(Listener relayAudioListener,
+                                                                          RelayClientPtr relayClient,
+                                                                          Listener eventsListener, TransportPtr transport)
+{
+    _cancelSubscription(relayAudioListener);
+    _cancelSubscription(eventsListener);
+    auto closeTransport = _closeServerTransport(std::move(transport));
+    auto closeRelay = _closePcRelayClient(std::move(relayClient));
+    co_await std::move(closeTransport);
+    co_await std::move(closeRelay);
+}
+
+namespace {
+
+QCoro::Task<> runCleanup(QCoro::Task<> action, std::shared_ptr<Completion> done,
+                         QPointer<InterviewSessionCoordinator> owner, std::function<void()> forget)
+{
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        // A clean-up's failure changes nothing: it is over either way.
+    }
+    if (owner)
+        forget();
+    done->complete();
+}
+
+} // namespace
+
+std::shared_ptr<Completion> InterviewSessionCoordinator::_beginOwnedCleanup(QCoro::Task<> action, const QString &label)
+{
+    auto done = Completion::create();
+    _retiringCleanups.insert(done.get(), label);
+    const QPointer<InterviewSessionCoordinator> self(this);
+    const Completion *key = done.get();
+    detach(runCleanup(std::move(action), done, self,
+                      [self, key] {
+                          if (self)
+                              self->_retiringCleanups.remove(key);
+                      }),
+           nullptr, "owned clean-up");
+    return done;
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_awaitOwnedCleanup(std::shared_ptr<Completion> cleanup)
+{
+    // On time-out the clean-up keeps running and stays counted.
+    co_await _waitAtMost(std::move(cleanup), _clock, kOwnedCleanupWaitMs);
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_runOwnedCleanup(QCoro::Task<> action, QString label)
+{
+    co_await _awaitOwnedCleanup(_beginOwnedCleanup(std::move(action), label));
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_cancelOwnedSubscription(Listener listener)
+{
+    if (!listener)
+        co_return;
+    const auto cancel = [](Listener l) -> QCoro::Task<> {
+        l->cancel();
+        co_return;
+    };
+    co_await _runOwnedCleanup(cancel(listener), QStringLiteral("session stream subscription cancel"));
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_closeServerTransport(TransportPtr transport)
+{
+    if (!transport)
+        co_return;
+    const auto closeIt = [](TransportPtr t) -> QCoro::Task<> { co_await t->close(); };
+    co_await _runOwnedCleanup(closeIt(transport), QStringLiteral("server transport close"));
+}
+
+QCoro::Task<> InterviewSessionCoordinator::_closePcRelayClient(RelayClientPtr client)
+{
+    if (!client)
+        co_return;
+    const auto closeIt = [](RelayClientPtr c) -> QCoro::Task<> { co_await c->close(); };
+    co_await _runOwnedCleanup(closeIt(client), QStringLiteral("PC relay close"));
+}
+
+void InterviewSessionCoordinator::_cancelSubscription(const Listener &listener)
+{
+    if (listener)
+        listener->cancel();
+}
+
+QCoro::Task<bool> InterviewSessionCoordinator::_waitAtMost(std::shared_ptr<Completion> completion,
+                                                           QPointer<Clock> clock, qint64 ms)
+{
+    if (!completion || completion->isCompleted())
+        co_return true;
+    if (!clock)
+        co_return false;
+    auto wake = Completion::create();
+    completion->whenCompleted([wake] { wake->complete(); });
+    ClockTimer *limit = clock->createTimer();
+    limit->setSingleShot(true);
+    QObject::connect(limit, &ClockTimer::timeout, limit, [wake] { wake->complete(); });
+    limit->start(ms);
+    co_await *wake;
+    limit->stop();
+    limit->deleteLater();
+    co_return completion->isCompleted();
+}
