@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 
 #include "core_routes.h"
 #include "interview_routes.h"
+#include "jd_analysis_routes.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerCoreRoutes(*this);
     registerInterviewRoutes(*this);
     registerAccountRoutes(*this);
+    registerJdAnalysisRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

@@ -43,7 +43,7 @@ public:
                                                                std::optional<QString> tier,
                                                                QStringList imageKeys) override;
     QCoro::Task<Result<QString>> uploadImage(JdAnalysisImageUploadInput input,
-                                             std::shared_ptr<JdAnalysisUploadCancellation> cancellation) override;
+                                             std::shared_ptr<JdAnalysisUploadCancellation> cancellation = nullptr) override;
 
 private:
     JdAnalysisApi *m_api;

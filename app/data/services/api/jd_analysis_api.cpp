@@ -162,13 +162,18 @@ QCoro::Task<Result<QString>> JdAnalysisApiImpl::uploadImage(JdAnalysisImageUploa
     if (cancellation && cancellation->isCancelled())
         co_return Result<QString>::error(JdAnalysisUploadCancelledException());
 
+    // Computed before the await: GCC 12 mishandles temporaries of a conditional inside co_await.
+    std::shared_ptr<ApiRequestCancellation> requestCancellation;
+    if (cancellation)
+        requestCancellation = cancellation->requestCancellation();
     const Result<JdAnalysisImageUploadTargetApiModel> target =
-        co_await createImageUpload(input.contentType, cancellation ? cancellation->requestCancellation() : nullptr);
+        co_await createImageUpload(input.contentType, std::move(requestCancellation));
     if (target.isError())
         co_return Result<QString>::error(target.errorPtr());
 
+    const JdAnalysisImageUploadTargetApiModel &where = target.value();
     try {
-        co_await _putImage(m_network, target.value(), std::move(input.bytes), input.contentType, cancellation);
+        co_await _putImage(m_network, where, std::move(input.bytes), input.contentType, cancellation);
     } catch (const AppException &e) {
         co_return Result<QString>::error(e.share());
     }
