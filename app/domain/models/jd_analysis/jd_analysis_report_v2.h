@@ -9,7 +9,8 @@
 // dropped empty entries; nothing here cleans again.
 
 struct JdAnalysisRequirement {
-    // The level "加分" (bonus) marks an optional requirement; any other level a required one.
+    // One fixed level (the service's word for "bonus") marks an optional requirement; any other
+    // level, the empty one included, a required one.
     QString level;
     QString text;
     bool operator==(const JdAnalysisRequirement &) const = default;
