@@ -432,7 +432,7 @@ void TestJdAnalysisViewModel::createSelectAndPollToTheEnd()
     testsupport::awaitTask(f.vm->createAnalysis());
     QVERIFY(creatingWhileSelecting);
     QVERIFY(!f.vm->isCreating());
-    const auto &create = f.repository.creates.at(0);
+    const auto create = f.repository.creates.at(0);
     QCOMPARE(create.jdText, QStringLiteral("Backend engineer"));
     QCOMPARE(create.tier, std::optional<QString>(QStringLiteral("general")));
     QCOMPARE(create.imageKeys, QStringList{QStringLiteral("jd-images/k.png")});
