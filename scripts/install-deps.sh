@@ -22,6 +22,8 @@ PACKAGES=(
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
   # tests: display, keyring, screenshots, benchmarks
   xvfb xauth trayer dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
+  # screenshots in WebP, TIFF and other formats beyond the built-in ones
+  qt6-image-formats-plugins
   # tests: the app as assistive technology sees it (Debian's /usr/bin/python3 drives it)
   at-spi2-core python3-pyatspi
   # fonts so Chinese renders
