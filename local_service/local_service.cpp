@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "core_routes.h"
 #include "interview_routes.h"
 #include "resume_routes.h"
+#include "jd_analysis_routes.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerInterviewRoutes(*this);
     registerAccountRoutes(*this);
     registerResumeRoutes(*this);
+    registerJdAnalysisRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

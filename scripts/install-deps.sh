@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb xauth trayer dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
   # tests: real key presses and mouse drags under Xvfb
   xdotool
+  # screenshots in WebP, TIFF and other formats beyond the built-in ones
+  qt6-image-formats-plugins
   # tests: the app as assistive technology sees it (Debian's /usr/bin/python3 drives it)
   at-spi2-core python3-pyatspi
   # start-up benchmark: watches the private X server for the first frame

@@ -4,6 +4,7 @@
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "clock.h"
 #include "application/rating/store_review_prompter.h"
 #include "data/repositories/auth/auth_repository_impl.h"
@@ -17,6 +18,7 @@
 #include "data/services/api/api_client.h"
 #include "data/services/api/interview_api.h"
 #include "data/services/api/resume_import_job_api.h"
+#include "data/services/api/jd_analysis_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
@@ -97,7 +99,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<ResumeImportJobApi>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeImportJobApiImpl(c.read<BaseApiClient>(), c.network());
     }); // 23
-    // 24-28 JdAnalysisApi, MockInterviewApi, OnboardingApi, ResumeAnalysisApi, VersionApi
+    c.add<JdAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new JdAnalysisApiImpl(c.read<BaseApiClient>(), c.network());
+    }); // 24
+    // 25-28 MockInterviewApi, OnboardingApi, ResumeAnalysisApi, VersionApi
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
@@ -118,8 +123,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             api, c.read<BaseApiClient>()->origin().text(), PreferencesStore::shared());
         return new InterviewRepositoryImpl(api, std::move(catalogs));
     }); // 34
-    // 35-40 JdAnalysisRepository, MockInterviewRepository, ResumeAnalysisRepository,
-    //       InterviewSharedPreferencesRepository, VersionRepository, AppUpdateRepository
+    c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
+    }); // 35
+    // 36-40 MockInterviewRepository, ResumeAnalysisRepository, InterviewSharedPreferencesRepository,
+    //       VersionRepository, AppUpdateRepository
     c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
     }); // 41

@@ -116,6 +116,29 @@
     </message>
 </context>
 <context>
+    <name>JdAnalysisViewModel</name>
+    <message>
+        <source>Only PNG and JPEG images are supported.</source>
+        <translation>Only PNG and JPEG images are supported.</translation>
+    </message>
+    <message>
+        <source>Screenshot limit reached.</source>
+        <translation>Screenshot limit reached.</translation>
+    </message>
+    <message>
+        <source>Screenshot file is too large.</source>
+        <translation>Screenshot file is too large.</translation>
+    </message>
+    <message>
+        <source>Please enter a JD or upload an image.</source>
+        <translation>Please enter a JD or upload an image.</translation>
+    </message>
+    <message>
+        <source>Please wait for image uploads to finish.</source>
+        <translation>Please wait for image uploads to finish.</translation>
+    </message>
+</context>
+<context>
     <name>MacDesktopAudioCapture</name>
     <message>
         <source>Microphone access was not granted. Allow it in the system settings and try again.</source>

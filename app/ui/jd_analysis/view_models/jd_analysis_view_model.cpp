@@ -1,0 +1,508 @@
+#include "jd_analysis_view_model.h"
+
+#include "clock.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/api/jd_analysis_api.h"
+#include "utils/detach.h"
+
+#include <algorithm>
+
+#include <QUuid>
+#include <QVariantMap>
+
+namespace {
+
+bool isSupportedImageType(const QString &contentType)
+{
+    return contentType == QLatin1String("image/png") || contentType == QLatin1String("image/jpeg");
+}
+
+} // namespace
+
+JdAnalysisAttachedImage JdAnalysisAttachedImage::copyWith(std::optional<QString> newKey,
+                                                          std::optional<QString> newError) const
+{
+    JdAnalysisAttachedImage copy{localId, name, size, contentType};
+    copy.key = newKey ? std::move(newKey) : key;
+    copy.uploading = false;
+    copy.error = std::move(newError);
+    return copy;
+}
+
+JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserRepository *users,
+                                         PointsChangedSignal *pointsChanged, Clock *clock,
+                                         std::optional<qint64> initialAttemptId, std::optional<qint64> initialTopicIndex,
+                                         QObject *parent)
+    : QObject(parent),
+      m_repository(repository),
+      m_users(users),
+      m_pointsChanged(pointsChanged),
+      m_pollTimer((clock ? clock : Clock::system())->createTimer(this)),
+      m_initialAttemptId(initialAttemptId),
+      m_initialTopicIndex(initialAttemptId ? initialTopicIndex : std::nullopt)
+{
+    m_pollTimer->setSingleShot(true);
+    connect(m_pollTimer, &ClockTimer::timeout, this, [this]() {
+        if (m_polledAttemptId)
+            detach(_pollStep(*m_polledAttemptId, m_pollGeneration), this, "JD analysis poll");
+    });
+    if (m_pointsChanged)
+        connect(m_pointsChanged, &PointsChangedSignal::pointsChanged, this,
+                [this]() { detach(refreshPointsBalance(), this, "JD analysis points balance"); });
+}
+
+JdAnalysisViewModel::~JdAnalysisViewModel()
+{
+    dispose();
+}
+
+void JdAnalysisViewModel::_notify()
+{
+    if (!m_disposed)
+        emit changed();
+}
+
+QString JdAnalysisViewModel::_newRequestId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void JdAnalysisViewModel::setDraftText(const QString &text)
+{
+    if (m_draftText == text)
+        return;
+    m_draftText = text;
+    _notify();
+}
+
+void JdAnalysisViewModel::setSelectedTierId(std::optional<QString> tierId)
+{
+    m_selectedTierId = std::move(tierId);
+    _notify();
+}
+
+void JdAnalysisViewModel::setSelectedTierIdText(const QString &id)
+{
+    setSelectedTierId(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+QList<JdAnalysisTier> JdAnalysisViewModel::selectableTiers() const
+{
+    QList<JdAnalysisTier> tiers;
+    if (!m_config)
+        return tiers;
+    for (const JdAnalysisTier &tier : m_config->tiers) {
+        if (!m_config->freeQuotaUsed || !tier.freeQuota)
+            tiers.append(tier);
+    }
+    return tiers;
+}
+
+std::optional<JdAnalysisTier> JdAnalysisViewModel::selectedTier() const
+{
+    if (!m_selectedTierId)
+        return std::nullopt;
+    for (const JdAnalysisTier &tier : selectableTiers()) {
+        if (tier.id == *m_selectedTierId)
+            return tier;
+    }
+    return std::nullopt;
+}
+
+bool JdAnalysisViewModel::hasUploadingImages() const
+{
+    return std::any_of(m_images.cbegin(), m_images.cend(), [](const auto &image) { return image.uploading; });
+}
+
+QCoro::Task<> JdAnalysisViewModel::load()
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    detach(refreshPointsBalance(), this, "JD analysis points balance");
+    co_await _loadConfig();
+    if (!self || m_disposed)
+        co_return;
+    co_await refreshAttempts();
+    if (!self || m_disposed)
+        co_return;
+    // An initial attempt that is still running is shown, not followed.
+    if (m_initialAttemptId)
+        co_await selectAttempt(*m_initialAttemptId);
+}
+
+QCoro::Task<> JdAnalysisViewModel::_loadConfig()
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    m_loadingConfig = true;
+    _notify();
+    const Result<JdAnalysisConfig> result = co_await m_repository->getConfig();
+    if (!self || m_disposed)
+        co_return;
+    if (result.isOk()) {
+        m_config = result.value();
+        const QList<JdAnalysisTier> tiers = selectableTiers();
+        const bool kept = m_selectedTierId && std::any_of(tiers.cbegin(), tiers.cend(), [this](const auto &tier) {
+                              return tier.id == *m_selectedTierId;
+                          });
+        if (!kept)
+            m_selectedTierId = tiers.isEmpty() ? std::nullopt : std::optional<QString>(tiers.first().id);
+        m_errorMessage.reset();
+    } else {
+        m_errorMessage = result.error().toString();
+    }
+    m_loadingConfig = false;
+    _notify();
+}
+
+QCoro::Task<> JdAnalysisViewModel::refreshAttempts()
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    m_loadingAttempts = true;
+    _notify();
+    const Result<JdAnalysisAttemptList> result = co_await m_repository->listAttempts(1);
+    if (!self || m_disposed)
+        co_return;
+    if (result.isOk()) {
+        m_attempts = result.value().attempts;
+        m_attemptsTotalPages = result.value().totalPages;
+        m_errorMessage.reset();
+    } else {
+        m_errorMessage = result.error().toString();
+    }
+    m_loadingAttempts = false;
+    _notify();
+}
+
+QCoro::Task<> JdAnalysisViewModel::refreshPointsBalance()
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    const Result<UserProfile> result = co_await m_users->getUserProfile();
+    if (!self || m_disposed || result.isError())
+        co_return;
+    m_pointsBalance = result.value().point;
+    _notify();
+}
+
+void JdAnalysisViewModel::_applyAttempt(const Result<JdAnalysisAttemptDetail> &result)
+{
+    if (result.isOk()) {
+        m_selectedAttempt = result.value();
+        m_errorMessage.reset();
+    } else {
+        // The attempt on screen stays.
+        m_errorMessage = result.error().toString();
+    }
+    _notify();
+}
+
+QCoro::Task<> JdAnalysisViewModel::selectAttempt(qint64 attemptId)
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    const quint64 generation = ++m_selectionGeneration;
+    // Choosing another attempt ends the poll of the one before, so it never comes back.
+    if (m_polledAttemptId && *m_polledAttemptId != attemptId)
+        _cancelPolling();
+    m_selectingAttemptId = attemptId;
+    m_loadingAttempt = true;
+    m_errorMessage.reset();
+    _notify();
+    const Result<JdAnalysisAttemptDetail> result = co_await m_repository->getAttempt(attemptId);
+    if (!self || m_disposed || generation != m_selectionGeneration)
+        co_return;
+    _applyAttempt(result);
+    m_selectingAttemptId.reset();
+    m_loadingAttempt = false;
+    _notify();
+}
+
+void JdAnalysisViewModel::startNew()
+{
+    _cancelPolling();
+    ++m_selectionGeneration;
+    m_selectingAttemptId.reset();
+    m_loadingAttempt = false;
+    m_selectedAttempt.reset();
+    m_errorMessage.reset();
+    _notify();
+}
+
+QCoro::Task<> JdAnalysisViewModel::attachImage(QByteArray bytes, QString contentType, QString fileName)
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    // These texts have one wording in both languages.
+    if (!isSupportedImageType(contentType)) {
+        m_errorMessage = tr("Only PNG and JPEG images are supported.");
+        _notify();
+        co_return;
+    }
+    if (m_config && m_images.size() >= m_config->maxImages) {
+        m_errorMessage = tr("Screenshot limit reached.");
+        _notify();
+        co_return;
+    }
+    if (m_config && bytes.size() > m_config->maxImageBytes) {
+        m_errorMessage = tr("Screenshot file is too large.");
+        _notify();
+        co_return;
+    }
+    const QString localId = _newRequestId();
+    const auto cancellation = std::make_shared<JdAnalysisUploadCancellation>();
+    JdAnalysisAttachedImage image{localId, fileName, bytes.size(), contentType};
+    image.uploading = true;
+    image.cancellation = cancellation;
+    QList<JdAnalysisAttachedImage> images = m_images;
+    images.append(image);
+    m_images = images;
+    m_errorMessage.reset();
+    _notify();
+
+    const JdAnalysisImageUploadInput input{std::move(bytes), contentType};
+    const Result<QString> result = co_await m_repository->uploadImage(input, cancellation);
+    // A removed image's late result changes nothing.
+    if (!self || m_disposed || cancellation->isCancelled())
+        co_return;
+    QList<JdAnalysisAttachedImage> updated = m_images;
+    for (auto &entry : updated) {
+        if (entry.localId != localId)
+            continue;
+        entry = result.isOk() ? entry.copyWith(result.value()) : entry.copyWith(std::nullopt, result.error().toString());
+        break;
+    }
+    m_images = updated;
+    if (result.isError())
+        m_errorMessage = result.error().toString();
+    _notify();
+}
+
+void JdAnalysisViewModel::removeImage(const QString &localId)
+{
+    for (const auto &image : std::as_const(m_images)) {
+        if (image.localId == localId) {
+            if (image.cancellation)
+                image.cancellation->cancel();
+            break;
+        }
+    }
+    QList<JdAnalysisAttachedImage> images;
+    for (const auto &image : std::as_const(m_images)) {
+        if (image.localId != localId)
+            images.append(image);
+    }
+    m_images = images;
+    _notify();
+}
+
+QCoro::Task<> JdAnalysisViewModel::createAnalysis()
+{
+    const QPointer<JdAnalysisViewModel> self(this);
+    const QString jdText = m_draftText.trimmed();
+    QStringList imageKeys;
+    for (const auto &image : std::as_const(m_images)) {
+        if (image.key && !image.uploading && !image.error)
+            imageKeys.append(*image.key);
+    }
+    if (jdText.isEmpty() && imageKeys.isEmpty()) {
+        m_errorMessage = tr("Please enter a JD or upload an image.");
+        _notify();
+        co_return;
+    }
+    if (hasUploadingImages()) {
+        m_errorMessage = tr("Please wait for image uploads to finish.");
+        _notify();
+        co_return;
+    }
+    m_creating = true;
+    m_errorMessage.reset();
+    _notify();
+
+    // A retry is a new request.
+    const QString requestId = _newRequestId();
+    const std::optional<QString> tier = m_selectedTierId;
+    const Result<JdAnalysisCreateResult> result =
+        co_await m_repository->createAnalysis(jdText, requestId, tier, imageKeys);
+    if (!self || m_disposed)
+        co_return;
+    if (result.isError()) {
+        // The draft, its screenshots and the tier stay for another try.
+        m_errorMessage = result.error().toString();
+        m_creating = false;
+        _notify();
+        co_return;
+    }
+    const JdAnalysisCreateResult created = result.value();
+    for (const auto &image : std::as_const(m_images)) {
+        if (image.cancellation)
+            image.cancellation->cancel(); // attached while starting: dropped with the rest
+    }
+    m_draftText.clear();
+    m_images = {};
+    _notify();
+    if (m_pointsChanged)
+        m_pointsChanged->notifyListeners(); // reaches this view model's own listener too
+    else
+        detach(refreshPointsBalance(), this, "JD analysis points balance");
+
+    co_await refreshAttempts();
+    if (!self || m_disposed)
+        co_return;
+    co_await selectAttempt(created.attemptId);
+    if (!self || m_disposed)
+        co_return;
+    const bool selectedEnded = m_selectedAttempt && isJdAnalysisAttemptStatusTerminal(m_selectedAttempt->status);
+    if (!isJdAnalysisAttemptStatusTerminal(created.status) && !selectedEnded)
+        pollAttemptUntilTerminal(created.attemptId);
+    m_creating = false;
+    _notify();
+}
+
+void JdAnalysisViewModel::_cancelPolling()
+{
+    ++m_pollGeneration;
+    m_pollTimer->stop();
+    m_polledAttemptId.reset();
+    _notify();
+}
+
+void JdAnalysisViewModel::pollAttemptUntilTerminal(qint64 attemptId)
+{
+    if (m_disposed)
+        return;
+    _cancelPolling();
+    m_polledAttemptId = attemptId;
+    _notify();
+    detach(_pollStep(attemptId, m_pollGeneration), this, "JD analysis poll");
+}
+
+QCoro::Task<> JdAnalysisViewModel::_pollStep(qint64 attemptId, quint64 generation)
+{
+    if (m_disposed || generation != m_pollGeneration || m_pollStepInFlight == generation)
+        co_return;
+    const QPointer<JdAnalysisViewModel> self(this);
+    m_pollStepInFlight = generation;
+    const Result<JdAnalysisAttemptDetail> result = co_await m_repository->getAttempt(attemptId);
+    if (!self)
+        co_return;
+    if (m_pollStepInFlight == generation)
+        m_pollStepInFlight.reset();
+    // The user moved on (another attempt, a new form, another poll): this answer is not shown.
+    if (m_disposed || generation != m_pollGeneration)
+        co_return;
+    _applyAttempt(result);
+    if (m_selectedAttempt && isJdAnalysisAttemptStatusTerminal(m_selectedAttempt->status)) {
+        _cancelPolling();
+        co_await refreshAttempts();
+        co_return;
+    }
+    // No limit and no backoff: a failed read is shown and the next one follows.
+    m_pollTimer->start(kPollIntervalMs);
+}
+
+std::optional<qint64> JdAnalysisViewModel::takeInitialTopicIndex(qint64 attemptId)
+{
+    if (!m_initialTopicIndex || m_initialAttemptId != attemptId)
+        return std::nullopt;
+    const qint64 index = *m_initialTopicIndex;
+    m_initialTopicIndex.reset();
+    return index;
+}
+
+QVariant JdAnalysisViewModel::takeInitialTopic(qint64 attemptId)
+{
+    const auto index = takeInitialTopicIndex(attemptId);
+    return index ? QVariant(*index) : QVariant();
+}
+
+void JdAnalysisViewModel::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (m_pointsChanged)
+        disconnect(m_pointsChanged, nullptr, this, nullptr);
+    m_pollTimer->stop();
+    ++m_pollGeneration;
+    ++m_selectionGeneration;
+    m_polledAttemptId.reset();
+    for (const auto &image : std::as_const(m_images)) {
+        if (image.cancellation && !image.cancellation->isCancelled())
+            image.cancellation->cancel();
+    }
+    disconnect(this, &JdAnalysisViewModel::changed, nullptr, nullptr);
+}
+
+void JdAnalysisViewModel::triggerLoad()
+{
+    detach(load(), this, "JD analysis load");
+}
+
+void JdAnalysisViewModel::triggerRefreshAttempts()
+{
+    detach(refreshAttempts(), this, "JD analysis attempts");
+}
+
+void JdAnalysisViewModel::triggerAttachImage(const QByteArray &bytes, const QString &contentType, const QString &fileName)
+{
+    detach(attachImage(bytes, contentType, fileName), this, "JD analysis screenshot");
+}
+
+void JdAnalysisViewModel::triggerCreateAnalysis()
+{
+    detach(createAnalysis(), this, "JD analysis start");
+}
+
+void JdAnalysisViewModel::triggerSelectAttempt(qint64 attemptId)
+{
+    detach(selectAttempt(attemptId), this, "JD analysis attempt");
+}
+
+QVariant JdAnalysisViewModel::pointsBalanceValue() const
+{
+    return m_pointsBalance ? QVariant(*m_pointsBalance) : QVariant();
+}
+
+QVariant JdAnalysisViewModel::selectedAttemptIdValue() const
+{
+    return m_selectedAttempt ? QVariant(m_selectedAttempt->attemptId) : QVariant();
+}
+
+QVariant JdAnalysisViewModel::selectingAttemptIdValue() const
+{
+    return m_selectingAttemptId ? QVariant(*m_selectingAttemptId) : QVariant();
+}
+
+QVariantList JdAnalysisViewModel::selectableTiersValue() const
+{
+    QVariantList out;
+    for (const auto &tier : selectableTiers())
+        out.append(QVariantMap{{QStringLiteral("id"), tier.id},
+                               {QStringLiteral("label"), tier.label},
+                               {QStringLiteral("points"), tier.points},
+                               {QStringLiteral("freeQuota"), tier.freeQuota}});
+    return out;
+}
+
+QVariantList JdAnalysisViewModel::attemptsValue() const
+{
+    QVariantList out;
+    for (const auto &attempt : m_attempts)
+        out.append(QVariantMap{{QStringLiteral("attemptId"), attempt.attemptId},
+                               {QStringLiteral("status"), kJdAnalysisAttemptStatusTable.wire(attempt.status)},
+                               {QStringLiteral("title"), attempt.title},
+                               {QStringLiteral("createdAt"), attempt.createdAt},
+                               {QStringLiteral("updatedAt"), attempt.updatedAt}});
+    return out;
+}
+
+QVariantList JdAnalysisViewModel::imagesValue() const
+{
+    QVariantList out;
+    for (const auto &image : m_images)
+        out.append(QVariantMap{{QStringLiteral("localId"), image.localId},
+                               {QStringLiteral("name"), image.name},
+                               {QStringLiteral("size"), image.size},
+                               {QStringLiteral("contentType"), image.contentType},
+                               {QStringLiteral("uploaded"), image.key.has_value()},
+                               {QStringLiteral("uploading"), image.uploading},
+                               {QStringLiteral("error"), image.error.value_or(QString())}});
+    return out;
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "domain/models/jd_analysis/jd_analysis_models.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class ClockTimer;
+class JdAnalysisRepository;
+class JdAnalysisUploadCancellation;
+class PointsChangedSignal;
+class UserRepository;
+
+// One screenshot of the draft. Replaced, never changed in place.
+struct JdAnalysisAttachedImage {
+    QString localId;
+    QString name;
+    qint64 size = 0;
+    QString contentType;
+    std::optional<QString> key;     // the storage key once uploaded
+    bool uploading = false;
+    std::optional<QString> error;   // the upload's failure
+    std::shared_ptr<JdAnalysisUploadCancellation> cancellation; // only while uploading
+
+    // The finished upload: key or error, no longer uploading, no longer cancellable.
+    JdAnalysisAttachedImage copyWith(std::optional<QString> newKey, std::optional<QString> newError = std::nullopt) const;
+};
+
+// Everything the JD analysis screen and its create form show and change: configuration and
+// tiers, page 1 of the attempts, the open attempt, the draft with its screenshots and their
+// uploads, starting an analysis and following it every 2 s until it ends, and the points
+// balance. The screen that gets it loads it and owns it; a destroyed or disposed view model
+// ignores every late result and never notifies again.
+class JdAnalysisViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by its route")
+    Q_PROPERTY(bool loadingConfig READ isLoadingConfig NOTIFY changed)
+    Q_PROPERTY(bool loadingAttempts READ isLoadingAttempts NOTIFY changed)
+    Q_PROPERTY(bool loadingAttempt READ isLoadingAttempt NOTIFY changed)
+    Q_PROPERTY(bool creating READ isCreating NOTIFY changed)
+    Q_PROPERTY(bool hasUploadingImages READ hasUploadingImages NOTIFY changed)
+    Q_PROPERTY(bool polling READ isPolling NOTIFY changed)
+    Q_PROPERTY(QString draftText READ draftText WRITE setDraftText NOTIFY changed)
+    // Empty when no tier is chosen.
+    Q_PROPERTY(QString selectedTierId READ selectedTierIdText WRITE setSelectedTierIdText NOTIFY changed)
+    // Empty when there is nothing to show.
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
+    // Null until the profile has been read once.
+    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed)
+    Q_PROPERTY(QVariant selectedAttemptId READ selectedAttemptIdValue NOTIFY changed)
+    Q_PROPERTY(QVariant selectingAttemptId READ selectingAttemptIdValue NOTIFY changed)
+    Q_PROPERTY(int attemptsTotalPages READ attemptsTotalPagesValue NOTIFY changed)
+    // Snapshots as lists of maps: tiers {id, label, points, freeQuota}; attempts {attemptId,
+    // status, title, createdAt, updatedAt}; images {localId, name, size, contentType, uploaded,
+    // uploading, error}.
+    Q_PROPERTY(QVariantList selectableTiers READ selectableTiersValue NOTIFY changed)
+    Q_PROPERTY(QVariantList attempts READ attemptsValue NOTIFY changed)
+    Q_PROPERTY(QVariantList images READ imagesValue NOTIFY changed)
+public:
+    static constexpr qint64 kPollIntervalMs = 2000;
+
+    // pointsChanged may be null. initialTopicIndex is kept only with an initialAttemptId.
+    JdAnalysisViewModel(JdAnalysisRepository *repository, UserRepository *users, PointsChangedSignal *pointsChanged,
+                        Clock *clock, std::optional<qint64> initialAttemptId = std::nullopt,
+                        std::optional<qint64> initialTopicIndex = std::nullopt, QObject *parent = nullptr);
+    ~JdAnalysisViewModel() override;
+
+    // State.
+    const std::optional<JdAnalysisConfig> &config() const { return m_config; }
+    const QList<JdAnalysisAttemptSummary> &attemptList() const { return m_attempts; }
+    qint64 attemptsTotalPages() const { return m_attemptsTotalPages; }
+    const std::optional<JdAnalysisAttemptDetail> &selectedAttempt() const { return m_selectedAttempt; }
+    std::optional<qint64> selectingAttemptId() const { return m_selectingAttemptId; }
+    const QString &draftText() const { return m_draftText; }
+    void setDraftText(const QString &text);
+    const std::optional<QString> &selectedTierId() const { return m_selectedTierId; }
+    void setSelectedTierId(std::optional<QString> tierId);
+    const QList<JdAnalysisAttachedImage> &imageList() const { return m_images; }
+    bool isLoadingConfig() const { return m_loadingConfig; }
+    bool isLoadingAttempts() const { return m_loadingAttempts; }
+    bool isLoadingAttempt() const { return m_loadingAttempt; }
+    bool isCreating() const { return m_creating; }
+    bool isPolling() const { return m_polledAttemptId.has_value(); }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    std::optional<qint64> pointsBalance() const { return m_pointsBalance; }
+    bool isDisposed() const { return m_disposed; }
+
+    // Tiers that may be chosen now: a free-quota tier drops out once the free quota is used.
+    QList<JdAnalysisTier> selectableTiers() const;
+    std::optional<JdAnalysisTier> selectedTier() const;
+    bool hasUploadingImages() const;
+
+    // Operations; each completes when done and reports failures through errorMessage.
+    // Balance (not awaited), then configuration, page 1 of the attempts and the initial attempt.
+    QCoro::Task<> load();
+    QCoro::Task<> refreshAttempts();
+    QCoro::Task<> refreshPointsBalance();
+    // Checks, attaches and uploads one screenshot at once.
+    QCoro::Task<> attachImage(QByteArray bytes, QString contentType, QString fileName);
+    QCoro::Task<> createAnalysis();
+    QCoro::Task<> selectAttempt(qint64 attemptId);
+
+    // The same for the screen, which does not wait.
+    Q_INVOKABLE void triggerLoad();
+    Q_INVOKABLE void triggerRefreshAttempts();
+    Q_INVOKABLE void triggerAttachImage(const QByteArray &bytes, const QString &contentType, const QString &fileName);
+    Q_INVOKABLE void triggerCreateAnalysis();
+    Q_INVOKABLE void triggerSelectAttempt(qint64 attemptId);
+
+    // Cancels its upload and drops it.
+    Q_INVOKABLE void removeImage(const QString &localId);
+    // Follows that attempt every 2 s until it ends, replacing any other poll.
+    Q_INVOKABLE void pollAttemptUntilTerminal(qint64 attemptId);
+    // Leaves the open attempt and shows the empty form; the draft stays.
+    Q_INVOKABLE void startNew();
+    // The route's topic for the route's attempt, handed out once.
+    std::optional<qint64> takeInitialTopicIndex(qint64 attemptId);
+    Q_INVOKABLE QVariant takeInitialTopic(qint64 attemptId);
+    // Stops everything: polling, uploads, notifications. Also run on destruction.
+    Q_INVOKABLE void dispose();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> _loadConfig();
+    // Stores the attempt or the failure; the caller decides whether the result still counts.
+    void _applyAttempt(const Result<JdAnalysisAttemptDetail> &result);
+    QCoro::Task<> _pollStep(qint64 attemptId, quint64 generation);
+    void _cancelPolling();
+    void _notify();
+    static QString _newRequestId();
+
+    QString selectedTierIdText() const { return m_selectedTierId.value_or(QString()); }
+    void setSelectedTierIdText(const QString &id);
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    QVariant pointsBalanceValue() const;
+    QVariant selectedAttemptIdValue() const;
+    QVariant selectingAttemptIdValue() const;
+    int attemptsTotalPagesValue() const { return int(m_attemptsTotalPages); }
+    QVariantList selectableTiersValue() const;
+    QVariantList attemptsValue() const;
+    QVariantList imagesValue() const;
+
+    JdAnalysisRepository *m_repository;
+    UserRepository *m_users;
+    QPointer<PointsChangedSignal> m_pointsChanged;
+    ClockTimer *m_pollTimer;
+
+    std::optional<JdAnalysisConfig> m_config;
+    QList<JdAnalysisAttemptSummary> m_attempts;
+    qint64 m_attemptsTotalPages = 1;
+    std::optional<JdAnalysisAttemptDetail> m_selectedAttempt;
+    std::optional<qint64> m_selectingAttemptId;
+    QString m_draftText;
+    std::optional<QString> m_selectedTierId;
+    QList<JdAnalysisAttachedImage> m_images;
+    bool m_loadingConfig = false;
+    bool m_loadingAttempts = false;
+    bool m_loadingAttempt = false;
+    bool m_creating = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<qint64> m_pointsBalance;
+    std::optional<qint64> m_initialAttemptId;
+    std::optional<qint64> m_initialTopicIndex;
+
+    // A newer choice supersedes an older one: a selection's result counts only while no later
+    // selection or new form came, a poll's only while no later poll, selection or new form.
+    quint64 m_selectionGeneration = 0;
+    quint64 m_pollGeneration = 0;
+    std::optional<qint64> m_polledAttemptId;
+    std::optional<quint64> m_pollStepInFlight; // the generation whose step awaits its answer
+    bool m_disposed = false;
+};

@@ -1,0 +1,35 @@
+// Any bytes as the data of an attempt detail: the strict reader may refuse them with a
+// FormatException and nothing else; both report readers never fail, and whatever they read
+// maps to the domain and gives a display title.
+#include "data/services/api/model/jd_analysis_api_models.h"
+#include "utils/app_exception.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return 0;
+    const QJsonObject object = document.object();
+    try {
+        const JdAnalysisAttemptDetailApiModel detail = JdAnalysisAttemptDetailApiModel::fromJson(object);
+        if (detail.report && detail.reportV2)
+            __builtin_trap(); // at most one layout
+        (void)detail.toJson();
+    } catch (const FormatException &) {
+    }
+    // The report readers alone, on the object itself as well as on its "report".
+    for (const QJsonValue &raw : {QJsonValue(object), _readReport(object)}) {
+        if (const auto v1 = _reportFromJson(raw))
+            (void)v1->toDomain().toString();
+        if (const auto v2 = _reportV2FromJson(raw))
+            (void)v2->toDomain().displayTitle();
+    }
+    return 0;
+}
