@@ -16,6 +16,7 @@
 #include "platform/audio/fake_desktop_audio_capture_client.h"
 #include "platform/audio/mac_desktop_audio_source.h"
 #include "stand_in_api_client.h"
+#include "stand_in_interview_repository.h"
 #include "temp_preferences.h"
 #include "utils/detach.h"
 
@@ -204,16 +205,8 @@ struct HarnessOptions {
     bool pauseOnBackground = false;
 };
 
-struct SessionHarness {
-    LocalServiceFixture fixture;
-    StandInApiClient api{fixture};
-    InterviewApiImpl interviewApi{api.client.get()};
-    TemporaryPreferences prefs;
-    InterviewRepositoryImpl realRepository{
-        &interviewApi, std::make_unique<InterviewLanguageCatalogRepository>(
-                           &interviewApi, api.client->origin().text(),
-                           std::make_shared<PreferencesStore>(prefs.filePath()))};
-    ScriptedRepository repository{&realRepository};
+struct SessionHarness : StandInInterviewRepository {
+    ScriptedRepository scripted{&repository};
     InterviewRoutesState &service = interviewRoutesState(fixture.service());
     FakeClock clock;
     RecordingAnalytics analytics;
@@ -237,7 +230,7 @@ struct SessionHarness {
     {
         capture.stopClock = &clock;
         coordinator = std::make_unique<InterviewSessionCoordinator>(
-            &analytics, &repository, options.microphone ? &microphone : nullptr, options.desktop ? &desktop : nullptr,
+            &analytics, &scripted, options.microphone ? &microphone : nullptr, options.desktop ? &desktop : nullptr,
             options.pauseOnBackground,
             [this](const InterviewSessionDiagnosticsSnapshot &snapshot) {
                 return interviewDiagnosticsPayload(snapshot, {}, clock.nowMs());
@@ -260,8 +253,8 @@ struct SessionHarness {
 
     ~SessionHarness()
     {
-        if (repository.hold)
-            repository.hold->complete();
+        if (scripted.hold)
+            scripted.hold->complete();
         capture.stopDelayMs = 0;
         if (!coordinator) {
             clock.advance(60'000);

@@ -463,9 +463,9 @@ void TestInterviewSessionFlow::refusedRelayIsRetriedForTwentySeconds()
     while (h.coordinator->lifecycleState() == InterviewSessionLifecycleState::starting && attempts < 40) {
         // Each refusal arrives in real time; the pause between attempts is on the fake clock,
         // armed in the same call that read the refusal.
-        if (!QTest::qWaitFor([&] { return h.repository.relayAttemptsAnswered > attempts; }, 5000))
+        if (!QTest::qWaitFor([&] { return h.scripted.relayAttemptsAnswered > attempts; }, 5000))
             break;
-        attempts = h.repository.relayAttemptsAnswered;
+        attempts = h.scripted.relayAttemptsAnswered;
         h.clock.advance(InterviewSessionCoordinator::kRelayRetrySpacingMs);
     }
     const auto r = awaitTask(std::move(starting));
@@ -474,7 +474,7 @@ void TestInterviewSessionFlow::refusedRelayIsRetriedForTwentySeconds()
     QVERIFY(r.result.errorAs<NetworkException>()); // the last refusal, not a time-out
     QCOMPARE(h.errors, QStringList{"network error"});
     QCOMPARE(h.stateChanges, 0);
-    QCOMPARE(h.repository.sessionOpens, 0);
+    QCOMPARE(h.scripted.sessionOpens, 0);
 }
 
 KESTROVA_TEST_MAIN(TestInterviewSessionFlow)

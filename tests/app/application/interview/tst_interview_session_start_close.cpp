@@ -80,7 +80,7 @@ void TestInterviewSessionStartClose::startCommitsAndSendsTheStartFrames()
 void TestInterviewSessionStartClose::sameRequestJoinsOtherIsRejected()
 {
     SessionHarness h;
-    h.repository.hold = Completion::create();
+    h.scripted.hold = Completion::create();
     const auto first = SessionHarness::request(Mode::doubleStream);
     auto starting = h.coordinator->startSessionOperation(first);
     auto joining = h.coordinator->startSessionOperation(first);
@@ -88,13 +88,13 @@ void TestInterviewSessionStartClose::sameRequestJoinsOtherIsRejected()
     QCOMPARE(toString(other.outcome), toString(Outcome::rejected));
     QCOMPARE(reasonOf(other), QStringLiteral("A superseded interview session start is still cleaning up"));
 
-    h.repository.hold->complete();
+    h.scripted.hold->complete();
     const auto started = awaitTask(std::move(starting));
     const auto joined = awaitTask(std::move(joining));
     QCOMPARE(toString(started.outcome), toString(Outcome::started));
     QCOMPARE(toString(joined.outcome), toString(Outcome::joined));
     QVERIFY(joined.result.isOk());
-    QCOMPARE(h.repository.sessionOpens, 1);
+    QCOMPARE(h.scripted.sessionOpens, 1);
     QCOMPARE(h.sessionsStarted, 1);
 }
 
@@ -107,7 +107,7 @@ void TestInterviewSessionStartClose::startIsRejectedUnlessIdle()
     QCOMPARE(toString(whileRunning.outcome), toString(Outcome::rejected));
     QCOMPARE(reasonOf(whileRunning), QStringLiteral("Cannot start an interview session while lifecycle is running"));
     QCOMPARE(h.stateChanges, changes);
-    QCOMPARE(h.repository.sessionOpens, 1);
+    QCOMPARE(h.scripted.sessionOpens, 1);
 
     awaitTask(h.coordinator->dispose());
     const auto afterDispose = h.start();
@@ -147,9 +147,9 @@ void TestInterviewSessionStartClose::failedStarts()
     } else if (scenario == QLatin1String("host")) {
         h.capture.startFailure = PlatformException(QStringLiteral("desktop_audio_start_failed"), QStringLiteral("display gone"));
     } else if (scenario == QLatin1String("407002")) {
-        h.repository.failure = Result<WebSocketChannel>::error(ApiError(200, 407002, QString()));
+        h.scripted.failure = Result<WebSocketChannel>::error(ApiError(200, 407002, QString()));
     } else {
-        h.repository.failure = Result<WebSocketChannel>::error(ApiError(500, 0, QStringLiteral("oops")));
+        h.scripted.failure = Result<WebSocketChannel>::error(ApiError(500, 0, QStringLiteral("oops")));
     }
     const auto r = h.start(request);
     QCOMPARE(toString(r.outcome), toString(Outcome::failed));
@@ -166,16 +166,16 @@ void TestInterviewSessionStartClose::failedStarts()
         QCOMPARE(h.analytics.actions(QStringLiteral("interview_action")).last(), QStringLiteral("start_result"));
     // Nothing is left behind: a new start goes ahead.
     h.capture.startFailure.reset();
-    h.repository.failure.reset();
+    h.scripted.failure.reset();
     QCOMPARE(toString(h.start().outcome), toString(Outcome::started));
 }
 
 void TestInterviewSessionStartClose::closeDuringOpenSupersedesAndClosesTheLateSocket()
 {
     SessionHarness h;
-    h.repository.hold = Completion::create();
+    h.scripted.hold = Completion::create();
     auto starting = h.coordinator->startSessionOperation(SessionHarness::request(Mode::doubleStream));
-    QVERIFY(QTest::qWaitFor([&] { return h.repository.sessionOpens == 1; }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return h.scripted.sessionOpens == 1; }, 1000));
     auto closing = h.coordinator->close();
     const auto r = awaitTask(std::move(starting));
     QCOMPARE(toString(r.outcome), toString(Outcome::superseded));
@@ -187,8 +187,8 @@ void TestInterviewSessionStartClose::closeDuringOpenSupersedesAndClosesTheLateSo
     QVERIFY(h.capture.calls.contains(QStringLiteral("stop")));
 
     // The socket that opens afterwards is closed at once, as an owned clean-up.
-    h.repository.hold->complete();
-    h.repository.hold.reset();
+    h.scripted.hold->complete();
+    h.scripted.hold.reset();
     QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0 && h.coordinator->retiringCleanupCount() == 0; }, 5000));
     QVERIFY(h.service.receivedFrames.isEmpty());
@@ -198,7 +198,7 @@ void TestInterviewSessionStartClose::closeDuringOpenSupersedesAndClosesTheLateSo
 void TestInterviewSessionStartClose::openLimitReportsTheTimeout()
 {
     SessionHarness h;
-    h.repository.hold = Completion::create();
+    h.scripted.hold = Completion::create();
     auto starting = h.coordinator->startSessionOperation(SessionHarness::request(Mode::doubleStream));
     h.clock.advance(InterviewSessionCoordinator::kStartConnectionLimitMs - 1);
     QVERIFY(h.errors.isEmpty());
@@ -212,8 +212,8 @@ void TestInterviewSessionStartClose::openLimitReportsTheTimeout()
     QVERIFY(h.capture.calls.contains(QStringLiteral("stop")));
 
     // The socket that finally opens is not kept.
-    h.repository.hold->complete();
-    h.repository.hold.reset();
+    h.scripted.hold->complete();
+    h.scripted.hold.reset();
     QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
     QVERIFY(!h.coordinator->serverTransport());
@@ -330,16 +330,16 @@ void TestInterviewSessionStartClose::workInFlightOutlivesTheCoordinator()
     // is not kept, and nothing calls back.
     {
         SessionHarness h;
-        h.repository.hold = Completion::create();
+        h.scripted.hold = Completion::create();
         int finished = 0;
         detach(h.coordinator->startSessionOperation(SessionHarness::request(Mode::doubleStream)), nullptr, "test start",
                [&finished](const InterviewSessionStartOperationResult &r) {
                    finished += r.outcome == Outcome::superseded;
                });
-        QVERIFY(QTest::qWaitFor([&] { return h.repository.sessionOpens == 1; }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return h.scripted.sessionOpens == 1; }, 1000));
         h.coordinator.reset();
-        h.repository.hold->complete();
-        h.repository.hold.reset();
+        h.scripted.hold->complete();
+        h.scripted.hold.reset();
         QVERIFY(QTest::qWaitFor([&] { return finished == 1; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1 && h.service.openSessionSockets == 0; }, 5000));
         QCOMPARE(h.sessionsStarted, 0);

@@ -8,6 +8,7 @@
 #include "interview_routes.h"
 #include "l10n/app_translator.h"
 #include "stand_in_api_client.h"
+#include "stand_in_interview_repository.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 
@@ -23,15 +24,7 @@ using Mode = InterviewCopilotSessionMode;
 
 namespace {
 
-struct Setup {
-    LocalServiceFixture fixture;
-    StandInApiClient api{fixture};
-    InterviewApiImpl interviewApi{api.client.get()};
-    TemporaryPreferences prefs;
-    InterviewRepositoryImpl repository{
-        &interviewApi, std::make_unique<InterviewLanguageCatalogRepository>(
-                           &interviewApi, api.client->origin().text(),
-                           std::make_shared<PreferencesStore>(prefs.filePath()))};
+struct Setup : StandInInterviewRepository {
     InterviewRoutesState &state = interviewRoutesState(fixture.service());
 
     QList<LocalService::Request> requestsTo(const QString &path)

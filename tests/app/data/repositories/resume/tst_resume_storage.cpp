@@ -4,6 +4,7 @@
 #include "data/services/preferences/preferences_store.h"
 #include "resume_routes.h"
 #include "stand_in_api_client.h"
+#include "stand_in_interview_repository.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 
@@ -11,14 +12,7 @@
 
 namespace {
 
-struct Setup {
-    LocalServiceFixture fixture;
-    StandInApiClient api{fixture};
-    InterviewApiImpl interviewApi{api.client.get()};
-    TemporaryPreferences prefs;
-    InterviewRepositoryImpl repository{
-        &interviewApi, std::make_unique<InterviewLanguageCatalogRepository>(
-                           &interviewApi, api.client->origin().text(), std::make_shared<PreferencesStore>(prefs.filePath()))};
+struct Setup : StandInInterviewRepository {
     ResumeRoutesState &state = resumeRoutesState(fixture.service());
 
     const LocalService::Request &lastRequest() { return fixture.service().requests().constLast(); }

@@ -1,3 +1,4 @@
+#include "format_failure.h"
 #include "data/services/api/model/interview_catalog_api_models.h"
 #include "data/services/api/model/interview_languages_api_model.h"
 #include "data/services/api/model/interview_session_api_models.h"
@@ -14,18 +15,6 @@ namespace {
 QJsonObject object(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
-}
-
-// The text of the FormatException that decoding throws, or "" when it decodes.
-template <typename Fn>
-QString failureOf(Fn decode)
-{
-    try {
-        decode();
-        return QString();
-    } catch (const FormatException &e) {
-        return e.message;
-    }
 }
 
 const char *kValidCatalog =

@@ -1,3 +1,4 @@
+#include "format_failure.h"
 #include "data/repositories/resume/thread_mappers.h"
 #include "data/services/api/model/resume_api_models.h"
 #include "utils/app_exception.h"
@@ -18,18 +19,6 @@ QJsonValue json(const QByteArray &text)
     if (error.error != QJsonParseError::NoError)
         qFatal("bad test JSON: %s", text.constData());
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
-// The FormatException's text, or "" when it decodes.
-template <typename Fn>
-QString failureOf(Fn decode)
-{
-    try {
-        decode();
-        return QString();
-    } catch (const FormatException &e) {
-        return e.message;
-    }
 }
 
 Resume withPersonalInfoOnly()

@@ -1,3 +1,4 @@
+#include "format_failure.h"
 #include "data/repositories/resume/resume_import_repository.h"
 #include "data/services/api/model/resume_import_api_models.h"
 #include "data/services/api/resume_import_job_api.h"
@@ -17,17 +18,6 @@ QJsonObject object(const QByteArray &text)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         qFatal("bad test JSON: %s", text.constData());
     return document.object();
-}
-
-template <typename Fn>
-QString failureOf(Fn decode)
-{
-    try {
-        decode();
-        return QString();
-    } catch (const FormatException &e) {
-        return e.message;
-    }
 }
 
 // A valid running job, then the members a row changes (null removes one).
