@@ -8,6 +8,7 @@
 
 #include "clock.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <vector>
@@ -79,6 +80,73 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
     m_start = new Command0<InterviewSessionStartOutcome>([this] { return startInterviewCopilotSession(false); }, this);
     m_startSingleStream = new Command0<InterviewSessionStartOutcome>(
         [this] { return startSingleStreamInterviewWithRecording(); }, this);
+    m_listResumes = new Command1<ListThreads, int>([this](int page) { return _listResumes(page); }, this);
+    m_getResume = new Command1<Thread, QString>([this](QString id) { return m_repository->getResume(id); }, this);
+
+    // The session follows the application's lifecycle; resumed until the platform says otherwise.
+    updateAppLifecycle(AppLifecycleState::resumed);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (m_disposed)
+                return;
+            switch (state) {
+            case Qt::ApplicationActive:
+                updateAppLifecycle(AppLifecycleState::resumed);
+                break;
+            case Qt::ApplicationInactive:
+                updateAppLifecycle(AppLifecycleState::inactive);
+                break;
+            case Qt::ApplicationHidden:
+                updateAppLifecycle(AppLifecycleState::hidden);
+                break;
+            case Qt::ApplicationSuspended:
+                updateAppLifecycle(AppLifecycleState::paused);
+                break;
+            }
+        });
+    }
+}
+
+void CopilotViewModel::updateAppLifecycle(AppLifecycleState state)
+{
+    if (m_coordinator)
+        m_coordinator->updateAppLifecycle(state);
+}
+
+void CopilotViewModel::loadMoreResumes()
+{
+    if (m_listResumes && !m_listResumes->running() && m_hasMoreResumes)
+        detach(m_listResumes->execute(m_resumePage + 1), this, "next resume page");
+}
+
+QCoro::Task<Result<ListThreads>> CopilotViewModel::_listResumes(int page)
+{
+    if (page == 1) {
+        m_resumesLoaded = false;
+        m_resumesLoadFailed = false;
+        emit stateChanged();
+    }
+    QPointer<CopilotViewModel> self = this;
+    const Result<ListThreads> result = co_await m_repository->listResumes(page);
+    if (!self)
+        co_return result;
+    if (result.isOk()) {
+        if (page == 1)
+            m_resumes.clear();
+        m_resumes.append(result.value().threads);
+        m_resumePage = page;
+        m_hasMoreResumes = page < result.value().totalPages;
+        if (page == 1) {
+            m_resumesLoadFailed = false;
+            m_resumesLoaded = true;
+        }
+        _syncSelectedResumeWithLoadedResumes();
+    } else if (page == 1) {
+        m_resumesLoadFailed = true;
+        m_resumesLoaded = true;
+    }
+    emit stateChanged();
+    co_return result;
 }
 
 CopilotViewModel::~CopilotViewModel()
@@ -386,7 +454,7 @@ void CopilotViewModel::_syncSelectedResumeWithLoadedResumes()
 {
     if (m_resumes.isEmpty()) {
         if (m_settings.resume)
-            m_settings = m_settings.copyWith({.resume = std::optional<std::optional<Thread>>(std::nullopt)});
+            m_settings = m_settings.copyWith({.resume = std::optional<std::optional<Thread>>(std::in_place, std::nullopt)});
         return;
     }
     std::optional<Thread> chosen;
@@ -636,6 +704,8 @@ QCoro::Task<> CopilotViewModel::dispose()
     if (m_disposed)
         co_return;
     m_disposed = true;
+    if (auto *app = QCoreApplication::instance())
+        disconnect(app, nullptr, this, nullptr);
     ++m_edgeNodesGeneration;
     ++m_languageGeneration;
     // Each step on its own: one that fails never keeps the socket or capture running.

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ class InterviewSharedPreferencesRepository;
 // the consumer sets them back to none after handling.
 class CopilotViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool balanceExhausted READ balanceExhausted NOTIFY balanceExhaustedChanged)
     // Whole minutes of the pending low-balance warning; 0 while there is none.
@@ -55,6 +58,8 @@ class CopilotViewModel : public QObject {
     Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
     Q_PROPERTY(CommandBase *startInterviewCopilotSession READ startCommand CONSTANT)
     Q_PROPERTY(CommandBase *startSingleStreamInterviewWithRecording READ startSingleStreamCommand CONSTANT)
+    Q_PROPERTY(CommandBase *listResumes READ listResumesCommand CONSTANT)
+    Q_PROPERTY(CommandBase *getResume READ getResumeCommand CONSTANT)
 
 public:
     // Texts of a start refused before anything opens (also what the screens show).
@@ -132,6 +137,13 @@ public:
     Command0<void> *loadCommand() const { return m_load; }
     Command0<InterviewSessionStartOutcome> *startCommand() const { return m_start; }
     Command0<InterviewSessionStartOutcome> *startSingleStreamCommand() const { return m_startSingleStream; }
+    Command1<ListThreads, int> *listResumesCommand() const { return m_listResumes; }
+    Command1<Thread, QString> *getResumeCommand() const { return m_getResume; }
+    // The next resume page, when there is one and no page is loading.
+    Q_INVOKABLE void loadMoreResumes();
+
+    // The application's lifecycle reaches the session (pauses audio where the service offers it).
+    void updateAppLifecycle(AppLifecycleState state);
 
     QCoro::Task<Result<InterviewSessionStartOutcome>> startInterviewCopilotSession(bool startMicrophoneCapture = false);
     QCoro::Task<Result<InterviewSessionStartOutcome>> startSingleStreamInterviewWithRecording();
@@ -171,6 +183,7 @@ private:
     QCoro::Task<Result<void>> _loadHotwords();
     QCoro::Task<Result<void>> _loadEdgeNodes();
     QCoro::Task<Result<void>> _loadInitialResumes();
+    QCoro::Task<Result<ListThreads>> _listResumes(int page);
     QCoro::Task<Result<void>> _loadSilenceTimeout();
     QCoro::Task<Result<void>> _loadKnowledgeBase();
     QCoro::Task<Result<void>> _loadModelTiers();
@@ -232,4 +245,6 @@ private:
     Command0<void> *m_load = nullptr;
     Command0<InterviewSessionStartOutcome> *m_start = nullptr;
     Command0<InterviewSessionStartOutcome> *m_startSingleStream = nullptr;
+    Command1<ListThreads, int> *m_listResumes = nullptr;
+    Command1<Thread, QString> *m_getResume = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "application/interview/session_harness.h"
+#include "resume_routes.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 
 #include <QSignalSpy>
@@ -116,6 +117,32 @@ private slots:
             QVERIFY(c.vm->canStartWithInterviewLanguages());
             QCOMPARE(c.store->getInt(InterviewSharedPreferencesRepository::kSilenceTimeoutKey), std::optional<qint64>(800));
         }
+    }
+
+    void resumePagesAndSelection()
+    {
+        Copilot c;
+        auto &resumes = resumeRoutesState(c.h.fixture.service());
+        resumes.pageSize = 2;
+        for (int i = 0; i < 3; ++i)
+            resumes.records.append({101 + i, QStringLiteral("CV %1").arg(i), 0, QJsonValue()});
+        // Loading started in the constructor, before the records existed: load the first page again.
+        QVERIFY(c.waitForLoad());
+        awaitTask(c.vm->listResumesCommand()->execute(1));
+        QCOMPARE(c.vm->resumes().size(), 2);
+        QVERIFY(c.vm->hasMoreResumes());
+        QCOMPARE(c.vm->sessionSettings().resume->id, c.vm->resumes().first().id); // nothing chosen: the first
+        c.vm->loadMoreResumes();
+        QTRY_COMPARE(c.vm->resumes().size(), 3);
+        QVERIFY(!c.vm->hasMoreResumes());
+        c.vm->setInterviewResume(c.vm->resumes().last());
+        awaitTask(c.vm->listResumesCommand()->execute(1));
+        QCOMPARE(c.vm->sessionSettings().resume->id, c.vm->resumes().first().id); // gone from the page
+        resumes.records.clear();
+        awaitTask(c.vm->listResumesCommand()->execute(1));
+        QVERIFY(c.vm->resumes().isEmpty());
+        QVERIFY(!c.vm->sessionSettings().resume); // an empty page clears the choice
+        QVERIFY(c.vm->resumesLoaded() && !c.vm->resumesLoadFailed());
     }
 
     void secondStartWhileOneRunsIsRejected()
