@@ -1,5 +1,6 @@
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "application/interview/session_harness.h"
+#include "account_routes.h"
 #include "resume_routes.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 
@@ -9,22 +10,16 @@ using Level = InterviewLowBalanceLevel;
 
 namespace {
 
-// The harness's repository with a balance billed on the fake clock from the session's start.
+// The harness's repository, counting balance reads (the stand-in answers them).
 class BalanceRepository : public ScriptedRepository {
 public:
-    BalanceRepository(InterviewRepository *real, FakeClock *clock) : ScriptedRepository(real), m_clock(clock) {}
-    qint64 startedAtMs = 0;
-    qint64 points = 25;
+    using ScriptedRepository::ScriptedRepository;
     int reads = 0;
     QCoro::Task<Result<qint64>> getUserBalance() override
     {
         ++reads;
-        const qint64 elapsed = m_clock->nowMs() - startedAtMs;
-        co_return Result<qint64>::ok(std::max<qint64>(0, points - elapsed * 10 / 60'000));
+        return ScriptedRepository::getUserBalance();
     }
-
-private:
-    FakeClock *m_clock;
 };
 
 // A store whose reads fail, as a broken preferences file does.
@@ -78,7 +73,7 @@ struct Copilot {
     }
 
     SessionHarness h;
-    BalanceRepository repository{&h.realRepository, &h.clock};
+    BalanceRepository repository{&h.realRepository};
     std::shared_ptr<PreferencesStore> store;
     std::unique_ptr<InterviewSharedPreferencesRepository> preferences;
     std::unique_ptr<CopilotViewModel> vm;
@@ -206,6 +201,24 @@ private slots:
         QVERIFY(!c.vm->returnToLanguageSettings());
     }
 
+    void languageRefusedAtTheStart()
+    {
+        Copilot c;
+        QVERIFY(c.waitForLoad());
+        QVERIFY(c.vm->selectInterviewEdgeNode(std::pair(QString("edge-sh-1"), QString("cn-shanghai"))));
+        QVERIFY(awaitTask(c.vm->reloadInterviewLanguages()).isOk());
+        c.h.service.edgePrepareMode = InterviewRoutesState::EdgePrepareMode::LanguageRejected;
+        const int catalogsBefore = c.h.service.languagesServed;
+        const auto result = c.start();
+        QVERIFY(result.isError());
+        QVERIFY(result.errorAs<InterviewLanguageRejectedException>());
+        QVERIFY(c.vm->returnToLanguageSettings());
+        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::languageRejectedNoticeText());
+        QCOMPARE(c.h.service.languagesServed, catalogsBefore + 1);
+        QVERIFY(!c.vm->isConnected());
+        QCOMPARE(c.h.service.openSessionSockets, 0);
+    }
+
     void messagesBumpTheRevisionAndRaiseNewQuestions()
     {
         Copilot c;
@@ -236,19 +249,28 @@ private slots:
     void lowBalanceWarningsAndExhaustion()
     {
         Copilot c;
+        // A signed-in account on the stand-in whose points the service bills at 10 a minute.
+        AccountStandIn *accounts = accountStandIn(c.h.fixture.service());
+        c.h.api.credentials.setToken(accounts->signIn("low", "13800000000", QString()));
+        accounts->account("low")->points = 25;
         QVERIFY(c.waitForLoad());
-        c.repository.startedAtMs = c.h.clock.nowMs();
+        const qint64 startedAt = c.h.clock.nowMs();
         QVERIFY(c.start().isOk());
         QTRY_COMPARE(c.vm->pointsBalance(), std::optional<qint64>(25));
         QCOMPARE(c.vm->currentInterviewPointsPerMinute(), 10);
         QList<QPair<qint64, int>> warnings; // elapsed seconds, minutes
         QObject::connect(c.vm.get(), &CopilotViewModel::lowBalanceWarningChanged, c.vm.get(), [&] {
             if (c.vm->lowBalanceWarningMinutes() > 0) {
-                warnings.append({(c.h.clock.nowMs() - c.repository.startedAtMs) / 1000, c.vm->lowBalanceWarningMinutes()});
+                warnings.append({(c.h.clock.nowMs() - startedAt) / 1000, c.vm->lowBalanceWarningMinutes()});
                 c.vm->clearLowBalanceWarning(); // the consumer takes it
             }
         });
-        c.advance(100'000);
+        for (int second = 1; second <= 100; ++second) {
+            accounts->account("low")->points = std::max(0, 25 - second * 10 / 60);
+            c.advance(1'000);
+            QTest::qWait(1); // let a read started on this tick be answered
+        }
+        QCOMPARE(c.vm->pointsBalance(), std::optional<qint64>(15)); // the read at 60 s
         QCOMPARE(warnings, (QList<QPair<qint64, int>>{{30, 2}, {90, 1}}));
         QVERIFY(c.vm->isConnected());
         c.h.service.sendToSessions(interview_frames::envelope(407002, QStringLiteral("not shown")));
