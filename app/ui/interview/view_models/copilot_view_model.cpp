@@ -149,11 +149,8 @@ QCoro::Task<Result<ListThreads>> CopilotViewModel::_listResumes(int page)
     co_return result;
 }
 
-CopilotViewModel::~CopilotViewModel()
-{
-    if (m_coordinator && !m_disposed)
-        detach(dispose(), nullptr, "copilot dispose on destruction");
-}
+// The owner disposes first; otherwise the coordinator's own teardown ends any session.
+CopilotViewModel::~CopilotViewModel() = default;
 
 void CopilotViewModel::_connectCoordinator()
 {
@@ -585,7 +582,8 @@ QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool sta
         throw;
     }
     if (!self)
-        co_return StartResult::ok(InterviewSessionStartOutcome::superseded);
+        co_return operation.result.isError() ? StartResult::error(operation.result.errorPtr())
+                                             : StartResult::ok(operation.outcome);
     m_sessionStarting = false;
 
     if (operation.result.isError() && operation.result.errorAs<InterviewLanguageRejectedException>()) {
