@@ -3,8 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QtEndian>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -248,6 +253,52 @@ void registerInterviewRoutes(LocalService &service)
     using Request = LocalService::Request;
     using Responder = LocalService::Responder;
     using Status = QHttpServerResponder::StatusCode;
+
+    const auto servePing = [holder](const QString &node, const Request &request, const Responder &responder) {
+        holder->state.pingQueries.append(request.query.toString(QUrl::FullyEncoded));
+        const InterviewRoutesState::Ping ping = holder->state.pings.value(node);
+        const QPointer<StateHolder> alive(holder);
+        QPointer<QTcpSocket> socket = responder->socket();
+        auto answer = [alive, ping, socket, responder] {
+            if (!socket || !alive)
+                return;
+            if (!ping.endlessBody) {
+                LocalService::sendRaw(responder, "pong", "text/plain", QHttpServerResponder::StatusCode(ping.status));
+                return;
+            }
+            socket->write("HTTP/1.1 " + QByteArray::number(ping.status)
+                          + " Ping\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+            ++alive->state.openPingBodies;
+            // Counted down once, when the client has gone (the socket stops being connected or
+            // is destroyed with its server).
+            auto counted = std::make_shared<bool>(true);
+            const auto gone = [alive, counted] {
+                if (std::exchange(*counted, false) && alive)
+                    --alive->state.openPingBodies;
+            };
+            auto *timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, responder, gone] {
+                if (socket->state() != QAbstractSocket::ConnectedState) {
+                    timer->stop();
+                    gone();
+                    return;
+                }
+                socket->write(QByteArray(4096, 'x'));
+            });
+            QObject::connect(socket, &QObject::destroyed, timer, gone);
+            timer->start(5);
+        };
+        if (ping.delayMs > 0)
+            QTimer::singleShot(ping.delayMs, socket, answer);
+        else
+            answer();
+    };
+    service.addRoute("GET", QStringLiteral("/ping"), [servePing](const Request &request, const Responder &responder) {
+        servePing(QStringLiteral("main"), request, responder);
+    });
+    service.addRoute("GET", QStringLiteral("/edge/ping/{node_id}"), [servePing](const Request &request, const Responder &responder) {
+        servePing(request.captures.value(0), request, responder);
+    });
 
     service.addWebSocketRoute(QStringLiteral("/api/interview/session/v2"),
                               [holder](QWebSocket *socket, const Request &handshake) {

@@ -3,6 +3,7 @@
 #include "local_service.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWebSocket>
@@ -58,6 +59,17 @@ struct InterviewRoutesState {
 
     bool brokenModelTiers = false;
     QStringList hotwords{QStringLiteral("Kubernetes"), QStringLiteral("gRPC")};
+
+    // The ping endpoints: "/ping" (node "main") and "/edge/ping/{node_id}". A ping waits
+    // delayMs before its head; an endless one then writes body chunks until the client goes.
+    struct Ping {
+        int delayMs = 0;
+        int status = 200;
+        bool endlessBody = false;
+    };
+    QHash<QString, Ping> pings; // by node id; absent: answer at once with 200
+    QStringList pingQueries;    // the raw query of every ping, in arrival order
+    int openPingBodies = 0;     // endless bodies whose connection is still open
 };
 InterviewRoutesState &interviewRoutesState(LocalService &service);
 

@@ -11,6 +11,8 @@
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/user/user_repository.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_analytics_service.h"
@@ -126,8 +128,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
     }); // 35
-    // 36-40 MockInterviewRepository, ResumeAnalysisRepository, InterviewSharedPreferencesRepository,
-    //       VersionRepository, AppUpdateRepository
+    // 36-37 MockInterviewRepository, ResumeAnalysisRepository
+    c.add<InterviewSharedPreferencesRepository>(Kind::Plain, [](ServiceContainer &) {
+        return new InterviewSharedPreferencesRepository(PreferencesStore::shared());
+    }); // 38
+    // 39-40 VersionRepository, AppUpdateRepository
     c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
     }); // 41
@@ -135,9 +140,20 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new StoreReviewPrompter(false, c.read<UserRatingRepository>(), c.read<AppAnalyticsService>(),
                                        std::make_shared<UnavailableStoreReviewService>(), Clock::system());
     }); // 42
-    // 43-44 ResumeImportAccountScopeProvider, InterviewDefaultJdStore
+    c.add<ResumeImportAccountScopeProvider>(Kind::Plain, [](ServiceContainer &c) {
+        return new AnalyticsResumeImportAccountScopeProvider(c.read<AnalyticsIdentityService>(), c.read<UserRepository>());
+    }); // 43
+    c.add<InterviewDefaultJdStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesInterviewDefaultJdStore(c.read<SharedPreferencesService>(),
+                                                            c.read<ResumeImportAccountScopeProvider>());
+    }); // 44
     c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
-    // 46-48 InterviewHomeHandoff, InterviewHomePrefsStore, OnboardingEntry
+    // 46 InterviewHomeHandoff
+    c.add<InterviewHomePrefsStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesInterviewHomePrefsStore(PreferencesStore::shared(),
+                                                            c.read<ResumeImportAccountScopeProvider>());
+    }); // 47
+    // 48 OnboardingEntry
     c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
         return new ResumeImportCoordinator();
     }); // 49

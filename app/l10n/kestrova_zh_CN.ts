@@ -52,6 +52,21 @@
     </message>
 </context>
 <context>
+    <name>CopilotViewModel</name>
+    <message>
+        <source>Interview languages are unavailable. Refresh the language list and confirm your choice.</source>
+        <translation>面试语言暂不可用，请刷新语言列表并确认选择。</translation>
+    </message>
+    <message>
+        <source>The selected processing node is no longer available. Please choose again.</source>
+        <translation>所选处理节点已不可用，请重新选择。</translation>
+    </message>
+    <message>
+        <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
+        <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
     <name>Formatters</name>
     <message>
         <source>Best</source>

@@ -1,12 +1,250 @@
 #pragma once
 
-#include <QObject>
+#include "application/interview/interview_session_types.h"
+#include "domain/models/interview/interview_answer_instruction.h"
+#include "domain/models/interview/interview_billing.h"
+#include "domain/models/interview/interview_copilot_message.h"
+#include "domain/models/interview/interview_copilot_session_settings.h"
+#include "domain/models/interview/interview_edge_node.h"
+#include "domain/models/interview/interview_language_catalog.h"
+#include "domain/models/interview/interview_message_reducer.h"
+#include "domain/models/interview/interview_model_tier.h"
+#include "domain/models/resume/thread.h"
+#include "utils/command.h"
 
-// The view model behind one interview; the home screen hands it to the live interview screen.
-// Declared ahead of its feature so routes can recognise it as their typed extra
-// (qobject_cast); the feature fills in its state and commands.
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class AppAnalyticsService;
+class Clock;
+class InterviewAudioSource;
+class InterviewBalanceMonitor;
+class InterviewRepository;
+class InterviewSessionCoordinator;
+class InterviewSharedPreferencesRepository;
+
+// The view model behind one interview: the home screen creates it and disposes it; the live
+// interview screen receives the same object as its route extra and never disposes it.
+// It loads what an interview needs, starts sessions through its coordinator, merges the
+// service's messages and watches the points balance.
+//
+// One-shot notices (errorMessage, lowBalanceWarning, newQuestion) notify when they change;
+// the consumer sets them back to none after handling.
 class CopilotViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool balanceExhausted READ balanceExhausted NOTIFY balanceExhaustedChanged)
+    // Whole minutes of the pending low-balance warning; 0 while there is none.
+    Q_PROPERTY(int lowBalanceWarningMinutes READ lowBalanceWarningMinutes NOTIFY lowBalanceWarningChanged)
+    Q_PROPERTY(bool lowBalanceWarningExtendable READ lowBalanceWarningExtendable NOTIFY lowBalanceWarningChanged)
+    Q_PROPERTY(QString audioNotice READ audioNotice NOTIFY audioNoticeChanged)
+    Q_PROPERTY(int currentQuestionIndex READ currentQuestionIndex WRITE setCurrentQuestionIndex NOTIFY currentQuestionIndexChanged)
+    Q_PROPERTY(int messagesRevision READ messagesRevision NOTIFY messagesRevisionChanged)
+    Q_PROPERTY(QString newQuestionId READ newQuestionId NOTIFY newQuestionChanged)
+    Q_PROPERTY(bool returnToLanguageSettings READ returnToLanguageSettings NOTIFY returnToLanguageSettingsChanged)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY pointsBalanceChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
+    Q_PROPERTY(QString languageNotice READ languageNotice NOTIFY stateChanged)
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
+    Q_PROPERTY(CommandBase *startInterviewCopilotSession READ startCommand CONSTANT)
+    Q_PROPERTY(CommandBase *startSingleStreamInterviewWithRecording READ startSingleStreamCommand CONSTANT)
+    Q_PROPERTY(CommandBase *listResumes READ listResumesCommand CONSTANT)
+    Q_PROPERTY(CommandBase *getResume READ getResumeCommand CONSTANT)
+
 public:
-    using QObject::QObject;
+    // Texts of a start refused before anything opens (also what the screens show).
+    static QString languagesUnavailableText();
+    static QString edgeNodeUnavailableText();
+    static QString languageRejectedNoticeText();
+
+    // For the router's typed extra in tests; a real one comes from the home screen.
+    explicit CopilotViewModel(QObject *parent = nullptr);
+    // desktopAudioSource: the host's capture (the view model does not own it).
+    CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
+                     InterviewRepository *repository, InterviewAudioSource *desktopAudioSource, Clock *clock = nullptr,
+                     QObject *parent = nullptr);
+    ~CopilotViewModel() override;
+
+    // Notifiers.
+    QString errorMessage() const { return m_errorMessage.value_or(QString()); }
+    std::optional<QString> errorMessageValue() const { return m_errorMessage; }
+    Q_INVOKABLE void clearErrorMessage() { setErrorMessage(std::nullopt); }
+    bool balanceExhausted() const { return m_balanceExhausted; }
+    std::optional<InterviewLowBalanceWarning> lowBalanceWarning() const { return m_lowBalanceWarning; }
+    int lowBalanceWarningMinutes() const;
+    bool lowBalanceWarningExtendable() const { return m_lowBalanceWarning && m_lowBalanceWarning->extendable; }
+    Q_INVOKABLE void clearLowBalanceWarning() { setLowBalanceWarning(std::nullopt); }
+    QString audioNotice() const { return m_audioNotice.value_or(QString()); }
+    int currentQuestionIndex() const { return m_currentQuestionIndex; }
+    void setCurrentQuestionIndex(int index);
+    int messagesRevision() const { return m_messagesRevision; }
+    std::optional<InterviewCopilotMessage> newQuestion() const { return m_newQuestion; }
+    QString newQuestionId() const { return m_newQuestion ? m_newQuestion->id : QString(); }
+    Q_INVOKABLE void clearNewQuestion();
+    bool returnToLanguageSettings() const { return m_returnToLanguageSettings; }
+    bool isRecording() const { return m_isRecording; }
+    std::optional<qint64> pointsBalance() const;
+    QVariant pointsBalanceValue() const;
+    std::optional<QString> languageNoticeValue() const { return m_languageNotice; }
+    QString languageNotice() const { return m_languageNotice.value_or(QString()); }
+
+    // Session views.
+    bool isConnected() const;
+    InterviewTranscriptionStatus transcriptionStatus() const;
+    QList<InterviewCopilotMessage> questionAnswerPairs() const { return m_reducer.questionAnswerPairs(); }
+    QList<InterviewCopilotMessage> speechToTextMessages() const { return m_reducer.speechToTextMessages(); }
+    std::optional<QDateTime> messageFirstSeenAt(const QString &id) const;
+    std::optional<QDateTime> sessionStartedAt() const { return m_sessionStartedAt; }
+
+    // What loading found.
+    const InterviewCopilotSessionSettings &sessionSettings() const { return m_settings; }
+    QList<Thread> resumes() const { return m_resumes; }
+    bool resumesLoaded() const { return m_resumesLoaded; }
+    bool resumesLoadFailed() const { return m_resumesLoadFailed; }
+    bool hasMoreResumes() const { return m_hasMoreResumes; }
+    QList<InterviewEdgeNode> interviewEdgeNodes() const { return m_edgeNodes; }
+    QList<InterviewAnswerInstruction> interviewAnswerInstructions() const { return m_answerInstructions; }
+    bool languageCatalogFailed() const { return m_languageCatalogFailed; }
+    bool languageCatalogStale() const { return m_languageCatalogStale; }
+
+    // Choices before a session.
+    void setInterviewResume(std::optional<Thread> resume);
+    void setInterviewJdAttachment(std::optional<InterviewJdAttachment> attachment);
+    void setSpeechLanguage(const QString &code, std::optional<QString> translateTo);
+    // Selects a processing node (none: the main server); false when nothing changed or the
+    // language choice is frozen.
+    bool selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node);
+
+    bool canStartWithInterviewLanguages() const;
+    bool isSelectedInterviewEdgeNodeAvailable() const;
+    bool isLanguageChoiceFrozen() const;
+
+    // Per-minute rates the pickers show.
+    int interviewPointsPerMinuteForRegion(bool usesEdgeNode) const;
+    int currentInterviewPointsPerMinute() const;
+    bool interviewRateIncludesTranslation() const { return m_settings.translateToCode.has_value(); }
+
+    Command0<void> *loadCommand() const { return m_load; }
+    Command0<InterviewSessionStartOutcome> *startCommand() const { return m_start; }
+    Command0<InterviewSessionStartOutcome> *startSingleStreamCommand() const { return m_startSingleStream; }
+    Command1<ListThreads, int> *listResumesCommand() const { return m_listResumes; }
+    Command1<Thread, QString> *getResumeCommand() const { return m_getResume; }
+    // The next resume page, when there is one and no page is loading.
+    Q_INVOKABLE void loadMoreResumes();
+
+    // The application's lifecycle reaches the session (pauses audio where the service offers it).
+    void updateAppLifecycle(AppLifecycleState state);
+
+    QCoro::Task<Result<InterviewSessionStartOutcome>> startInterviewCopilotSession(bool startMicrophoneCapture = false);
+    QCoro::Task<Result<InterviewSessionStartOutcome>> startSingleStreamInterviewWithRecording();
+    QCoro::Task<> closeConnection(bool flushRecording = true);
+    Q_INVOKABLE void resetInterview();
+    QCoro::Task<> refreshPointsBalance();
+    QCoro::Task<Result<void>> reloadInterviewLanguages();
+    void handleIncomingServerMessage(const InterviewCopilotMessage &message);
+
+    // Ends everything: the session socket and the host's capture always stop, whichever
+    // teardown step fails. Later coordinator reports change nothing.
+    QCoro::Task<> dispose();
+    bool isDisposed() const { return m_disposed; }
+
+signals:
+    void errorMessageChanged();
+    void balanceExhaustedChanged();
+    void lowBalanceWarningChanged();
+    void audioNoticeChanged();
+    void currentQuestionIndexChanged();
+    void messagesRevisionChanged();
+    void newQuestionChanged();
+    void returnToLanguageSettingsChanged();
+    void isRecordingChanged();
+    void pointsBalanceChanged();
+    // The view model's own listeners: state the screens rebuild from has changed.
+    void stateChanged();
+
+protected:
+    // Teardown steps of dispose(), each run on its own; tests make one fail.
+    virtual void stopBalanceMonitorForDispose();
+    virtual QCoro::Task<> disposeActiveConnectionsAndRecorder();
+
+private:
+    QCoro::Task<Result<void>> _load();
+    QCoro::Task<Result<void>> _loadAnswerInstructions();
+    QCoro::Task<Result<void>> _loadHotwords();
+    QCoro::Task<Result<void>> _loadEdgeNodes();
+    QCoro::Task<Result<void>> _loadInitialResumes();
+    QCoro::Task<Result<ListThreads>> _listResumes(int page);
+    QCoro::Task<Result<void>> _loadSilenceTimeout();
+    QCoro::Task<Result<void>> _loadKnowledgeBase();
+    QCoro::Task<Result<void>> _loadModelTiers();
+    QCoro::Task<Result<void>> _loadAutoJump();
+    void _syncSelectedResumeWithLoadedResumes();
+    QCoro::Task<> _handleLanguageRejection();
+    void _startBalanceMonitor();
+    void _stopBalanceMonitor();
+    void _connectCoordinator();
+
+    void setErrorMessage(std::optional<QString> text);
+    void setLowBalanceWarning(std::optional<InterviewLowBalanceWarning> warning);
+    void setBalanceExhausted(bool value);
+    void setReturnToLanguageSettings(bool value);
+    void setRecording(bool value);
+
+    InterviewSharedPreferencesRepository *m_preferences = nullptr;
+    InterviewRepository *m_repository = nullptr;
+    QPointer<Clock> m_clock;
+    std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
+    InterviewBalanceMonitor *m_balance = nullptr;
+    InterviewMessageReducer m_reducer;
+    QHash<QString, QDateTime> m_messageFirstSeenAt;
+
+    InterviewCopilotSessionSettings m_settings;
+    bool m_sessionStarting = false;
+    std::optional<QDateTime> m_sessionStartedAt;
+    std::optional<QDateTime> m_durationStartedAt;
+    bool m_disposed = false;
+
+    QList<Thread> m_resumes;
+    int m_resumePage = 1;
+    bool m_hasMoreResumes = false;
+    bool m_resumesLoaded = false;
+    bool m_resumesLoadFailed = false;
+
+    std::optional<InterviewModelTierCatalog> m_modelTierCatalog;
+    QList<InterviewAnswerInstruction> m_answerInstructions;
+    bool m_autoJumpToNewQuestion = false;
+    QList<InterviewHotword> m_hotwords;
+    QList<InterviewEdgeNode> m_edgeNodes;
+    std::optional<InterviewLanguageCatalog> m_languageCatalog;
+    quint64 m_languageGeneration = 0;
+    quint64 m_edgeNodesGeneration = 0;
+    bool m_languageCatalogFailed = false;
+    bool m_languageCatalogStale = false;
+    std::optional<QString> m_languageNotice;
+
+    std::optional<QString> m_errorMessage;
+    bool m_balanceExhausted = false;
+    std::optional<InterviewLowBalanceWarning> m_lowBalanceWarning;
+    std::optional<QString> m_audioNotice;
+    int m_currentQuestionIndex = -1;
+    int m_messagesRevision = 0;
+    std::optional<InterviewCopilotMessage> m_newQuestion;
+    bool m_returnToLanguageSettings = false;
+    bool m_isRecording = false;
+
+    Command0<void> *m_load = nullptr;
+    Command0<InterviewSessionStartOutcome> *m_start = nullptr;
+    Command0<InterviewSessionStartOutcome> *m_startSingleStream = nullptr;
+    Command1<ListThreads, int> *m_listResumes = nullptr;
+    Command1<Thread, QString> *m_getResume = nullptr;
 };
