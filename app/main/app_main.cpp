@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "main/main_app.h"
 #include "platform/windows/windows_legacy_preferences_migrator.h"
+#include "ui/overlay/view_models/overlay_content_view_model.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -63,5 +64,8 @@ MainApp *runMainApp(Engine &engine, ServiceContainer *container)
 void overlayMain(Engine &engine)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    createRoot(engine, QStringLiteral("qrc:/Kestrova/main/OverlayMain.qml"), {});
+    auto *content = new OverlayContentViewModel(engine.appMessenger(), &engine);
+    createRoot(engine, QStringLiteral("qrc:/Kestrova/main/OverlayMain.qml"),
+               {{QStringLiteral("viewModel"), QVariant::fromValue(content)}});
+    content->start();
 }
