@@ -1,6 +1,7 @@
 #include "local_service.h"
 
 #include "account_routes.h"
+#include "captcha_routes.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -45,6 +46,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerCoreRoutes(*this);
     registerInterviewRoutes(*this);
     registerAccountRoutes(*this);
+    registerCaptchaRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

@@ -75,18 +75,19 @@ void LoginCodeViewModel::login()
 
 QCoro::Task<> LoginCodeViewModel::_handleLogin()
 {
-    if (!validateSmsCode(m_code) || !m_sms)
+    // A press while the sign-in runs does nothing (its outcome belongs to the running one).
+    if (!validateSmsCode(m_code) || !m_sms || loginRunning())
         co_return;
     QPointer<LoginCodeViewModel> self = this;
     const bool email = emailMode();
     const QString code = m_code;
-    if (email) {
-        auto *command = m_sms->emailLogin();
-        co_await command->execute({m_email, code});
-    } else {
-        auto *command = m_sms->smsLogin();
-        co_await command->execute({m_phone, code});
-    }
+    // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
+    // co_await expression twice.
+    const SmsLoginViewModel::Credentials credentials{email ? m_email : m_phone, code};
+    if (email)
+        co_await m_sms->emailLogin()->execute(credentials);
+    else
+        co_await m_sms->smsLogin()->execute(credentials);
     if (!self || !m_sms)
         co_return;
     if (signInCommand()->failed()) {
@@ -108,17 +109,19 @@ QCoro::Task<> LoginCodeViewModel::_handleResendCode()
     if (!resendEnabled())
         co_return;
     QPointer<LoginCodeViewModel> self = this;
-    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request([self]() {
+    std::function<void()> onFailure = [self]() {
         if (self && self->m_notifications)
             self->m_notifications->showErrorToast(tr("Failed to prove you are human"));
-    });
+    };
+    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
     if (!self || !captcha || !m_sms)
         co_return;
     const bool email = emailMode();
+    const SmsLoginViewModel::CodeRequest request{email ? m_email : m_phone, *captcha};
     if (email)
-        co_await m_sms->requestEmailVerificationCode()->execute({m_email, *captcha});
+        co_await m_sms->requestEmailVerificationCode()->execute(request);
     else
-        co_await m_sms->requestSmsVerificationCode()->execute({m_phone, *captcha});
+        co_await m_sms->requestSmsVerificationCode()->execute(request);
     if (!self || !m_sms)
         co_return;
     if (codeRequestCommand()->failed()) {

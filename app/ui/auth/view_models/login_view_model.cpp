@@ -184,14 +184,18 @@ void LoginViewModel::failedToProveHuman()
 QCoro::Task<bool> LoginViewModel::_requestSmsCode(QString phone)
 {
     QPointer<LoginViewModel> self = this;
-    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request([self]() {
+    // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
+    // co_await expression twice.
+    std::function<void()> onFailure = [self]() {
         if (self)
             self->failedToProveHuman();
-    });
+    };
+    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
     if (!self || !captcha)
         co_return false;
     auto *command = m_sms->requestSmsVerificationCode();
-    co_await command->execute({phone, *captcha});
+    SmsLoginViewModel::CodeRequest request{phone, *captcha};
+    co_await command->execute(request);
     if (!self)
         co_return false;
     if (!command->failed())
@@ -204,14 +208,16 @@ QCoro::Task<bool> LoginViewModel::_requestSmsCode(QString phone)
 QCoro::Task<bool> LoginViewModel::_requestEmailCode(QString email)
 {
     QPointer<LoginViewModel> self = this;
-    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request([self]() {
+    std::function<void()> onFailure = [self]() {
         if (self)
             self->failedToProveHuman();
-    });
+    };
+    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
     if (!self || !captcha)
         co_return false;
     auto *command = m_sms->requestEmailVerificationCode();
-    co_await command->execute({email, *captcha});
+    SmsLoginViewModel::CodeRequest request{email, *captcha};
+    co_await command->execute(request);
     if (!self)
         co_return false;
     if (!command->failed())
@@ -318,7 +324,8 @@ QCoro::Task<> LoginViewModel::_submitPassword()
     }
     QPointer<LoginViewModel> self = this;
     auto *command = m_sms->passwordLogin();
-    co_await command->execute({fullPhoneNumber(), m_password});
+    SmsLoginViewModel::Credentials credentials{fullPhoneNumber(), m_password};
+    co_await command->execute(credentials);
     if (!self)
         co_return;
     if (command->failed()) {
@@ -344,9 +351,13 @@ QCoro::Task<> LoginViewModel::_submitExpandedCode()
     const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
     if (target.isEmpty())
         co_return;
-    QPointer<LoginViewModel> self = this;
     auto *command = email ? m_sms->emailLogin() : m_sms->smsLogin();
-    co_await command->execute({target, code});
+    // A press while the sign-in runs does nothing (its outcome belongs to the running one).
+    if (command->running())
+        co_return;
+    QPointer<LoginViewModel> self = this;
+    SmsLoginViewModel::Credentials credentials{target, code};
+    co_await command->execute(credentials);
     if (!self)
         co_return;
     if (command->failed()) {
