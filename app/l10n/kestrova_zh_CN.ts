@@ -371,6 +371,21 @@
     </message>
 </context>
 <context>
+    <name>LoginModeSwitch</name>
+    <message>
+        <source>SMS code</source>
+        <translation>短信验证码</translation>
+    </message>
+    <message>
+        <source>Email code</source>
+        <translation>邮箱验证码</translation>
+    </message>
+    <message>
+        <source>Password login</source>
+        <translation>密码登录</translation>
+    </message>
+</context>
+<context>
     <name>LoginScreen</name>
     <message>
         <source>Login</source>
@@ -459,18 +474,6 @@
     <message>
         <source>Please enter the verification code</source>
         <translation>请输入验证码</translation>
-    </message>
-    <message>
-        <source>SMS code</source>
-        <translation>短信验证码</translation>
-    </message>
-    <message>
-        <source>Email code</source>
-        <translation>邮箱验证码</translation>
-    </message>
-    <message>
-        <source>Password login</source>
-        <translation>密码登录</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "config/service_container.h"
+#include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "local_service.h"
 #include "ui/auth/view_models/captcha_view_model.h"
 #include "ui/core/notifications/notification_manager.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QDir>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -80,4 +85,16 @@ inline QList<QJsonObject> bodiesTo(const LocalService &service, const QString &p
             bodies.append(request.jsonBody());
     }
     return bodies;
+}
+
+// The session token in a file of this test's own home instead of the session's keyring,
+// which other test processes share: a sign-in here signs nobody else in.
+inline void keepSecretsPrivate(ServiceContainer &container)
+{
+    container.replace<SharedPreferencesService>(ServiceContainer::Kind::Plain, [](ServiceContainer &) {
+        const QString file = QDir::homePath() + QStringLiteral("/test-secrets.json");
+        auto secrets = std::make_shared<SecretStore>(std::make_unique<OwnerOnlyFileSecretBackend>(file),
+                                                     std::make_unique<OwnerOnlyFileSecretBackend>(file));
+        return new SharedPreferencesService(PreferencesStore::shared(), secrets);
+    });
 }

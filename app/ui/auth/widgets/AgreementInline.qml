@@ -18,12 +18,14 @@ Column {
 
     Row {
         width: root.width
-        spacing: 2
+        spacing: 4
         CheckBox {
             id: box
             objectName: "agreementCheckBox"
             checked: root.checked
-            padding: 4
+            implicitWidth: 28
+            implicitHeight: 28
+            padding: 5
             Accessible.name: qsTr("I have read and agree to the ") + qsTr("Terms of Service") + qsTr(" and ")
                              + qsTr("Privacy Policy")
             onToggled: root.toggled(box.checked)
@@ -50,7 +52,7 @@ Column {
             contentItem: Item {}
         }
         Flow {
-            width: root.width - box.width - 2
+            width: root.width - box.width - 4
             anchors.verticalCenter: box.verticalCenter
             Text {
                 text: qsTr("I have read and agree to the ")

@@ -19,8 +19,8 @@ FocusScope {
     property int inputMethodHints: Qt.ImhNone
     property bool reserveErrorLine: true
     property real fieldHeight: 52
-    // An optional control at the end of the field (the password's eye button).
-    property Component trailing: null
+    // Optional controls at the end of the field (the password's eye button).
+    property alias trailing: trailingRow.data
     readonly property alias field: input
     signal edited(string text)
     signal accepted()
@@ -47,7 +47,7 @@ FocusScope {
         color: root.dimmed ? AppTheme.mutedText : AppTheme.ink
         selectByMouse: true
         leftPadding: 14
-        rightPadding: trailingLoader.active ? trailingLoader.width + 8 : 14
+        rightPadding: trailingRow.width > 0 ? trailingRow.width + 8 : 14
         topPadding: 0
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter
@@ -70,10 +70,8 @@ FocusScope {
             border.color: root.showError ? AppTheme.danger : (input.activeFocus ? AppTheme.accent : AppTheme.strongBorder)
         }
     }
-    Loader {
-        id: trailingLoader
-        active: root.trailing !== null
-        sourceComponent: root.trailing
+    Row {
+        id: trailingRow
         anchors.right: input.right
         anchors.rightMargin: 4
         anchors.verticalCenter: input.verticalCenter

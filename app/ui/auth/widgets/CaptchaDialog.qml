@@ -100,6 +100,8 @@ Popup {
             objectName: "captchaWebViewLoader"
             anchors.top: divider.bottom
             anchors.bottom: parent.bottom
+            // Clear of the rounded corners below.
+            anchors.bottomMargin: 12
             width: parent.width
             // The web engine is loaded only when a captcha is shown.
             active: root.captcha !== null && root.visible

@@ -129,6 +129,7 @@ Popup {
                 required property string dialCode
                 required property string isoCode
                 readonly property bool selected: row.isoCode === root.selectedIsoCode
+                objectName: "countryRow_" + row.isoCode
                 width: list.width
                 height: 48
                 focusPolicy: Qt.StrongFocus

@@ -31,7 +31,9 @@ Rectangle {
             root.router.go(location)
         }
     }
+    // The code input takes the keyboard focus when the page opens.
     Component.onCompleted: form.boxes.focusInput()
+    StackView.onActivated: form.boxes.focusInput()
 
     GlobalAppBar {
         id: bar

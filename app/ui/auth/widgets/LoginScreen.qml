@@ -83,8 +83,10 @@ Rectangle {
                 width: parent.width
                 spacing: 20
 
-                ModeSwitch {
+                LoginModeSwitch {
                     width: parent.width
+                    currentMode: root.mode
+                    onSelected: mode => root.viewModel.selectLoginMode(mode)
                 }
 
                 Column {
@@ -104,13 +106,11 @@ Rectangle {
                             font: AppTheme.font(14, 500)
                             color: AppTheme.secondaryText
                         }
-                        AppButton {
+                        LinkButton {
                             objectName: "changeIdentifier"
                             visible: root.wideCodeStep
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            variant: AppTheme.ButtonText
-                            dense: true
                             label: root.mode === LoginViewModel.Email ? qsTr("Change email") : qsTr("Change phone")
                             onClicked: root.viewModel.returnToExpandedIdentifier()
                         }
@@ -209,7 +209,7 @@ Rectangle {
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                         onEdited: text => root.viewModel.password = text
                         onAccepted: root.viewModel.submitPassword()
-                        trailing: Component {
+                        trailing: [
                             ToolButton {
                                 objectName: "passwordVisibility"
                                 implicitWidth: 40
@@ -228,18 +228,16 @@ Rectangle {
                                 onClicked: root.viewModel.passwordVisible = !root.viewModel.passwordVisible
                                 Accessible.onPressAction: root.viewModel.passwordVisible = !root.viewModel.passwordVisible
                             }
-                        }
+                        ]
                     }
                     Item {
                         visible: root.mode === LoginViewModel.Password
                         width: parent.width
                         height: forgot.height
-                        AppButton {
+                        LinkButton {
                             id: forgot
                             objectName: "forgotPassword"
                             anchors.right: parent.right
-                            variant: AppTheme.ButtonText
-                            dense: true
                             label: qsTr("Forgot password?")
                             onClicked: root.viewModel.forgotPassword()
                         }
@@ -315,12 +313,10 @@ Rectangle {
                                     font: AppTheme.font(14, 500)
                                     color: AppTheme.secondaryText
                                 }
-                                AppButton {
+                                LinkButton {
                                     objectName: "resendButton"
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    variant: AppTheme.ButtonText
-                                    dense: true
                                     enabled: root.viewModel.resendEnabled
                                     label: root.viewModel.resendSeconds === 0
                                            ? qsTr("Resend")
@@ -372,58 +368,5 @@ Rectangle {
         compactLayout: root.compact
         onChosen: row => root.viewModel.chooseCountry(row)
         onDismissed: root.viewModel.closeCountrySelector()
-    }
-
-    // The three ways to sign in, as equal tabs; tapping the active one resets its code step.
-    component ModeSwitch: Rectangle {
-        id: modeSwitch
-        implicitHeight: 44
-        radius: 10
-        color: AppTheme.lightFill
-        border.width: 1
-        border.color: AppTheme.border
-        Row {
-            anchors.fill: parent
-            anchors.margins: 3
-            Repeater {
-                model: [
-                    { mode: LoginViewModel.Sms, label: qsTr("SMS code") },
-                    { mode: LoginViewModel.Email, label: qsTr("Email code") },
-                    { mode: LoginViewModel.Password, label: qsTr("Password login") }
-                ]
-                delegate: AbstractButton {
-                    id: tab
-                    required property var modelData
-                    readonly property bool active: root.mode === tab.modelData.mode
-                    objectName: "modeTab" + tab.modelData.mode
-                    width: (modeSwitch.width - 6) / 3
-                    height: modeSwitch.height - 6
-                    focusPolicy: Qt.StrongFocus
-                    text: tab.modelData.label
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: tab.modelData.label
-                    Accessible.selected: tab.active
-                    onClicked: root.viewModel.selectLoginMode(tab.modelData.mode)
-                    Accessible.onPressAction: root.viewModel.selectLoginMode(tab.modelData.mode)
-                    Keys.onReturnPressed: root.viewModel.selectLoginMode(tab.modelData.mode)
-                    Keys.onEnterPressed: root.viewModel.selectLoginMode(tab.modelData.mode)
-                    background: Rectangle {
-                        radius: 8
-                        color: tab.active ? "white" : "transparent"
-                        border.width: tab.visualFocus ? 2 : (tab.active ? 1 : 0)
-                        border.color: tab.visualFocus ? AppTheme.accent : AppTheme.strongBorder
-                    }
-                    contentItem: Text {
-                        text: tab.modelData.label
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font: AppTheme.font(14, tab.active ? 600 : 400)
-                        color: tab.active ? AppTheme.ink : AppTheme.mutedText
-                        elide: Text.ElideRight
-                        Accessible.ignored: true
-                    }
-                }
-            }
-        }
     }
 }

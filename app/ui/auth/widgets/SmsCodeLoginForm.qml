@@ -28,25 +28,21 @@ Column {
     Item {
         width: root.width
         height: Math.max(resend.height, change.height)
-        AppButton {
+        LinkButton {
             id: resend
             objectName: "resendButton"
             anchors.left: parent.left
             width: Math.min(implicitWidth, parent.width - change.width - 8)
-            variant: AppTheme.ButtonText
-            dense: true
             enabled: root.viewModel.resendEnabled
             label: root.viewModel.resendSeconds === 0
                    ? qsTr("Resend")
                    : qsTr("Resend code in %1 seconds").arg(root.viewModel.resendSeconds)
             onClicked: root.viewModel.resend()
         }
-        AppButton {
+        LinkButton {
             id: change
             objectName: "changeIdentifier"
             anchors.right: parent.right
-            variant: AppTheme.ButtonText
-            dense: true
             label: root.viewModel.emailMode ? qsTr("Change email") : qsTr("Change phone")
             onClicked: root.returnRequested()
         }

@@ -195,7 +195,7 @@ Rectangle {
                         secret: !root.viewModel.passwordVisible
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                         onEdited: value => root.viewModel.newPassword = value
-                        trailing: Component {
+                        trailing: [
                             ToolButton {
                                 objectName: "passwordVisibility"
                                 implicitWidth: 40
@@ -215,7 +215,7 @@ Rectangle {
                                 onClicked: root.viewModel.passwordVisible = !root.viewModel.passwordVisible
                                 Accessible.onPressAction: root.viewModel.passwordVisible = !root.viewModel.passwordVisible
                             }
-                        }
+                        ]
                     }
                     Text {
                         width: parent.width

@@ -40,6 +40,7 @@ class TestLoginViewModel : public QObject {
         {
             providersRemote(container, ServiceEnvironment{nullptr, ApiOrigin{QStringLiteral("http"),
                                                                              QStringLiteral("127.0.0.1"), service.port()}});
+            keepSecretsPrivate(container);
             LoginViewModel::Services services;
             services.countries = container.read<CountryCodeRepository>();
             services.notifications = &notes;

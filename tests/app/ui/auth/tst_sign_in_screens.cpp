@@ -1,0 +1,412 @@
+#include "account_routes.h"
+#include "captcha_routes.h"
+#include "config/app_settings_provider.h"
+#include "config/providers_remote.h"
+#include "config/service_container.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "data/services/preferences/preferences_store.h"
+#include "engine.h"
+#include "local_service_fixture.h"
+#include "main/app_main.h"
+#include "main/main_app.h"
+#include "test_environment.h"
+#include "ui/auth/view_models/login_view_model.h"
+#include "ui/core/utils/web_page.h"
+#include "ui/sign_in_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
+
+// The sign-in screens as a user meets them: the whole app against the local stand-in of the
+// service, its captcha test page in the web view, in a narrow and a wide window.
+class TestSignInScreens : public QObject {
+    Q_OBJECT
+
+    static constexpr auto kPhone = "13800000000";
+
+    struct App {
+        LocalServiceFixture service;
+        Engine engine{QStringLiteral("main")};
+        ServiceContainer *container = new ServiceContainer(&engine);
+        MainApp *mainApp = nullptr;
+        QQuickWindow window;
+
+        App(QSize size, const QString &language, CaptchaStandIn::Answer captcha = CaptchaStandIn::Answer::pass)
+        {
+            PreferencesStore::shared()->setString(QStringLiteral("app_locale"), language);
+            QFile::remove(QDir::homePath() + QStringLiteral("/test-secrets.json"));
+            captchaStandIn(service.service())->setAnswer(captcha);
+            providersRemote(*container, ServiceEnvironment{engine.appMessenger(),
+                                                           ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"),
+                                                                     service.port()}});
+            keepSecretsPrivate(*container);
+            mainApp = runMainApp(engine, container);
+            auto *root = qobject_cast<QQuickItem *>(engine.rootObject());
+            root->setParentItem(window.contentItem());
+            window.resize(size);
+            root->setSize(size);
+            window.show();
+        }
+        bool start()
+        {
+            if (!QTest::qWaitForWindowExposed(&window))
+                return false;
+            engine.notifyFrameRendered(); // the stored language applies after the first frame
+            return QTest::qWaitFor([this] { return location() == QLatin1String("/landing"); }, 5000);
+        }
+        QString location() const { return mainApp->router()->location(); }
+        LocalService &stub() { return service.service(); }
+        QQuickItem *root() const { return qobject_cast<QQuickItem *>(engine.rootObject()); }
+        // The showing item of that name on the page the router shows.
+        // In the scene as drawn (popups included) and not hidden.
+        static QQuickItem *find(QQuickItem *from, const QString &name)
+        {
+            if (!from->isVisible())
+                return nullptr;
+            if (from->objectName() == name)
+                return from;
+            for (QQuickItem *child : from->childItems()) {
+                if (QQuickItem *found = find(child, name))
+                    return found;
+            }
+            return nullptr;
+        }
+        QQuickItem *item(const QString &name) const { return find(window.contentItem(), name); }
+        QQuickItem *page(const QString &name) const { return item(name); }
+        // Laid out as the next frame shows it.
+        void settle() { QQuickTest::qWaitForPolish(&window); }
+        void click(QQuickItem *item)
+        {
+            settle();
+            QTest::mouseClick(&window, Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        }
+        bool clickNamed(const QString &name)
+        {
+            if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, 5000))
+                return false;
+            settle();
+            click(item(name));
+            return true;
+        }
+        // Types into the named field (an AuthTextField, or any item that takes text).
+        bool type(const QString &fieldName, const QString &text)
+        {
+            if (!QTest::qWaitFor([&] { return item(fieldName) != nullptr; }, 5000))
+                return false;
+            QQuickItem *field = item(fieldName);
+            QQuickItem *input = field->findChild<QQuickItem *>(QStringLiteral("authTextInput"));
+            (input ? input : field)->forceActiveFocus();
+            keys(text);
+            return true;
+        }
+        // Typed into whatever has the keyboard focus.
+        void keys(const QString &text)
+        {
+            for (const QChar c : text)
+                QTest::keyClick(&window, c.toLatin1());
+        }
+        QString text(const QString &name) const
+        {
+            QQuickItem *found = item(name);
+            if (!found)
+                return QString();
+            if (QQuickItem *label = found->findChild<QQuickItem *>(QStringLiteral("buttonLabel")))
+                return label->property("text").toString();
+            return found->property("text").toString();
+        }
+        QList<QJsonObject> bodies(const char *path) { return bodiesTo(stub(), QLatin1String(path)); }
+        QStringList toasts() const
+        {
+            QStringList shown;
+            ToastModel *model = mainApp->notifications()->toasts();
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->messageAt(row);
+            return shown;
+        }
+    };
+
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+    }
+
+    // Sign-in by SMS code, e-mail code and password, in both flows and both languages.
+    void signIn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("getCodeLabel");
+        for (const int width : {600, 1200}) {
+            const char *flow = width < 700 ? "narrow" : "wide";
+            QTest::addRow("%s, SMS, Chinese", flow) << width << "zh" << int(LoginViewModel::Sms) << "获取验证码";
+            QTest::addRow("%s, SMS, English", flow) << width << "en" << int(LoginViewModel::Sms) << "Get code";
+            QTest::addRow("%s, e-mail, English", flow) << width << "en" << int(LoginViewModel::Email) << "Get code";
+            QTest::addRow("%s, e-mail, Chinese", flow) << width << "zh" << int(LoginViewModel::Email) << "获取验证码";
+            QTest::addRow("%s, password, Chinese", flow) << width << "zh" << int(LoginViewModel::Password) << "登录";
+        }
+    }
+    void signIn()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(int, mode);
+        QFETCH(QString, getCodeLabel);
+        App app(QSize(width, 820), language);
+        QVERIFY(app.start());
+        if (mode == LoginViewModel::Password) {
+            AccountStandIn *accounts = accountStandIn(app.stub());
+            accounts->signIn(QStringLiteral("+8613800000000"), QStringLiteral("+8613800000000"), QString());
+            accounts->account(QStringLiteral("+8613800000000"))->password = QStringLiteral("open-sesame");
+        }
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QCOMPARE(bool(app.item(QStringLiteral("loginAppBar"))), width < 700);
+        QVERIFY(app.clickNamed(QStringLiteral("modeTab%1").arg(mode)));
+
+        if (mode == LoginViewModel::Email) {
+            QVERIFY(app.type(QStringLiteral("emailField"), QStringLiteral(" Jane@Example.com")));
+        } else {
+            QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));
+        }
+        if (mode == LoginViewModel::Password)
+            QVERIFY(app.type(QStringLiteral("passwordField"), QStringLiteral("open-sesame")));
+        QCOMPARE(app.text(QStringLiteral("submitButton")), getCodeLabel);
+        QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+
+        if (mode != LoginViewModel::Password) {
+            // The captcha page answers by itself; then the code goes out once.
+            const char *request = mode == LoginViewModel::Email ? "/api/user/login_ses/request_code"
+                                                                : "/api/user/login_sms/request_code";
+            QTRY_COMPARE_WITH_TIMEOUT(app.bodies(request).size(), 1, 20000);
+            QCOMPARE(app.bodies(request).first().value("ticket").toString(), CaptchaStandIn::ticketFor(language));
+            if (width < 700) {
+                QTRY_COMPARE(app.location(), QStringLiteral("/login/code"));
+                QTRY_VERIFY(app.page(QStringLiteral("loginCodeScreen")));
+                QTRY_VERIFY(app.item(QStringLiteral("sentToLine")));
+                const QString sentTo = app.text(QStringLiteral("sentToLine"));
+                QVERIFY2(sentTo.endsWith(mode == LoginViewModel::Email ? QStringLiteral(" jane@example.com")
+                                                                      : QStringLiteral(" +8613800000000")),
+                         qPrintable(sentTo));
+                // The code input has the focus when the page opens; a paste keeps its digits.
+                QTRY_VERIFY(app.item(QStringLiteral("codeInput")) && app.item(QStringLiteral("codeInput"))->hasActiveFocus());
+                app.keys(QStringLiteral("a2b4c6d8e1f0g7"));
+            } else {
+                QTRY_VERIFY(app.item(QStringLiteral("codeStep")));
+                QVERIFY(app.type(QStringLiteral("codeField"), QStringLiteral("24681")));
+                QVERIFY(!app.item(QStringLiteral("codeLoginButton"))->isEnabled());
+                app.keys(QStringLiteral("0"));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/"), 10000);
+        const char *login = mode == LoginViewModel::Email ? "/api/user/login_ses"
+                            : mode == LoginViewModel::Sms ? "/api/user/login_sms"
+                                                          : "/api/user/login_password";
+        QCOMPARE(app.bodies(login).size(), 1);
+        QVERIFY(app.toasts().isEmpty());
+    }
+
+    // Unticked agreement: no captcha, the inline error, nothing sent.
+    void untickedAgreement_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("Chinese") << "zh" << "请先同意用户协议和隐私政策";
+        QTest::newRow("English") << "en" << "Please agree to the terms and privacy policy first";
+    }
+    void untickedAgreement()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        App app(QSize(1200, 820), language);
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"), QVariantMap{{QStringLiteral("agreementAccepted"), false}});
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QVERIFY(!app.item(QStringLiteral("agreementError")));
+        QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));
+        QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+        QTRY_VERIFY(app.item(QStringLiteral("agreementError")));
+        QCOMPARE(app.text(QStringLiteral("agreementError")), error);
+        QTest::qWait(100);
+        QCOMPARE(captchaStandIn(app.stub())->pagesServed(), 0);
+        QVERIFY(!app.item(QStringLiteral("captchaTitle")));
+        QVERIFY(app.bodies("/api/user/login_sms/request_code").isEmpty());
+        QVERIFY(app.clickNamed(QStringLiteral("agreementCheckBox"))); // ticking hides the error
+        QTRY_VERIFY(!app.item(QStringLiteral("agreementError")));
+    }
+
+    // A captcha closed by the user sends nothing and says nothing; a failed one says so.
+    void captchaThatDoesNotPass_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("closed") << int(CaptchaStandIn::Answer::manual) << "zh" << QStringList{};
+        QTest::newRow("failed, Chinese") << int(CaptchaStandIn::Answer::fail) << "zh" << QStringList{"验证失败"};
+        QTest::newRow("cancelled, English") << int(CaptchaStandIn::Answer::cancel) << "en"
+                                            << QStringList{"Failed to prove you are human"};
+    }
+    void captchaThatDoesNotPass()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, language);
+        QFETCH(QStringList, toasts);
+        App app(QSize(600, 820), language, CaptchaStandIn::Answer(answer));
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));
+        QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+        QTRY_VERIFY(app.item(QStringLiteral("captchaTitle")));
+        QCOMPARE(app.text(QStringLiteral("captchaTitle")), language == QLatin1String("zh") ? QStringLiteral("安全验证")
+                                                                                          : QStringLiteral("Security check"));
+        QTRY_COMPARE_WITH_TIMEOUT(captchaStandIn(app.stub())->pagesServed(), 1, 20000);
+        if (CaptchaStandIn::Answer(answer) == CaptchaStandIn::Answer::manual) {
+            QTest::qWait(300);
+            QVERIFY(app.item(QStringLiteral("captchaTitle"))); // the page waits for the user
+            QVERIFY(app.clickNamed(QStringLiteral("captchaClose")));
+        }
+        QTRY_VERIFY(!app.item(QStringLiteral("captchaTitle")));
+        QTRY_COMPARE(app.toasts(), toasts);
+        QTest::qWait(100);
+        QVERIFY(app.bodies("/api/user/login_sms/request_code").isEmpty());
+        QCOMPARE(app.location(), QStringLiteral("/login"));
+    }
+
+    // The wide code step: its countdown label, "Change phone", and a fresh code.
+    void wideCodeStep_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("countdown"); // pattern of the resend label while counting
+        QTest::addColumn<QString>("change");
+        QTest::newRow("Chinese") << "zh" << "^(60|59|58)秒后重新发送$" << "修改手机号";
+        QTest::newRow("English") << "en" << "^Resend code in (60|59|58) seconds$" << "Change phone";
+    }
+    void wideCodeStep()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, countdown);
+        QFETCH(QString, change);
+        App app(QSize(1200, 820), language);
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));
+        QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("codeStep")), 20000);
+        QVERIFY(QRegularExpression(countdown).match(app.text(QStringLiteral("resendButton"))).hasMatch());
+        QVERIFY(!app.item(QStringLiteral("resendButton"))->isEnabled());
+        QCOMPARE(app.text(QStringLiteral("changeIdentifier")), change);
+        QTRY_VERIFY(app.item(QStringLiteral("codeField"))->findChild<QQuickItem *>(QStringLiteral("authTextInput"))->hasActiveFocus());
+        app.keys(QStringLiteral("12"));
+
+        // Back to the number: kept and editable, the code gone, "Get code" ready at once.
+        QVERIFY(app.clickNamed(QStringLiteral("changeIdentifier")));
+        QTRY_VERIFY(!app.item(QStringLiteral("codeStep")));
+        QQuickItem *phoneInput = app.item(QStringLiteral("phoneField"))->findChild<QQuickItem *>(QStringLiteral("authTextInput"));
+        QTRY_VERIFY(phoneInput->hasActiveFocus());
+        QCOMPARE(phoneInput->property("text").toString(), QString::fromLatin1(kPhone));
+        QVERIFY(!phoneInput->property("readOnly").toBool());
+        QVERIFY(app.item(QStringLiteral("submitButton"))->isEnabled());
+        QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.bodies("/api/user/login_sms/request_code").size(), 2, 20000);
+        QTRY_VERIFY(app.item(QStringLiteral("codeStep")));
+        QVERIFY(QRegularExpression(countdown).match(app.text(QStringLiteral("resendButton"))).hasMatch());
+        QCOMPARE(app.item(QStringLiteral("codeField"))->findChild<QQuickItem *>(QStringLiteral("authTextInput"))
+                     ->property("text").toString(),
+                 QString());
+    }
+
+    // The pages rendered to PNG files for a person to look at (sign_in_pictures/ in the
+    // test's working folder); each must at least show something in several colours.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("login-narrow-zh") << 600 << "zh" << "login";
+        QTest::newRow("login-narrow-en") << 600 << "en" << "login";
+        QTest::newRow("login-wide-zh") << 1200 << "zh" << "login";
+        QTest::newRow("login-wide-en") << 1200 << "en" << "login";
+        QTest::newRow("login-wide-email-en") << 1200 << "en" << "email";
+        QTest::newRow("login-wide-password-zh") << 1200 << "zh" << "password";
+        QTest::newRow("login-wide-code-zh") << 1200 << "zh" << "code";
+        QTest::newRow("code-page-narrow-zh") << 600 << "zh" << "code";
+        QTest::newRow("captcha-narrow-en") << 600 << "en" << "captcha";
+    }
+    void pictures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(QString, step);
+        App app(QSize(width, 820), language,
+                step == QLatin1String("captcha") ? CaptchaStandIn::Answer::manual : CaptchaStandIn::Answer::pass);
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        if (step == QLatin1String("email") || step == QLatin1String("password"))
+            QVERIFY(app.clickNamed(QStringLiteral("modeTab%1").arg(step == QLatin1String("email") ? 1 : 2)));
+        if (step == QLatin1String("code") || step == QLatin1String("captcha")) {
+            QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));
+            QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+            if (step == QLatin1String("captcha"))
+                QTRY_COMPARE_WITH_TIMEOUT(captchaStandIn(app.stub())->pagesServed(), 1, 20000);
+            else if (width < 700)
+                QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("codeInput")) && app.item(QStringLiteral("codeInput"))->hasActiveFocus(), 20000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("codeStep")), 20000);
+            app.keys(QStringLiteral("24"));
+        }
+        QTest::qWait(step == QLatin1String("captcha") ? 1500 : 400); // transitions and the page's own drawing
+        app.settle();
+        const QImage image = app.window.grabWindow();
+        QVERIFY(!image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() > 20, "the page drew next to nothing");
+        QDir().mkpath(QStringLiteral("sign_in_pictures"));
+        QVERIFY(image.save(QStringLiteral("sign_in_pictures/%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    }
+
+    // The country selector marks the chosen entry by its ISO code and hands its dial code back.
+    void countrySelector()
+    {
+        App app(QSize(1200, 820), QStringLiteral("zh"));
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QVERIFY(app.clickNamed(QStringLiteral("countryCodeButton")));
+        QTRY_VERIFY(app.item(QStringLiteral("countryPickerTitle")));
+        QCOMPARE(app.text(QStringLiteral("countryPickerTitle")), QStringLiteral("选择国家/地区"));
+        QTRY_VERIFY(app.item(QStringLiteral("countrySearch"))->hasActiveFocus());
+        app.keys(QStringLiteral("+1"));
+        QQuickItem *list = app.item(QStringLiteral("countryList"));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QVERIFY(app.item(QStringLiteral("countryRow_US")));
+        QVERIFY(app.clickNamed(QStringLiteral("countryRow_CA")));
+        QTRY_VERIFY(!app.item(QStringLiteral("countryPickerTitle")));
+        QTRY_COMPARE(app.text(QStringLiteral("dialCodeText")), QStringLiteral("+1"));
+        QCOMPARE(app.mainApp->router()->visibleEntry()->viewModel()->property("countryIsoCode").toString(),
+                 QStringLiteral("CA"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    testsupport::prepareEnvironment();
+    prepareWebViewSupport(); // the captcha's web view, before the application object
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSignInScreens tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_sign_in_screens.moc"
