@@ -1,12 +1,11 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Kestrova
 
 // The settings page of the home shell: the account and its points, account security,
 // language and font size, the legal pages and the update check, redeem codes, contact and
-// account deletion, and sign-out.
+// account deletion, and sign-out. The rows' value texts are components that the kit's rows
+// load; they read this page's view model from the page's own context.
 Rectangle {
     id: root
     objectName: "settingScreen"
@@ -156,7 +155,9 @@ Rectangle {
                         iconName: "language"
                         title: qsTr("Language")
                         tappable: true
+                        // qmllint disable unqualified
                         trailing: Component { RowValue { value: root.viewModel.languageName; chevron: true } }
+                        // qmllint enable unqualified
                         onClicked: languageDialog.open()
                     }
                     AppListDivider { width: parent.width }
@@ -166,7 +167,9 @@ Rectangle {
                         iconName: "text_size"
                         title: qsTr("Font size")
                         tappable: true
+                        // qmllint disable unqualified
                         trailing: Component { RowValue { value: root.viewModel.fontScaleText; chevron: true } }
+                        // qmllint enable unqualified
                         onClicked: root.router.push("/settings/font-size")
                     }
                 }
@@ -202,7 +205,9 @@ Rectangle {
                         iconName: "star"
                         title: qsTr("Check for updates")
                         tappable: true
+                        // qmllint disable unqualified
                         trailing: Component { RowValue { value: root.viewModel.appVersion } }
+                        // qmllint enable unqualified
                         onClicked: root.viewModel.checkForUpdate()
                     }
                 }
@@ -232,7 +237,9 @@ Rectangle {
                         iconName: "mail"
                         title: qsTr("Contact us")
                         tappable: true
+                        // qmllint disable unqualified
                         trailing: Component { RowValue { value: root.viewModel.contactValue; chevron: true } }
+                        // qmllint enable unqualified
                         onClicked: root.viewModel.contact()
                     }
                     AppListDivider { width: parent.width }
@@ -330,7 +337,9 @@ Rectangle {
                         Accessible.name: entry.modelData.name
                         Accessible.checked: entry.current
                         onClicked: {
+                            // qmllint disable unqualified
                             root.viewModel.chooseLanguage(entry.modelData.code)
+                            // qmllint enable unqualified
                             languageDialog.close()
                         }
                         contentItem: Item {

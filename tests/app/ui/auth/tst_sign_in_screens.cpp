@@ -1,24 +1,10 @@
 #include "account_routes.h"
-#include "captcha_routes.h"
 #include "config/app_settings_provider.h"
-#include "config/providers_remote.h"
-#include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
-#include "data/services/preferences/preferences_store.h"
-#include "engine.h"
-#include "local_service_fixture.h"
-#include "main/app_main.h"
-#include "main/main_app.h"
-#include "test_environment.h"
 #include "ui/auth/view_models/login_view_model.h"
-#include "ui/core/utils/web_page.h"
-#include "ui/sign_in_test_support.h"
+#include "ui/app_scene.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QtQuickTest/quicktest.h>
 
 // The sign-in screens as a user meets them: the whole app against the local stand-in of the
 // service, its captcha test page in the web view, in a narrow and a wide window.
@@ -26,108 +12,7 @@ class TestSignInScreens : public QObject {
     Q_OBJECT
 
     static constexpr auto kPhone = "13800000000";
-
-    struct App {
-        LocalServiceFixture service;
-        Engine engine{QStringLiteral("main")};
-        ServiceContainer *container = new ServiceContainer(&engine);
-        MainApp *mainApp = nullptr;
-        QQuickWindow window;
-
-        App(QSize size, const QString &language, CaptchaStandIn::Answer captcha = CaptchaStandIn::Answer::pass)
-        {
-            PreferencesStore::shared()->setString(QStringLiteral("app_locale"), language);
-            QFile::remove(QDir::homePath() + QStringLiteral("/test-secrets.json"));
-            captchaStandIn(service.service())->setAnswer(captcha);
-            providersRemote(*container, ServiceEnvironment{engine.appMessenger(),
-                                                           ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"),
-                                                                     service.port()}});
-            keepSecretsPrivate(*container);
-            mainApp = runMainApp(engine, container);
-            auto *root = qobject_cast<QQuickItem *>(engine.rootObject());
-            root->setParentItem(window.contentItem());
-            window.resize(size);
-            root->setSize(size);
-            window.show();
-        }
-        bool start()
-        {
-            if (!QTest::qWaitForWindowExposed(&window))
-                return false;
-            engine.notifyFrameRendered(); // the stored language applies after the first frame
-            return QTest::qWaitFor([this] { return location() == QLatin1String("/landing"); }, 5000);
-        }
-        QString location() const { return mainApp->router()->location(); }
-        LocalService &stub() { return service.service(); }
-        QQuickItem *root() const { return qobject_cast<QQuickItem *>(engine.rootObject()); }
-        // The showing item of that name on the page the router shows.
-        // In the scene as drawn (popups included) and not hidden.
-        static QQuickItem *find(QQuickItem *from, const QString &name)
-        {
-            if (!from->isVisible())
-                return nullptr;
-            if (from->objectName() == name)
-                return from;
-            for (QQuickItem *child : from->childItems()) {
-                if (QQuickItem *found = find(child, name))
-                    return found;
-            }
-            return nullptr;
-        }
-        QQuickItem *item(const QString &name) const { return find(window.contentItem(), name); }
-        QQuickItem *page(const QString &name) const { return item(name); }
-        // Laid out as the next frame shows it.
-        void settle() { QQuickTest::qWaitForPolish(&window); }
-        void click(QQuickItem *item)
-        {
-            settle();
-            QTest::mouseClick(&window, Qt::LeftButton, {},
-                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        }
-        bool clickNamed(const QString &name)
-        {
-            if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, 5000))
-                return false;
-            settle();
-            click(item(name));
-            return true;
-        }
-        // Types into the named field (an AuthTextField, or any item that takes text).
-        bool type(const QString &fieldName, const QString &text)
-        {
-            if (!QTest::qWaitFor([&] { return item(fieldName) != nullptr; }, 5000))
-                return false;
-            QQuickItem *field = item(fieldName);
-            QQuickItem *input = field->findChild<QQuickItem *>(QStringLiteral("authTextInput"));
-            (input ? input : field)->forceActiveFocus();
-            keys(text);
-            return true;
-        }
-        // Typed into whatever has the keyboard focus.
-        void keys(const QString &text)
-        {
-            for (const QChar c : text)
-                QTest::keyClick(&window, c.toLatin1());
-        }
-        QString text(const QString &name) const
-        {
-            QQuickItem *found = item(name);
-            if (!found)
-                return QString();
-            if (QQuickItem *label = found->findChild<QQuickItem *>(QStringLiteral("buttonLabel")))
-                return label->property("text").toString();
-            return found->property("text").toString();
-        }
-        QList<QJsonObject> bodies(const char *path) { return bodiesTo(stub(), QLatin1String(path)); }
-        QStringList toasts() const
-        {
-            QStringList shown;
-            ToastModel *model = mainApp->notifications()->toasts();
-            for (int row = 0; row < model->rowCount(); ++row)
-                shown << model->messageAt(row);
-            return shown;
-        }
-    };
+    using App = AppScene;
 
 private slots:
     void init()
@@ -363,14 +248,8 @@ private slots:
             app.keys(QStringLiteral("24"));
         }
         QTest::qWait(step == QLatin1String("captcha") ? 1500 : 400); // transitions and the page's own drawing
-        app.settle();
-        const QImage image = app.window.grabWindow();
-        QVERIFY(!image.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4)
-            for (int x = 0; x < image.width(); x += 4)
-                colours.insert(image.pixel(x, y));
-        QVERIFY2(colours.size() > 20, "the page drew next to nothing");
+        const QImage image = app.picture();
+        QVERIFY2(!image.isNull(), "the page drew next to nothing");
         QDir().mkpath(QStringLiteral("sign_in_pictures"));
         QVERIFY(image.save(QStringLiteral("sign_in_pictures/%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
@@ -398,15 +277,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    testsupport::prepareEnvironment();
-    prepareWebViewSupport(); // the captcha's web view, before the application object
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestSignInScreens tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-
+KESTROVA_WEB_VIEW_TEST_MAIN(TestSignInScreens)
 #include "tst_sign_in_screens.moc"
