@@ -63,7 +63,9 @@ MainApp *runMainApp(Engine &engine, ServiceContainer *container)
 
 void overlayMain(Engine &engine)
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // One style per process: the main window's engine may have set it already.
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     auto *content = new OverlayContentViewModel(engine.appMessenger(), &engine);
     createRoot(engine, QStringLiteral("qrc:/Kestrova/main/OverlayMain.qml"),
                {{QStringLiteral("viewModel"), QVariant::fromValue(content)}});
