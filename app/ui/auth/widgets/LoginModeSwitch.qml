@@ -26,7 +26,7 @@ Rectangle {
                 { mode: LoginViewModel.Email, label: qsTr("Email code") },
                 { mode: LoginViewModel.Password, label: qsTr("Password login") }
             ]
-            delegate: AbstractButton {
+            delegate: TabButton {
                 id: tab
                 required property var modelData
                 readonly property int mode: tab.modelData.mode
@@ -35,10 +35,12 @@ Rectangle {
                 width: (root.width - 6) / 3
                 height: root.height - 6
                 focusPolicy: Qt.StrongFocus
+                // The view model decides the active tab; a tap only asks for its mode.
+                checkable: false
+                checked: tab.active
+                padding: 0
                 text: tab.modelData.label
-                Accessible.role: Accessible.PageTab
                 Accessible.name: tab.modelData.label
-                Accessible.selected: tab.active
                 onClicked: root.selected(tab.mode)
                 Accessible.onPressAction: root.selected(tab.mode)
                 Keys.onReturnPressed: root.selected(tab.mode)

@@ -10,10 +10,11 @@ Rectangle {
     id: root
     property RouteEntry routeEntry: null
     property AppRouter router: null
-    // The route's arguments are an untyped map; this page reads its "title" and "url".
+    // The route's arguments are an untyped map; this page reads its "title" and "url" (qualified:
+    // a bare "arguments" in a binding is the binding function's own).
     readonly property var arguments: routeEntry ? routeEntry.arguments : ({})
-    readonly property string title: arguments.title ?? ""
-    readonly property url url: arguments.url ?? ""
+    readonly property string title: root.arguments.title ?? ""
+    readonly property url url: root.arguments.url ?? ""
     color: "white"
 
     GlobalAppBar {

@@ -254,6 +254,32 @@ private slots:
         QVERIFY(image.save(QStringLiteral("sign_in_pictures/%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
 
+    // The agreement's links open the terms and the privacy policy inside the app.
+    void agreementLinksOpenThePages_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("terms") << "termsLink" << "《用户协议》" << "/agreement";
+        QTest::newRow("privacy") << "privacyLink" << "《隐私政策》" << "/agreement_privacy";
+    }
+    void agreementLinksOpenThePages()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        App app(QSize(1200, 820), QStringLiteral("zh"));
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QVERIFY(app.clickNamed(link));
+        QTRY_COMPARE(app.mainApp->router()->visibleEntry()->screen(), QStringLiteral("webPage"));
+        const QVariantMap arguments = app.mainApp->router()->visibleEntry()->arguments();
+        QCOMPARE(arguments.value(QStringLiteral("title")).toString(), title);
+        QCOMPARE(arguments.value(QStringLiteral("url")).toUrl(), QUrl(app.service.baseUrl() + path));
+        QTRY_COMPARE(app.text(QStringLiteral("appBarTitle")), title);
+    }
+
     // The country selector marks the chosen entry by its ISO code and hands its dial code back.
     void countrySelector()
     {

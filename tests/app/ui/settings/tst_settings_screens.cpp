@@ -71,6 +71,32 @@ private slots:
         save(image, QStringLiteral("settings-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
+    // The legal pages and the deletion form open inside the app, titled like their rows.
+    void rowsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("terms") << "termsRow" << "使用条款" << "/agreement";
+        QTest::newRow("privacy") << "privacyRow" << "隐私政策" << "/agreement_privacy";
+        QTest::newRow("delete account") << "deleteAccountRow" << "注销账号" << "/forms/account-deletion";
+    }
+    void rowsOpenTheirPages()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        AppScene app(QSize(1200, 1330), QStringLiteral("zh"));
+        QVERIFY(openSettings(app));
+        QVERIFY(app.clickNamed(row));
+        QTRY_COMPARE(app.mainApp->router()->visibleEntry()->screen(), QStringLiteral("webPage"));
+        QCOMPARE(app.mainApp->router()->visibleEntry()->arguments().value(QStringLiteral("url")).toUrl(),
+                 QUrl(app.service.baseUrl() + path));
+        QTRY_COMPARE(app.text(QStringLiteral("appBarTitle")), title);
+        QVERIFY(app.clickNamed(QStringLiteral("appBarBack")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
+    }
+
     void languageDialogSwitchesTheInterface()
     {
         AppScene app(QSize(1200, 1000), QStringLiteral("zh"));
