@@ -15,6 +15,7 @@
 #include "ui/core/utils/web_page.h"
 #include "ui/sign_in_test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -162,6 +163,25 @@ struct AppScene {
         const VoidResult result = testsupport::awaitTask(
             container->read<AuthRepository>()->smsLogin(phone, QStringLiteral("246810")));
         return result.isOk();
+    }
+    // Every showing control that assistive technology can press, by name; an empty name
+    // is a control nobody can tell apart.
+    QStringList pressableNames()
+    {
+        settle();
+        QStringList names;
+        collectPressable(QAccessible::queryAccessibleInterface(&window), names);
+        return names;
+    }
+    static void collectPressable(QAccessibleInterface *node, QStringList &names)
+    {
+        if (!node || node->state().invisible)
+            return;
+        const QAccessibleActionInterface *actions = node->actionInterface();
+        if (actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            names << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            collectPressable(node->child(i), names);
     }
     // The window as drawn now, once laid out; null when it drew next to nothing.
     QImage picture()

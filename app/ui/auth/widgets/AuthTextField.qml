@@ -10,6 +10,8 @@ FocusScope {
     id: root
     property string text
     property string placeholder
+    // What assistive technology calls the field; the hint unless the field has none.
+    property string accessibleName: placeholder
     property string errorText: ""
     property bool showError: false
     property bool readOnly: false
@@ -51,7 +53,7 @@ FocusScope {
         topPadding: 0
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter
-        Accessible.name: root.placeholder
+        Accessible.name: root.accessibleName
         Accessible.description: root.showError ? root.errorText : ""
         function showModelText() {
             if (input.text !== root.text)

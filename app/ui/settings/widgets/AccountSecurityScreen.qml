@@ -192,6 +192,7 @@ Rectangle {
                         fieldHeight: 48
                         reserveErrorLine: false
                         text: root.viewModel.newPassword
+                        accessibleName: qsTr("New password")
                         secret: !root.viewModel.passwordVisible
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                         onEdited: value => root.viewModel.newPassword = value
@@ -232,7 +233,7 @@ Rectangle {
                         fieldHeight: 48
                         reserveErrorLine: false
                         text: root.viewModel.confirmPassword
-                        placeholder: qsTr("Confirm new password")
+                        accessibleName: qsTr("Confirm new password")
                         secret: !root.viewModel.passwordVisible
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                         onEdited: value => root.viewModel.confirmPassword = value

@@ -15,6 +15,8 @@ class TestSignInScreens : public QObject {
     using App = AppScene;
 
 private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
@@ -278,6 +280,35 @@ private slots:
         QCOMPARE(arguments.value(QStringLiteral("title")).toString(), title);
         QCOMPARE(arguments.value(QStringLiteral("url")).toUrl(), QUrl(app.service.baseUrl() + path));
         QTRY_COMPARE(app.text(QStringLiteral("appBarTitle")), title);
+    }
+
+    // Every control a user can press has a name, in every mode and on the code page.
+    void everyControlHasAName()
+    {
+        App app(QSize(600, 820), QStringLiteral("en"));
+        QVERIFY(app.start());
+        app.mainApp->router()->go(QStringLiteral("/login"));
+        QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
+        QStringList seen;
+        for (const int mode : {1, 2, 0}) {
+            QVERIFY(app.clickNamed(QStringLiteral("modeTab%1").arg(mode)));
+            const QStringList names = app.pressableNames();
+            QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+            seen << names;
+        }
+        for (const char *expected : {"SMS code", "Email code", "Password login", "Select country/region +86",
+                                     "Show password", "Forgot password?", "Terms of Service", "Privacy Policy",
+                                     "Get code", "Login"})
+            QVERIFY2(seen.contains(QLatin1String(expected)), expected);
+
+        QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));
+        QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.page(QStringLiteral("loginCodeScreen")), 20000);
+        QTest::qWait(400);
+        const QStringList names = app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Back", "Change phone", "Login"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
     }
 
     // The country selector marks the chosen entry by its ISO code and hands its dial code back.

@@ -30,6 +30,8 @@ class TestSettingsScreens : public QObject {
     }
 
 private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
@@ -69,6 +71,38 @@ private slots:
         const QImage image = app.picture();
         QVERIFY2(!image.isNull(), "the page drew next to nothing");
         save(image, QStringLiteral("settings-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // Every control a user can press on the three pages has a name.
+    void everyControlHasAName()
+    {
+        AppScene app(QSize(1200, 1330), QStringLiteral("en"));
+        QVERIFY(openSettings(app));
+        QTest::qWait(300);
+        QStringList names = app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Buy Now", "Account & security", "Language", "Font size", "Terms of use",
+                                     "Privacy policy", "Check for updates", "Redeem Code", "Contact us",
+                                     "Delete account", "Logout"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+
+        QVERIFY(app.clickNamed(QStringLiteral("accountSecurityRow")));
+        QTRY_VERIFY(app.item(QStringLiteral("passwordForm")));
+        QTest::qWait(400);
+        names = app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Back", "Get code", "Show password", "Set password"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+
+        QVERIFY(app.clickNamed(QStringLiteral("appBarBack")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
+        QTest::qWait(400);
+        QVERIFY(app.clickNamed(QStringLiteral("fontSizeRow")));
+        QTRY_VERIFY(app.item(QStringLiteral("fontSizeScreen")));
+        QTest::qWait(400);
+        names = app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY(names.contains(QStringLiteral("Confirm")));
     }
 
     // The legal pages and the deletion form open inside the app, titled like their rows.
