@@ -421,6 +421,21 @@ private slots:
         QCOMPARE(s.captcha->shown, 0);
     }
 
+    // No one-tap phone authentication exists here: the command fails without asking the service.
+    void phoneAuthLoginFailsAtHome()
+    {
+        Scene s;
+        SmsLoginViewModel *sms = s.vm->smsLoginViewModel();
+        sms->phoneAuthLogin()->trigger();
+        QTRY_VERIFY(sms->phoneAuthLogin()->hasResult());
+        const auto *failure = sms->phoneAuthLogin()->result()->errorAs<PhoneAuthFailure>();
+        QVERIFY(failure);
+        QCOMPARE(failure->code, QStringLiteral("unsupported"));
+        QTest::qWait(20);
+        QVERIFY(s.bodies("/api/user/login_phone_auth").isEmpty());
+        QVERIFY(s.bodies("/api/share").isEmpty()); // and no sign-in event
+    }
+
     // The code entry page: its own countdown and resend, and sign-in by the sixth digit.
     void codePage_data()
     {

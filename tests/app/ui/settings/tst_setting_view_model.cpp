@@ -6,6 +6,8 @@
 #include "data/services/preferences/preferences_store.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
+#include "fake_clock.h"
+#include "ui/settings/view_models/account_security_view_model.h"
 #include "ui/settings/view_models/font_size_view_model.h"
 #include "ui/settings/view_models/setting_view_model.h"
 #include "ui/sign_in_test_support.h"
@@ -87,7 +89,25 @@ class FakeAuth : public AuthRepository {
 public:
     std::optional<VoidResult> logoutResult;
     int logouts = 0;
+    std::optional<QString> maskedPhone; // none: the code request is refused
+    int codeRequests = 0;
+    bool refuseSave = false;
+    int saves = 0;
     QCoro::Task<bool> isAuthenticated() override { co_return true; }
+    QCoro::Task<Result<QString>> requestPasswordCode(CaptchaRequest) override
+    {
+        ++codeRequests;
+        if (!maskedPhone)
+            co_return Result<QString>::error(ApiError(200, 400100, QStringLiteral("{}")));
+        co_return Result<QString>::ok(*maskedPhone);
+    }
+    QCoro::Task<VoidResult> setPassword(QString, QString) override
+    {
+        ++saves;
+        if (refuseSave)
+            co_return VoidResult::error(ApiError(200, 400101, QStringLiteral("{}")));
+        co_return VoidResult::ok();
+    }
     QCoro::Task<VoidResult> logout() override
     {
         ++logouts;
@@ -111,7 +131,8 @@ public slots:
 
 } // namespace
 
-// The settings page's logic with fakes for the services it calls.
+// The settings, account security and font size pages' logic with fakes for the services
+// they call.
 class TestSettingViewModel : public QObject {
     Q_OBJECT
 
@@ -368,6 +389,134 @@ private slots:
         testsupport::awaitTask(s.settings.setFontScale(1.2));
         QCOMPARE(vm->fontScaleText(), QStringLiteral("1.2x"));
         QVERIFY(changed.size() >= 2);
+    }
+
+    // The account security page: a code only behind a passed captcha, its countdown, and
+    // what each failure says.
+    void accountSecurityCode_data()
+    {
+        QTest::addColumn<QString>("captcha");  // the page's message; empty: the user closes it
+        QTest::addColumn<bool>("serviceRefuses");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QStringList>("infos");
+        QTest::newRow("sent") << QString::fromLatin1(CaptchaPlayer::kPass) << false << 1 << QStringList{}
+                              << QStringList{"Code sent"};
+        QTest::newRow("captcha closed") << "" << false << 0 << QStringList{} << QStringList{};
+        QTest::newRow("captcha failed: closed without a word") << R"({"ret": 9})" << false << 0 << QStringList{}
+                                                               << QStringList{};
+        QTest::newRow("refused by the service") << QString::fromLatin1(CaptchaPlayer::kPass) << true << 1
+                                                << QStringList{"Failed to send verification code"} << QStringList{};
+    }
+    void accountSecurityCode()
+    {
+        QFETCH(QString, captcha);
+        QFETCH(bool, serviceRefuses);
+        QFETCH(int, requests);
+        QFETCH(QStringList, errors);
+        QFETCH(QStringList, infos);
+        Scene s(profileWith("+8613812345678", "", 0));
+        s.auth.maskedPhone = serviceRefuses ? std::optional<QString>() : std::optional<QString>("186****0001");
+        FakeClock clock;
+        AccountSecurityViewModel page(&s.users, &s.auth, new CaptchaPrompt(nullptr, {}), &s.notes, &clock);
+        CaptchaPlayer player(page.captcha());
+        player.message = captcha;
+        QTRY_VERIFY(!page.loading());
+        QCOMPARE(page.maskedPhone(), QStringLiteral("138****5678"));
+        QVERIFY(!page.hasPassword());
+        page.requestCode();
+        QTRY_COMPARE(player.shown, 1);
+        QTRY_VERIFY(!page.captcha()->current());
+        QTRY_COMPARE(s.auth.codeRequests, requests);
+        QTRY_COMPARE(s.notes.infos, infos);
+        QCOMPARE(s.notes.errors, errors);
+        QVERIFY(!page.requestingCode());
+        if (infos.isEmpty()) {
+            QCOMPARE(page.countdown(), 0);
+            QVERIFY(page.codeButtonEnabled());
+            return;
+        }
+        QCOMPARE(page.maskedPhone(), QStringLiteral("186****0001")); // as the service gave it
+        QCOMPARE(page.countdown(), 60);
+        QVERIFY(!page.codeButtonEnabled());
+        page.requestCode(); // nothing while counting down
+        clock.advance(1000);
+        QCOMPARE(page.countdown(), 59);
+        clock.advance(59000);
+        QCOMPARE(page.countdown(), 0);
+        QVERIFY(page.codeButtonEnabled());
+        QCOMPARE(clock.pendingTimers(), 0);
+        QCOMPARE(s.auth.codeRequests, 1);
+    }
+
+    void accountSecuritySave_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<bool>("serviceRefuses");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("seven characters") << "246810" << "abcdefg" << "abcdefg" << false
+                                          << QStringList{"Use 8–128 characters and no more than 512 bytes"} << false;
+        QTest::newRow("confirmation differs") << "246810" << "abcdefgh" << "abcdefgX" << false
+                                              << QStringList{"Passwords do not match"} << false;
+        QTest::newRow("refused code") << "111111" << "abcdefgh" << "abcdefgh" << true
+                                      << QStringList{"Could not save password. Check the code and try again."} << false;
+        QTest::newRow("saved") << "246810" << "abcdefgh" << "abcdefgh" << false << QStringList{} << true;
+    }
+    void accountSecuritySave()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QFETCH(bool, serviceRefuses);
+        QFETCH(QStringList, errors);
+        QFETCH(bool, saved);
+        Scene s(profileWith("+8613812345678", "", 0));
+        s.auth.refuseSave = serviceRefuses;
+        FakeClock clock;
+        AccountSecurityViewModel page(&s.users, &s.auth, new CaptchaPrompt(nullptr, {}), &s.notes, &clock);
+        QTRY_VERIFY(page.hasProfile());
+        page.setCode(QStringLiteral("12345"));
+        page.setNewPassword(password);
+        page.setConfirmPassword(confirmation);
+        QVERIFY(!page.saveEnabled()); // five digits
+        page.setCode(code);
+        QVERIFY(page.saveEnabled());
+        s.users.profile = Result<UserProfile>::ok([] {
+            UserProfile p = profileWith("+8613812345678", "", 0);
+            p.hasPassword = true;
+            return p;
+        }());
+        page.savePassword();
+        QTRY_VERIFY(!page.saving());
+        QTest::qWait(20);
+        QCOMPARE(s.notes.errors, errors);
+        QCOMPARE(s.auth.saves, serviceRefuses || saved ? 1 : 0);
+        if (saved) {
+            QTRY_COMPARE(s.notes.infos,
+                         QStringList{"Password saved. You can now log in with your phone and password."});
+            QVERIFY(page.hasPassword()); // the profile was read again
+            QCOMPARE(page.code(), QString());
+            QCOMPARE(page.newPassword(), QString());
+        } else {
+            QCOMPARE(page.newPassword(), password); // the fields keep their contents
+            QCOMPARE(page.code(), code);
+        }
+    }
+
+    void accountSecurityProfileFailure()
+    {
+        Scene s(std::nullopt);
+        FakeClock clock;
+        AccountSecurityViewModel page(&s.users, &s.auth, new CaptchaPrompt(nullptr, {}), &s.notes, &clock);
+        QTRY_VERIFY(!page.loading());
+        QCOMPARE(s.notes.errors, QStringList{"Login failed"});
+        QVERIFY(!page.hasProfile());
+        page.requestCode(); // no phone: nothing
+        QTest::qWait(20);
+        QVERIFY(!page.captcha()->current());
     }
 
     // The font size page previews its scale and stores it only when confirmed.
