@@ -1,6 +1,7 @@
 #include "local_service.h"
 
 #include "account_routes.h"
+#include "captcha_routes.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -49,6 +50,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerAccountRoutes(*this);
     registerResumeRoutes(*this);
     registerJdAnalysisRoutes(*this);
+    registerCaptchaRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

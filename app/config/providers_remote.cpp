@@ -8,6 +8,8 @@
 #include "clock.h"
 #include "application/rating/store_review_prompter.h"
 #include "data/repositories/auth/auth_repository_impl.h"
+#include "data/repositories/auth/country_code_repository.h"
+#include "data/repositories/updates/app_update_repository.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/user/user_repository.h"
@@ -24,6 +26,7 @@
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
+#include "data/services/captcha/html_loader.h"
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
@@ -94,7 +97,15 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AccountApi>(Kind::Plain, [](ServiceContainer &c) {
         return new AccountApiImpl(c.read<BaseApiClient>());
     }); // 18
-    // 19-21 AppUpdateApi, OrderApi, HtmlLoader
+    // 19-20 AppUpdateApi, OrderApi
+    c.add<HtmlLoader>(Kind::Plain, [](ServiceContainer &c) {
+        // A build whose service is the local stand-in shows the stand-in's captcha test page.
+        const ApiOrigin &origin = c.read<BaseApiClient>()->origin();
+        std::optional<QUrl> standIn;
+        if (origin.isLoopbackHost())
+            standIn = QUrl(origin.text() + QLatin1String(HtmlLoader::kStandInCaptchaPath));
+        return new HtmlLoader(c.network(), standIn);
+    }); // 21
     c.add<InterviewApi>(Kind::Plain, [](ServiceContainer &c) {
         return new InterviewApiImpl(c.read<BaseApiClient>());
     }); // 22
@@ -114,7 +125,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
                                       c.read<SessionCredentials>(), c.read<BaseApiClient>(),
                                       c.read<AnalyticsIdentityService>(), c.read<AppAnalyticsService>());
     }); // 30
-    // 31 CountryCodeRepository
+    c.add<CountryCodeRepository>(Kind::Plain, [](ServiceContainer &) { return new LocalCountryCodeRepository(); }); // 31
     c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRepositoryImpl(c.read<UserApi>(), c.read<AnalyticsIdentityService>());
     }); // 32
@@ -132,7 +143,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<InterviewSharedPreferencesRepository>(Kind::Plain, [](ServiceContainer &) {
         return new InterviewSharedPreferencesRepository(PreferencesStore::shared());
     }); // 38
-    // 39-40 VersionRepository, AppUpdateRepository
+    // 39 VersionRepository
+    c.add<AppUpdateRepository>(Kind::Plain, [](ServiceContainer &c) {
+        // Stands in until the update check lands with the purchases and updates feature.
+        return new NoUpdateAppUpdateRepository(c.read<AppInfoProvider>());
+    }); // 40
     c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
     }); // 41

@@ -2,10 +2,135 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>AccountSecurityScreen</name>
+    <message>
+        <source>Account &amp; security</source>
+        <translation>账号与安全</translation>
+    </message>
+    <message>
+        <source>At least 8 characters. A longer password is recommended.</source>
+        <translation>至少 8 个字符，建议使用较长密码。</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>Confirm new password</source>
+        <translation>确认新密码</translation>
+    </message>
+    <message>
+        <source>Get code</source>
+        <translation>获取验证码</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
+    </message>
+    <message>
+        <source>Link a phone number to this account first.</source>
+        <translation>当前账号未绑定手机号，请先绑定手机号</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Password not set</source>
+        <translation>未设置密码</translation>
+    </message>
+    <message>
+        <source>Password set</source>
+        <translation>已设置密码</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>手机号</translation>
+    </message>
+    <message>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>Resend code in %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
+    </message>
+    <message>
+        <source>Send a code to your current linked phone number</source>
+        <translation>向当前绑定手机号发送专用验证码</translation>
+    </message>
+    <message>
+        <source>Set password</source>
+        <translation>设置密码</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>显示密码</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSecurityViewModel</name>
+    <message>
+        <source>Code sent</source>
+        <translation>验证码已发送</translation>
+    </message>
+    <message>
+        <source>Could not save password. Check the code and try again.</source>
+        <translation>设置密码失败，请检查验证码后重试</translation>
+    </message>
+    <message>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
+    </message>
+    <message>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
+    </message>
+    <message>
+        <source>Password saved. You can now log in with your phone and password.</source>
+        <translation>密码已设置，可以使用手机号和密码登录</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message>
+        <source>Use 8–128 characters and no more than 512 bytes</source>
+        <translation>密码需为 8–128 个字符，且不超过 512 字节</translation>
+    </message>
+</context>
+<context>
     <name>AdaptiveAppDialog</name>
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>AgreementInline</name>
+    <message>
+        <source> and </source>
+        <translation>和</translation>
+    </message>
+    <message>
+        <source>I have read and agree to the </source>
+        <translation>我已阅读并同意</translation>
+    </message>
+    <message>
+        <source>Please agree to the terms and privacy policy first</source>
+        <translation>请先同意用户协议和隐私政策</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>用户协议</translation>
     </message>
 </context>
 <context>
@@ -38,6 +163,51 @@
     </message>
 </context>
 <context>
+    <name>AppUpdateStandInDialog</name>
+    <message>
+        <source>A new version is ready to download.</source>
+        <translation>新版本已可下载。</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>有新版本可用</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to download.</source>
+        <translation>新版本 %1 已可下载。</translation>
+    </message>
+</context>
+<context>
+    <name>AuthPanel</name>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>CaptchaDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Security check</source>
+        <translation>安全验证</translation>
+    </message>
+</context>
+<context>
     <name>CommandBase</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -64,6 +234,47 @@
     <message>
         <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
+    <name>CountryCodeButton</name>
+    <message>
+        <source>Select country/region</source>
+        <translation>选择国家/地区</translation>
+    </message>
+</context>
+<context>
+    <name>CountryCodePicker</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Select country/region</source>
+        <translation>选择国家/地区</translation>
+    </message>
+</context>
+<context>
+    <name>FontSizeScreen</name>
+    <message>
+        <source>After setting, it will change the global font size of the system. If you encounter any problems during use, please feel free to contact us.</source>
+        <translation>设置后，会改变系统全局的字号大小。如果在使用过程中遇到问题，可以反馈给我们。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>缩放比例</translation>
+    </message>
+    <message>
+        <source>You can adjust the font size by dragging the slider below.</source>
+        <translation>你可以通过拖动下面的滑块设置字号大小。</translation>
     </message>
 </context>
 <context>
@@ -124,10 +335,44 @@
     </message>
 </context>
 <context>
+    <name>InterviewAudioSource</name>
+    <message>
+        <source>Local audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
+    </message>
+</context>
+<context>
     <name>InterviewLanguageRejectedException</name>
     <message>
         <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewSessionCoordinator</name>
+    <message>
+        <source>Capture interrupted for a moment, checking the audio...</source>
+        <translation>采集暂时中断，正在检查音频状态…</translation>
+    </message>
+    <message>
+        <source>Failed to start the microphone. Check the microphone permission and try again.</source>
+        <translation>麦克风启动失败，请检查麦克风权限后重试。</translation>
+    </message>
+    <message>
+        <source>Microphone capture interrupted, recovering automatically...</source>
+        <translation>麦克风采集中断，正在自动恢复…</translation>
+    </message>
+    <message>
+        <source>Microphone capture restored</source>
+        <translation>麦克风采集已恢复</translation>
+    </message>
+    <message>
+        <source>Microphone capture was interrupted. Please start the interview again.</source>
+        <translation>麦克风采集已中断，请重新开始面试。</translation>
+    </message>
+    <message>
+        <source>The phone audio connection was lost. Please start the interview again.</source>
+        <translation>手机音频连接已断开，请重新开始面试。</translation>
     </message>
 </context>
 <context>
@@ -137,20 +382,201 @@
         <translation>Only PNG and JPEG images are supported.</translation>
     </message>
     <message>
-        <source>Screenshot limit reached.</source>
-        <translation>Screenshot limit reached.</translation>
-    </message>
-    <message>
-        <source>Screenshot file is too large.</source>
-        <translation>Screenshot file is too large.</translation>
-    </message>
-    <message>
         <source>Please enter a JD or upload an image.</source>
         <translation>Please enter a JD or upload an image.</translation>
     </message>
     <message>
         <source>Please wait for image uploads to finish.</source>
         <translation>Please wait for image uploads to finish.</translation>
+    </message>
+    <message>
+        <source>Screenshot file is too large.</source>
+        <translation>Screenshot file is too large.</translation>
+    </message>
+    <message>
+        <source>Screenshot limit reached.</source>
+        <translation>Screenshot limit reached.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginCodeScreen</name>
+    <message>
+        <source>Code has been sent to</source>
+        <comment>SMS</comment>
+        <translation>短信已发送至</translation>
+    </message>
+    <message>
+        <source>Code has been sent to</source>
+        <comment>e-mail</comment>
+        <translation>验证码已发送至</translation>
+    </message>
+    <message>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
+    </message>
+</context>
+<context>
+    <name>LoginCodeViewModel</name>
+    <message>
+        <source>Email or verification code is incorrect</source>
+        <translation>邮箱或验证码错误</translation>
+    </message>
+    <message>
+        <source>Failed to prove you are human</source>
+        <translation>验证失败</translation>
+    </message>
+    <message>
+        <source>Failed to send email verification code</source>
+        <translation>发送邮箱验证码失败</translation>
+    </message>
+    <message>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
+    </message>
+    <message>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
+    </message>
+</context>
+<context>
+    <name>LoginModeSwitch</name>
+    <message>
+        <source>Email code</source>
+        <translation>邮箱验证码</translation>
+    </message>
+    <message>
+        <source>Password login</source>
+        <translation>密码登录</translation>
+    </message>
+    <message>
+        <source>SMS code</source>
+        <translation>短信验证码</translation>
+    </message>
+</context>
+<context>
+    <name>LoginScreen</name>
+    <message>
+        <source>Change email</source>
+        <translation>修改邮箱</translation>
+    </message>
+    <message>
+        <source>Change phone</source>
+        <translation>修改手机号</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Enter a valid email address</source>
+        <translation>请输入正确的邮箱地址</translation>
+    </message>
+    <message>
+        <source>Enter password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>请输入邮箱</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>忘记密码？</translation>
+    </message>
+    <message>
+        <source>Get code</source>
+        <translation>获取验证码</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
+    </message>
+    <message>
+        <source>If you registered with a phone number, sign in with your phone first and link your email in Account &amp; security. Otherwise, a new account will be created.</source>
+        <translation>已用手机号注册过的，请先用手机号登录，再到「账号与安全」绑定邮箱，否则会注册成新账号。</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>手机号</translation>
+    </message>
+    <message>
+        <source>Please enter a valid phone number</source>
+        <translation>请输入正确的手机号</translation>
+    </message>
+    <message>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>Please enter your phone number</source>
+        <translation>请输入手机号</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>《隐私政策》</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>Resend code in %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>显示密码</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>《用户协议》</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
+    </message>
+</context>
+<context>
+    <name>LoginViewModel</name>
+    <message>
+        <source>Email or verification code is incorrect</source>
+        <translation>邮箱或验证码错误</translation>
+    </message>
+    <message>
+        <source>Failed to prove you are human</source>
+        <translation>验证失败</translation>
+    </message>
+    <message>
+        <source>Failed to send email verification code</source>
+        <translation>发送邮箱验证码失败</translation>
+    </message>
+    <message>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
+    </message>
+    <message>
+        <source>Log in with an SMS code, then reset your password in Account &amp; security.</source>
+        <translation>先通过短信验证码登录，再到账号与安全重设密码。</translation>
+    </message>
+    <message>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
+    </message>
+    <message>
+        <source>Phone number or password is incorrect. You can use an SMS code.</source>
+        <translation>手机号或密码错误，可以使用验证码登录</translation>
     </message>
 </context>
 <context>
@@ -178,6 +604,21 @@
     <message>
         <source>The microphone is reconnected.</source>
         <translation>麦克风已重新连接。</translation>
+    </message>
+</context>
+<context>
+    <name>MacDesktopAudioSource</name>
+    <message>
+        <source>Allow screen and system audio recording in System Settings, then restart the app and try again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再试。</translation>
+    </message>
+    <message>
+        <source>No microphone found. Connect a microphone and try again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重试。</translation>
+    </message>
+    <message>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
     </message>
 </context>
 <context>
@@ -235,59 +676,40 @@
     </message>
 </context>
 <context>
-    <name>InterviewAudioSource</name>
-    <message>
-        <source>Local audio capture is not available on this platform yet.</source>
-        <translation>当前平台暂未接入本机音频采集。</translation>
-    </message>
-</context>
-<context>
-    <name>InterviewSessionCoordinator</name>
-    <message>
-        <source>The phone audio connection was lost. Please start the interview again.</source>
-        <translation>手机音频连接已断开，请重新开始面试。</translation>
-    </message>
-    <message>
-        <source>Failed to start the microphone. Check the microphone permission and try again.</source>
-        <translation>麦克风启动失败，请检查麦克风权限后重试。</translation>
-    </message>
-    <message>
-        <source>Microphone capture was interrupted. Please start the interview again.</source>
-        <translation>麦克风采集已中断，请重新开始面试。</translation>
-    </message>
-    <message>
-        <source>Microphone capture restored</source>
-        <translation>麦克风采集已恢复</translation>
-    </message>
-    <message>
-        <source>Microphone capture interrupted, recovering automatically...</source>
-        <translation>麦克风采集中断，正在自动恢复…</translation>
-    </message>
-    <message>
-        <source>Capture interrupted for a moment, checking the audio...</source>
-        <translation>采集暂时中断，正在检查音频状态…</translation>
-    </message>
-</context>
-<context>
-    <name>MacDesktopAudioSource</name>
-    <message>
-        <source>Allow screen and system audio recording in System Settings, then restart the app and try again.</source>
-        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再试。</translation>
-    </message>
-    <message>
-        <source>Please allow microphone access first.</source>
-        <translation>请先允许麦克风权限。</translation>
-    </message>
-    <message>
-        <source>No microphone found. Connect a microphone and try again.</source>
-        <translation>未检测到麦克风设备，请连接麦克风后重试。</translation>
-    </message>
-</context>
-<context>
     <name>MainApp</name>
     <message>
         <source>Your session has expired. Please sign in again.</source>
         <translation>登录已过期，请重新登录</translation>
+    </message>
+</context>
+<context>
+    <name>OverlayCard</name>
+    <message>
+        <source>Kestrova · Floating panel</source>
+        <translation>Kestrova · 悬浮窗</translation>
+    </message>
+    <message>
+        <source>Waiting for the interview answer…</source>
+        <translation>等待面试答案…</translation>
+    </message>
+    <message>
+        <source>⌃⌥⌘   ←→ switch    ↑↓ scroll    =− zoom</source>
+        <translation>⌃⌥⌘   ←→ 切题    ↑↓ 滚动    =− 缩放</translation>
+    </message>
+</context>
+<context>
+    <name>PaywallStandIn</name>
+    <message>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
+    </message>
+    <message>
+        <source>Buying points is not available in this version yet.</source>
+        <translation>当前版本暂不支持购买点数。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -333,6 +755,170 @@
     <message>
         <source>Your latest changes are not saved</source>
         <translation>最新修改还没有保存</translation>
+    </message>
+</context>
+<context>
+    <name>SettingScreen</name>
+    <message>
+        <source>%1 Points</source>
+        <translation>%1 点</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Account &amp; security</source>
+        <translation>账号与安全</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Buy Now</source>
+        <translation>立即充值</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Contact us</source>
+        <translation>联系我们</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>注销账号</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Logout confirmation</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Kestrova点余额</translation>
+    </message>
+    <message>
+        <source>Privacy policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Redeem Code</source>
+        <translation>兑换码</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Terms of use</source>
+        <translation>使用条款</translation>
+    </message>
+</context>
+<context>
+    <name>SettingViewModel</name>
+    <message>
+        <source>Already latest version</source>
+        <translation>已经是最新版本了</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>已复制到剪贴板</translation>
+    </message>
+    <message>
+        <source>Customer Service</source>
+        <translation>微信客服</translation>
+    </message>
+    <message>
+        <source>Error while logging out</source>
+        <translation>退出登录失败</translation>
+    </message>
+    <message>
+        <source>Failed to check update</source>
+        <translation>检查更新失败</translation>
+    </message>
+    <message>
+        <source>Redeem Code</source>
+        <translation>兑换码</translation>
+    </message>
+    <message>
+        <source>Redeem failed, please confirm your code is correct and not expired</source>
+        <translation>兑换失败，请确认您的兑换码是否正确，是否已过期</translation>
+    </message>
+    <message>
+        <source>Redeem success, you get %1 points</source>
+        <translation>兑换成功，您获得了 %1 点数</translation>
+    </message>
+    <message>
+        <source>Redemption failed, please check if your code has been used</source>
+        <translation>兑换失败，请确认您的兑换码是否已使用</translation>
+    </message>
+</context>
+<context>
+    <name>SmsCodeInputBoxes</name>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
+    </message>
+</context>
+<context>
+    <name>SmsCodeLoginForm</name>
+    <message>
+        <source>Change email</source>
+        <translation>修改邮箱</translation>
+    </message>
+    <message>
+        <source>Change phone</source>
+        <translation>修改手机号</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>Resend code in %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
     </message>
 </context>
 </TS>

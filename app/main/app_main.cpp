@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "main/main_app.h"
 #include "platform/windows/windows_legacy_preferences_migrator.h"
+#include "ui/overlay/view_models/overlay_content_view_model.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -62,6 +63,11 @@ MainApp *runMainApp(Engine &engine, ServiceContainer *container)
 
 void overlayMain(Engine &engine)
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    createRoot(engine, QStringLiteral("qrc:/Kestrova/main/OverlayMain.qml"), {});
+    // One style per process: the main window's engine may have set it already.
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    auto *content = new OverlayContentViewModel(engine.appMessenger(), &engine);
+    createRoot(engine, QStringLiteral("qrc:/Kestrova/main/OverlayMain.qml"),
+               {{QStringLiteral("viewModel"), QVariant::fromValue(content)}});
+    content->start();
 }

@@ -1,5 +1,6 @@
 #include "route_table.h"
 
+#include "routing/account_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/widgets/placeholder_view_model.h"
@@ -207,10 +208,10 @@ constexpr RoutePageKind kMaterials = RoutePageKind::materialsSubpage;
 constexpr RouteRow kRoutes[] = {
     {.path = "/landing", .screen = "LandingScreen", .qml = kPlaceholder, .guard = kSignedOut,
      .viewModel = newLandingPlaceholder},
-    {.path = "/login", .screen = "LoginScreen", .qml = kPlaceholder, .guard = kSignedOut,
-     .arguments = loginArguments, .viewModel = newPlaceholder},
-    {.path = "/login/code", .screen = "LoginCodeScreen", .qml = kPlaceholder, .guard = kSignedOut,
-     .arguments = loginCodeArguments, .fallback = "/login", .viewModel = newPlaceholder},
+    {.path = "/login", .screen = "LoginScreen", .qml = "ui/auth/widgets/LoginScreen.qml", .guard = kSignedOut,
+     .arguments = loginArguments, .viewModel = newLoginViewModel},
+    {.path = "/login/code", .screen = "LoginCodeScreen", .qml = "ui/auth/widgets/LoginCodeScreen.qml",
+     .guard = kSignedOut, .arguments = loginCodeArguments, .fallback = "/login", .viewModel = newLoginCodeViewModel},
 
     // The navigation shell's pages.
     {.path = "/", .screen = "InterviewHomeScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
@@ -223,13 +224,14 @@ constexpr RouteRow kRoutes[] = {
      .inShell = true, .arguments = jdAnalysisArguments, .viewModel = newPlaceholder},
     {.path = "/mock-interview", .screen = "MockInterviewWorkbenchRouteOwner", .qml = kPlaceholder,
      .kind = kNoTransition, .inShell = true, .arguments = mockWorkbenchArguments, .viewModel = newPlaceholder},
-    {.path = "/settings", .screen = "SettingScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
-     .viewModel = newPlaceholder},
+    {.path = "/settings", .screen = "SettingScreen", .qml = "ui/settings/widgets/SettingScreen.qml",
+     .kind = kNoTransition, .inShell = true, .viewModel = newSettingViewModel},
 
     {.path = "/onboarding", .screen = "OnboardingScreen", .qml = kPlaceholder, .viewModel = newPlaceholder},
-    {.path = "/settings/account-security", .screen = "AccountSecurityScreen", .qml = kPlaceholder,
-     .viewModel = newPlaceholder},
-    {.path = "/settings/font-size", .screen = "FontSizeScreen", .qml = kPlaceholder, .viewModel = newPlaceholder},
+    {.path = "/settings/account-security", .screen = "AccountSecurityScreen",
+     .qml = "ui/settings/widgets/AccountSecurityScreen.qml", .viewModel = newAccountSecurityViewModel},
+    {.path = "/settings/font-size", .screen = "FontSizeScreen", .qml = "ui/settings/widgets/FontSizeScreen.qml",
+     .viewModel = newFontSizeViewModel},
     {.path = "/mock-interview/create", .screen = "MockInterviewCreateScreen", .qml = kPlaceholder,
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<MockInterviewCreateRouteExtra>(r.extra),
                                                              "/mock-interview"); },

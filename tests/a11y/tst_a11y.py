@@ -30,12 +30,21 @@ class Row:
     press_name: str
     opens_role: str  # what must be showing afterwards
     opens_name: str
+    steps: tuple = ()  # (role, name) pressed first, in order, each waited for
 
 
 ROWS = [
-    Row("landing sign-in, default language", None, "push button", "登录", "heading", "/login"),
-    Row("landing sign-in, Chinese", "zh", "push button", "登录", "heading", "/login"),
-    Row("landing sign-in, English", "en", "push button", "Sign in", "heading", "/login"),
+    Row("landing sign-in, default language", None, "push button", "登录", "page tab", "短信验证码"),
+    Row("landing sign-in, Chinese", "zh", "push button", "登录", "page tab", "短信验证码"),
+    Row("landing sign-in, English", "en", "push button", "Sign in", "page tab", "SMS code"),
+    Row("login, e-mail tab, English", "en", "page tab", "Email code", "text", "Enter your email",
+        steps=(("push button", "Sign in"),)),
+    Row("login, forgot password back to SMS, Chinese", "zh", "push button", "忘记密码？", "push button", "获取验证码",
+        steps=(("push button", "登录"), ("page tab", "密码登录"))),
+    Row("login, country selector, Chinese", "zh", "push button", "选择国家/地区 +86", "heading", "选择国家/地区",
+        steps=(("push button", "登录"),)),
+    Row("login, terms of service page, English", "en", "push button", "Terms of Service", "heading", "Terms of Use",
+        steps=(("push button", "Sign in"),)),
 ]
 
 APP_START_SECONDS = 60
@@ -222,6 +231,12 @@ def run_row(row, args, processes, work):
         application = poll(APP_START_SECONDS, lambda: find_application(app.pid))
         if application is None:
             return f"the app (PID {app.pid}) never showed up over AT-SPI"
+        for role, name in row.steps:
+            step = poll(FIND_SECONDS, lambda: find_showing(application, role, name))
+            if step is None:
+                return (f"no showing {role} named {name!r} to press first; the app shows:\n"
+                        + "\n".join(describe(application)))
+            press(step)
         control = poll(FIND_SECONDS, lambda: find_showing(application, row.press_role, row.press_name))
         if control is None:
             return (f"no showing {row.press_role} named {row.press_name!r}; the app shows:\n"

@@ -1,3 +1,4 @@
+#include "config/providers_remote.h"
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "routing/app_router.h"
@@ -26,6 +27,9 @@ class TestPageStack : public QObject {
 
         bool load()
         {
+            // The sign-in page's view model reads the app's services; nothing here calls out.
+            providersRemote(services, ServiceEnvironment{nullptr, ApiOrigin{QStringLiteral("http"),
+                                                                             QStringLiteral("127.0.0.1"), 9}});
             view.engine()->addImportPath(QStringLiteral("qrc:/"));
             view.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue(&router)}});
             view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -71,7 +75,7 @@ private slots:
         QPointer<QQuickItem> login = scene.currentPage();
         QPointer<QObject> loginViewModel = scene.router.visibleEntry()->viewModel();
         QCOMPARE(login->property("viewModel").value<QObject *>(), loginViewModel.data());
-        QVERIFY(!login->findChild<QQuickItem *>(QStringLiteral("placeholderSignIn"))->isVisible());
+        QCOMPARE(login->objectName(), QStringLiteral("loginScreen"));
 
         // Popped with a transition: the page animates out with its view model intact.
         QStringList gone;

@@ -1,12 +1,62 @@
 #pragma once
 
-#include <QObject>
+#include "data/services/api/auth/auth_api.h"
+#include "utils/command.h"
 
-// The view model behind the sign-in screens; the login screen hands it to the code entry screen.
-// Declared ahead of its feature so routes can recognise it as their typed extra
-// (qobject_cast); the feature fills in its state and commands.
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <utility>
+
+class AuthRepository;
+
+// The six sign-in operations as commands, for the login screen and the code entry screen
+// it opens (which receives this same object). It keeps no sign-in state: the token lives in
+// the repository, inputs and countdowns in the screens.
 class SmsLoginViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the login route")
+    Q_PROPERTY(CommandBase *requestSmsVerificationCode READ requestSmsVerificationCodeCommand CONSTANT)
+    Q_PROPERTY(CommandBase *smsLogin READ smsLoginCommand CONSTANT)
+    Q_PROPERTY(CommandBase *requestEmailVerificationCode READ requestEmailVerificationCodeCommand CONSTANT)
+    Q_PROPERTY(CommandBase *emailLogin READ emailLoginCommand CONSTANT)
+    Q_PROPERTY(CommandBase *passwordLogin READ passwordLoginCommand CONSTANT)
+    Q_PROPERTY(CommandBase *phoneAuthLogin READ phoneAuthLoginCommand CONSTANT)
 public:
-    using QObject::QObject;
+    // (phone number or e-mail address, captcha) and (identifier, code or password).
+    using CodeRequest = std::pair<QString, CaptchaRequest>;
+    using Credentials = std::pair<QString, QString>;
+
+    // The phone auth client is not owned; without a repository (the router's own tests) the
+    // commands are never run.
+    SmsLoginViewModel(AuthRepository *auth, PhoneAuthClient *phoneAuth, QObject *parent = nullptr);
+    explicit SmsLoginViewModel(QObject *parent = nullptr) : SmsLoginViewModel(nullptr, nullptr, parent) {}
+
+    Command1<void, CodeRequest> *requestSmsVerificationCode() const { return m_requestSmsVerificationCode; }
+    Command1<void, Credentials> *smsLogin() const { return m_smsLogin; }
+    Command1<void, CodeRequest> *requestEmailVerificationCode() const { return m_requestEmailVerificationCode; }
+    Command1<void, Credentials> *emailLogin() const { return m_emailLogin; }
+    Command1<void, Credentials> *passwordLogin() const { return m_passwordLogin; }
+    Command0<void> *phoneAuthLogin() const { return m_phoneAuthLogin; }
+
+    CommandBase *requestSmsVerificationCodeCommand() const { return m_requestSmsVerificationCode; }
+    CommandBase *smsLoginCommand() const { return m_smsLogin; }
+    CommandBase *requestEmailVerificationCodeCommand() const { return m_requestEmailVerificationCode; }
+    CommandBase *emailLoginCommand() const { return m_emailLogin; }
+    CommandBase *passwordLoginCommand() const { return m_passwordLogin; }
+    CommandBase *phoneAuthLoginCommand() const { return m_phoneAuthLogin; }
+
+private:
+    QCoro::Task<VoidResult> _phoneAuthLogin();
+
+    AuthRepository *m_auth;
+    PhoneAuthClient *m_phoneAuth;
+    Command1<void, CodeRequest> *m_requestSmsVerificationCode;
+    Command1<void, Credentials> *m_smsLogin;
+    Command1<void, CodeRequest> *m_requestEmailVerificationCode;
+    Command1<void, Credentials> *m_emailLogin;
+    Command1<void, Credentials> *m_passwordLogin;
+    Command0<void> *m_phoneAuthLogin;
 };

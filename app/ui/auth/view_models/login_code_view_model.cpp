@@ -1,0 +1,165 @@
+#include "login_code_view_model.h"
+
+#include "clock.h"
+#include "ui/auth/view_models/captcha_view_model.h"
+#include "ui/auth/view_models/sign_in_rules.h"
+#include "ui/auth/view_models/sms_login_view_model.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "utils/detach.h"
+
+LoginCodeViewModel::LoginCodeViewModel(SmsLoginViewModel *sms, QString phone, QString email,
+                                       bool passwordResetAfterSms, CaptchaPrompt *captcha,
+                                       NotificationManager *notifications, Clock *clock, QObject *parent)
+    : QObject(parent), m_sms(sms), m_phone(std::move(phone)), m_email(std::move(email)),
+      m_passwordResetAfterSms(passwordResetAfterSms), m_captcha(captcha), m_notifications(notifications),
+      m_clock(clock ? clock : Clock::system())
+{
+    m_captcha->setParent(this);
+    if (m_sms) {
+        connect(signInCommand(), &CommandBase::changed, this, &LoginCodeViewModel::changed);
+        connect(codeRequestCommand(), &CommandBase::changed, this, &LoginCodeViewModel::changed);
+    }
+    startCountdown(false);
+}
+
+CommandBase *LoginCodeViewModel::signInCommand() const
+{
+    if (!m_sms)
+        return nullptr;
+    return emailMode() ? m_sms->emailLoginCommand() : m_sms->smsLoginCommand();
+}
+
+CommandBase *LoginCodeViewModel::codeRequestCommand() const
+{
+    if (!m_sms)
+        return nullptr;
+    return emailMode() ? m_sms->requestEmailVerificationCodeCommand() : m_sms->requestSmsVerificationCodeCommand();
+}
+
+bool LoginCodeViewModel::loginRunning() const
+{
+    const CommandBase *command = signInCommand();
+    return command && command->running();
+}
+
+bool LoginCodeViewModel::loginEnabled() const
+{
+    return m_sms && validateSmsCode(m_code) && !loginRunning();
+}
+
+bool LoginCodeViewModel::resendEnabled() const
+{
+    const CommandBase *command = codeRequestCommand();
+    return command && m_resendSeconds == 0 && !command->running();
+}
+
+void LoginCodeViewModel::setCode(const QString &code)
+{
+    const QString digits = keepAsciiDigits(code, 6);
+    if (digits == m_code) {
+        if (digits != code)
+            emit codeChanged(); // the field shows what was kept
+        return;
+    }
+    m_code = digits;
+    emit codeChanged();
+    emit changed();
+    if (validateSmsCode(m_code) && m_sms && !loginRunning())
+        login();
+}
+
+void LoginCodeViewModel::login()
+{
+    detach(_handleLogin(), this, "code sign-in");
+}
+
+QCoro::Task<> LoginCodeViewModel::_handleLogin()
+{
+    // A press while the sign-in runs does nothing (its outcome belongs to the running one).
+    if (!validateSmsCode(m_code) || !m_sms || loginRunning())
+        co_return;
+    QPointer<LoginCodeViewModel> self = this;
+    const bool email = emailMode();
+    const QString code = m_code;
+    // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
+    // co_await expression twice.
+    const SmsLoginViewModel::Credentials credentials{email ? m_email : m_phone, code};
+    if (email)
+        co_await m_sms->emailLogin()->execute(credentials);
+    else
+        co_await m_sms->smsLogin()->execute(credentials);
+    if (!self || !m_sms)
+        co_return;
+    if (signInCommand()->failed()) {
+        // The code stays in the boxes to be corrected.
+        if (m_notifications)
+            m_notifications->showErrorToast(email ? tr("Email or verification code is incorrect") : tr("Login failed"));
+        co_return;
+    }
+    emit goRequested(m_passwordResetAfterSms ? QStringLiteral("/settings/account-security") : QStringLiteral("/"));
+}
+
+void LoginCodeViewModel::resend()
+{
+    detach(_handleResendCode(), this, "code resend");
+}
+
+QCoro::Task<> LoginCodeViewModel::_handleResendCode()
+{
+    if (!resendEnabled())
+        co_return;
+    QPointer<LoginCodeViewModel> self = this;
+    std::function<void()> onFailure = [self]() {
+        if (self && self->m_notifications)
+            self->m_notifications->showErrorToast(tr("Failed to prove you are human"));
+    };
+    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
+    if (!self || !captcha || !m_sms)
+        co_return;
+    const bool email = emailMode();
+    const SmsLoginViewModel::CodeRequest request{email ? m_email : m_phone, *captcha};
+    if (email)
+        co_await m_sms->requestEmailVerificationCode()->execute(request);
+    else
+        co_await m_sms->requestSmsVerificationCode()->execute(request);
+    if (!self || !m_sms)
+        co_return;
+    if (codeRequestCommand()->failed()) {
+        if (m_notifications)
+            m_notifications->showErrorToast(email ? tr("Failed to send email verification code")
+                                                  : tr("Failed to send verification code"));
+        co_return;
+    }
+    startCountdown(true); // the typed code stays
+}
+
+void LoginCodeViewModel::startCountdown(bool reset)
+{
+    if (reset) {
+        m_resendSeconds = kResendSeconds;
+        emit changed();
+    }
+    if (m_countdownRunning)
+        return;
+    m_countdownRunning = true;
+    detach(_runCountdown(), this, "resend countdown");
+}
+
+QCoro::Task<> LoginCodeViewModel::_runCountdown()
+{
+    QPointer<LoginCodeViewModel> self = this;
+    Clock *clock = m_clock;
+    for (;;) {
+        co_await clock->sleep(1000);
+        if (!self)
+            co_return;
+        if (m_resendSeconds > 0) {
+            --m_resendSeconds;
+            emit changed();
+            if (m_resendSeconds > 0)
+                continue;
+        }
+        m_countdownRunning = false;
+        co_return;
+    }
+}

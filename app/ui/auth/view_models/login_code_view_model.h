@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class CaptchaPrompt;
+class Clock;
+class CommandBase;
+class NotificationManager;
+class SmsLoginViewModel;
+
+Q_MOC_INCLUDE("ui/auth/view_models/captcha_view_model.h")
+Q_MOC_INCLUDE("utils/command.h")
+
+// The code entry page: the six digits of a code just sent by SMS or e-mail, a 60-second
+// resend countdown, and sign-in as soon as the sixth digit is typed. It signs in through the
+// login page's own sign-in view model, which it does not own.
+class LoginCodeViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the code entry route")
+    Q_PROPERTY(bool emailMode READ emailMode CONSTANT)
+    // The full phone number or the address, as the code was sent to it.
+    Q_PROPERTY(QString identifier READ identifier CONSTANT)
+    Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY changed)
+    Q_PROPERTY(bool resendEnabled READ resendEnabled NOTIFY changed)
+    Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY changed)
+    Q_PROPERTY(bool loginRunning READ loginRunning NOTIFY changed)
+public:
+    static constexpr int kResendSeconds = 60;
+
+    // Exactly one of phone and email is not empty. Takes the captcha prompt as a child.
+    LoginCodeViewModel(SmsLoginViewModel *sms, QString phone, QString email, bool passwordResetAfterSms,
+                       CaptchaPrompt *captcha, NotificationManager *notifications, Clock *clock,
+                       QObject *parent = nullptr);
+
+    bool emailMode() const { return !m_email.isEmpty(); }
+    QString identifier() const { return emailMode() ? m_email : m_phone; }
+    bool passwordResetAfterSms() const { return m_passwordResetAfterSms; }
+    CaptchaPrompt *captcha() const { return m_captcha; }
+    QString code() const { return m_code; }
+    // Keeps the ASCII digits, at most six; the sixth signs in.
+    void setCode(const QString &code);
+    int resendSeconds() const { return m_resendSeconds; }
+    bool resendEnabled() const;
+    bool loginEnabled() const;
+    bool loginRunning() const;
+
+    Q_INVOKABLE void login();
+    Q_INVOKABLE void resend();
+    QCoro::Task<> _handleLogin();
+    QCoro::Task<> _handleResendCode();
+
+signals:
+    void changed();
+    void codeChanged();
+    void goRequested(const QString &location);
+
+private:
+    CommandBase *signInCommand() const;
+    CommandBase *codeRequestCommand() const;
+    void startCountdown(bool reset);
+    QCoro::Task<> _runCountdown();
+
+    QPointer<SmsLoginViewModel> m_sms;
+    QString m_phone;
+    QString m_email;
+    bool m_passwordResetAfterSms;
+    CaptchaPrompt *m_captcha;
+    NotificationManager *m_notifications;
+    Clock *m_clock;
+    QString m_code;
+    int m_resendSeconds = kResendSeconds; // a code has just been sent
+    bool m_countdownRunning = false;
+};

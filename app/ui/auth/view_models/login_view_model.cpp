@@ -1,0 +1,472 @@
+#include "login_view_model.h"
+
+#include "clock.h"
+#include "data/repositories/auth/country_code_repository.h"
+#include "ui/auth/view_models/captcha_view_model.h"
+#include "ui/auth/view_models/country_code_view_model.h"
+#include "ui/auth/view_models/sign_in_rules.h"
+#include "ui/auth/view_models/sms_login_view_model.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "utils/detach.h"
+
+LoginViewModel::LoginViewModel(SmsLoginViewModel *sms, CaptchaPrompt *captcha, Services services,
+                               bool agreementAccepted, QObject *parent)
+    : QObject(parent), m_sms(sms), m_captcha(captcha), m_services(std::move(services)),
+      m_country(chinaCountryCode()), m_agreementChecked(agreementAccepted)
+{
+    m_sms->setParent(this);
+    m_captcha->setParent(this);
+    if (!m_services.clock)
+        m_services.clock = Clock::system();
+    // Buttons follow their command's running flag at once.
+    for (CommandBase *command : {m_sms->requestSmsVerificationCodeCommand(), m_sms->requestEmailVerificationCodeCommand(),
+                                 m_sms->passwordLoginCommand(), m_sms->smsLoginCommand(), m_sms->emailLoginCommand()})
+        connect(command, &CommandBase::changed, this, &LoginViewModel::changed);
+}
+
+void LoginViewModel::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    emit compactChanged();
+    emit changed();
+}
+
+void LoginViewModel::setPhone(const QString &phone)
+{
+    const QString digits = keepAsciiDigits(phone, kMaxPhoneDigits);
+    if (digits == m_phone) {
+        if (digits != phone)
+            emit phoneChanged(); // the field shows what was kept
+        return;
+    }
+    m_phone = digits;
+    emit phoneChanged();
+    emit changed();
+}
+
+void LoginViewModel::setEmail(const QString &email)
+{
+    if (m_email == email)
+        return;
+    m_email = email;
+    emit emailChanged();
+    emit changed();
+}
+
+void LoginViewModel::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    emit passwordChanged();
+    emit changed();
+}
+
+void LoginViewModel::setCode(const QString &code)
+{
+    const QString digits = keepAsciiDigits(code, kCodeLength);
+    if (digits == m_code) {
+        if (digits != code)
+            emit codeChanged();
+        return;
+    }
+    m_code = digits;
+    emit codeChanged();
+    emit changed();
+    // The sixth digit signs in without the button, once.
+    const auto *signIn = m_mode == Email ? m_sms->emailLoginCommand() : m_sms->smsLoginCommand();
+    if (validateSmsCode(m_code) && !signIn->running())
+        submitExpandedCode();
+}
+
+void LoginViewModel::setAgreementChecked(bool checked)
+{
+    m_agreementChecked = checked;
+    if (checked)
+        m_showAgreementError = false;
+    emit changed();
+}
+
+void LoginViewModel::setPasswordVisible(bool visible)
+{
+    if (m_passwordVisible == visible)
+        return;
+    m_passwordVisible = visible;
+    emit changed();
+}
+
+bool LoginViewModel::codeStep() const
+{
+    if (m_mode == Sms)
+        return !m_codeTargetPhone.isEmpty();
+    if (m_mode == Email)
+        return !m_codeTargetEmail.isEmpty();
+    return false;
+}
+
+bool LoginViewModel::phoneValid() const
+{
+    return isValidPhone(m_phone);
+}
+
+bool LoginViewModel::emailValid() const
+{
+    return isValidEmail(m_email);
+}
+
+bool LoginViewModel::showEmailError() const
+{
+    return !trimText(m_email).isEmpty() && !emailValid();
+}
+
+bool LoginViewModel::codeRequestRunning() const
+{
+    return m_mode == Email ? m_sms->requestEmailVerificationCodeCommand()->running()
+                           : m_sms->requestSmsVerificationCodeCommand()->running();
+}
+
+bool LoginViewModel::codeRequestEnabled() const
+{
+    return (m_mode == Email ? emailValid() : phoneValid()) && !codeRequestRunning();
+}
+
+bool LoginViewModel::codeLoginRunning() const
+{
+    return m_mode == Email ? m_sms->emailLoginCommand()->running() : m_sms->smsLoginCommand()->running();
+}
+
+bool LoginViewModel::codeLoginEnabled() const
+{
+    return validateSmsCode(m_code) && !codeLoginRunning();
+}
+
+bool LoginViewModel::resendEnabled() const
+{
+    return m_resendSeconds == 0 && !codeRequestRunning();
+}
+
+bool LoginViewModel::passwordLoginRunning() const
+{
+    return m_sms->passwordLoginCommand()->running();
+}
+
+bool LoginViewModel::passwordLoginEnabled() const
+{
+    return phoneValid() && !m_password.isEmpty() && !passwordLoginRunning();
+}
+
+void LoginViewModel::selectLoginMode(Mode mode, bool resetting)
+{
+    // Agreement, phone, e-mail and password stay; a sent code step does not.
+    m_mode = mode;
+    m_passwordResetAfterSms = resetting;
+    m_codeTargetPhone.clear();
+    m_codeTargetEmail.clear();
+    m_resendSeconds = 0;
+    if (!m_code.isEmpty()) {
+        m_code.clear();
+        emit codeChanged();
+    }
+    emit changed();
+    if (resetting && m_services.notifications)
+        m_services.notifications->showInfoToast(
+            tr("Log in with an SMS code, then reset your password in Account & security."));
+}
+
+void LoginViewModel::failedToProveHuman()
+{
+    if (m_services.notifications)
+        m_services.notifications->showErrorToast(tr("Failed to prove you are human"));
+}
+
+QCoro::Task<bool> LoginViewModel::_requestSmsCode(QString phone)
+{
+    QPointer<LoginViewModel> self = this;
+    // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
+    // co_await expression twice.
+    std::function<void()> onFailure = [self]() {
+        if (self)
+            self->failedToProveHuman();
+    };
+    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
+    if (!self || !captcha)
+        co_return false;
+    auto *command = m_sms->requestSmsVerificationCode();
+    SmsLoginViewModel::CodeRequest request{phone, *captcha};
+    co_await command->execute(request);
+    if (!self)
+        co_return false;
+    if (!command->failed())
+        co_return true;
+    if (m_services.notifications)
+        m_services.notifications->showErrorToast(tr("Failed to send verification code"));
+    co_return false;
+}
+
+QCoro::Task<bool> LoginViewModel::_requestEmailCode(QString email)
+{
+    QPointer<LoginViewModel> self = this;
+    std::function<void()> onFailure = [self]() {
+        if (self)
+            self->failedToProveHuman();
+    };
+    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
+    if (!self || !captcha)
+        co_return false;
+    auto *command = m_sms->requestEmailVerificationCode();
+    SmsLoginViewModel::CodeRequest request{email, *captcha};
+    co_await command->execute(request);
+    if (!self)
+        co_return false;
+    if (!command->failed())
+        co_return true;
+    if (m_services.notifications)
+        m_services.notifications->showErrorToast(tr("Failed to send email verification code"));
+    co_return false;
+}
+
+void LoginViewModel::submitPhone()
+{
+    detach(_submitPhone(), this, "SMS code request");
+}
+
+QCoro::Task<> LoginViewModel::_submitPhone()
+{
+    if (!phoneValid()) {
+        emit focusRequested(PhoneField);
+        co_return;
+    }
+    if (!m_agreementChecked) {
+        m_showAgreementError = true;
+        emit changed();
+        co_return;
+    }
+    // The layout at the time of asking decides where the code is typed, even if the window
+    // is resized meanwhile.
+    const bool compactNow = m_compact;
+    const QString phone = fullPhoneNumber();
+    QPointer<LoginViewModel> self = this;
+    const bool sent = co_await _requestSmsCode(phone);
+    if (!self || !sent)
+        co_return;
+    if (compactNow) {
+        emit pushRequested(QStringLiteral("/login/code"),
+                           QVariantMap{{QStringLiteral("phoneNumber"), phone},
+                                       {QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)},
+                                       {QStringLiteral("passwordResetAfterSms"), m_passwordResetAfterSms}});
+        co_return;
+    }
+    enterCodeStep(phone, QString());
+}
+
+void LoginViewModel::submitEmail()
+{
+    detach(_submitEmail(), this, "e-mail code request");
+}
+
+QCoro::Task<> LoginViewModel::_submitEmail()
+{
+    if (!emailValid()) {
+        emit focusRequested(EmailField);
+        co_return;
+    }
+    if (!m_agreementChecked) {
+        m_showAgreementError = true;
+        emit changed();
+        co_return;
+    }
+    const bool compactNow = m_compact;
+    const QString email = normalizeEmail(m_email);
+    QPointer<LoginViewModel> self = this;
+    const bool sent = co_await _requestEmailCode(email);
+    if (!self || !sent)
+        co_return;
+    if (compactNow) {
+        emit pushRequested(QStringLiteral("/login/code"),
+                           QVariantMap{{QStringLiteral("email"), email},
+                                       {QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)}});
+        co_return;
+    }
+    enterCodeStep(QString(), email);
+}
+
+void LoginViewModel::enterCodeStep(const QString &phone, const QString &email)
+{
+    if (!phone.isEmpty())
+        m_codeTargetPhone = phone;
+    if (!email.isEmpty())
+        m_codeTargetEmail = email;
+    m_resendSeconds = kResendSeconds;
+    if (!m_code.isEmpty()) {
+        m_code.clear();
+        emit codeChanged();
+    }
+    emit changed();
+    startCountdown(false);
+    emit focusRequested(CodeField);
+}
+
+void LoginViewModel::submitPassword()
+{
+    detach(_submitPassword(), this, "password sign-in");
+}
+
+QCoro::Task<> LoginViewModel::_submitPassword()
+{
+    if (!passwordLoginEnabled())
+        co_return;
+    if (!m_agreementChecked) {
+        m_showAgreementError = true;
+        emit changed();
+        co_return;
+    }
+    QPointer<LoginViewModel> self = this;
+    auto *command = m_sms->passwordLogin();
+    SmsLoginViewModel::Credentials credentials{fullPhoneNumber(), m_password};
+    co_await command->execute(credentials);
+    if (!self)
+        co_return;
+    if (command->failed()) {
+        if (m_services.notifications)
+            m_services.notifications->showErrorToast(
+                tr("Phone number or password is incorrect. You can use an SMS code."));
+        co_return;
+    }
+    emit goRequested(QStringLiteral("/"));
+}
+
+void LoginViewModel::submitExpandedCode()
+{
+    detach(_submitExpandedCode(), this, "code sign-in");
+}
+
+QCoro::Task<> LoginViewModel::_submitExpandedCode()
+{
+    const QString code = m_code;
+    if (!validateSmsCode(code))
+        co_return;
+    const bool email = m_mode == Email;
+    const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
+    if (target.isEmpty())
+        co_return;
+    auto *command = email ? m_sms->emailLogin() : m_sms->smsLogin();
+    // A press while the sign-in runs does nothing (its outcome belongs to the running one).
+    if (command->running())
+        co_return;
+    QPointer<LoginViewModel> self = this;
+    SmsLoginViewModel::Credentials credentials{target, code};
+    co_await command->execute(credentials);
+    if (!self)
+        co_return;
+    if (command->failed()) {
+        if (m_services.notifications)
+            m_services.notifications->showErrorToast(email ? tr("Email or verification code is incorrect")
+                                                           : tr("Login failed"));
+        co_return;
+    }
+    emit goRequested(m_passwordResetAfterSms ? QStringLiteral("/settings/account-security") : QStringLiteral("/"));
+}
+
+void LoginViewModel::resendExpandedCode()
+{
+    detach(_resendExpandedCode(), this, "code resend");
+}
+
+QCoro::Task<> LoginViewModel::_resendExpandedCode()
+{
+    const bool email = m_mode == Email;
+    const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
+    if (target.isEmpty() || m_resendSeconds > 0 || codeRequestRunning())
+        co_return;
+    QPointer<LoginViewModel> self = this;
+    bool sent = false;
+    if (email)
+        sent = co_await _requestEmailCode(target);
+    else
+        sent = co_await _requestSmsCode(target);
+    if (self && sent)
+        startCountdown(true); // the typed code stays
+}
+
+void LoginViewModel::returnToExpandedIdentifier()
+{
+    m_codeTargetPhone.clear();
+    m_codeTargetEmail.clear();
+    m_resendSeconds = 0; // a running countdown ends at its next tick
+    if (!m_code.isEmpty()) {
+        m_code.clear();
+        emit codeChanged();
+    }
+    emit changed();
+    emit focusRequested(m_mode == Email ? EmailField : PhoneField);
+}
+
+void LoginViewModel::startCountdown(bool reset)
+{
+    if (reset) {
+        m_resendSeconds = kResendSeconds;
+        emit changed();
+    }
+    // One loop at a time: a new code during a running loop only resets the value.
+    if (m_countdownRunning)
+        return;
+    m_countdownRunning = true;
+    detach(_runCountdown(), this, "resend countdown");
+}
+
+QCoro::Task<> LoginViewModel::_runCountdown()
+{
+    QPointer<LoginViewModel> self = this;
+    Clock *clock = m_services.clock;
+    for (;;) {
+        co_await clock->sleep(1000);
+        if (!self)
+            co_return;
+        if (m_resendSeconds > 0) {
+            --m_resendSeconds;
+            emit changed();
+            if (m_resendSeconds > 0)
+                continue;
+        }
+        m_countdownRunning = false;
+        co_return;
+    }
+}
+
+void LoginViewModel::countryButtonPressed()
+{
+    if (!m_compact && m_mode == Sms && codeStep()) {
+        returnToExpandedIdentifier();
+        return;
+    }
+    openCountrySelector();
+}
+
+void LoginViewModel::openCountrySelector()
+{
+    if (m_countryPicker || !m_services.countries)
+        return;
+    const QString language = m_services.languageCode ? m_services.languageCode() : QStringLiteral("zh");
+    m_countryPicker = new CountryCodeViewModel(*m_services.countries, language, this);
+    emit countryPickerChanged();
+}
+
+void LoginViewModel::chooseCountry(int row)
+{
+    if (!m_countryPicker || row < 0 || row >= m_countryPicker->rowCount())
+        return;
+    m_country = m_countryPicker->at(row);
+    closeCountrySelector();
+    emit changed();
+}
+
+void LoginViewModel::closeCountrySelector()
+{
+    if (!m_countryPicker)
+        return;
+    m_countryPicker->deleteLater();
+    m_countryPicker = nullptr;
+    emit countryPickerChanged();
+}

@@ -1,0 +1,120 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// The agreement box under every sign-in form, with links to the terms and the privacy
+// policy, and the error that shows when a code is asked for before it is ticked.
+Column {
+    id: root
+    property bool checked: false
+    property bool showError: false
+    signal toggled(bool checked)
+    signal termsRequested()
+    signal privacyRequested()
+
+    spacing: 2
+
+    Row {
+        width: root.width
+        spacing: 4
+        CheckBox {
+            id: box
+            objectName: "agreementCheckBox"
+            checked: root.checked
+            implicitWidth: 28
+            implicitHeight: 28
+            padding: 5
+            Accessible.name: qsTr("I have read and agree to the ") + qsTr("Terms of Service") + qsTr(" and ")
+                             + qsTr("Privacy Policy")
+            onToggled: root.toggled(box.checked)
+            indicator: Rectangle {
+                x: box.leftPadding
+                y: (box.height - height) / 2
+                width: 18
+                height: 18
+                radius: 4
+                color: box.checked ? AppTheme.ink : "white"
+                border.width: box.visualFocus ? 2 : 1.5
+                border.color: root.showError ? AppTheme.danger
+                                             : (box.visualFocus ? AppTheme.accent
+                                                                : (box.checked ? AppTheme.ink : AppTheme.strongBorder))
+                AppIcon {
+                    anchors.centerIn: parent
+                    visible: box.checked
+                    name: "check"
+                    color: "white"
+                    width: 14
+                    height: 14
+                }
+            }
+            contentItem: Item {}
+        }
+        Flow {
+            width: root.width - box.width - 4
+            anchors.verticalCenter: box.verticalCenter
+            Text {
+                text: qsTr("I have read and agree to the ")
+                font: AppTheme.font(13)
+                color: AppTheme.secondaryText
+                Accessible.ignored: true
+            }
+            LinkText {
+                objectName: "termsLink"
+                label: qsTr("Terms of Service")
+                onClicked: root.termsRequested()
+            }
+            Text {
+                text: qsTr(" and ")
+                font: AppTheme.font(13)
+                color: AppTheme.secondaryText
+                Accessible.ignored: true
+            }
+            LinkText {
+                objectName: "privacyLink"
+                label: qsTr("Privacy Policy")
+                onClicked: root.privacyRequested()
+            }
+        }
+    }
+    Text {
+        objectName: "agreementError"
+        x: 4
+        width: root.width - 4
+        text: qsTr("Please agree to the terms and privacy policy first")
+        font: AppTheme.font(12)
+        color: AppTheme.danger
+        wrapMode: Text.Wrap
+        opacity: root.showError ? 1 : 0
+        visible: opacity > 0
+        height: visible ? implicitHeight : 0
+        Behavior on opacity { NumberAnimation { duration: 120 } }
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    component LinkText: AbstractButton {
+        id: link
+        property string label
+        text: label
+        focusPolicy: Qt.StrongFocus
+        padding: 0
+        Accessible.role: Accessible.Link
+        Accessible.name: label
+        Accessible.onPressAction: link.clicked()
+        Keys.onReturnPressed: link.clicked()
+        Keys.onEnterPressed: link.clicked()
+        contentItem: Text {
+            text: link.label
+            font: AppTheme.font(13, 500)
+            color: AppTheme.accent
+            Accessible.ignored: true
+        }
+        background: Rectangle {
+            color: "transparent"
+            border.width: link.visualFocus ? 1 : 0
+            border.color: AppTheme.accent
+        }
+    }
+}

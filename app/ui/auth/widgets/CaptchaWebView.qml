@@ -1,0 +1,66 @@
+import QtQuick
+// qmllint disable import
+// Debian's QtWebChannel type description, which QtWebEngine pulls in, has a version mismatch.
+import QtWebEngine
+import QtWebChannel
+// qmllint enable import
+import Kestrova
+
+// The captcha page in a web view, with the web channel the page answers on. The only place
+// the captcha touches the web engine: the dialog loads this file when it opens.
+Item {
+    id: root
+    property CaptchaViewModel captcha: null
+
+    onCaptchaChanged: {
+        if (!root.captcha)
+            return
+        // The page finds the bridge under the captcha's channel name.
+        const objects = {}
+        objects[root.captcha.channelObjectName] = bridge
+        channel.registerObjects(objects)
+        root.captcha.handleCaptchaRequest()
+    }
+
+    QtObject {
+        id: bridge
+        function postMessage(message: string) {
+            if (root.captcha)
+                root.captcha.handleJsMessage(message)
+        }
+    }
+    WebChannel {
+        id: channel
+    }
+    WebEngineView {
+        id: web
+        objectName: "captchaWebView"
+        anchors.fill: parent
+        webChannel: channel
+        settings.javascriptEnabled: true
+        settings.javascriptCanOpenWindows: false
+        settings.localContentCanAccessRemoteUrls: true
+        Component.onCompleted: {
+            // The web channel's script, in the page's own world before the page runs.
+            const script = WebEngine.script()
+            script.name = "qwebchannel"
+            script.sourceUrl = "qrc:/qtwebchannel/qwebchannel.js"
+            script.injectionPoint = WebEngineScript.DocumentCreation
+            script.worldId = WebEngineScript.MainWorld
+            script.runsOnSubFrames = false
+            web.userScripts.insert(script)
+        }
+        onNavigationRequested: request => {
+            if (!root.captcha || !root.captcha.acceptsNavigation(request.url, request.isMainFrame))
+                request.reject()
+        }
+        // Nothing opens from the captcha page.
+        onNewWindowRequested: request => {}
+    }
+    Connections {
+        target: root.captcha
+        function onPageReady(html: string) {
+            web.loadHtml(html)
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "domain/models/user/user_profile.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class AuthRepository;
+class CaptchaPrompt;
+class Clock;
+class ClockTimer;
+class NotificationManager;
+class UserRepository;
+
+Q_MOC_INCLUDE("ui/auth/view_models/captcha_view_model.h")
+
+// The account security page: the linked phone, whether a password is set, and setting or
+// changing the password with an SMS code sent to the linked phone behind the captcha.
+class AccountSecurityViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the account security route")
+    Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
+    Q_PROPERTY(bool hasPhone READ hasPhone NOTIFY changed)
+    Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY changed)
+    // The phone as shown: the masked number the service last gave, else the profile's masked.
+    Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY changed)
+    Q_PROPERTY(bool requestingCode READ requestingCode NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(int countdown READ countdown NOTIFY changed)
+    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY changed)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged)
+    Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY confirmPasswordChanged)
+    Q_PROPERTY(bool codeButtonEnabled READ codeButtonEnabled NOTIFY changed)
+    Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed)
+public:
+    static constexpr int kCountdownSeconds = 60;
+
+    // Takes the captcha prompt as a child.
+    AccountSecurityViewModel(UserRepository *users, AuthRepository *auth, CaptchaPrompt *captcha,
+                             NotificationManager *notifications, Clock *clock, QObject *parent = nullptr);
+
+    CaptchaPrompt *captcha() const { return m_captcha; }
+    bool loading() const { return m_loading; }
+    bool hasProfile() const { return m_profile.has_value(); }
+    bool hasPhone() const { return m_profile && !m_profile->phone.isEmpty(); }
+    bool hasPassword() const { return m_profile && m_profile->hasPassword; }
+    QString maskedPhone() const;
+    bool requestingCode() const { return m_requestingCode; }
+    bool saving() const { return m_saving; }
+    int countdown() const { return m_countdown; }
+    bool passwordVisible() const { return m_passwordVisible; }
+    void setPasswordVisible(bool visible);
+    QString code() const { return m_code; }
+    // Keeps the ASCII digits, at most six.
+    void setCode(const QString &code);
+    QString newPassword() const { return m_newPassword; }
+    void setNewPassword(const QString &password);
+    QString confirmPassword() const { return m_confirmPassword; }
+    void setConfirmPassword(const QString &password);
+    bool codeButtonEnabled() const { return !m_requestingCode && m_countdown <= 0; }
+    bool saveEnabled() const;
+
+    Q_INVOKABLE void requestCode();
+    Q_INVOKABLE void savePassword();
+    QCoro::Task<> _loadProfile();
+    QCoro::Task<> _requestCode();
+    QCoro::Task<> _savePassword();
+
+signals:
+    void changed();
+    void codeChanged();
+    void newPasswordChanged();
+    void confirmPasswordChanged();
+
+private:
+    void tick();
+
+    UserRepository *m_users;
+    AuthRepository *m_auth;
+    CaptchaPrompt *m_captcha;
+    NotificationManager *m_notifications;
+    Clock *m_clock;
+    ClockTimer *m_countdownTimer = nullptr;
+
+    std::optional<UserProfile> m_profile;
+    std::optional<QString> m_maskedPhone;
+    bool m_loading = true;
+    bool m_requestingCode = false;
+    bool m_saving = false;
+    bool m_passwordVisible = false;
+    int m_countdown = 0;
+    QString m_code;
+    QString m_newPassword;
+    QString m_confirmPassword;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "config/app_links.h"
+#include "data/repositories/updates/app_update_repository.h"
+#include "domain/models/user/user_profile.h"
+#include "utils/command.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AccountApi;
+class AppSettingsProvider;
+class AuthRepository;
+class NotificationManager;
+class UserRepository;
+
+// The settings page: the account and its points, the app's version, and what the rows and
+// dialogs of the page do. Made with the page; loads the app info and the profile at once.
+class SettingViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the settings route")
+    Q_PROPERTY(QString displayId READ displayId NOTIFY changed)
+    Q_PROPERTY(QString pointsText READ pointsText NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
+    Q_PROPERTY(QString languageName READ languageName NOTIFY settingsChanged)
+    Q_PROPERTY(QString languageCode READ languageCode NOTIFY settingsChanged)
+    // [{code, name}] of the supported languages, in their order.
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+    // The font scale with one decimal and "x": "1.0x".
+    Q_PROPERTY(QString fontScaleText READ fontScaleText NOTIFY settingsChanged)
+    // Chinese interface: the customer-service chat; otherwise the support address.
+    Q_PROPERTY(QString contactValue READ contactValue NOTIFY settingsChanged)
+    Q_PROPERTY(QString termsUrl READ termsUrl CONSTANT)
+    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
+    Q_PROPERTY(QString accountDeletionUrl READ accountDeletionUrl CONSTANT)
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
+    Q_PROPERTY(CommandBase *logout READ logoutCommand CONSTANT)
+    Q_PROPERTY(CommandBase *deleteAccount READ deleteAccountCommand CONSTANT)
+    Q_PROPERTY(CommandBase *fetchUserProfile READ fetchUserProfileCommand CONSTANT)
+    Q_PROPERTY(CommandBase *redeemCode READ redeemCodeCommand CONSTANT)
+    Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateCommand CONSTANT)
+public:
+    struct Services {
+        AccountApi *accountApi = nullptr;
+        AppUpdateRepository *appUpdates = nullptr;
+        AuthRepository *auth = nullptr;
+        UserRepository *users = nullptr;
+        AppSettingsProvider *settings = nullptr;
+        NotificationManager *notifications = nullptr;
+        AppLinks links;
+    };
+
+    explicit SettingViewModel(Services services, QObject *parent = nullptr);
+
+    QString displayId() const { return m_displayId; }
+    QString pointsText() const { return m_pointsText; }
+    QString appVersion() const { return m_appVersion; }
+    QString languageName() const;
+    QString languageCode() const;
+    QVariantList languages() const;
+    QString fontScaleText() const;
+    QString contactValue() const;
+    QString termsUrl() const { return m_services.links.termsUrl(); }
+    QString privacyUrl() const { return m_services.links.privacyUrl(); }
+    QString accountDeletionUrl() const { return m_services.links.accountDeletionForm; }
+
+    Command0<void> *load() const { return m_load; }
+    Command0<void> *logout() const { return m_logout; }
+    Command0<void> *deleteAccount() const { return m_deleteAccount; }
+    Command0<UserProfile> *fetchUserProfile() const { return m_fetchUserProfile; }
+    Command1<PromotionCode, QString> *redeemCode() const { return m_redeemCode; }
+    Command0<AppUpdateDecision> *checkAppUpdate() const { return m_checkAppUpdate; }
+    CommandBase *loadCommand() const { return m_load; }
+    CommandBase *logoutCommand() const { return m_logout; }
+    CommandBase *deleteAccountCommand() const { return m_deleteAccount; }
+    CommandBase *fetchUserProfileCommand() const { return m_fetchUserProfile; }
+    CommandBase *redeemCodeCommand() const { return m_redeemCode; }
+    CommandBase *checkAppUpdateCommand() const { return m_checkAppUpdate; }
+
+    // The account line: the masked phone, else the e-mail address.
+    static QString _displayIdFor(const UserProfile &profile);
+
+    // The redeem dialog's Confirm: false when the trimmed code is empty (the dialog stays);
+    // otherwise the code is redeemed and its outcome told once it is known.
+    Q_INVOKABLE bool redeem(const QString &text);
+    // The "Check for updates" row: a tap while a check runs does nothing.
+    Q_INVOKABLE void checkForUpdate();
+    QCoro::Task<> _checkForUpdate();
+    // The "Contact us" row.
+    Q_INVOKABLE void contact();
+    Q_INVOKABLE void chooseLanguage(const QString &languageCode);
+    // Opens the update's download page outside the app (http and https only).
+    Q_INVOKABLE void openUpdatePage(const QString &url);
+
+signals:
+    void changed();
+    void settingsChanged();
+    // The update prompt should show for this version and download address.
+    void updatePromptRequested(const QString &version, const QString &url, bool force);
+
+private:
+    QCoro::Task<VoidResult> _load();
+    QCoro::Task<Result<UserProfile>> _readProfile();
+    QCoro::Task<> _loadAppInfo();
+    QCoro::Task<VoidResult> _deleteAccount();
+    void onRedeemDone();
+    void onLogoutChanged();
+    bool chineseInterface() const;
+
+    Services m_services;
+    QString m_displayId = QStringLiteral("-");
+    QString m_pointsText = QStringLiteral("-");
+    QString m_appVersion = QStringLiteral("-");
+    QMetaObject::Connection m_redeemListener;
+    Command0<void> *m_load;
+    Command0<void> *m_logout;
+    Command0<void> *m_deleteAccount;
+    Command0<UserProfile> *m_fetchUserProfile;
+    Command1<PromotionCode, QString> *m_redeemCode;
+    Command0<AppUpdateDecision> *m_checkAppUpdate;
+};

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "captcha_routes.h"
+#include "config/providers_remote.h"
+#include "coro_wait.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "config/service_container.h"
+#include "data/services/preferences/preferences_store.h"
+#include "engine.h"
+#include "local_service_fixture.h"
+#include "main/app_main.h"
+#include "main/main_app.h"
+#include "test_environment.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/core/utils/web_page.h"
+#include "ui/sign_in_test_support.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+// The whole app in a window against the local stand-in of the service, as a user meets it:
+// its root view, router and services, with the captcha test page of the stand-in.
+struct AppScene {
+    LocalServiceFixture service;
+    Engine engine{QStringLiteral("main")};
+    ServiceContainer *container = new ServiceContainer(&engine);
+    MainApp *mainApp = nullptr;
+    QQuickWindow window;
+
+    AppScene(QSize size, const QString &language, CaptchaStandIn::Answer captcha = CaptchaStandIn::Answer::pass)
+    {
+        PreferencesStore::shared()->setString(QStringLiteral("app_locale"), language);
+        QFile::remove(QDir::homePath() + QStringLiteral("/test-secrets.json"));
+        captchaStandIn(service.service())->setAnswer(captcha);
+        providersRemote(*container, ServiceEnvironment{engine.appMessenger(),
+                                                       ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"),
+                                                                 service.port()}});
+        keepSecretsPrivate(*container);
+        mainApp = runMainApp(engine, container);
+        auto *root = qobject_cast<QQuickItem *>(engine.rootObject());
+        root->setParentItem(window.contentItem());
+        window.resize(size);
+        root->setSize(size);
+        window.show();
+    }
+    bool start()
+    {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        engine.notifyFrameRendered(); // the stored language applies after the first frame
+        return QTest::qWaitFor([this] { return location() == QLatin1String("/landing"); }, 5000);
+    }
+    QString location() const { return mainApp->router()->location(); }
+    LocalService &stub() { return service.service(); }
+    QQuickItem *root() const { return qobject_cast<QQuickItem *>(engine.rootObject()); }
+    // The showing item of that name on the page the router shows.
+    // In the scene as drawn (popups included) and not hidden.
+    static QQuickItem *find(QQuickItem *from, const QString &name)
+    {
+        if (!from->isVisible())
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return find(window.contentItem(), name); }
+    QQuickItem *page(const QString &name) const { return item(name); }
+    // Laid out as the next frame shows it.
+    void settle() { QQuickTest::qWaitForPolish(&window); }
+    // Scrolls the pages that hold the item until it shows in full.
+    void reveal(QQuickItem *item)
+    {
+        for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+            if (!parent->inherits("QQuickFlickable"))
+                continue;
+            const QRectF box = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+            const double contentY = parent->property("contentY").toDouble();
+            if (box.bottom() > parent->height())
+                parent->setProperty("contentY", contentY + box.bottom() - parent->height() + 16);
+            else if (box.top() < 0)
+                parent->setProperty("contentY", contentY + box.top() - 16);
+            settle();
+        }
+    }
+    // Until the item has stopped moving (a page's push transition), at most two seconds.
+    void waitUntilStill(QQuickItem *item)
+    {
+        QPointF last = item->mapToScene(QPointF());
+        for (int still = 0, rounds = 0; still < 2 && rounds < 60; ++rounds) {
+            QTest::qWait(30);
+            const QPointF now = item->mapToScene(QPointF());
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+    void click(QQuickItem *item)
+    {
+        settle();
+        waitUntilStill(item);
+        reveal(item);
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    bool clickNamed(const QString &name)
+    {
+        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, 5000))
+            return false;
+        settle();
+        click(item(name));
+        return true;
+    }
+    // Types into the named field (an AuthTextField, or any item that takes text).
+    bool type(const QString &fieldName, const QString &text)
+    {
+        if (!QTest::qWaitFor([&] { return item(fieldName) != nullptr; }, 5000))
+            return false;
+        QQuickItem *field = item(fieldName);
+        QQuickItem *input = field->findChild<QQuickItem *>(QStringLiteral("authTextInput"));
+        (input ? input : field)->forceActiveFocus();
+        keys(text);
+        return true;
+    }
+    // Typed into whatever has the keyboard focus.
+    void keys(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        if (!found)
+            return QString();
+        if (QQuickItem *label = found->findChild<QQuickItem *>(QStringLiteral("buttonLabel")))
+            return label->property("text").toString();
+        return found->property("text").toString();
+    }
+    QList<QJsonObject> bodies(const char *path) { return bodiesTo(stub(), QLatin1String(path)); }
+    QStringList toasts() const
+    {
+        QStringList shown;
+        ToastModel *model = mainApp->notifications()->toasts();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->messageAt(row);
+        return shown;
+    }
+    // Signed in by SMS code through the app's own repository; the guard then leaves the
+    // sign-in pages.
+    bool signIn(const QString &phone = QStringLiteral("+8613800000000"))
+    {
+        const VoidResult result = testsupport::awaitTask(
+            container->read<AuthRepository>()->smsLogin(phone, QStringLiteral("246810")));
+        return result.isOk();
+    }
+    // Every showing control that assistive technology can press, by name; an empty name
+    // is a control nobody can tell apart.
+    QStringList pressableNames()
+    {
+        settle();
+        QStringList names;
+        collectPressable(QAccessible::queryAccessibleInterface(&window), names);
+        return names;
+    }
+    static void collectPressable(QAccessibleInterface *node, QStringList &names)
+    {
+        if (!node || node->state().invisible)
+            return;
+        const QAccessibleActionInterface *actions = node->actionInterface();
+        if (actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            names << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            collectPressable(node->child(i), names);
+    }
+    // The window as drawn now, once laid out; null when it drew next to nothing.
+    QImage picture()
+    {
+        settle();
+        const QImage image = window.grabWindow();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        return colours.size() > 20 ? image : QImage();
+    }
+};
+
+// Tests that show the captcha's web view start the web engine before the application object.
+#define KESTROVA_WEB_VIEW_TEST_MAIN(TestObject)                                    \
+    int main(int argc, char *argv[])                                               \
+    {                                                                              \
+        testsupport::prepareEnvironment();                                         \
+        prepareWebViewSupport();                                                   \
+        QApplication app(argc, argv);                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                   \
+        TestObject tc;                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                 \
+        return QTest::qExec(&tc, argc, argv);                                      \
+    }
