@@ -1,6 +1,6 @@
 #include "api_client.h"
 
-#include "utils/json_number.h"
+#include "api_envelope.h"
 
 #include "clock.h"
 #include "data/services/analytics/app_info.h"
@@ -30,18 +30,6 @@ QString decodeStrictUtf8(const QByteArray &bytes)
     if (decoder.hasError())
         throw FormatException(QStringLiteral("Response body is not valid UTF-8"));
     return text;
-}
-
-// The envelope's "code": a JSON number written as an integer ("0", not "0.0") that fits an
-// int. The parsed value cannot tell the two apart, so the body's own text decides.
-int envelopeCode(const QJsonObject &envelope, const QByteArray &body)
-{
-    if (!envelope.value(QLatin1String("code")).isDouble())
-        throw FormatException(QStringLiteral("Envelope code is missing or not a number"));
-    const auto code = json_number::TopLevelNumberLiterals::scan(body).integer(QStringLiteral("code"));
-    if (!code || *code < INT_MIN || *code > INT_MAX)
-        throw FormatException(QStringLiteral("Envelope code is not an integer"));
-    return int(*code);
 }
 
 } // namespace
@@ -292,21 +280,12 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
                 co_await _handle401Error();
             co_return Result<QJsonValue>::error(ApiError(status, 0, text));
         }
-        QJsonParseError parseError;
-        const QByteArray body = text.toUtf8();
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw FormatException(QStringLiteral("Response body is not JSON: ") + parseError.errorString());
-        if (!document.isObject())
-            throw FormatException(QStringLiteral("Response body is not a JSON object"));
-        const QJsonObject envelope = document.object();
-        const int code = envelopeCode(envelope, body);
-        if (code != 0)
-            co_return Result<QJsonValue>::error(ApiError(200, code, text));
-        const QJsonValue data = envelope.value(QLatin1String("data"));
-        if (data.isUndefined() || data.isNull())
+        const ApiEnvelope envelope = readEnvelope(text.toUtf8());
+        if (envelope.code != 0)
+            co_return Result<QJsonValue>::error(ApiError(200, envelope.code, text));
+        if (envelope.data.isUndefined() || envelope.data.isNull())
             co_return Result<QJsonValue>::okAbsent();
-        co_return Result<QJsonValue>::ok(data);
+        co_return Result<QJsonValue>::ok(envelope.data);
     } catch (const AppException &e) {
         co_return Result<QJsonValue>::error(e.share());
     }
