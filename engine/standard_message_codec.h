@@ -53,7 +53,9 @@ class StandardMessageCodec {
 public:
     // Returns nullopt when the value holds a type the codec cannot carry.
     static std::optional<QByteArray> encode(const QVariant &value);
-    // Returns nullopt on malformed or trailing bytes.
+    // Returns nullopt on malformed or trailing bytes. Only the encoding encode() gives is
+    // accepted (shortest sizes, well-formed UTF-8, map keys ascending and unique), so a
+    // decoded value re-encodes to the same bytes.
     static std::optional<QVariant> decode(const QByteArray &bytes);
 
     // Method call: [method, arguments].
