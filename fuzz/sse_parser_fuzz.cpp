@@ -1,12 +1,13 @@
 // Any bytes as an event-stream body, fed once whole and once in chunks of lengths drawn from
-// the input's hash: both must give the same events. A body the parser refuses (malformed
-// UTF-8) must be refused both ways, with FormatException only, each after a prefix of the
-// events that its valid beginning holds.
+// the input's hash: both must give the same events. A body is refused, with FormatException
+// only, exactly when it is not UTF-8 (far below the caps, a fuzz input reaches no other
+// refusal), both ways, each after a prefix of the events that its valid beginning holds.
 #include "data/services/api/sse_parser.h"
 #include "fuzz_check.h"
 #include "utils/app_exception.h"
 
 #include <QList>
+#include <QStringDecoder>
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,13 @@ Run parse(const QByteArray &body, bool split)
     return run;
 }
 
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes); // decode() is lazy: assigning runs it
+    return !decoder.hasError();
+}
+
 bool isPrefix(const QList<SseEvent> &prefix, const QList<SseEvent> &of)
 {
     return prefix.size() <= of.size() && std::equal(prefix.cbegin(), prefix.cend(), of.cbegin());
@@ -73,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     const Run whole = parse(body, false);
     const Run chunked = parse(body, true);
+    if (body.size() < SseParser::kMaxLineChars)
+        FUZZ_CHECK(whole.refused == !isUtf8(body));
     FUZZ_CHECK(whole.refused == chunked.refused);
     if (whole.refused)
         FUZZ_CHECK(isPrefix(whole.events, chunked.events) || isPrefix(chunked.events, whole.events));

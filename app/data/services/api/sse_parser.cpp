@@ -37,6 +37,11 @@ void SseParser::feed(const QByteArray &bytes)
 
 void SseParser::finish()
 {
+    // A body cut inside a UTF-8 sequence is malformed too, but the decoder only sees that
+    // when another byte follows: a line feed, which cannot continue a sequence.
+    const QString rest = m_decoder.decode(QByteArrayView("\n"));
+    if (m_decoder.hasError())
+        throw FormatException(QStringLiteral("Event stream is not valid UTF-8"));
     if (!m_line.isEmpty())
         _processLine(std::exchange(m_line, QString()));
     _dispatchEvent();

@@ -66,6 +66,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("eventsBefore");
         QTest::newRow("malformed UTF-8") << QByteArray("data: ok\n\ndata: \xff\n\n") << 0;
+        QTest::newRow("body cut inside a UTF-8 sequence") << QByteArray("data: ok\n\ndata: \xe4\xbd") << 1;
         QTest::newRow("line past the cap") << QByteArray("data: ") + QByteArray(SseParser::kMaxLineChars, 'x') << 0;
         QByteArray manyLines;
         const QByteArray line = "data: " + QByteArray(1000, 'y') + "\n";
