@@ -1,5 +1,6 @@
 #include "standard_message_codec.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -214,8 +215,15 @@ public:
                 return false;
             const QByteArray chunk = m_data.mid(m_pos, qsizetype(size));
             m_pos += qsizetype(size);
-            out = tag == TagString ? QVariant(QString::fromUtf8(chunk)) : QVariant(chunk);
-            return true;
+            if (tag == TagBytes) {
+                out = chunk;
+                return true;
+            }
+            // Malformed UTF-8 is refused, not replaced: the text would arrive changed.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless
+                                                             | QStringConverter::Flag::ConvertInitialBom);
+            out = QString(decoder.decode(chunk));
+            return !decoder.hasError();
         }
         case TagList: {
             quint64 count;
@@ -237,13 +245,18 @@ public:
             quint64 count;
             if (!readSize(count) || count > quint64(remaining()))
                 return false;
+            // Keys in the map's own order, each once, as the writer gives them: a repeated
+            // key would otherwise drop a value without a trace.
             QVariantMap map;
             for (quint64 i = 0; i < count; ++i) {
                 QVariant key, item;
                 if (!readValue(key, depth + 1) || key.typeId() != QMetaType::QString
                     || !readValue(item, depth + 1))
                     return false;
-                map.insert(key.toString(), item);
+                const QString name = key.toString();
+                if (!map.isEmpty() && !(map.lastKey() < name))
+                    return false;
+                map.insert(map.cend(), name, item);
             }
             out = map;
             return true;
@@ -264,6 +277,7 @@ private:
         return true;
     }
 
+    // The shortest form only, as writeSize gives it: no zero padding, nothing past 64 bits.
     bool readSize(quint64 &out)
     {
         out = 0;
@@ -271,9 +285,11 @@ private:
             quint8 byte;
             if (!readByte(byte))
                 return false;
+            if (shift == 63 && byte > 1)
+                return false;
             out |= quint64(byte & 0x7f) << shift;
             if (!(byte & 0x80))
-                return true;
+                return shift == 0 || byte != 0;
         }
         return false;
     }

@@ -54,7 +54,9 @@ public:
     // Returns nullopt when the value holds a type the codec cannot carry; why then names
     // that type and where it sits, for example: QDateTime at ["at"].
     static std::optional<QByteArray> encode(const QVariant &value, QString *why = nullptr);
-    // Returns nullopt on malformed or trailing bytes.
+    // Returns nullopt on malformed or trailing bytes. Only the encoding encode() gives is
+    // accepted (shortest sizes, well-formed UTF-8, map keys ascending and unique), so a
+    // decoded value re-encodes to the same bytes.
     static std::optional<QVariant> decode(const QByteArray &bytes);
 
     // Method call: [method, arguments]. Arguments the codec cannot carry give nullopt (and

@@ -82,6 +82,13 @@ void TestStandardMessageCodec::malformedBytesAreRefused_data()
     QTest::newRow("non-string map key") << QByteArray("\x0d\x01\x03\x01\x00\x00\x00\x00", 8);
     QTest::newRow("trailing bytes") << QByteArray("\x01\x01", 2);
     QTest::newRow("unterminated size") << QByteArray("\x07\x80\x80", 3);
+    // One value, one encoding: what a reader would otherwise take and silently change.
+    QTest::newRow("size padded with a zero byte") << QByteArray("\x07\x81\x00" "a", 4);
+    QTest::newRow("size past 64 bits")
+        << QByteArray("\x0c\x80\x80\x80\x80\x80\x80\x80\x80\x80\x02", 11);
+    QTest::newRow("text not UTF-8") << QByteArray("\x07\x02\xc3\x28", 4);
+    QTest::newRow("map keys out of order") << QByteArray("\x0d\x02\x07\x01" "b\x00\x07\x01" "a\x00", 10);
+    QTest::newRow("map key repeated") << QByteArray("\x0d\x02\x07\x01" "a\x01\x07\x01" "a\x02", 10);
     QByteArray deep;
     for (int i = 0; i < 1000; ++i)
         deep.append("\x0c\x01", 2);

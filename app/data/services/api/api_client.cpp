@@ -1,5 +1,6 @@
 #include "api_client.h"
 
+#include "api_envelope.h"
 #include "utils/detach.h"
 #include "utils/json_number.h"
 
@@ -34,18 +35,6 @@ QString decodeStrictUtf8(const QByteArray &bytes, bool complete = true)
     if (decoder.hasError())
         throw FormatException(QStringLiteral("Response body is not valid UTF-8"));
     return text;
-}
-
-// The envelope's "code": a JSON number written as an integer ("0", not "0.0") that fits an
-// int. The parsed value cannot tell the two apart, so the body's own text decides.
-int envelopeCode(const QJsonObject &envelope, const QByteArray &body)
-{
-    if (!envelope.value(QLatin1String("code")).isDouble())
-        throw FormatException(QStringLiteral("Envelope code is missing or not a number"));
-    const auto code = json_number::TopLevelNumberLiterals::scan(body).integer(QStringLiteral("code"));
-    if (!code || *code < INT_MIN || *code > INT_MAX)
-        throw FormatException(QStringLiteral("Envelope code is not an integer"));
-    return int(*code);
 }
 
 // Failures of the exchange itself. Qt also reports an error status (404, 500…) and a redirect
@@ -384,19 +373,10 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
             }
             co_return Result<QJsonValue>::error(ApiError(status, 0, text));
         }
-        QJsonParseError parseError;
-        const QByteArray body = text.toUtf8();
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw FormatException(QStringLiteral("Response body is not JSON: ") + parseError.errorString());
-        if (!document.isObject())
-            throw FormatException(QStringLiteral("Response body is not a JSON object"));
-        const QJsonObject envelope = document.object();
-        const int code = envelopeCode(envelope, body);
-        if (code != 0)
-            co_return Result<QJsonValue>::error(ApiError(200, code, text));
-        const QJsonValue data = envelope.value(QLatin1String("data"));
-        co_return Result<QJsonValue>::ok(data.isUndefined() ? QJsonValue() : data);
+        const ApiEnvelope envelope = readEnvelope(text.toUtf8());
+        if (envelope.code != 0)
+            co_return Result<QJsonValue>::error(ApiError(200, envelope.code, text));
+        co_return Result<QJsonValue>::ok(envelope.data.isUndefined() ? QJsonValue() : envelope.data);
     } catch (const AppException &e) {
         co_return Result<QJsonValue>::error(e.share());
     }
