@@ -95,7 +95,9 @@ std::optional<PcRelayEvent> parseEvent(const QString &frame)
         const QJsonValue version = object.value(QStringLiteral("protocol_version"));
         const double v = version.toDouble();
         const auto purpose = pcRelayWirePurposeFromWireValue(object.value(QStringLiteral("purpose")).toString());
-        if (!version.isDouble() || v != std::floor(v) || !purpose
+        // A version past 2^53 is not a whole number anyone sent, and past 64 bits its
+        // conversion would be undefined.
+        if (!version.isDouble() || v != std::floor(v) || std::abs(v) > 9007199254740992.0 || !purpose
             || !object.value(QStringLiteral("purpose")).isString())
             return std::nullopt;
         return PcRelayReadyEvent{qint64(v), *purpose};

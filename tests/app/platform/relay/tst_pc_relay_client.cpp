@@ -56,6 +56,7 @@ void TestPcRelayClient::parsesFrames_data()
     QTest::newRow("ready") << "{\"type\":\"ready\",\"protocol_version\":1,\"purpose\":\"interview\"}" << "ready 1 interview";
     QTest::newRow("ready, version as text") << "{\"type\":\"ready\",\"protocol_version\":\"2\",\"purpose\":\"written_test\"}" << "none";
     QTest::newRow("ready, unknown purpose") << "{\"type\":\"ready\",\"protocol_version\":1,\"purpose\":\"chat\"}" << "none";
+    QTest::newRow("ready, version past 64 bits") << "{\"type\":\"ready\",\"protocol_version\":1e300,\"purpose\":\"interview\"}" << "none";
     QTest::newRow("ack") << "{\"type\":\"ack\",\"action\":\"screenshot\",\"request_id\":\"r1\"}" << "ack";
     QTest::newRow("ack without request id") << "{\"type\":\"ack\",\"action\":\"screenshot\",\"request_id\":\"\"}" << "none";
     QTest::newRow("error with empty request id") << "{\"type\":\"error\",\"code\":\"busy\",\"message\":\"m\",\"request_id\":\"\"}"
