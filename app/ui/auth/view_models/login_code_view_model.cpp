@@ -1,6 +1,7 @@
 #include "login_code_view_model.h"
 
 #include "clock.h"
+#include "ui/core/utils/resend_countdown.h"
 #include "ui/auth/view_models/captcha_view_model.h"
 #include "ui/auth/view_models/sign_in_rules.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
@@ -12,14 +13,17 @@ LoginCodeViewModel::LoginCodeViewModel(SmsLoginViewModel *sms, QString phone, QS
                                        NotificationManager *notifications, Clock *clock, QObject *parent)
     : QObject(parent), m_sms(sms), m_phone(std::move(phone)), m_email(std::move(email)),
       m_passwordResetAfterSms(passwordResetAfterSms), m_captcha(captcha), m_notifications(notifications),
-      m_clock(clock ? clock : Clock::system())
+      m_clock(clock ? clock : Clock::system()),
+      m_countdown(new ResendCountdown(m_clock, this))
 {
     m_captcha->setParent(this);
     if (m_sms) {
         connect(signInCommand(), &CommandBase::changed, this, &LoginCodeViewModel::changed);
         connect(codeRequestCommand(), &CommandBase::changed, this, &LoginCodeViewModel::changed);
     }
-    startCountdown(false);
+    connect(m_countdown, &ResendCountdown::ticked, this, &LoginCodeViewModel::changed);
+    // A code has just been sent.
+    m_countdown->restart(kResendSeconds);
 }
 
 CommandBase *LoginCodeViewModel::signInCommand() const
@@ -50,7 +54,7 @@ bool LoginCodeViewModel::loginEnabled() const
 bool LoginCodeViewModel::resendEnabled() const
 {
     const CommandBase *command = codeRequestCommand();
-    return command && m_resendSeconds == 0 && !command->running();
+    return command && m_countdown->seconds() == 0 && !command->running();
 }
 
 void LoginCodeViewModel::setCode(const QString &code)
@@ -130,36 +134,7 @@ QCoro::Task<> LoginCodeViewModel::_handleResendCode()
                                                   : tr("Failed to send verification code"));
         co_return;
     }
-    startCountdown(true); // the typed code stays
+    m_countdown->restart(kResendSeconds); // the typed code stays
+    emit changed();
 }
 
-void LoginCodeViewModel::startCountdown(bool reset)
-{
-    if (reset) {
-        m_resendSeconds = kResendSeconds;
-        emit changed();
-    }
-    if (m_countdownRunning)
-        return;
-    m_countdownRunning = true;
-    detach(_runCountdown(), this, "resend countdown");
-}
-
-QCoro::Task<> LoginCodeViewModel::_runCountdown()
-{
-    QPointer<LoginCodeViewModel> self = this;
-    Clock *clock = m_clock;
-    for (;;) {
-        co_await clock->sleep(1000);
-        if (!self)
-            co_return;
-        if (m_resendSeconds > 0) {
-            --m_resendSeconds;
-            emit changed();
-            if (m_resendSeconds > 0)
-                continue;
-        }
-        m_countdownRunning = false;
-        co_return;
-    }
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/utils/resend_countdown.h"
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -46,7 +47,7 @@ public:
     QString code() const { return m_code; }
     // Keeps the ASCII digits, at most six; the sixth signs in.
     void setCode(const QString &code);
-    int resendSeconds() const { return m_resendSeconds; }
+    int resendSeconds() const { return m_countdown->seconds(); }
     bool resendEnabled() const;
     bool loginEnabled() const;
     bool loginRunning() const;
@@ -64,8 +65,6 @@ signals:
 private:
     CommandBase *signInCommand() const;
     CommandBase *codeRequestCommand() const;
-    void startCountdown(bool reset);
-    QCoro::Task<> _runCountdown();
 
     QPointer<SmsLoginViewModel> m_sms;
     QString m_phone;
@@ -75,6 +74,5 @@ private:
     NotificationManager *m_notifications;
     Clock *m_clock;
     QString m_code;
-    int m_resendSeconds = kResendSeconds; // a code has just been sent
-    bool m_countdownRunning = false;
+    ResendCountdown *m_countdown;
 };

@@ -1,6 +1,7 @@
 #include "login_view_model.h"
 
 #include "clock.h"
+#include "ui/core/utils/resend_countdown.h"
 #include "data/repositories/auth/country_code_repository.h"
 #include "ui/auth/view_models/captcha_view_model.h"
 #include "ui/auth/view_models/country_code_view_model.h"
@@ -18,6 +19,8 @@ LoginViewModel::LoginViewModel(SmsLoginViewModel *sms, CaptchaPrompt *captcha, S
     m_captcha->setParent(this);
     if (!m_services.clock)
         m_services.clock = Clock::system();
+    m_countdown = new ResendCountdown(m_services.clock, this);
+    connect(m_countdown, &ResendCountdown::ticked, this, &LoginViewModel::changed);
     // Buttons follow their command's running flag at once.
     for (CommandBase *command : {m_sms->requestSmsVerificationCodeCommand(), m_sms->requestEmailVerificationCodeCommand(),
                                  m_sms->passwordLoginCommand(), m_sms->smsLoginCommand(), m_sms->emailLoginCommand()})
@@ -144,7 +147,7 @@ bool LoginViewModel::codeLoginEnabled() const
 
 bool LoginViewModel::resendEnabled() const
 {
-    return m_resendSeconds == 0 && !codeRequestRunning();
+    return m_countdown->seconds() == 0 && !codeRequestRunning();
 }
 
 bool LoginViewModel::passwordLoginRunning() const
@@ -164,7 +167,7 @@ void LoginViewModel::selectLoginMode(Mode mode, bool resetting)
     m_passwordResetAfterSms = resetting;
     m_codeTargetPhone.clear();
     m_codeTargetEmail.clear();
-    m_resendSeconds = 0;
+    m_countdown->clear();
     if (!m_code.isEmpty()) {
         m_code.clear();
         emit codeChanged();
@@ -298,13 +301,12 @@ void LoginViewModel::enterCodeStep(const QString &phone, const QString &email)
         m_codeTargetPhone = phone;
     if (!email.isEmpty())
         m_codeTargetEmail = email;
-    m_resendSeconds = kResendSeconds;
+    m_countdown->restart(kResendSeconds);
     if (!m_code.isEmpty()) {
         m_code.clear();
         emit codeChanged();
     }
     emit changed();
-    startCountdown(false);
     emit focusRequested(CodeField);
 }
 
@@ -378,7 +380,7 @@ QCoro::Task<> LoginViewModel::_resendExpandedCode()
 {
     const bool email = m_mode == Email;
     const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
-    if (target.isEmpty() || m_resendSeconds > 0 || codeRequestRunning())
+    if (target.isEmpty() || m_countdown->seconds() > 0 || codeRequestRunning())
         co_return;
     QPointer<LoginViewModel> self = this;
     bool sent = false;
@@ -386,15 +388,17 @@ QCoro::Task<> LoginViewModel::_resendExpandedCode()
         sent = co_await _requestEmailCode(target);
     else
         sent = co_await _requestSmsCode(target);
-    if (self && sent)
-        startCountdown(true); // the typed code stays
+    if (self && sent) {
+        m_countdown->restart(kResendSeconds); // the typed code stays
+        emit changed();
+    }
 }
 
 void LoginViewModel::returnToExpandedIdentifier()
 {
     m_codeTargetPhone.clear();
     m_codeTargetEmail.clear();
-    m_resendSeconds = 0; // a running countdown ends at its next tick
+    m_countdown->clear();
     if (!m_code.isEmpty()) {
         m_code.clear();
         emit codeChanged();
@@ -403,37 +407,6 @@ void LoginViewModel::returnToExpandedIdentifier()
     emit focusRequested(m_mode == Email ? EmailField : PhoneField);
 }
 
-void LoginViewModel::startCountdown(bool reset)
-{
-    if (reset) {
-        m_resendSeconds = kResendSeconds;
-        emit changed();
-    }
-    // One loop at a time: a new code during a running loop only resets the value.
-    if (m_countdownRunning)
-        return;
-    m_countdownRunning = true;
-    detach(_runCountdown(), this, "resend countdown");
-}
-
-QCoro::Task<> LoginViewModel::_runCountdown()
-{
-    QPointer<LoginViewModel> self = this;
-    Clock *clock = m_services.clock;
-    for (;;) {
-        co_await clock->sleep(1000);
-        if (!self)
-            co_return;
-        if (m_resendSeconds > 0) {
-            --m_resendSeconds;
-            emit changed();
-            if (m_resendSeconds > 0)
-                continue;
-        }
-        m_countdownRunning = false;
-        co_return;
-    }
-}
 
 void LoginViewModel::countryButtonPressed()
 {

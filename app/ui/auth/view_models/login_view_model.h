@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/utils/resend_countdown.h"
 #include "domain/models/auth/country_code.h"
 #include "ui/auth/view_models/country_code_view_model.h"
 
@@ -114,7 +115,7 @@ public:
     void setPasswordVisible(bool visible);
     bool passwordResetAfterSms() const { return m_passwordResetAfterSms; }
     bool codeStep() const;
-    int resendSeconds() const { return m_resendSeconds; }
+    int resendSeconds() const { return m_countdown->seconds(); }
     QString codeTargetPhone() const { return m_codeTargetPhone; }
     QString codeTargetEmail() const { return m_codeTargetEmail; }
 
@@ -173,8 +174,6 @@ private:
     QCoro::Task<bool> _requestSmsCode(QString phone);
     QCoro::Task<bool> _requestEmailCode(QString email);
     void enterCodeStep(const QString &phone, const QString &email);
-    void startCountdown(bool reset);
-    QCoro::Task<> _runCountdown();
     void failedToProveHuman();
 
     SmsLoginViewModel *m_sms;
@@ -195,6 +194,5 @@ private:
     bool m_passwordResetAfterSms = false;
     QString m_codeTargetPhone; // empty: none
     QString m_codeTargetEmail;
-    int m_resendSeconds = 0;
-    bool m_countdownRunning = false;
+    ResendCountdown *m_countdown = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "account_security_view_model.h"
 
+#include "ui/core/utils/resend_countdown.h"
+
 #include "clock.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/user/user_repository.h"
@@ -13,9 +15,10 @@ AccountSecurityViewModel::AccountSecurityViewModel(UserRepository *users, AuthRe
                                                    CaptchaPrompt *captcha, NotificationManager *notifications,
                                                    Clock *clock, QObject *parent)
     : QObject(parent), m_users(users), m_auth(auth), m_captcha(captcha), m_notifications(notifications),
-      m_clock(clock ? clock : Clock::system())
+      m_clock(clock ? clock : Clock::system()), m_countdown(new ResendCountdown(m_clock, this))
 {
     m_captcha->setParent(this);
+    connect(m_countdown, &ResendCountdown::ticked, this, &AccountSecurityViewModel::changed);
     detach(_loadProfile(), this, "account profile");
 }
 
@@ -94,7 +97,7 @@ void AccountSecurityViewModel::requestCode()
 
 QCoro::Task<> AccountSecurityViewModel::_requestCode()
 {
-    if (m_requestingCode || m_countdown > 0)
+    if (m_requestingCode || m_countdown->seconds() > 0)
         co_return;
     if (!hasPhone())
         co_return;
@@ -116,26 +119,10 @@ QCoro::Task<> AccountSecurityViewModel::_requestCode()
         co_return;
     }
     m_maskedPhone = masked.value();
-    m_countdown = kCountdownSeconds;
-    delete m_countdownTimer;
-    m_countdownTimer = m_clock->createTimer(this);
-    m_countdownTimer->setInterval(1000);
-    connect(m_countdownTimer, &ClockTimer::timeout, this, &AccountSecurityViewModel::tick);
-    m_countdownTimer->start();
+    m_countdown->restart(kCountdownSeconds);
     emit changed();
     if (m_notifications)
         m_notifications->showInfoToast(tr("Code sent"));
-}
-
-void AccountSecurityViewModel::tick()
-{
-    --m_countdown;
-    if (m_countdown < 1 && m_countdownTimer) {
-        m_countdownTimer->stop();
-        m_countdownTimer->deleteLater();
-        m_countdownTimer = nullptr;
-    }
-    emit changed();
 }
 
 void AccountSecurityViewModel::savePassword()

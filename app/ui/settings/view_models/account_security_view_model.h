@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/utils/resend_countdown.h"
 #include "domain/models/user/user_profile.h"
 
 #include <QCoroTask>
@@ -56,7 +57,7 @@ public:
     QString maskedPhone() const;
     bool requestingCode() const { return m_requestingCode; }
     bool saving() const { return m_saving; }
-    int countdown() const { return m_countdown; }
+    int countdown() const { return m_countdown->seconds(); }
     bool passwordVisible() const { return m_passwordVisible; }
     void setPasswordVisible(bool visible);
     QString code() const { return m_code; }
@@ -66,7 +67,7 @@ public:
     void setNewPassword(const QString &password);
     QString confirmPassword() const { return m_confirmPassword; }
     void setConfirmPassword(const QString &password);
-    bool codeButtonEnabled() const { return !m_requestingCode && m_countdown <= 0; }
+    bool codeButtonEnabled() const { return !m_requestingCode && m_countdown->seconds() <= 0; }
     bool saveEnabled() const;
 
     Q_INVOKABLE void requestCode();
@@ -82,14 +83,12 @@ signals:
     void confirmPasswordChanged();
 
 private:
-    void tick();
-
     UserRepository *m_users;
     AuthRepository *m_auth;
     CaptchaPrompt *m_captcha;
     NotificationManager *m_notifications;
     Clock *m_clock;
-    ClockTimer *m_countdownTimer = nullptr;
+    ResendCountdown *m_countdown;
 
     std::optional<UserProfile> m_profile;
     std::optional<QString> m_maskedPhone;
@@ -97,7 +96,6 @@ private:
     bool m_requestingCode = false;
     bool m_saving = false;
     bool m_passwordVisible = false;
-    int m_countdown = 0;
     QString m_code;
     QString m_newPassword;
     QString m_confirmPassword;
