@@ -67,7 +67,7 @@ private slots:
     {
         QTest::addColumn<QString>("scope");
         // Lengths 0..2 mod 3 give every padding case; "?>>" encodes to "+" and "/" in plain Base64.
-        for (const char *s : {"account:a", "account:ab", "account:abc", "account:??>>~~", "account:\xe7\x94\xa8"})
+        for (const char *s : {"account:a", "account:ab", "account:abc", "account:?\?>>~~", "account:\xe7\x94\xa8"})
             QTest::newRow(s) << QString::fromUtf8(s);
     }
     void accountKeyIsUrlSafeWithoutPadding()
