@@ -184,7 +184,7 @@ void LoginViewModel::failedToProveHuman()
         m_services.notifications->showErrorToast(tr("Failed to prove you are human"));
 }
 
-QCoro::Task<bool> LoginViewModel::_requestSmsCode(QString phone)
+QCoro::Task<bool> LoginViewModel::_requestCode(QString target, bool email)
 {
     QPointer<LoginViewModel> self = this;
     // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
@@ -196,37 +196,16 @@ QCoro::Task<bool> LoginViewModel::_requestSmsCode(QString phone)
     const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
     if (!self || !captcha)
         co_return false;
-    auto *command = m_sms->requestSmsVerificationCode();
-    SmsLoginViewModel::CodeRequest request{phone, *captcha};
+    auto *command = email ? m_sms->requestEmailVerificationCode() : m_sms->requestSmsVerificationCode();
+    SmsLoginViewModel::CodeRequest request{target, *captcha};
     co_await command->execute(request);
     if (!self)
         co_return false;
     if (!command->failed())
         co_return true;
     if (m_services.notifications)
-        m_services.notifications->showErrorToast(tr("Failed to send verification code"));
-    co_return false;
-}
-
-QCoro::Task<bool> LoginViewModel::_requestEmailCode(QString email)
-{
-    QPointer<LoginViewModel> self = this;
-    std::function<void()> onFailure = [self]() {
-        if (self)
-            self->failedToProveHuman();
-    };
-    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
-    if (!self || !captcha)
-        co_return false;
-    auto *command = m_sms->requestEmailVerificationCode();
-    SmsLoginViewModel::CodeRequest request{email, *captcha};
-    co_await command->execute(request);
-    if (!self)
-        co_return false;
-    if (!command->failed())
-        co_return true;
-    if (m_services.notifications)
-        m_services.notifications->showErrorToast(tr("Failed to send email verification code"));
+        m_services.notifications->showErrorToast(email ? tr("Failed to send email verification code")
+                                                       : tr("Failed to send verification code"));
     co_return false;
 }
 
@@ -251,7 +230,7 @@ QCoro::Task<> LoginViewModel::_submitPhone()
     const bool compactNow = m_compact;
     const QString phone = fullPhoneNumber();
     QPointer<LoginViewModel> self = this;
-    const bool sent = co_await _requestSmsCode(phone);
+    const bool sent = co_await _requestCode(phone, false);
     if (!self || !sent)
         co_return;
     if (compactNow) {
@@ -283,7 +262,7 @@ QCoro::Task<> LoginViewModel::_submitEmail()
     const bool compactNow = m_compact;
     const QString email = normalizeEmail(m_email);
     QPointer<LoginViewModel> self = this;
-    const bool sent = co_await _requestEmailCode(email);
+    const bool sent = co_await _requestCode(email, true);
     if (!self || !sent)
         co_return;
     if (compactNow) {
@@ -385,9 +364,9 @@ QCoro::Task<> LoginViewModel::_resendExpandedCode()
     QPointer<LoginViewModel> self = this;
     bool sent = false;
     if (email)
-        sent = co_await _requestEmailCode(target);
+        sent = co_await _requestCode(target, true);
     else
-        sent = co_await _requestSmsCode(target);
+        sent = co_await _requestCode(target, false);
     if (self && sent) {
         m_countdown->restart(kResendSeconds); // the typed code stays
         emit changed();
@@ -406,7 +385,6 @@ void LoginViewModel::returnToExpandedIdentifier()
     emit changed();
     emit focusRequested(m_mode == Email ? EmailField : PhoneField);
 }
-
 
 void LoginViewModel::countryButtonPressed()
 {

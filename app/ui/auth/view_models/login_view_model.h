@@ -171,8 +171,8 @@ signals:
     void focusRequested(Field field);
 
 private:
-    QCoro::Task<bool> _requestSmsCode(QString phone);
-    QCoro::Task<bool> _requestEmailCode(QString email);
+    // Asks the captcha, then a code by e-mail or SMS; false when none was sent.
+    QCoro::Task<bool> _requestCode(QString target, bool email);
     void enterCodeStep(const QString &phone, const QString &email);
     void failedToProveHuman();
 
