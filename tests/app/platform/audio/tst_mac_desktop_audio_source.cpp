@@ -279,7 +279,7 @@ void TestMacDesktopAudioSource::chineseTextsComeFromTheCatalogue()
         QVERIFY(!english.at(i).isEmpty());
         QVERIFY2(translated.at(i) != english.at(i), qPrintable(english.at(i)));
     }
-    // The permission text as the Part writes it (UTF-8).
+    // The permission text exactly as the host sends it (UTF-8).
     QCOMPARE(translated.at(1).toUtf8(), QByteArray("\xe8\xaf\xb7\xe5\x85\x88\xe5\x85\x81\xe8\xae\xb8\xe9\xba\xa6"
                                                    "\xe5\x85\x8b\xe9\xa3\x8e\xe6\x9d\x83\xe9\x99\x90\xe3\x80\x82"));
 }
