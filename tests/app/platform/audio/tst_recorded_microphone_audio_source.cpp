@@ -20,6 +20,7 @@ class FakeRecorder : public MicrophoneAudioRecorder {
 public:
     Step openStep = Step::ok;
     Step startStep = Step::ok;
+    bool breakWhileStarting = false; // the stream fails before start returns
     std::shared_ptr<MicrophoneChunkSink> sink;
     std::optional<MicrophoneRecordingFormat> format;
     QStringList calls;
@@ -29,6 +30,8 @@ public:
     {
         format = f;
         sink = std::move(s);
+        if (breakWhileStarting)
+            sink->addError(MicrophoneRecorderException(QStringLiteral("device lost")).share());
         return answer(QStringLiteral("start"), startStep);
     }
     QCoro::Task<> stop() override { return answer(QStringLiteral("stop"), Step::ok); }
@@ -68,10 +71,12 @@ struct Bench {
     QList<std::shared_ptr<FakeRecorder>> recorders;
     Step nextOpen = Step::ok;
     Step nextStart = Step::ok;
+    bool nextBreaksWhileStarting = false;
     RecordedMicrophoneAudioSource source{[this] {
                                              auto r = std::make_shared<FakeRecorder>();
                                              r->openStep = nextOpen;
                                              r->startStep = nextStart;
+                                             r->breakWhileStarting = std::exchange(nextBreaksWhileStarting, false);
                                              recorders << r;
                                              return r;
                                          },
@@ -154,6 +159,8 @@ class TestRecordedMicrophoneAudioSource : public QObject {
 private slots:
     void watchdogTellsMissingFirstFrameFromStall_data();
     void watchdogTellsMissingFirstFrameFromStall();
+    void streamFailureStartsRecovery_data();
+    void streamFailureStartsRecovery();
     void recoveryMakesTwoAttemptsThenFails();
     void rebuildRecoversWithAFreshRecorder();
     void quickRestallAfterTwoRebuildsFailsAtOnce();
@@ -163,6 +170,7 @@ private slots:
     void packetsEvery200MsAndOneOnStop();
     void suspensionDropsChunksAndResumeWantsOneWithin3s_data();
     void suspensionDropsChunksAndResumeWantsOneWithin3s();
+    void startWhileSuspendedWaitsForResume();
     void emptyChunkChangesNothing();
     void disposeIsFinal();
 };
@@ -198,6 +206,47 @@ void TestRecordedMicrophoneAudioSource::watchdogTellsMissingFirstFrameFromStall(
     QCOMPARE(stalls.size(), 1);
     QCOMPARE(stalls.first().reason, reason);
     QCOMPARE(stalls.first().atMs, stallAtMs);
+}
+
+void TestRecordedMicrophoneAudioSource::streamFailureStartsRecovery_data()
+{
+    QTest::addColumn<QString>("how"); // "error", "end" or "while starting"
+    QTest::addColumn<Reason>("reason");
+    QTest::addColumn<QString>("error"); // empty: none
+    QTest::newRow("error while recording") << "error" << Reason::streamError
+                                           << "MicrophoneRecorderException: device lost";
+    QTest::newRow("end while recording") << "end" << Reason::streamDone << QString();
+    // Held until start returns, then acted on.
+    QTest::newRow("error during start") << "while starting" << Reason::streamError
+                                        << "MicrophoneRecorderException: device lost";
+}
+
+void TestRecordedMicrophoneAudioSource::streamFailureStartsRecovery()
+{
+    QFETCH(QString, how);
+    QFETCH(Reason, reason);
+    QFETCH(QString, error);
+    Bench bench;
+    bench.nextBreaksWhileStarting = how == QLatin1String("while starting");
+    const auto started = Bench::run(bench.source.start());
+    QVERIFY(started->done && !started->failure);
+    bench.advanceTo(1000);
+    if (how != QLatin1String("while starting")) {
+        bench.chunk(QByteArray(320, 'a'));
+        if (how == QLatin1String("error"))
+            bench.recorder().sink->addError(MicrophoneRecorderException(QStringLiteral("device lost")).share());
+        else
+            bench.recorder().sink->close();
+    }
+    const auto stalls = bench.eventsWith(Phase::stalled);
+    QCOMPARE(stalls.size(), 1);
+    QCOMPARE(stalls.first().reason, reason);
+    QCOMPARE(stalls.first().error ? stalls.first().error->toString() : QString(), error);
+    // No watchdog deadline needed: the rebuild is already under way.
+    QCOMPARE(bench.recorders.size(), 2);
+    QCOMPARE(bench.source.healthPhase(), Phase::restarting);
+    bench.chunk(QByteArray(320, 'b'));
+    QCOMPARE(bench.source.healthPhase(), Phase::healthy);
 }
 
 void TestRecordedMicrophoneAudioSource::recoveryMakesTwoAttemptsThenFails()
@@ -412,6 +461,28 @@ void TestRecordedMicrophoneAudioSource::suspensionDropsChunksAndResumeWantsOneWi
         QCOMPARE(stalls.size(), 1);
         QCOMPARE(stalls.first().reason, Reason::callbackStalled);
     }
+}
+
+void TestRecordedMicrophoneAudioSource::startWhileSuspendedWaitsForResume()
+{
+    Bench bench;
+    bench.source.updateEnvironment(Environment::suspended);
+    const auto started = Bench::run(bench.source.start());
+    QVERIFY(started->done && !started->failure);
+    QCOMPARE(bench.source.healthPhase(), Phase::suspended);
+    QVERIFY(bench.recorders.isEmpty());
+    bench.advanceTo(20000);
+    QVERIFY(bench.recorders.isEmpty());
+
+    // Nothing was recording: the resume rebuilds at once.
+    bench.source.updateEnvironment(Environment::active);
+    QCOMPARE(bench.recorders.size(), 1);
+    QCOMPARE(bench.eventsWith(Phase::stalled).size(), 1);
+    QCOMPARE(bench.eventsWith(Phase::stalled).first().reason, Reason::environmentResumed);
+    QCOMPARE(bench.source.healthPhase(), Phase::restarting);
+    bench.chunk(QByteArray(320, 'a'));
+    QCOMPARE(bench.source.healthPhase(), Phase::healthy);
+    QCOMPARE(bench.events.last().reason, Reason::rebuildSucceeded);
 }
 
 void TestRecordedMicrophoneAudioSource::emptyChunkChangesNothing()
