@@ -625,9 +625,12 @@ QCoro::Task<> RecordedMicrophoneAudioSource::stop(bool flush)
     ++m_sessionGeneration;
     cancelWatchdog();
     const QPointer<RecordedMicrophoneAudioSource> self(this);
-    // The recovery sees the new generation and ends.
-    if (recovery)
+    // The recovery sees the new generation and ends. A rebuild waiting for its first frame
+    // hears now that none will come, rather than at its deadline seconds later.
+    if (recovery) {
+        detachCapture();
         co_await *recovery->done;
+    }
     if (opening)
         co_await *opening->done;
     if (!self)

@@ -305,6 +305,18 @@ void TestRecordedMicrophoneAudioSource::rebuildRecoversWithAFreshRecorder()
     QCOMPARE(first->calls, (QStringList{"open", "start", "stop", "close"}));
     bench.advanceTo(5500);
     QCOMPARE(bench.packets.last().bytes, WavPcm16Encoder::encodeChunks({QByteArray(320, 'b')}));
+
+    // A stop during the next rebuild ends it at once and leaves no recorder running.
+    bench.advanceTo(11500); // stalled at 11 s, rebuilding after the 500 ms pause
+    QCOMPARE(bench.source.healthPhase(), Phase::restarting);
+    const auto rebuilding = bench.recorders.last();
+    const auto stopped = Bench::run(bench.source.stop());
+    QVERIFY(stopped->done && !stopped->failure);
+    QCOMPARE(bench.source.healthPhase(), Phase::idle);
+    QVERIFY(bench.eventsWith(Phase::failed).isEmpty());
+    QCOMPARE(rebuilding->calls, (QStringList{"open", "start", "stop", "close"}));
+    bench.advanceTo(30000);
+    QCOMPARE(bench.recorders.size(), 3);
 }
 
 void TestRecordedMicrophoneAudioSource::quickRestallAfterTwoRebuildsFailsAtOnce()
