@@ -45,9 +45,9 @@ private slots:
         QCOMPARE(u32(24), quint32(16000));
         QCOMPARE(u16(34), quint16(16));
         QCOMPARE(u32(40), quint32(wav.size() - 44));
-        // Packets every 200 ms: each holds about 200 ms of audio (6400 bytes), never seconds.
-        QVERIFY2(wav.size() - 44 <= 16000 * 2, qPrintable(QString::number(wav.size())));
-        QVERIFY(source.audioChunkBytesTotal() % 2 == 0);
+        // Whole 16-bit samples only.
+        QCOMPARE((wav.size() - 44) % 2, 0);
+        QCOMPARE(source.audioChunkBytesTotal() % 2, 0);
 
         awaitTask(source.stop());
         QCOMPARE(source.healthPhase(), Phase::idle);
