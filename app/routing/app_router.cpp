@@ -405,6 +405,8 @@ RouteEntry *AppRouter::makeEntry(const RoutePage &page, QObject *parent)
 RouteEntry *AppRouter::makeShell(const RoutePage &page)
 {
     auto *shell = new RouteEntry(page, true, m_routes.componentUrlFor(kShellScreen), this);
+    if (m_services && m_routes.shellViewModel())
+        shell->adoptViewModel(m_routes.shellViewModel()(*m_services));
     shell->resetChildren(makeEntry(page, shell));
     return shell;
 }
