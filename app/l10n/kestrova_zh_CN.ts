@@ -193,6 +193,25 @@
     </message>
 </context>
 <context>
+    <name>BottomNavBar</name>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>Navigation</source>
+        <translation>导航</translation>
+    </message>
+</context>
+<context>
     <name>CaptchaDialog</name>
     <message>
         <source>Close</source>
@@ -301,6 +320,13 @@
     <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>HomeShellViewModel</name>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
     </message>
 </context>
 <context>
@@ -885,6 +911,80 @@
     <message>
         <source>Redemption failed, please check if your code has been used</source>
         <translation>兑换失败，请确认您的兑换码是否已使用</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarNav</name>
+    <message>
+        <source>Features</source>
+        <translation>主要功能</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Mock Interview</source>
+        <translation>模拟面试</translation>
+    </message>
+    <message>
+        <source>Assessment Copilot</source>
+        <translation>笔试辅助</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>学习资料</translation>
+    </message>
+    <message>
+        <source>Interview Question Bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarUserFooter</name>
+    <message>
+        <source>Account menu</source>
+        <translation>账号菜单</translation>
+    </message>
+    <message>
+        <source>%1 Points</source>
+        <translation>%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>购买</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Logout confirmation</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

@@ -8,8 +8,9 @@ Rectangle {
     objectName: "homeShell"
     required property RouteEntry routeEntry
     required property AppRouter router
-    // Null where the router has no services (tests of the frame alone).
-    readonly property HomeShellViewModel shell: root.routeEntry.viewModel as HomeShellViewModel
+    // The shell's own view model; none where the router has no services.
+    property HomeShellViewModel viewModel: null
+    readonly property HomeShellViewModel shell: root.viewModel
     readonly property bool sidebarShell: AppLayout.usesSidebarShell(width)
     color: AppTheme.pageBackground
 

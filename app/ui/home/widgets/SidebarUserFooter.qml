@@ -92,16 +92,39 @@ Item {
         }
     }
 
-    AppButton {
+    // A small pill, so the balance keeps its room beside it.
+    AbstractButton {
         id: purchase
         objectName: "footerPurchase"
         anchors.right: parent.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        label: qsTr("Purchase")
-        variant: AppTheme.ButtonSecondary
-        dense: true
+        implicitWidth: purchaseLabel.implicitWidth + 20
+        implicitHeight: 28
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        text: qsTr("Purchase")
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: paywall.open()
         onClicked: paywall.open()
+        Keys.onReturnPressed: paywall.open()
+        Keys.onEnterPressed: paywall.open()
+        background: Rectangle {
+            radius: 14
+            color: purchase.hovered ? Qt.darker(AppTheme.accent, 1.1) : AppTheme.accent
+            border.width: purchase.visualFocus ? 2 : 0
+            border.color: AppTheme.ink
+        }
+        contentItem: Text {
+            id: purchaseLabel
+            text: purchase.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font: AppTheme.font(12, 600)
+            color: "white"
+            Accessible.ignored: true
+        }
     }
 
     Menu {
