@@ -64,6 +64,7 @@ struct Rig {
 class TstHomeInterviewController : public QObject {
     Q_OBJECT
 private slots:
+    void handoffKeepsWhatIsNotGiven();
     void restoresInOrderAndAppliesRememberedChoices();
     void handoffBeforeRestoreIsAppliedOnceAfterIt();
     void offPageResumeIsFetched_data();
@@ -76,6 +77,23 @@ private slots:
     void unknownBalanceNeverBlocks();
     void disposeStopsEverything();
 };
+
+void TstHomeInterviewController::handoffKeepsWhatIsNotGiven()
+{
+    InterviewHomeHandoff handoff;
+    QSignalSpy changed(&handoff, &InterviewHomeHandoff::changed);
+    InterviewHomeHandoff::Pending empty = handoff.take();
+    QVERIFY(!empty.jdAttachment && !empty.resumeId);
+
+    handoff.hand(InterviewJdAttachment{1, QStringLiteral("JD")}, std::nullopt);
+    handoff.hand(std::nullopt, QStringLiteral("r"));
+    QCOMPARE(changed.count(), 2);
+    InterviewHomeHandoff::Pending both = handoff.take();
+    QCOMPARE(both.jdAttachment->attemptId, 1);
+    QCOMPARE(*both.resumeId, QStringLiteral("r"));
+    QVERIFY(handoff.isEmpty());
+    QCOMPARE(changed.count(), 2); // taking does not notify
+}
 
 void TstHomeInterviewController::restoresInOrderAndAppliesRememberedChoices()
 {
