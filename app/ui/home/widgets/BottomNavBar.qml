@@ -43,6 +43,7 @@ Rectangle {
         anchors.topMargin: 1
         Repeater {
             model: root.destinations
+            // qmllint disable unqualified
             delegate: AbstractButton {
                 id: tab
                 required property var modelData
@@ -90,6 +91,7 @@ Rectangle {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -31,7 +31,9 @@ AbstractButton {
         border.width: root.visualFocus ? 2 : 0
         border.color: AppTheme.accent
     }
-    contentItem: Item {
+    // Drawn as the button's own children: ids inside a deferred content item are not allowed.
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: marker
             x: 0

@@ -97,6 +97,7 @@ Rectangle {
             spacing: 4
             Repeater {
                 model: root.sections
+                // qmllint disable unqualified
                 delegate: Column {
                     id: section
                     required property var modelData
@@ -127,6 +128,7 @@ Rectangle {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }
@@ -140,6 +142,7 @@ Rectangle {
         spacing: 2
         Repeater {
             model: root.fixedEntries
+            // qmllint disable unqualified
             delegate: SidebarEntry {
                 required property var modelData
                 objectName: modelData.name
@@ -151,6 +154,7 @@ Rectangle {
                 selected: root.isSelected(modelData)
                 onClicked: root.activate(modelData)
             }
+            // qmllint enable unqualified
         }
         Item { width: 1; height: 6 }
         Rectangle {

@@ -116,8 +116,9 @@ Item {
             border.width: purchase.visualFocus ? 2 : 0
             border.color: AppTheme.ink
         }
-        contentItem: Text {
+        Text {
             id: purchaseLabel
+            anchors.fill: parent
             text: purchase.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
