@@ -34,16 +34,16 @@ Item {
 
     Rectangle {
         id: avatar
-        x: 6
+        x: 4
         anchors.verticalCenter: parent.verticalCenter
-        width: 34
-        height: 34
+        width: 30
+        height: 30
         radius: 8
         color: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.12)
         AppIcon {
             anchors.centerIn: parent
-            width: 20
-            height: 20
+            width: 18
+            height: 18
             name: "person"
             color: AppTheme.accent
         }
@@ -53,7 +53,7 @@ Item {
         anchors.left: avatar.right
         anchors.leftMargin: 8
         anchors.right: purchase.left
-        anchors.rightMargin: 6
+        anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
@@ -97,9 +97,9 @@ Item {
         id: purchase
         objectName: "footerPurchase"
         anchors.right: parent.right
-        anchors.rightMargin: 6
+        anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: purchaseLabel.implicitWidth + 20
+        implicitWidth: purchaseLabel.implicitWidth + 14
         implicitHeight: 28
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
