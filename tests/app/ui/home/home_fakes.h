@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "ui/home/view_models/likely_questions_view_model.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "ui/home/view_models/home_copilot_session.h"
@@ -10,6 +12,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <map>
 
 namespace homefakes {
 
@@ -218,5 +221,79 @@ public:
         co_return true;
     }
 };
+
+// JD analysis and resume analysis for the likely questions.
+// JD attempts by id; an attempt whose gate is closed answers once it opens.
+class FakeJobs : public JdAnalysisRepository {
+public:
+    std::map<qint64, JdAnalysisAttemptDetail> attempts;
+    std::map<qint64, Gate *> gates;
+    QList<qint64> calls;
+
+    QCoro::Task<Result<JdAnalysisAttemptDetail>> getAttempt(qint64 attemptId) override
+    {
+        calls.append(attemptId);
+        if (auto gate = gates.find(attemptId); gate != gates.end())
+            co_await gate->second->pass();
+        const auto found = attempts.find(attemptId);
+        if (found == attempts.end())
+            co_return Result<JdAnalysisAttemptDetail>::error(NetworkException(QStringLiteral("offline")));
+        co_return Result<JdAnalysisAttemptDetail>::ok(found->second);
+    }
+    QCoro::Task<Result<JdAnalysisConfig>> getConfig() override
+    {
+        co_return Result<JdAnalysisConfig>::error(NetworkException(QStringLiteral("unused")));
+    }
+    QCoro::Task<Result<JdAnalysisAttemptList>> listAttempts(qint64) override
+    {
+        co_return Result<JdAnalysisAttemptList>::error(NetworkException(QStringLiteral("unused")));
+    }
+    QCoro::Task<Result<JdAnalysisCreateResult>> createAnalysis(QString, QString, std::optional<QString>,
+                                                               QStringList) override
+    {
+        co_return Result<JdAnalysisCreateResult>::error(NetworkException(QStringLiteral("unused")));
+    }
+    QCoro::Task<Result<QString>> uploadImage(JdAnalysisImageUploadInput,
+                                             std::shared_ptr<JdAnalysisUploadCancellation>) override
+    {
+        co_return Result<QString>::error(NetworkException(QStringLiteral("unused")));
+    }
+};
+
+class FakeResumes : public ResumeAnalysisQuestionsSource {
+public:
+    using Topic = ResumeAnalysisQuestionsSource::Topic;
+    QList<Attempt> attempts;
+    std::map<qint64, std::optional<QList<Topic>>> topics;
+    int listCalls = 0;
+    QCoro::Task<Result<QList<Attempt>>> listAttempts(int, qint64) override
+    {
+        ++listCalls;
+        co_return Result<QList<Attempt>>::ok(attempts);
+    }
+    QCoro::Task<Result<std::optional<QList<Topic>>>> attemptTopics(qint64 attemptId) override
+    {
+        co_return Result<std::optional<QList<Topic>>>::ok(topics[attemptId]);
+    }
+};
+
+inline JdAnalysisAttemptDetail jdAttempt(qint64 id, JdAnalysisAttemptStatus status, QList<int> questionsPerTopic = {})
+{
+    JdAnalysisAttemptDetail detail;
+    detail.attemptId = id;
+    detail.status = status;
+    if (status == JdAnalysisAttemptStatus::succeeded) {
+        JdAnalysisReportV2 report;
+        for (int t = 0; t < questionsPerTopic.size(); ++t) {
+            JdAnalysisTopic topic;
+            topic.title = QStringLiteral("Topic %1").arg(t);
+            for (int q = 0; q < questionsPerTopic.at(t); ++q)
+                topic.questions.append({QStringLiteral("Q%1.%2").arg(t).arg(q), QString()});
+            report.topics.append(topic);
+        }
+        detail.reportV2 = report;
+    }
+    return detail;
+}
 
 } // namespace homefakes
