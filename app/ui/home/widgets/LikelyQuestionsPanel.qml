@@ -129,7 +129,7 @@ Column {
     AppButton {
         id: action
         objectName: "likelyAction"
-        readonly property var spec: {
+        readonly property var choice: {
             switch (root.status) {
             case LikelyQuestionsViewModel.NoMaterials:
                 return { label: qsTr("Import resume"), icon: "upload", kind: "import" }
@@ -149,13 +149,13 @@ Column {
                 return null
             }
         }
-        visible: spec !== null
-        label: spec ? spec.label : ""
-        iconName: spec ? spec.icon : ""
+        visible: choice !== null
+        label: choice ? choice.label : ""
+        iconName: choice ? choice.icon : ""
         variant: AppTheme.ButtonSecondary
         dense: true
         onClicked: {
-            switch (action.spec.kind) {
+            switch (action.choice.kind) {
             case "import": root.importResume(); break
             case "analyze": root.analyzeResume(); break
             case "job": root.addJob(); break
