@@ -31,6 +31,7 @@
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "platform/window/desktop_window_client.h"
+#include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
 
 using Kind = ServiceContainer::Kind;
@@ -163,7 +164,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
                                                             c.read<ResumeImportAccountScopeProvider>());
     }); // 44
     c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
-    // 46 InterviewHomeHandoff
+    c.add<InterviewHomeHandoff>(Kind::Notifies, [](ServiceContainer &) { return new InterviewHomeHandoff(); }); // 46
     c.add<InterviewHomePrefsStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesInterviewHomePrefsStore(PreferencesStore::shared(),
                                                             c.read<ResumeImportAccountScopeProvider>());

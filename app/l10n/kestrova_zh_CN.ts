@@ -193,6 +193,25 @@
     </message>
 </context>
 <context>
+    <name>BottomNavBar</name>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>Navigation</source>
+        <translation>导航</translation>
+    </message>
+</context>
+<context>
     <name>CaptchaDialog</name>
     <message>
         <source>Close</source>
@@ -304,6 +323,13 @@
     </message>
 </context>
 <context>
+    <name>HomeShellViewModel</name>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+</context>
+<context>
     <name>ImageCropperDialog</name>
     <message>
         <source>Arrow keys move it; with Shift they resize it.</source>
@@ -396,6 +422,105 @@
     <message>
         <source>Screenshot limit reached.</source>
         <translation>Screenshot limit reached.</translation>
+    </message>
+</context>
+<context>
+    <name>LikelyQuestionsPanel</name>
+    <message>
+        <source>Likely questions in this interview</source>
+        <translation>这场可能会问</translation>
+    </message>
+    <message>
+        <source>From the analysis of the job on the left; it follows when you change the job.</source>
+        <translation>来自左边这个岗位的分析，换岗位会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the job above; it follows when you change the job.</source>
+        <translation>来自上面这个岗位的分析，换岗位会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the resume on the left; it follows when you change the resume.</source>
+        <translation>来自左边这份简历的分析，换简历会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the resume above; it follows when you change the resume.</source>
+        <translation>来自上面这份简历的分析，换简历会跟着变</translation>
+    </message>
+    <message>
+        <source>Analyzing this job; the questions appear here when it is done.</source>
+        <translation>正在分析这个岗位，好了会自动显示</translation>
+    </message>
+    <message>
+        <source>Analyzing this resume; the questions appear here when it is done.</source>
+        <translation>正在分析这份简历，好了会自动显示</translation>
+    </message>
+    <message>
+        <source>Import a resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>导入简历后，这里会列出面试官最可能问你的问题。</translation>
+    </message>
+    <message>
+        <source>Analyze this resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>分析这份简历后，这里会列出面试官最可能问你的问题。</translation>
+    </message>
+    <message>
+        <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
+        <translation>这个岗位没分析成功。重新添加一次，分析好后这里会列出可能会问的题。</translation>
+    </message>
+    <message>
+        <source>The analysis of this resume failed. Analyze it again and the likely questions appear here.</source>
+        <translation>这份简历没分析成功。重新分析后，这里会列出可能会问的题。</translation>
+    </message>
+    <message>
+        <source>Could not read the analysis. Check the network and try again.</source>
+        <translation>没读到分析结果，检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>This job&apos;s analysis is of an older version and has no predicted questions. Add the job again to see the likely questions.</source>
+        <translation>这个岗位的分析是旧版的，没有预测问题。重新添加这个岗位，就能看到可能会问的题。</translation>
+    </message>
+    <message>
+        <source>This analysis lists no questions.</source>
+        <translation>这次分析没有列出问题。</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Analyze resume</source>
+        <translation>分析简历</translation>
+    </message>
+    <message>
+        <source>Add the job again</source>
+        <translation>重新添加岗位</translation>
+    </message>
+    <message>
+        <source>Analyze again</source>
+        <translation>重新分析</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>See the full analysis</source>
+        <translation>看完整分析</translation>
+    </message>
+    <message>
+        <source>Write your answer and it goes into the knowledge base; in the interview the AI answers your way.</source>
+        <translation>写下你的回答会存进知识库，面试时 AI 照你的说法答</translation>
+    </message>
+    <message>
+        <source>My answer is in the knowledge base</source>
+        <translation>我的回答已存进知识库</translation>
+    </message>
+    <message>
+        <source>Write my answer</source>
+        <translation>写我的回答</translation>
+    </message>
+    <message>
+        <source>See the full analysis · %1 questions in all</source>
+        <translation>看完整分析 · 共 %1 个问题</translation>
     </message>
 </context>
 <context>
@@ -885,6 +1010,80 @@
     <message>
         <source>Redemption failed, please check if your code has been used</source>
         <translation>兑换失败，请确认您的兑换码是否已使用</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarNav</name>
+    <message>
+        <source>Features</source>
+        <translation>主要功能</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Mock Interview</source>
+        <translation>模拟面试</translation>
+    </message>
+    <message>
+        <source>Assessment Copilot</source>
+        <translation>笔试辅助</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>学习资料</translation>
+    </message>
+    <message>
+        <source>Interview Question Bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarUserFooter</name>
+    <message>
+        <source>Account menu</source>
+        <translation>账号菜单</translation>
+    </message>
+    <message>
+        <source>%1 Points</source>
+        <translation>%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>购买</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Logout confirmation</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
