@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -35,19 +36,28 @@ QJsonObject option(const QString &code, const QString &label, const QStringList 
     return o;
 }
 
-QJsonObject languages(const QString &locale, const QString &nodeId, const QString &revision, bool violateContract)
+QJsonObject languages(const QString &locale, const QString &nodeId, const QString &revision, bool violateContract,
+                      const std::optional<QStringList> &onlySources = std::nullopt)
 {
     const bool zh = locale == QLatin1String("zh-CN");
     QJsonArray sources{option(QStringLiteral("zh-CN"), zh ? QStringLiteral("中文") : QStringLiteral("Chinese"),
                               {QStringLiteral("en-US")}, QStringLiteral("en-US")),
                        option(QStringLiteral("en-US"), QStringLiteral("English (US)"), {QStringLiteral("zh-CN")})};
+    QString defaultSource = zh ? QStringLiteral("zh-CN") : QStringLiteral("en-US");
+    if (onlySources) {
+        // A node with fewer languages and no translation.
+        sources = {};
+        for (const QString &code : *onlySources)
+            sources.append(option(code, code));
+        defaultSource = onlySources->value(0);
+    }
     QJsonArray targets{option(QStringLiteral("en-US"), QStringLiteral("English (US)"), {}, {}, false),
                        option(QStringLiteral("zh-CN"), zh ? QStringLiteral("中文") : QStringLiteral("Chinese"), {}, {}, false)};
     if (violateContract)
         targets = QJsonArray{}; // the sources now name targets that do not exist
     return {{QStringLiteral("node_id"), nodeId},
             {QStringLiteral("revision"), revision},
-            {QStringLiteral("default_source"), zh ? QStringLiteral("zh-CN") : QStringLiteral("en-US")},
+            {QStringLiteral("default_source"), defaultSource},
             {QStringLiteral("sources"), sources},
             {QStringLiteral("targets"), targets}};
 }
@@ -363,7 +373,9 @@ void registerInterviewRoutes(LocalService &service)
             break;
         }
         const QString revision = QStringLiteral("r%1").arg(++state.languagesServed);
-        QJsonObject catalog = languages(locale, node, revision, state.languagesMode == Mode::ContractViolation);
+        const auto only = state.nodeSourceCodes.contains(node) ? std::optional<QStringList>(state.nodeSourceCodes.value(node))
+                                                               : std::nullopt;
+        QJsonObject catalog = languages(locale, node, revision, state.languagesMode == Mode::ContractViolation, only);
         if (state.languagesMode == Mode::Hold) {
             // Held answers are told apart by a source named after their revision.
             QJsonArray sources = catalog.value(QStringLiteral("sources")).toArray();

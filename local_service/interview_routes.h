@@ -56,6 +56,8 @@ struct InterviewRoutesState {
     };
     QList<Held> heldLanguages;
     void releaseLanguages(int index);
+    // Nodes ("main" for the main server) that offer only these speech languages, untranslated.
+    QHash<QString, QStringList> nodeSourceCodes;
 
     bool brokenModelTiers = false;
     QStringList hotwords{QStringLiteral("Kubernetes"), QStringLiteral("gRPC")};

@@ -2,6 +2,7 @@
 
 #include "application/interview/interview_balance_monitor.h"
 #include "application/interview/interview_session_coordinator.h"
+#include "config/app_settings_provider.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "utils/detach.h"
@@ -50,9 +51,9 @@ CopilotViewModel::CopilotViewModel(QObject *parent) : QObject(parent) { m_dispos
 
 CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
                                    InterviewRepository *repository, InterviewAudioSource *desktopAudioSource,
-                                   Clock *clock, QObject *parent)
+                                   Clock *clock, AppSettingsProvider *appSettings, QObject *parent)
     : QObject(parent), m_preferences(preferences), m_repository(repository), m_clock(clock ? clock : Clock::system()),
-      m_usesNativeAudioCapture(desktopAudioSource != nullptr)
+      m_appSettings(appSettings), m_usesNativeAudioCapture(desktopAudioSource != nullptr)
 {
     m_settings = m_settings.copyWith({.mode = InterviewCopilotSessionMode::doubleStream,
                                       .speechLanguageCode = QStringLiteral("zh-CN"),
@@ -313,15 +314,6 @@ void CopilotViewModel::setInterviewJdAttachment(std::optional<InterviewJdAttachm
     emit stateChanged();
 }
 
-void CopilotViewModel::setSpeechLanguage(const QString &code, std::optional<QString> translateTo)
-{
-    if (isLanguageChoiceFrozen())
-        return;
-    m_settings = m_settings.copyWith({.speechLanguageCode = code,
-                                      .translateToCode = std::optional<std::optional<QString>>(translateTo)});
-    emit stateChanged();
-}
-
 bool CopilotViewModel::selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node)
 {
     if (isLanguageChoiceFrozen())
@@ -332,6 +324,8 @@ bool CopilotViewModel::selectInterviewEdgeNode(std::optional<std::pair<QString, 
         return false;
     m_settings = m_settings.copyWith({.selectedEdgeNodeId = std::optional<std::optional<QString>>(id),
                                       .selectedEdgeRegion = std::optional<std::optional<QString>>(region)});
+    // Each node has a language catalogue of its own.
+    detach(reloadInterviewLanguages(), this, "languages of the selected node");
     emit stateChanged();
     return true;
 }
@@ -401,10 +395,8 @@ QCoro::Task<Result<void>> CopilotViewModel::_load()
 
 QCoro::Task<Result<void>> CopilotViewModel::_loadHotwords()
 {
-    QPointer<CopilotViewModel> self = this;
-    const auto hotwords = co_await m_repository->listInterviewHotwords();
-    if (self && hotwords.isOk())
-        m_hotwords = hotwords.value();
+    // A failure shows in hotwordsError; it does not fail the load.
+    (void)co_await reloadInterviewHotwords();
     co_return Result<void>::ok();
 }
 
@@ -460,30 +452,6 @@ void CopilotViewModel::_syncSelectedResumeWithLoadedResumes()
                 break;
             }
     m_settings = m_settings.copyWith({.resume = std::optional<std::optional<Thread>>(chosen.value_or(m_resumes.first()))});
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::reloadInterviewLanguages()
-{
-    const quint64 generation = ++m_languageGeneration;
-    const std::optional<QString> node = m_settings.selectedEdgeNodeId;
-    QPointer<CopilotViewModel> self = this;
-    const auto load = co_await m_repository->getInterviewLanguages(QStringLiteral("zh-CN"), node);
-    if (!self || m_disposed || generation != m_languageGeneration || node != m_settings.selectedEdgeNodeId)
-        co_return Result<void>::ok();
-    if (isLanguageChoiceFrozen()) {
-        m_languageCatalogStale = true;
-        co_return Result<void>::ok();
-    }
-    m_languageCatalogStale = false;
-    if (load.isError()) {
-        m_languageCatalogFailed = true;
-        emit stateChanged();
-        co_return Result<void>::error(load.errorPtr());
-    }
-    m_languageCatalogFailed = false;
-    m_languageCatalog = load.value().catalog;
-    emit stateChanged();
-    co_return Result<void>::ok();
 }
 
 // --- start and stop ---

@@ -27,6 +27,7 @@
 #include <optional>
 
 class AppAnalyticsService;
+class AppSettingsProvider;
 class Clock;
 class InterviewAudioSource;
 class InterviewBalanceMonitor;
@@ -98,13 +99,20 @@ public:
     static QString languagesUnavailableText();
     static QString edgeNodeUnavailableText();
     static QString languageRejectedNoticeText();
+    static QString translationOffByReloadNoticeText();
+    static QString speechLanguageGoneNoticeText();
+    static QString translationOffBySpeechLanguageNoticeText();
+    static QString tooManyHotwordsText();
+    static QString hotwordTooLongText();
+    static QString chooseResumeFirstText();
 
     // For the router's typed extra in tests; a real one comes from the home screen.
     explicit CopilotViewModel(QObject *parent = nullptr);
-    // desktopAudioSource: the host's capture (the view model does not own it).
+    // desktopAudioSource: the host's capture (the view model does not own it). appSettings: the
+    // interface language, which the language catalogue's labels follow (Chinese without it).
     CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
                      InterviewRepository *repository, InterviewAudioSource *desktopAudioSource, Clock *clock = nullptr,
-                     QObject *parent = nullptr);
+                     AppSettingsProvider *appSettings = nullptr, QObject *parent = nullptr);
     ~CopilotViewModel() override;
 
     // Notifiers.
@@ -152,7 +160,32 @@ public:
     // Choices before a session.
     void setInterviewResume(std::optional<Thread> resume);
     void setInterviewJdAttachment(std::optional<InterviewJdAttachment> attachment);
-    void setSpeechLanguage(const QString &code, std::optional<QString> translateTo);
+    // Speech language and translation (ignored while the choice is frozen, or for a code the
+    // node's catalogue does not offer).
+    std::optional<InterviewLanguageCatalog> interviewLanguageCatalog() const;
+    QList<InterviewLanguageOption> interviewLanguages() const;
+    QList<InterviewLanguageOption> interviewTranslationTargets() const;
+    void setInterviewSpeechLanguageCode(const QString &code);
+    QString interviewSpeechLanguageLabel() const;
+    void setTranslateToCode(std::optional<QString> code);
+    QString interviewTranslationLabel() const; // empty without a target
+    bool languageCatalogLoading() const { return m_languageCatalogLoading; }
+    std::shared_ptr<const AppException> languageCatalogError() const { return m_languageCatalogError; }
+    QString languageCatalogErrorText() const;
+
+    // Hotwords, stored on the service.
+    static constexpr int kMaxHotwords = 200;
+    static constexpr int kMaxHotwordCodePoints = 64;
+    static QStringList normalizeHotwordTexts(const QStringList &texts);
+    QList<InterviewHotword> interviewHotwords() const { return m_hotwords; }
+    QCoro::Task<Result<QList<InterviewHotword>>> reloadInterviewHotwords();
+    QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList texts);
+    // A proposal that is not saved; the editor merges it and saves through replace.
+    QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords();
+    bool hotwordsLoading() const { return m_hotwordsLoading; }
+    bool hotwordsSaving() const { return m_hotwordsSaving; }
+    bool hotwordsGenerating() const { return m_hotwordsGenerating; }
+    QString hotwordsError() const { return m_hotwordsError.value_or(QString()); }
     // Selects a processing node (none: the main server); false when nothing changed or the
     // language choice is frozen.
     bool selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node);
@@ -291,6 +324,7 @@ private:
     UserRatingRepository *m_ratings = nullptr;
     InterviewRepository *m_repository = nullptr;
     QPointer<Clock> m_clock;
+    QPointer<AppSettingsProvider> m_appSettings;
     std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
     InterviewBalanceMonitor *m_balance = nullptr;
     InterviewMessageReducer m_reducer;
@@ -326,6 +360,14 @@ private:
     quint64 m_edgeNodesGeneration = 0;
     bool m_languageCatalogFailed = false;
     bool m_languageCatalogStale = false;
+    bool m_languageCatalogLoading = false;
+    bool m_languageCatalogApplied = false;
+    std::shared_ptr<const AppException> m_languageCatalogError;
+    std::optional<QString> m_selectedSpeechLanguageCode;
+    bool m_hotwordsLoading = false;
+    bool m_hotwordsSaving = false;
+    bool m_hotwordsGenerating = false;
+    std::optional<QString> m_hotwordsError;
     std::optional<QString> m_languageNotice;
 
     std::optional<QString> m_errorMessage;
