@@ -404,8 +404,8 @@ void registerInterviewRoutes(LocalService &service)
             QJsonObject{{QStringLiteral("default_tier"), QStringLiteral("speed")}, {QStringLiteral("tiers"), tiers}}));
     });
 
-    service.addRoute("GET", QStringLiteral("/api/interview/session/edge_nodes"), [&service](const Request &, const Responder &responder) {
-        const QJsonArray nodes{
+    service.addRoute("GET", QStringLiteral("/api/interview/session/edge_nodes"), [&service, &state](const Request &, const Responder &responder) {
+        QJsonArray nodes{
             QJsonObject{{QStringLiteral("id"), QStringLiteral("edge-sh-1")}, {QStringLiteral("region"), QStringLiteral("cn-shanghai")},
                         {QStringLiteral("public_ws_url"), QStringLiteral("ws://127.0.0.1:%1/edge/session").arg(service.port())},
                         {QStringLiteral("ping_url"), QStringLiteral("http://127.0.0.1:%1/health").arg(service.port())},
@@ -414,7 +414,21 @@ void registerInterviewRoutes(LocalService &service)
             QJsonObject{{QStringLiteral("id"), QStringLiteral("edge-hk-1")}, {QStringLiteral("region"), QStringLiteral("hk")},
                         {QStringLiteral("healthy"), QStringLiteral("true")}, {QStringLiteral("error"), QStringLiteral("draining")}},
         };
-        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("nodes"), nodes}}));
+        QJsonArray served;
+        for (const QJsonValue &v : nodes) {
+            QJsonObject node = v.toObject();
+            const QString id = node.value(QStringLiteral("id")).toString();
+            if (state.hiddenEdgeNodes.contains(id))
+                continue;
+            if (state.unreadyEdgeNodes.contains(id))
+                node.insert(QStringLiteral("ready"), false);
+            if (state.edgeNodeRegions.contains(id))
+                node.insert(QStringLiteral("region"), state.edgeNodeRegions.value(id));
+            if (state.edgePingUrls.contains(id))
+                node.insert(QStringLiteral("ping_url"), state.edgePingUrls.value(id));
+            served.append(node);
+        }
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("nodes"), served}}));
     });
 
     const auto hotwordList = [&state] {

@@ -3,6 +3,7 @@
 #include "application/interview/interview_balance_monitor.h"
 #include "application/interview/interview_session_coordinator.h"
 #include "config/app_settings_provider.h"
+#include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "utils/detach.h"
@@ -314,22 +315,6 @@ void CopilotViewModel::setInterviewJdAttachment(std::optional<InterviewJdAttachm
     emit stateChanged();
 }
 
-bool CopilotViewModel::selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node)
-{
-    if (isLanguageChoiceFrozen())
-        return false;
-    const std::optional<QString> id = node ? std::optional<QString>(node->first) : std::nullopt;
-    const std::optional<QString> region = node ? std::optional<QString>(node->second) : std::nullopt;
-    if (m_settings.selectedEdgeNodeId == id && m_settings.selectedEdgeRegion == region)
-        return false;
-    m_settings = m_settings.copyWith({.selectedEdgeNodeId = std::optional<std::optional<QString>>(id),
-                                      .selectedEdgeRegion = std::optional<std::optional<QString>>(region)});
-    // Each node has a language catalogue of its own.
-    detach(reloadInterviewLanguages(), this, "languages of the selected node");
-    emit stateChanged();
-    return true;
-}
-
 bool CopilotViewModel::isLanguageChoiceFrozen() const
 {
     return m_sessionStarting
@@ -343,16 +328,6 @@ bool CopilotViewModel::canStartWithInterviewLanguages() const
     const QString node = m_settings.selectedEdgeNodeId.value_or(QStringLiteral("main"));
     return m_languageCatalog->nodeId == node
         && m_languageCatalog->allows(m_settings.speechLanguageCode, m_settings.translateToCode);
-}
-
-bool CopilotViewModel::isSelectedInterviewEdgeNodeAvailable() const
-{
-    if (!m_settings.selectedEdgeNodeId)
-        return true;
-    for (const InterviewEdgeNode &node : m_edgeNodes)
-        if (node.id == *m_settings.selectedEdgeNodeId && node.region == m_settings.selectedEdgeRegion.value_or(QString()))
-            return node.healthy && node.ready;
-    return false;
 }
 
 int CopilotViewModel::interviewPointsPerMinuteForRegion(bool usesEdgeNode) const
@@ -397,18 +372,6 @@ QCoro::Task<Result<void>> CopilotViewModel::_loadHotwords()
 {
     // A failure shows in hotwordsError; it does not fail the load.
     (void)co_await reloadInterviewHotwords();
-    co_return Result<void>::ok();
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::_loadEdgeNodes()
-{
-    QPointer<CopilotViewModel> self = this;
-    const quint64 generation = ++m_edgeNodesGeneration;
-    const auto nodes = co_await m_repository->listInterviewEdgeNodes();
-    if (self && !m_disposed && generation == m_edgeNodesGeneration && nodes.isOk()) {
-        m_edgeNodes = nodes.value();
-        emit stateChanged();
-    }
     co_return Result<void>::ok();
 }
 
@@ -613,6 +576,7 @@ QCoro::Task<> CopilotViewModel::dispose()
         disconnect(app, nullptr, this, nullptr);
     ++m_edgeNodesGeneration;
     ++m_languageGeneration;
+    ++m_edgeLatencyGeneration;
     // Each step on its own: one that fails never keeps the socket or capture running.
     try {
         stopBalanceMonitorForDispose();
@@ -623,5 +587,11 @@ QCoro::Task<> CopilotViewModel::dispose()
         co_await disposeActiveConnectionsAndRecorder();
     } catch (const std::exception &e) {
         qCWarning(lcCopilot) << "Closing the session failed:" << e.what();
+    }
+    try {
+        if (m_edgeLatencyProbe)
+            m_edgeLatencyProbe->close();
+    } catch (const std::exception &e) {
+        qCWarning(lcCopilot) << "Closing the latency probe failed:" << e.what();
     }
 }

@@ -5,6 +5,7 @@
 #include "domain/models/interview/interview_billing.h"
 #include "domain/models/interview/interview_copilot_message.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
+#include "domain/models/interview/interview_edge_latency.h"
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/interview/interview_language_catalog.h"
 #include "domain/models/interview/interview_message_reducer.h"
@@ -16,6 +17,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUrl>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -31,6 +33,7 @@ class AppSettingsProvider;
 class Clock;
 class InterviewAudioSource;
 class InterviewBalanceMonitor;
+class InterviewEdgeLatencyProbe;
 class InterviewRepository;
 class InterviewSessionCoordinator;
 class InterviewSharedPreferencesRepository;
@@ -186,9 +189,25 @@ public:
     bool hotwordsSaving() const { return m_hotwordsSaving; }
     bool hotwordsGenerating() const { return m_hotwordsGenerating; }
     QString hotwordsError() const { return m_hotwordsError.value_or(QString()); }
-    // Selects a processing node (none: the main server); false when nothing changed or the
-    // language choice is frozen.
+    // Processing nodes. Selects a listed, usable node by id and region (none: the main
+    // server) and reloads the languages; false when nothing changed, the node is not usable
+    // or a session is starting or running.
     bool selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node);
+    std::optional<InterviewEdgeNode> selectedInterviewEdgeNode() const;
+    QCoro::Task<Result<QList<InterviewEdgeNode>>> reloadInterviewEdgeNodes();
+    bool edgeNodesLoading() const { return m_edgeNodesLoading; }
+    QString edgeNodesError() const { return m_edgeNodesError.value_or(QString()); }
+    // One pass over the main server and every listed node, all at once; a newer pass makes
+    // the older one's results stale.
+    QCoro::Task<> measureInterviewEdgeLatencies();
+    InterviewEdgeLatency interviewEdgeLatencyForNode(const InterviewEdgeNode &node) const;
+    InterviewEdgeLatency mainServerLatency() const { return m_mainServerLatency; }
+    bool edgeLatenciesMeasuring() const { return m_edgeLatenciesMeasuring; }
+    // The probe is made on first use and closed by dispose(); without a factory every
+    // measurement shows as unreachable.
+    using EdgeLatencyProbeFactory = std::function<std::shared_ptr<InterviewEdgeLatencyProbe>()>;
+    void setEdgeLatencyProbeFactory(EdgeLatencyProbeFactory factory) { m_edgeLatencyProbeFactory = std::move(factory); }
+    static QUrl defaultMainServerPingUrl();
 
     bool canStartWithInterviewLanguages() const;
     bool isSelectedInterviewEdgeNodeAvailable() const;
@@ -292,6 +311,8 @@ private:
     QCoro::Task<Result<void>> _loadHotwords();
     QCoro::Task<Result<void>> _loadEdgeNodes();
     QCoro::Task<Result<void>> _loadInitialResumes();
+    std::shared_ptr<InterviewEdgeLatencyProbe> _edgeLatencyProbe();
+    QCoro::Task<> _measureEdgeLatency(QUrl address, std::optional<std::pair<QString, QString>> node, quint64 generation);
     QCoro::Task<Result<ListThreads>> _listResumes(int page);
     QCoro::Task<Result<void>> _loadSilenceTimeout();
     QCoro::Task<Result<void>> _loadKnowledgeBase();
@@ -358,6 +379,15 @@ private:
     std::optional<InterviewLanguageCatalog> m_languageCatalog;
     quint64 m_languageGeneration = 0;
     quint64 m_edgeNodesGeneration = 0;
+    bool m_edgeNodesLoading = false;
+    std::optional<QString> m_edgeNodesError;
+    QHash<std::pair<QString, QString>, InterviewEdgeLatency> m_edgeLatencies;
+    InterviewEdgeLatency m_mainServerLatency;
+    quint64 m_edgeLatencyGeneration = 0;
+    bool m_edgeLatenciesMeasuring = false;
+    EdgeLatencyProbeFactory m_edgeLatencyProbeFactory;
+    std::shared_ptr<InterviewEdgeLatencyProbe> m_edgeLatencyProbe;
+    QUrl m_mainServerPingUrl = defaultMainServerPingUrl();
     bool m_languageCatalogFailed = false;
     bool m_languageCatalogStale = false;
     bool m_languageCatalogLoading = false;
