@@ -259,6 +259,22 @@
         <source>Please choose a resume first.</source>
         <translation>请先选择一份简历。</translation>
     </message>
+    <message>
+        <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
+    </message>
+    <message>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
+    </message>
+    <message>
+        <source>No microphone was found. Connect a microphone and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
+    </message>
+    <message>
+        <source>Native audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
+    </message>
 </context>
 <context>
     <name>CountryCodeButton</name>

@@ -51,18 +51,19 @@ QString CopilotViewModel::languageRejectedNoticeText()
 CopilotViewModel::CopilotViewModel(QObject *parent) : QObject(parent) { m_disposed = true; }
 
 CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
-                                   InterviewRepository *repository, InterviewAudioSource *desktopAudioSource,
+                                   InterviewRepository *repository, DesktopAudioCaptureClient *captureClient,
                                    Clock *clock, AppSettingsProvider *appSettings, QObject *parent)
     : QObject(parent), m_preferences(preferences), m_repository(repository), m_clock(clock ? clock : Clock::system()),
-      m_appSettings(appSettings), m_usesNativeAudioCapture(desktopAudioSource != nullptr)
+      m_appSettings(appSettings), m_captureClient(captureClient), m_usesNativeAudioCapture(captureClient != nullptr)
 {
+    _createNativeAudioSource();
     m_settings = m_settings.copyWith({.mode = InterviewCopilotSessionMode::doubleStream,
                                       .speechLanguageCode = QStringLiteral("zh-CN"),
                                       .knowledgeBaseEnabled = true,
                                       .silenceTimeout = kDefaultSilenceTimeoutMs});
     // The desktop has no library-side microphone: the host captures it.
     m_coordinator = std::make_unique<InterviewSessionCoordinator>(
-        analytics, repository, nullptr, desktopAudioSource, false,
+        analytics, repository, nullptr, m_nativeAudioSource.get(), false,
         [this](const InterviewSessionDiagnosticsSnapshot &snapshot) { return buildDiagnosticsPayload(snapshot); },
         m_clock);
     _connectCoordinator();
@@ -428,6 +429,13 @@ QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool sta
     if (!isSelectedInterviewEdgeNodeAvailable())
         co_return StartResult::error(CopilotStartException(edgeNodeUnavailableText()));
     m_sessionStarting = true;
+    QPointer<CopilotViewModel> self = this;
+    // The session's capture replaces the sound check's.
+    if (m_nativeAudioCheckRunning) {
+        co_await stopNativeAudioCheck();
+        if (!self)
+            co_return StartResult::ok(InterviewSessionStartOutcome::superseded);
+    }
     setReturnToLanguageSettings(false);
     setBalanceExhausted(false);
 
@@ -440,7 +448,6 @@ QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool sta
     request.useDesktopAudio = true;
     request.startMicrophoneCapture = startMicrophoneCapture;
 
-    QPointer<CopilotViewModel> self = this;
     InterviewSessionStartOperationResult operation;
     try {
         operation = co_await m_coordinator->startSessionOperation(
@@ -593,5 +600,11 @@ QCoro::Task<> CopilotViewModel::dispose()
             m_edgeLatencyProbe->close();
     } catch (const std::exception &e) {
         qCWarning(lcCopilot) << "Closing the latency probe failed:" << e.what();
+    }
+    // The sound check: stop listening, and ask the host to stop without waiting for it.
+    m_nativeAudioSubscription.reset();
+    if (m_nativeAudioCheckRunning && m_captureClient) {
+        m_nativeAudioCheckRunning = false;
+        detach(m_captureClient->stop(), nullptr, "stop the sound check on dispose");
     }
 }

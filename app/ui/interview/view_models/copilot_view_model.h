@@ -11,9 +11,11 @@
 #include "domain/models/interview/interview_message_reducer.h"
 #include "domain/models/interview/interview_model_tier.h"
 #include "domain/models/resume/thread.h"
+#include "platform/audio/desktop_audio_capture_client.h"
 #include "utils/command.h"
 #include "utils/completion.h"
 #include "utils/ordered_json.h"
+#include "utils/signal_subscription.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -111,10 +113,11 @@ public:
 
     // For the router's typed extra in tests; a real one comes from the home screen.
     explicit CopilotViewModel(QObject *parent = nullptr);
-    // desktopAudioSource: the host's capture (the view model does not own it). appSettings: the
-    // interface language, which the language catalogue's labels follow (Chinese without it).
+    // captureClient: the host's desktop capture (lives as long as the container; null where the
+    // platform has none). appSettings: the interface language, which the language catalogue's
+    // labels follow (Chinese without it).
     CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
-                     InterviewRepository *repository, InterviewAudioSource *desktopAudioSource, Clock *clock = nullptr,
+                     InterviewRepository *repository, DesktopAudioCaptureClient *captureClient, Clock *clock = nullptr,
                      AppSettingsProvider *appSettings = nullptr, QObject *parent = nullptr);
     ~CopilotViewModel() override;
 
@@ -252,6 +255,34 @@ public:
     std::optional<std::chrono::microseconds> takeStoreReviewEligibleSession();
     OrderedJsonObject buildDiagnosticsPayload(const InterviewSessionDiagnosticsSnapshot &snapshot) const;
 
+    // Capture mode, permissions and the sound check of the host's desktop capture.
+    static QString screenRecordingPermissionText();
+    static QString microphonePermissionText();
+    static QString noMicrophoneText();
+    static QString nativeCaptureUnavailableText();
+    // A source counts as heard above these; the meter shows the level on a 0..1 curve.
+    static bool isNativeAudioHeard(double rms, double peak);
+    static double nativeAudioVisualLevel(double rms, double peak);
+    void setInterviewMode(InterviewCopilotSessionMode mode);
+    DesktopAudioCaptureSources nativeAudioCaptureSources() const;
+    QCoro::Task<Result<void>> checkNativeAudioPermissions();
+    QCoro::Task<Result<void>> requestNativeMicrophonePermission();
+    // Asks for the mode's sources, then starts the sound check.
+    QCoro::Task<Result<void>> requestNativeAudioPermissions();
+    QCoro::Task<Result<void>> startNativeAudioCheck();
+    // Never fails: a failing host stop is kept in nativeAudioError.
+    QCoro::Task<> stopNativeAudioCheck();
+    bool nativeAudioPermissionsReady() const;
+    bool nativeAudioDetectionComplete() const;
+    bool nativeScreenCaptureGranted() const { return m_nativeScreenCaptureGranted; }
+    bool nativeMicrophoneGranted() const { return m_nativeMicrophoneGranted; }
+    bool nativeMicrophoneDevicePresent() const { return m_nativeMicrophoneDevicePresent; }
+    bool nativeAudioCheckRunning() const { return m_nativeAudioCheckRunning; }
+    bool nativeSystemAudioHeard() const { return m_nativeSystemAudioHeard; }
+    bool nativeMicrophoneHeard() const { return m_nativeMicrophoneHeard; }
+    double nativeSystemAudioLevel() const { return m_nativeSystemAudioLevel; }
+    double nativeMicrophoneLevel() const { return m_nativeMicrophoneLevel; }
+    QString nativeAudioError() const { return m_nativeAudioError.value_or(QString()); }
     CaptureMode captureMode() const { return m_captureMode; }
     // "automatic" or "advanced", and the sources that mode captures joined by a comma.
     QString captureModeName() const;
@@ -330,6 +361,12 @@ private:
                                                                      std::optional<InterviewAnswerInstruction> newCurrent,
                                                                      QList<InterviewAnswerInstruction> newList);
     void _syncSelectedResumeWithLoadedResumes();
+    void _createNativeAudioSource();
+    void _setInterviewCaptureMode(CaptureMode mode);
+    void _clearNativeAudioCheckState();
+    void _applyNativeAudioPermissionStatus(const DesktopAudioCapturePermissionStatus &status);
+    QString _microphoneMissingText() const;
+    void _handleNativeAudioCheckEvent(const DesktopAudioCaptureEvent &event);
     QCoro::Task<> _handleLanguageRejection();
     void _startBalanceMonitor();
     void _stopBalanceMonitor();
@@ -346,6 +383,9 @@ private:
     InterviewRepository *m_repository = nullptr;
     QPointer<Clock> m_clock;
     QPointer<AppSettingsProvider> m_appSettings;
+    QPointer<DesktopAudioCaptureClient> m_captureClient;
+    // Destroyed after the coordinator that drives it.
+    std::unique_ptr<InterviewAudioSource> m_nativeAudioSource;
     std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
     InterviewBalanceMonitor *m_balance = nullptr;
     InterviewMessageReducer m_reducer;
@@ -374,6 +414,16 @@ private:
     bool m_microphonePermissionGranted = false; // the library's own microphone; never on the desktop
     bool m_usesNativeAudioCapture = false;
     CaptureMode m_captureMode = CaptureMode::advanced;
+    std::unique_ptr<SignalSubscription> m_nativeAudioSubscription;
+    bool m_nativeScreenCaptureGranted = false;
+    bool m_nativeMicrophoneGranted = false;
+    bool m_nativeMicrophoneDevicePresent = true;
+    bool m_nativeAudioCheckRunning = false;
+    bool m_nativeSystemAudioHeard = false;
+    bool m_nativeMicrophoneHeard = false;
+    double m_nativeSystemAudioLevel = 0;
+    double m_nativeMicrophoneLevel = 0;
+    std::optional<QString> m_nativeAudioError;
     QList<InterviewHotword> m_hotwords;
     QList<InterviewEdgeNode> m_edgeNodes;
     std::optional<InterviewLanguageCatalog> m_languageCatalog;
