@@ -254,6 +254,46 @@
         <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
     </message>
+    <message>
+        <source>The current language or node does not support the chosen translation; translation was turned off.</source>
+        <translation>当前语言或节点不支持所选翻译，已关闭翻译。</translation>
+    </message>
+    <message>
+        <source>The chosen interview language is no longer available. Please confirm the new language.</source>
+        <translation>所选面试语言已不可用，请确认新的语言。</translation>
+    </message>
+    <message>
+        <source>The current interview language does not support the chosen translation; translation was turned off.</source>
+        <translation>当前面试语言不支持所选翻译，已关闭翻译。</translation>
+    </message>
+    <message>
+        <source>You can set at most 200 hotwords.</source>
+        <translation>最多可设置 200 个热词。</translation>
+    </message>
+    <message>
+        <source>Each hotword can have at most 64 characters.</source>
+        <translation>每个热词最多 64 个字符。</translation>
+    </message>
+    <message>
+        <source>Please choose a resume first.</source>
+        <translation>请先选择一份简历。</translation>
+    </message>
+    <message>
+        <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
+    </message>
+    <message>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
+    </message>
+    <message>
+        <source>No microphone was found. Connect a microphone and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
+    </message>
+    <message>
+        <source>Native audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
+    </message>
 </context>
 <context>
     <name>CountryCodeButton</name>
