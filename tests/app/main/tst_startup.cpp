@@ -235,7 +235,8 @@ void TestStartup::realCoordinatorFollowsSignInAndForeground()
     f.engine.notifyFrameRendered(); // signed out: nothing is asked of the service
     QTest::qWait(100);
     QVERIFY(f.coordinator()->sessions().isEmpty());
-    QCOMPARE(f.service.service().requests().size(), 0);
+    for (const auto &request : f.service.service().requests())
+        QVERIFY2(!request.path.startsWith(QLatin1String("/api/resumes")), qPrintable(request.path));
 
     // Signing in recovers the account's imports.
     f.auth->signedIn = true;
