@@ -225,7 +225,7 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
         }
         if (state.createBusinessCode) {
             LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), *state.createBusinessCode,
-                                                                     QStringLiteral("refused")));
+                                                                     QStringLiteral("import refused by the service")));
             return;
         }
         const QString uploadRef = body.value(QStringLiteral("upload_ref")).toString();

@@ -26,31 +26,53 @@ Q_DECLARE_LOGGING_CATEGORY(lcResumeImportCoordinator)
 class Clock;
 class ClockTimer;
 
-// The client's view of where an import stands.
+// The client's view of where an import stands:
+//   preparing      the session was just made, or the upload target is being asked for
+//   uploading      the bytes are going out (uploadProgress rises 0 to 1)
+//   submitting     uploaded; the job is being created or looked up (with retries)
+//   queued         the service holds the job queued (also a session rebuilt after a restart,
+//                  until its job is known)
+//   processing     the job runs; the preview fills
+//   loadingResult  the job succeeded; the imported resume is being read
+//   completed      the imported resume is in `thread`
+//   failed         the job failed, or the import failed here; `message` says why
+// queued and processing may alternate; completed and failed are final.
 enum class ResumeImportClientPhase { preparing, uploading, submitting, queued, processing, loadingResult, completed, failed };
 
-// One import, keyed by its request id. A value: every change replaces it.
+// One import, keyed by its request id. A value: every change replaces it, so a copy read
+// from the coordinator never changes under its reader.
 struct ResumeImportSession {
-    QString requestId;
+    QString requestId; // the client's request id (UUID version 4)
+    // The server's status as far as known: queued until a job is known, failed after a
+    // failure here.
     ResumeImportJobStatus status = ResumeImportJobStatus::queued;
     ResumeImportClientPhase phase = ResumeImportClientPhase::preparing;
-    std::optional<ResumeImportJob> job;
-    std::optional<Thread> thread;
-    std::optional<QString> message; // the failure text for the user
-    double uploadProgress = 0;
-    ResumeImportPreviewState preview;
-    bool acknowledged = false;
-    std::optional<int> createFailureCode;
+    std::optional<ResumeImportJob> job;     // the newest job seen for this request
+    std::optional<Thread> thread;           // the imported resume, once read
+    std::optional<QString> message;         // the failure text for the user, translated
+    double uploadProgress = 0;              // 0..1; 1 once uploaded and for recovered imports
+    ResumeImportPreviewState preview;       // the live preview, newest at every read
+    bool acknowledged = false;              // the user has seen the finished import
+    std::optional<int> createFailureCode;   // the business code when the create was refused
 
     bool isTerminal() const { return ::isTerminal(status); }
     std::optional<qint64> resumeId() const;
 };
 
-// The one app-wide owner of resume imports: uploads the file, creates the server job under
-// a request id so the create can be repeated safely, follows the job by its event stream
-// and by polling, loads the imported resume, and keeps a per-account pending record so an
-// import survives a restart. One running import at a time. Emits changed() on every change
-// of its sessions (preview changes at most every 120 ms per import).
+// The one app-wide owner of resume imports (the container makes it; it lives as long as the
+// process). It uploads the file, creates the server job under a request id so the create
+// can be repeated safely, follows the job by its event stream and by polling, reads the
+// imported resume, and keeps a per-account pending record so an import survives a restart.
+// One running import at a time; there is no cancel.
+//
+// Screens: beginImport() gives the request id to follow; on changed() read sessions(),
+// activeSession() or sessionForRequest(). changed() carries no data and comes on every
+// change of a session (phase, progress, job, resume, failure, acknowledgement, dismissal,
+// sessions dropped at sign-out), except preview changes, which are told at most every
+// 120 ms per import. A finished import stays until the user has seen it: acknowledge(),
+// then dismiss(). Failures a user should see end in phase failed with a message; passing
+// trouble (time-outs, 5xx, lost streams) is retried here and never shown.
+// The app shell calls onAuthenticationChanged() and onForeground().
 class ResumeImportCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -75,9 +97,14 @@ public:
     // Takes over the repository it talks to, replacing the one given at construction.
     void adoptRepository(std::unique_ptr<ResumeImportRepository> repository);
 
+    // Signed in: take up the account (recovering it the first time). Signed out: drop every
+    // session and all work, and clear that account's pending record.
     virtual QCoro::Task<> onAuthenticationChanged(bool signedIn);
+    // Back in the foreground while signed in: recover again.
     virtual QCoro::Task<> onForeground();
     QCoro::Task<> activate(bool forceRecovery = false);
+    // Picks up the account's pending record and the service's recoverable jobs; a second
+    // call while one runs joins it.
     QCoro::Task<> recover();
 
     // The request id of the import that runs: a new one, or the one already running (the
@@ -87,20 +114,26 @@ public:
                         ResumeImportPaymentPolicy paymentPolicy = ResumeImportPaymentPolicy::quotaOnly,
                         std::optional<qint64> expectedPointPrice = std::nullopt);
 
-    // Newest job first; sessions without a job last.
+    // Newest job first (by its updatedAt); sessions without a job last.
     QList<ResumeImportSession> sessions() const;
+    // The first session, in the order they came, that is not finished.
     std::optional<ResumeImportSession> activeSession() const;
     std::optional<ResumeImportSession> sessionForRequest(const QString &requestId) const;
     std::optional<QString> accountScope() const { return m_accountScope; }
 
+    // Marks a finished import as seen (telling the service when it has a job); anything
+    // else is left alone. A failed call changes nothing and may be repeated.
     QCoro::Task<> acknowledge(QString requestId);
+    // Removes a finished, acknowledged session; anything else is left alone.
     void dismiss(const QString &requestId);
+    // Ends all work; no notification follows.
     virtual void dispose();
 
     // The log category of a failure; never the failure's own text.
     static QString safeFailureCategory(const AppException &error);
 
 signals:
+    // Some session changed; read the sessions again.
     void changed();
 
 protected:

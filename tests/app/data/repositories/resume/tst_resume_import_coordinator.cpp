@@ -117,6 +117,13 @@ struct Setup {
         return n;
     }
 
+    // The stored record's phase, or none when nothing is stored.
+    std::optional<ResumeImportPendingPhase> storedPhase()
+    {
+        const auto record = stored();
+        return record ? std::optional(record->phase) : std::nullopt;
+    }
+
     std::optional<ResumeImportPendingRecord> stored()
     {
         const auto read = awaitTask(store.inner.read(kScope));
@@ -151,6 +158,23 @@ QString coordinatorText(const char *source)
     return QCoreApplication::translate("ResumeImportCoordinator", source);
 }
 
+// Every log line written while it lives.
+class LogCapture {
+public:
+    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        lines << message;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // Lets the network answer what is in flight (the fake clock does not move meanwhile).
 void settle(int ms = 60)
 {
@@ -174,7 +198,8 @@ private slots:
     void lostCreateAnswerIsLookedUp();
     void signOutMidUploadWritesNothing();
     void refusedRecordWriteSendsNoCreate();
-    void unsupportedFileFailsWithoutARequest();
+    void unfitFileFailsBeforeUpload_data();
+    void unfitFileFailsBeforeUpload();
     void unreadableRecordFallsBackOnTheList();
     void beginImportWhileRunningReturnsTheRunningOne();
 };
@@ -196,7 +221,7 @@ void TestResumeImportCoordinator::importGoesThroughEveryPhase()
     QTRY_VERIFY(c->sessionForRequest(requestId)->job.has_value());
     QCOMPARE(s.state.uploads.first().contentType, QStringLiteral("application/pdf"));
     QCOMPARE(s.state.uploads.first().name, QStringLiteral("CV.PDF"));
-    QCOMPARE(s.stored()->phase, ResumeImportPendingPhase::accepted);
+    QCOMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
     QCOMPARE(s.store.writes.first().phase, ResumeImportPendingPhase::awaitingCreate);
     const qint64 jobId = c->sessionForRequest(requestId)->job->jobId;
 
@@ -330,6 +355,7 @@ void TestResumeImportCoordinator::restartAfterAwaitingCreateWrite()
     gate->complete();
     settle();
     QCOMPARE(s.requestsTo("POST", QStringLiteral("/api/resumes/import_jobs")), 0);
+    QVERIFY(s.stored().has_value());
     const ResumeImportPendingRecord record = *s.stored();
     QCOMPARE(record.phase, ResumeImportPendingPhase::awaitingCreate);
     QCOMPARE(record.requestId, requestId);
@@ -356,8 +382,8 @@ void TestResumeImportCoordinator::restartAfterAwaitingCreateWrite()
     QCOMPARE(session.job->requestId, requestId);
     QCOMPARE(s.state.jobs.size(), 1); // created once, whichever way it was found
     QCOMPARE(s.requestsTo("POST", QStringLiteral("/api/resumes/import_jobs")), 1);
-    QCOMPARE(s.stored()->phase, ResumeImportPendingPhase::accepted);
-    QCOMPARE(*s.stored()->jobId, session.job->jobId);
+    QCOMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
+    QCOMPARE(s.stored()->jobId, std::optional(session.job->jobId));
     QCOMPARE(second->sessions().size(), 1);
 }
 
@@ -368,7 +394,7 @@ void TestResumeImportCoordinator::jobSeenByRecordAndListIsOneSession()
     auto first = s.coordinator();
     awaitTask(first->onAuthenticationChanged(true));
     const QString requestId = first->beginImport(s.file(QStringLiteral("cv.pdf")));
-    QTRY_COMPARE(s.stored()->phase, ResumeImportPendingPhase::accepted);
+    QTRY_COMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
     first.reset();
 
     // After a restart the accepted record polls the job and the recoverable list has it too.
@@ -400,6 +426,8 @@ void TestResumeImportCoordinator::refusedCreateGivesItsTextAndClearsTheRecord()
     QFETCH(QString, text);
     Setup s;
     s.state.createBusinessCode = code;
+    LogCapture::lines.clear();
+    const LogCapture logs;
     auto c = s.coordinator();
     awaitTask(c->onAuthenticationChanged(true));
     const QString requestId =
@@ -410,6 +438,13 @@ void TestResumeImportCoordinator::refusedCreateGivesItsTextAndClearsTheRecord()
     QCOMPARE(s.store.writes.size(), 1);
     QCOMPARE(*s.store.writes.first().expectedPointPrice, 30);
     QVERIFY(!s.stored().has_value());
+    // The failure was logged, by its category only: neither the service's text nor the file.
+    QVERIFY(LogCapture::lines.contains(
+        QStringLiteral("Resume import create rejected; failure=api_http_200_business_%1").arg(code)));
+    for (const QString &line : std::as_const(LogCapture::lines)) {
+        QVERIFY2(!line.contains(QLatin1String("import refused by the service")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("xxxxxxxx")), qPrintable(line));
+    }
 }
 
 void TestResumeImportCoordinator::lostCreateAnswerIsLookedUp()
@@ -424,7 +459,7 @@ void TestResumeImportCoordinator::lostCreateAnswerIsLookedUp()
     QTRY_VERIFY(c->sessionForRequest(requestId)->job.has_value());
     QCOMPARE(s.requestsTo("GET", QStringLiteral("/api/resumes/import_jobs/by_request/")), 1);
     QCOMPARE(s.state.jobs.size(), 1);
-    QCOMPARE(s.stored()->phase, ResumeImportPendingPhase::accepted);
+    QCOMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
 }
 
 void TestResumeImportCoordinator::signOutMidUploadWritesNothing()
@@ -463,22 +498,34 @@ void TestResumeImportCoordinator::refusedRecordWriteSendsNoCreate()
     QCOMPARE(s.requestsTo("POST", QStringLiteral("/api/resumes/import_jobs")), 0);
 }
 
-void TestResumeImportCoordinator::unsupportedFileFailsWithoutARequest()
+void TestResumeImportCoordinator::unfitFileFailsBeforeUpload_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("targetMaxBytes");
+    QTest::addColumn<int>("targetRequests");
+    QTest::newRow("a .doc file") << "cv.doc" << qint64(2048) << qint64(8 << 20) << 0;
+    QTest::newRow("over 8 MiB, refused unread") << "big.pdf" << ResumeImportCoordinator::kMaxFileBytes + 1
+                                                << qint64(16 << 20) << 0;
+    QTest::newRow("over the target's limit") << "cv.docx" << qint64(2048) << qint64(1000) << 1;
+}
+
+void TestResumeImportCoordinator::unfitFileFailsBeforeUpload()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(qint64, targetMaxBytes);
+    QFETCH(int, targetRequests);
     Setup s;
+    s.state.maxUploadBytes = targetMaxBytes;
     auto c = s.coordinator();
     awaitTask(c->onAuthenticationChanged(true));
-    const QString requestId = c->beginImport(s.file(QStringLiteral("cv.doc")));
+    const QString requestId = c->beginImport(s.file(name, size));
     QTRY_COMPARE(c->sessionForRequest(requestId)->phase, ResumeImportClientPhase::failed);
     QCOMPARE(*c->sessionForRequest(requestId)->message, coordinatorText("Resume upload failed, please try again"));
-    QCOMPARE(s.requestsTo("POST", QStringLiteral("/api/resumes/import_uploads")), 0);
-
-    // Too large a file is refused before it is read.
-    awaitTask(c->acknowledge(requestId));
-    c->dismiss(requestId);
-    const QString big = c->beginImport(s.file(QStringLiteral("big.pdf"), ResumeImportCoordinator::kMaxFileBytes + 1));
-    QTRY_COMPARE(c->sessionForRequest(big)->phase, ResumeImportClientPhase::failed);
-    QCOMPARE(s.requestsTo("POST", QStringLiteral("/api/resumes/import_uploads")), 0);
+    QCOMPARE(s.requestsTo("POST", QStringLiteral("/api/resumes/import_uploads")), targetRequests);
+    QCOMPARE(s.requestsTo("PUT", QStringLiteral("/local-uploads/")), 0);
+    QVERIFY(s.store.writes.isEmpty());
 }
 
 void TestResumeImportCoordinator::unreadableRecordFallsBackOnTheList()
