@@ -245,6 +245,7 @@ void TestResumeImportCoordinator::importGoesThroughEveryPhase()
     QVERIFY(s.state.job(jobId)->acknowledged);
     c->dismiss(requestId);
     QVERIFY(c->sessions().isEmpty());
+    settle(); // the acknowledged job's merge reads the resume again; let that answer arrive
 }
 
 void TestResumeImportCoordinator::previewNotifiesAtMostEvery120Ms()
