@@ -200,6 +200,7 @@ private slots:
     void refusedRecordWriteSendsNoCreate();
     void unfitFileFailsBeforeUpload_data();
     void unfitFileFailsBeforeUpload();
+    void unreadableRecordFallsBackOnTheList_data();
     void unreadableRecordFallsBackOnTheList();
     void beginImportWhileRunningReturnsTheRunningOne();
 };
@@ -274,8 +275,10 @@ void TestResumeImportCoordinator::previewNotifiesAtMostEvery120Ms()
     s.clock.advance(120);
     QCOMPARE(int(changes.size()), 1); // nothing new, no second notice
 
-    // The stream's job event, the create answer and a poll all named this job: one session.
+    // The stream ended while the job runs, so it reopens (after 750 ms). The stream's job
+    // event, the create answer and a poll all named this job: one session.
     s.clock.advance(1000 - 240);
+    QTRY_COMPARE(s.state.streamOpens, 2);
     QTRY_VERIFY(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs/1")) > 0);
     settle();
     QCOMPARE(c->sessions().size(), 1);
@@ -529,20 +532,29 @@ void TestResumeImportCoordinator::unfitFileFailsBeforeUpload()
     QVERIFY(s.store.writes.isEmpty());
 }
 
+void TestResumeImportCoordinator::unreadableRecordFallsBackOnTheList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("another account's record")
+        << QStringLiteral(R"({"version":1,"account_scope":"account:other","request_id":"r","upload_ref":"u",)"
+                          R"("created_at":1,"expires_at":2,"phase":"awaiting_create"})");
+    QTest::newRow("corrupt text") << QStringLiteral(R"({"version":2,"account_scope":)");
+}
+
 void TestResumeImportCoordinator::unreadableRecordFallsBackOnTheList()
 {
+    QFETCH(QString, stored);
     Setup s;
     s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
-    // A job the service lists as recoverable, and a record of another account under this one's key.
+    // A job the service lists as recoverable, and a record under this account's key that
+    // does not read.
     ResumeRoutesState::Job job;
     job.jobId = s.state.nextJobId++;
     job.requestId = QStringLiteral("listed-request");
     job.createdAt = job.updatedAt = 1;
     s.state.jobs.append(job);
     PreferencesStore prefs(s.dir.filePath());
-    QVERIFY(prefs.setString(QStringLiteral("RESUME_IMPORT_PENDING_V1_") + accountKey(kScope),
-                            QStringLiteral(R"({"version":1,"account_scope":"account:other","request_id":"r","upload_ref":"u",)"
-                                           R"("created_at":1,"expires_at":2,"phase":"awaiting_create"})")));
+    QVERIFY(prefs.setString(QStringLiteral("RESUME_IMPORT_PENDING_V1_") + accountKey(kScope), stored));
     auto c = s.coordinator();
     awaitTask(c->onAuthenticationChanged(true));
     QTRY_COMPARE(c->sessions().size(), 1);
