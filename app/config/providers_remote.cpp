@@ -46,7 +46,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
     }); // 2
     //  3 ResumeAnalysisPendingCreateStore
-    //  4 ResumeImportPendingStore
+    c.add<ResumeImportPendingStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesResumeImportPendingStore(c.read<SharedPreferencesService>());
+    }); // 4
     //  5 MockInterviewPrepPendingStore
     //  6 OnboardingProgressStore
     c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
@@ -170,7 +172,14 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
                                                             c.read<ResumeImportAccountScopeProvider>());
     }); // 47
     // 48 OnboardingEntry
-    c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
-        return new ResumeImportCoordinator();
+    c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &c) {
+        auto *interviews = c.read<InterviewRepository>();
+        // The repository over the job API lives as long as the coordinator.
+        auto *coordinator = new ResumeImportCoordinator(
+            c.read<ResumeImportAccountScopeProvider>(),
+            [interviews](QString id) { return interviews->getResume(std::move(id)); },
+            c.read<ResumeImportPendingStore>(), nullptr);
+        coordinator->adoptRepository(std::make_unique<ResumeImportRepositoryImpl>(c.read<ResumeImportJobApi>()));
+        return coordinator;
     }); // 49
 }

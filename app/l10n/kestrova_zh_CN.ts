@@ -904,6 +904,49 @@
     </message>
 </context>
 <context>
+    <name>ResumeImportCoordinator</name>
+    <message>
+        <source>A resume is already being imported</source>
+        <translation>已有简历正在导入</translation>
+    </message>
+    <message>
+        <source>No imports left</source>
+        <translation>导入次数已用完</translation>
+    </message>
+    <message>
+        <source>Not enough Kestrova points, please top up and try again</source>
+        <translation>Kestrova点不足，请充值后重试</translation>
+    </message>
+    <message>
+        <source>Resume upload failed, please try again</source>
+        <translation>简历上传失败，请重试</translation>
+    </message>
+    <message>
+        <source>The import price has changed, please confirm again</source>
+        <translation>导入价格已更新，请重新确认</translation>
+    </message>
+    <message>
+        <source>The resume import request failed</source>
+        <translation>简历导入请求失败</translation>
+    </message>
+    <message>
+        <source>The service returned a mismatched import job</source>
+        <translation>服务端返回了不匹配的导入任务</translation>
+    </message>
+    <message>
+        <source>The upload has expired, please choose the resume again</source>
+        <translation>上传凭证已过期，请重新选择简历</translation>
+    </message>
+    <message>
+        <source>Unable to confirm the signed-in account</source>
+        <translation>无法确认当前登录账号</translation>
+    </message>
+    <message>
+        <source>Unable to save the import state safely, please try again</source>
+        <translation>无法安全保存导入状态，请重试</translation>
+    </message>
+</context>
+<context>
     <name>ResumeSaveGateDialog</name>
     <message>
         <source>Cancel</source>
