@@ -37,11 +37,17 @@ HomeShellViewModel::HomeShellViewModel(SidebarUserFooterViewModel *footer, Notif
 
 QObject *HomeShellViewModel::create(ServiceContainer &services)
 {
-    // Import jobs reach the footer once the coordinator keeps import sessions; until then
-    // only its change notifications arrive and they carry no server job.
-    auto *footer = new SidebarUserFooterViewModel(
-        services.read<UserRepository>(), services.read<AuthRepository>(), services.read<PointsChangedSignal>(),
-        services.read<ResumeImportCoordinator>(), [] { return QList<std::optional<ResumeImportJob>>{}; });
+    QPointer<ResumeImportCoordinator> imports = services.read<ResumeImportCoordinator>();
+    auto importJobs = [imports] {
+        QList<std::optional<ResumeImportJob>> jobs;
+        if (imports) {
+            for (const ResumeImportSession &session : imports->sessions())
+                jobs.append(session.job);
+        }
+        return jobs;
+    };
+    auto *footer = new SidebarUserFooterViewModel(services.read<UserRepository>(), services.read<AuthRepository>(),
+                                                  services.read<PointsChangedSignal>(), imports, importJobs);
     const QString webSite = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite;
     return new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);
 }

@@ -6,6 +6,7 @@
 #include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "platform/audio/recorded_microphone_audio_source.h"
 #include "utils/detach.h"
 
 #include "clock.h"
@@ -61,9 +62,11 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
                                       .speechLanguageCode = QStringLiteral("zh-CN"),
                                       .knowledgeBaseEnabled = true,
                                       .silenceTimeout = kDefaultSilenceTimeoutMs});
-    // The desktop has no library-side microphone: the host captures it.
+    // Always present, started only when a request asks for it: on the desktop the host
+    // captures the microphone, so this source stays dormant.
+    m_microphoneSource = std::make_unique<RecordedMicrophoneAudioSource>(MicrophoneAudioRecorderFactory{}, m_clock);
     m_coordinator = std::make_unique<InterviewSessionCoordinator>(
-        analytics, repository, nullptr, m_nativeAudioSource.get(), false,
+        analytics, repository, m_microphoneSource.get(), m_nativeAudioSource.get(), false,
         [this](const InterviewSessionDiagnosticsSnapshot &snapshot) { return buildDiagnosticsPayload(snapshot); },
         m_clock);
     _connectCoordinator();

@@ -12,6 +12,7 @@
 #include "domain/models/interview/interview_model_tier.h"
 #include "domain/models/resume/thread.h"
 #include "platform/audio/desktop_audio_capture_client.h"
+#include "platform/audio/mobile_microphone_audio_source.h"
 #include "utils/command.h"
 #include "utils/completion.h"
 #include "utils/ordered_json.h"
@@ -385,6 +386,7 @@ private:
     QPointer<AppSettingsProvider> m_appSettings;
     QPointer<DesktopAudioCaptureClient> m_captureClient;
     // Destroyed after the coordinator that drives it.
+    std::unique_ptr<MobileMicrophoneAudioSource> m_microphoneSource;
     std::unique_ptr<InterviewAudioSource> m_nativeAudioSource;
     std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
     InterviewBalanceMonitor *m_balance = nullptr;

@@ -22,10 +22,15 @@ ResumeImportJob job(qint64 id, qint64 version, std::optional<ResumeImportBilling
     return j;
 }
 
+// Only its change notification matters here.
+struct QuietImports : ResumeImportCoordinator {
+    QuietImports() : ResumeImportCoordinator(nullptr) {}
+};
+
 struct Rig {
     FakeUsers users;
     PointsChangedSignal points;
-    ResumeImportCoordinator imports;
+    QuietImports imports;
     Jobs jobs;
     std::unique_ptr<SidebarUserFooterViewModel> footer;
 
