@@ -210,6 +210,10 @@ void registerResumeAnalysisRoutes(LocalService &service)
                                    Status::InternalServerError);
             return;
         }
+        if (state.rawData.contains(request.path)) {
+            answer(state, request, responder, QJsonValue());
+            return;
+        }
         const qint64 id = request.captures.value(0).toLongLong();
         for (auto &attempt : state.attempts) {
             if (attempt.id != id)
@@ -242,6 +246,10 @@ void registerResumeAnalysisRoutes(LocalService &service)
         // The same request again is the same attempt.
         for (const auto &attempt : std::as_const(state.attempts)) {
             if (attempt.requestId == requestId.toString()) {
+                if (state.dropCreateAnswers) {
+                    responder->socket()->abort();
+                    return;
+                }
                 LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
                                                       {QStringLiteral("attempt_id"), attempt.id},
                                                       {QStringLiteral("status"), attempt.status()}}));
@@ -277,7 +285,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
         attempt.activeReads = state.activeReads;
         state.attempts.prepend(attempt);
         ++state.createdCount;
-        if (std::exchange(state.dropNextCreate, false)) {
+        if (state.dropCreateAnswers) {
             responder->socket()->abort();
             return;
         }

@@ -40,8 +40,9 @@ struct ResumeAnalysisRoutesState {
 
     // The next create answers this business code without creating anything (0: none).
     int refuseNextCreate = 0;
-    // The next create makes its attempt and then closes the connection without an answer.
-    bool dropNextCreate = false;
+    // While set, a create makes (or finds) its attempt and then closes the connection without
+    // an answer; the client's own resend of the request meets the same fate.
+    bool dropCreateAnswers = false;
     // The envelope's data replaced by this raw text, by request path; an empty text leaves
     // the data member out. For broken payloads.
     QHash<QString, QByteArray> rawData;

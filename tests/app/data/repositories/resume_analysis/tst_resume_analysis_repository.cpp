@@ -28,7 +28,7 @@ struct Fixture {
     {
         apiStandIn.credentials.setToken(accountStandIn(service.service())->signIn(accountKey, accountKey, QString()));
     }
-    LocalService::Request lastRequest() const { return service.service().requests().constLast(); }
+    LocalService::Request lastRequest() { return service.service().requests().constLast(); }
 };
 
 QString formatMessage(const result_detail::ErrorHolder &result)

@@ -138,7 +138,7 @@ struct Fixture {
     AccountStandIn::Account &account() { return *accountStandIn(service.service())->account(accountKey); }
     QString pendingKey() const { return QStringLiteral("RESUME_ANALYSIS_PENDING_CREATE_%1").arg(kResumeId); }
     bool hasPendingRecord() { return store->containsKey(pendingKey()); }
-    QList<QJsonObject> createBodies() const
+    QList<QJsonObject> createBodies()
     {
         QList<QJsonObject> out;
         for (const auto &request : service.service().requests()) {
@@ -147,7 +147,7 @@ struct Fixture {
         }
         return out;
     }
-    int detailReads(qint64 attemptId) const
+    int detailReads(qint64 attemptId)
     {
         int n = 0;
         for (const auto &request : service.service().requests())
@@ -310,10 +310,11 @@ void TestResumeAnalysisViewModel::droppedConnectionAdoptsTheOneNewAttempt()
     auto vm = f.make();
     awaitTask(vm->load());
     vm->startNew();
-    f.state.dropNextCreate = true;
+    f.state.dropCreateAnswers = true;
     awaitTask(vm->createAnalysis());
     QCOMPARE(f.state.createdCount, 1);
-    QCOMPARE(f.createBodies().size(), 1);
+    for (const QJsonObject &body : f.createBodies()) // the network layer may resend it once
+        QCOMPARE(body.value(QStringLiteral("request_id")).toString(), QStringLiteral("req-1"));
     QVERIFY(selectedId(*vm));
     QVERIFY(*selectedId(*vm) != older);
     QCOMPARE(vm->selectedAttempt()->status, S::queued);
@@ -335,7 +336,7 @@ void TestResumeAnalysisViewModel::droppedConnectionWithTwoNewAttemptsKeepsTheInt
     Fixture f;
     auto vm = f.make();
     awaitTask(vm->load());
-    f.state.dropNextCreate = true;
+    f.state.dropCreateAnswers = true;
     // Another device starts one at the same moment.
     QObject::connect(&f.service.service(), &LocalService::requestReceived, &f.service.service(),
                      [&f](const QString &method, const QString &path) {
@@ -352,6 +353,8 @@ void TestResumeAnalysisViewModel::droppedConnectionWithTwoNewAttemptsKeepsTheInt
 
     // Once the other attempts are done, the retry may go; the balance is not consulted.
     QObject::disconnect(&f.service.service(), &LocalService::requestReceived, &f.service.service(), nullptr);
+    f.state.dropCreateAnswers = false;
+    const qsizetype sentBefore = f.createBodies().size();
     for (auto &attempt : f.state.attempts)
         attempt.reads = attempt.activeReads;
     awaitTask(vm->refreshAttempts(false));
@@ -359,8 +362,8 @@ void TestResumeAnalysisViewModel::droppedConnectionWithTwoNewAttemptsKeepsTheInt
     awaitTask(vm->refreshBalance());
     QVERIFY(vm->canCreate());
     awaitTask(vm->createAnalysis());
-    QCOMPARE(f.createBodies().size(), 2);
-    QCOMPARE(f.createBodies().at(1).value(QStringLiteral("request_id")).toString(), QStringLiteral("req-1"));
+    QCOMPARE(f.createBodies().size(), sentBefore + 1);
+    QCOMPARE(f.createBodies().constLast().value(QStringLiteral("request_id")).toString(), QStringLiteral("req-1"));
     QCOMPARE(RecordingAnalytics::value(f.analytics.last(QStringLiteral("submit_clicked")), "retry").toBool(), true);
     QVERIFY(!f.hasPendingRecord());
     QVERIFY(!vm->issue());
