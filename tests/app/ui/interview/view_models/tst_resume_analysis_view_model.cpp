@@ -17,7 +17,9 @@
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
 #include "ui/interview/view_models/resume_analysis_view_model.h"
+#include "utils/detach.h"
 
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -74,6 +76,7 @@ class FakeResumeStorage : public InterviewRepository {
 public:
     QList<Result<void>> saveResults; // Ok when none is left
     int saves = 0;
+    bool slowSaves = false; // answer after a real millisecond instead of at once
 
     QCoro::Task<Result<ListThreads>> listResumes(int) override { co_return Result<ListThreads>::ok(ListThreads{1, {}}); }
     QCoro::Task<Result<Thread>> getResume(QString) override { return unused<Thread>(); }
@@ -81,6 +84,8 @@ public:
     QCoro::Task<Result<void>> updateResume(QString, Resume) override
     {
         ++saves;
+        if (slowSaves)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return saveResults.isEmpty() ? Result<void>::ok() : saveResults.takeFirst();
     }
     QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { co_return Result<void>::ok(); }
@@ -188,6 +193,7 @@ private slots:
     void damagedStoredIntentIsReportedOnceThenRemoved();
     void refusedIntentWriteSendsNothing();
     void failedSaveStopsTheCreate();
+    void editsThatNeverSettleEndTheFlush();
     void twoQuickCreatesSendOneRequest();
     void knownShortfallIsReportedWithoutARequest();
     void pollingPace();
@@ -544,6 +550,40 @@ void TestResumeAnalysisViewModel::failedSaveStopsTheCreate()
     QVERIFY(retried.isOk());
     QVERIFY(!vm->issue());
     QVERIFY(vm->canCreate());
+}
+
+// Every save that ends brings a new edit: the create gives up after a bounded number of
+// flushes instead of waiting forever, and sends nothing.
+void TestResumeAnalysisViewModel::editsThatNeverSettleEndTheFlush()
+{
+    Fixture f;
+    auto vm = f.make();
+    awaitTask(vm->load());
+    f.storage.slowSaves = true;
+    const QString id = QString::number(kResumeId);
+    int editsLeft = 50;
+    const auto edit = [&f, id]() { detach(f.resumes.updateResume()->execute(id, Resume{}), nullptr, "edit"); };
+    QObject::connect(&f.resumes, &ResumeViewModel::changed, &f.resumes, [&]() {
+        if (editsLeft > 0 && f.resumes.saveStatusFor(id) == ResumeViewModel::SaveStatus::idle
+            && !f.resumes.hasPendingResumeSave(id)) {
+            --editsLeft;
+            edit();
+        }
+    });
+    edit();
+    awaitTask(vm->createAnalysis());
+    QCOMPARE(issueKind(*vm), std::optional<Kind>(Kind::saveFailed));
+    QCOMPARE(RecordingAnalytics::value(f.analytics.last(QStringLiteral("submit_failed")), "reason").toString(),
+             QStringLiteral("resume_save_failed"));
+    QVERIFY(editsLeft > 0); // the bound ended it, not the edits
+    // One save per flush and the first edit's; the edit stream may have sent one more since.
+    QVERIFY2(f.storage.saves >= ResumeAnalysisViewModel::kMaxSaveFlushes + 1
+                 && f.storage.saves <= ResumeAnalysisViewModel::kMaxSaveFlushes + 2,
+             qPrintable(QString::number(f.storage.saves)));
+    QVERIFY(f.createBodies().isEmpty());
+    QVERIFY(!f.hasPendingRecord());
+    editsLeft = 0;
+    QTRY_COMPARE(f.resumes.saveStatusFor(id), ResumeViewModel::SaveStatus::idle);
 }
 
 void TestResumeAnalysisViewModel::twoQuickCreatesSendOneRequest()
