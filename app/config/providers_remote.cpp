@@ -5,6 +5,8 @@
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "clock.h"
 #include "application/rating/store_review_prompter.h"
 #include "data/repositories/auth/auth_repository_impl.h"
@@ -23,6 +25,7 @@
 #include "data/services/api/interview_api.h"
 #include "data/services/api/resume_import_job_api.h"
 #include "data/services/api/jd_analysis_api.h"
+#include "data/services/api/resume_analysis_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
@@ -45,7 +48,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<SharedPreferencesService>(Kind::Plain, [](ServiceContainer &) {
         return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
     }); // 2
-    //  3 ResumeAnalysisPendingCreateStore
+    c.add<ResumeAnalysisPendingCreateStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesResumeAnalysisPendingCreateStore(c.read<SharedPreferencesService>());
+    }); // 3
     c.add<ResumeImportPendingStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesResumeImportPendingStore(c.read<SharedPreferencesService>());
     }); // 4
@@ -118,7 +123,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisApiImpl(c.read<BaseApiClient>(), c.network());
     }); // 24
-    // 25-28 MockInterviewApi, OnboardingApi, ResumeAnalysisApi, VersionApi
+    // 25-26 MockInterviewApi, OnboardingApi
+    c.add<ResumeAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new ResumeAnalysisApiImpl(c.read<BaseApiClient>());
+    }); // 27
+    // 28 VersionApi
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
@@ -142,7 +151,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
     }); // 35
-    // 36-37 MockInterviewRepository, ResumeAnalysisRepository
+    // 36 MockInterviewRepository
+    c.add<ResumeAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new ResumeAnalysisRepositoryImpl(c.read<ResumeAnalysisApi>());
+    }); // 37
     c.add<InterviewSharedPreferencesRepository>(Kind::Plain, [](ServiceContainer &) {
         return new InterviewSharedPreferencesRepository(PreferencesStore::shared());
     }); // 38
