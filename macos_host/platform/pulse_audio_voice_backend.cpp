@@ -335,6 +335,8 @@ std::optional<QString> PulseAudioVoiceBackend::start()
     m_timingTimer = pa_threaded_mainloop_get_api(m_mainloop)->time_new(
         pa_threaded_mainloop_get_api(m_mainloop), &first, &PulseVoiceCallbacks::timingTick, this);
     qCInfo(lcPulseAudioVoice) << "[mock-audio] voice path open; echo cancellation" << (m_canceller ? "on" : "off");
+    if (const pa_buffer_attr *granted = pa_stream_get_buffer_attr(m_playback))
+        qCDebug(lcPulseAudioVoice) << "[mock-audio] playback tlength" << granted->tlength << "minreq" << granted->minreq;
     return std::nullopt;
 }
 
@@ -451,6 +453,8 @@ void PulseAudioVoiceBackend::timingUpdated()
     if (!timing || timing->read_index_corrupt)
         return;
     m_sinkLatencyUsec = qint64(timing->sink_usec);
+    qCDebug(lcPulseAudioVoice) << "[mock-audio] timing read" << timing->read_index << "write" << timing->write_index
+                               << "sink" << timing->sink_usec << "written" << m_outputWritten;
     const qint64 rendered = qint64(timing->read_index) / qint64(kBytesPerFrame);
     const qint64 played = rendered - qint64(timing->sink_usec) * kStreamRate / 1'000'000;
     qint64 renderedPlayer = m_playerFramesRendered;
