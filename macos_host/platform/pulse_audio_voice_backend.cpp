@@ -453,8 +453,6 @@ void PulseAudioVoiceBackend::timingUpdated()
     if (!timing || timing->read_index_corrupt)
         return;
     m_sinkLatencyUsec = qint64(timing->sink_usec);
-    qCDebug(lcPulseAudioVoice) << "[mock-audio] timing read" << timing->read_index << "write" << timing->write_index
-                               << "sink" << timing->sink_usec << "written" << m_outputWritten;
     const qint64 rendered = qint64(timing->read_index) / qint64(kBytesPerFrame);
     const qint64 played = rendered - qint64(timing->sink_usec) * kStreamRate / 1'000'000;
     qint64 renderedPlayer = m_playerFramesRendered;
