@@ -264,7 +264,10 @@ bool PulseAudioVoiceBackend::waitUntil(const std::function<bool()> &ready)
 std::optional<QString> PulseAudioVoiceBackend::start()
 {
     MainloopLock lock(m_mainloop);
+    // A restart in place keeps what the player still has to play.
+    std::deque<Scheduled> queue = std::exchange(m_queue, {});
     closeStreams();
+    m_queue = std::move(queue);
     if (pa_context_get_state(m_context) == PA_CONTEXT_FAILED || pa_context_get_state(m_context) == PA_CONTEXT_TERMINATED) {
         pa_context_unref(m_context);
         m_knowsDefaults = false;

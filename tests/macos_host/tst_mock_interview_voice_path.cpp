@@ -136,8 +136,8 @@ private slots:
         QVERIFY(engine->backend()->inputVoiceProcessingEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(std::count_if(events.begin(), events.end(),
                                                [](const QVariantMap &e) { return e.value("type") == "inputFrame"; })
-                                     >= 15,
-                                 10000);
+                                     >= 35,
+                                 15000);
         QList<QVariantMap> frames;
         for (const QVariantMap &e : events)
             if (e.value("type") == "inputFrame")
@@ -147,9 +147,12 @@ private slots:
             QCOMPARE(frames[i].value("sequence").toLongLong(), i + 1);
             QCOMPARE(frames[i].value("generation"), started.value("generation"));
         }
-        const double spacingMs = double(frames.last().value("hostTimeNs").toULongLong()
-                                        - frames.first().value("hostTimeNs").toULongLong())
-                                 / 1e6 / double(frames.size() - 1);
+        // A null source that sat idle may first hand over its backlog at once; past the
+        // first second the microphone's own pace shows.
+        const QVariantMap &from = frames[14];
+        const QVariantMap &to = frames[34];
+        const double spacingMs = double(to.value("hostTimeNs").toULongLong() - from.value("hostTimeNs").toULongLong())
+                                 / 1e6 / 20.0;
         QVERIFY2(spacingMs > 85 && spacingMs < 115, qPrintable(QString::number(spacingMs)));
     }
 
