@@ -49,9 +49,9 @@ public:
     double outputPresentationLatency() const override { return latency; }
 
     // The microphone delivers one tap buffer of a tone.
-    void capture(quint32 frames)
+    void capture(quint32 frames, double rate = 48000)
     {
-        auto buffer = PcmBuffer::make({48000, 1, PcmSampleFormat::Float32, false}, std::max<quint32>(frames, 1));
+        auto buffer = PcmBuffer::make({rate, 1, PcmSampleFormat::Float32, false}, std::max<quint32>(frames, 1));
         float *samples = buffer->mutableFloatChannelData(0);
         for (quint32 i = 0; i < frames; ++i)
             samples[i] = 0.5f * std::sin(float(i) * 0.13f);
@@ -275,6 +275,23 @@ private slots:
                     return e.value("sequence").toLongLong() == 1 && e.value("generation").toLongLong() == 2;
             return false;
         }());
+    }
+
+    // Audio the converter cannot take ends the run once, as an error the client cannot retry.
+    void conversionFailureEndsTheRun()
+    {
+        engine->start();
+        engine->enqueue(1, "r1", pcm(2400), false);
+        summary();
+        backend->capture(1024, 0.4); // no resampler exists for such a rate
+        backend->capture(1024, 0.4);
+        QTRY_VERIFY(!engine->isRunning());
+        QTest::qWait(20);
+        const QList<QVariantMap> seen = events;
+        QCOMPARE(summary(), (QStringList{"error 1", "playbackStopped 1 r1 0", "status 1 stopped"}));
+        QCOMPARE(seen.first().value("code"), QVariant("start_failed"));
+        QCOMPARE(seen.first().value("message"), QVariant("麦克风音频转换失败。"));
+        QCOMPARE(seen.first().value("recoverable"), QVariant(false));
     }
 
     void playbackReportsStartCompletionAndInterruption()
