@@ -314,11 +314,9 @@ void MacMockInterviewAudioEngine::installInputTap(qint64 generation)
 {
     InputWorker *worker = m_inputWorker;
     m_backend->setInputHandler([worker, generation](const PcmBuffer &buffer, quint64 hostTimeNs) {
-        // The sound system's buffer is only lent: the copy goes to the input queue.
-        std::optional<PcmBuffer> copy = buffer.copyForVornix();
-        if (!copy)
-            return;
-        QMetaObject::invokeMethod(worker, [worker, copy = std::move(*copy), generation, hostTimeNs]() {
+        // The buffer's samples are shared copy-on-write, so the input queue's copy stays
+        // intact whatever the sound system does with its own afterwards.
+        QMetaObject::invokeMethod(worker, [worker, copy = buffer, generation, hostTimeNs]() {
             worker->process(copy, generation, hostTimeNs);
         }, Qt::QueuedConnection);
     });
