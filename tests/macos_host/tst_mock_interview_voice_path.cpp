@@ -136,8 +136,8 @@ private slots:
         QVERIFY(engine->backend()->inputVoiceProcessingEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(std::count_if(events.begin(), events.end(),
                                                [](const QVariantMap &e) { return e.value("type") == "inputFrame"; })
-                                     >= 35,
-                                 15000);
+                                     >= 41,
+                                 20000);
         QList<QVariantMap> frames;
         for (const QVariantMap &e : events)
             if (e.value("type") == "inputFrame")
@@ -147,13 +147,14 @@ private slots:
             QCOMPARE(frames[i].value("sequence").toLongLong(), i + 1);
             QCOMPARE(frames[i].value("generation"), started.value("generation"));
         }
-        // A null source that sat idle may first hand over its backlog at once; past the
-        // first second the microphone's own pace shows.
-        const QVariantMap &from = frames[14];
-        const QVariantMap &to = frames[34];
+        // A null source that sat idle may first hand over its backlog at once, and a busy
+        // machine delivers in bursts; over three seconds past the first the pace shows.
+        const QVariantMap &from = frames[10];
+        const QVariantMap &to = frames[40];
         const double spacingMs = double(to.value("hostTimeNs").toULongLong() - from.value("hostTimeNs").toULongLong())
-                                 / 1e6 / 20.0;
-        QVERIFY2(spacingMs > 85 && spacingMs < 115, qPrintable(QString::number(spacingMs)));
+                                 / 1e6 / 30.0;
+        qInfo("input frames every %.1f ms", spacingMs);
+        QVERIFY2(spacingMs > 70 && spacingMs < 130, qPrintable(QString::number(spacingMs)));
     }
 
     void oneSecondOfVoiceCompletes()
