@@ -848,6 +848,129 @@
     </message>
 </context>
 <context>
+    <name>MockInterviewAudio</name>
+    <message>
+        <source>%1 must be a Boolean.</source>
+        <translation>%1 必须是布尔值。</translation>
+    </message>
+    <message>
+        <source>%1 must be a Uint8List.</source>
+        <translation>%1 必须是 Uint8List。</translation>
+    </message>
+    <message>
+        <source>%1 must be a string.</source>
+        <translation>%1 必须是字符串。</translation>
+    </message>
+    <message>
+        <source>A new response cannot start with empty PCM.</source>
+        <translation>新的 response 不能从空 PCM 开始。</translation>
+    </message>
+    <message>
+        <source>Cannot configure voice processing: %1</source>
+        <translation>无法配置系统 Voice Processing：%1</translation>
+    </message>
+    <message>
+        <source>Empty PCM can only be the final marker of an existing response.</source>
+        <translation>空 PCM 只能作为已有 response 的最终 marker。</translation>
+    </message>
+    <message>
+        <source>Microphone access has not been granted.</source>
+        <translation>未获得麦克风权限。</translation>
+    </message>
+    <message>
+        <source>Microphone audio conversion failed.</source>
+        <translation>麦克风音频转换失败。</translation>
+    </message>
+    <message>
+        <source>No microphone input format is available.</source>
+        <translation>当前没有可用的麦克风输入格式。</translation>
+    </message>
+    <message>
+        <source>PCM must be S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是偶数字节的 S16LE 数据。</translation>
+    </message>
+    <message>
+        <source>PCM must be non-empty S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是非空、偶数字节的 S16LE 数据。</translation>
+    </message>
+    <message>
+        <source>The audio engine failed to start: %1</source>
+        <translation>音频引擎启动失败：%1</translation>
+    </message>
+    <message>
+        <source>The audio engine has been released.</source>
+        <translation>音频引擎已经释放。</translation>
+    </message>
+    <message>
+        <source>The audio engine has not started.</source>
+        <translation>音频引擎尚未启动。</translation>
+    </message>
+    <message>
+        <source>The echo canceller cannot run at this sample rate.</source>
+        <translation>回声消除无法在此采样率下运行。</translation>
+    </message>
+    <message>
+        <source>The native audio channel has been released.</source>
+        <translation>原生音频 channel 已释放。</translation>
+    </message>
+    <message>
+        <source>The playback queue has reached its hard limit of 120 seconds.</source>
+        <translation>播放队列已达到 120 秒硬上限。</translation>
+    </message>
+    <message>
+        <source>The previous response has not received isFinal yet; responses cannot be interleaved.</source>
+        <translation>前一个 response 尚未收到 isFinal，不能交错写入。</translation>
+    </message>
+    <message>
+        <source>The request belongs to an audio generation that has ended.</source>
+        <translation>请求属于已结束的音频 generation。</translation>
+    </message>
+    <message>
+        <source>The request does not belong to the current audio generation.</source>
+        <translation>请求不属于当前音频 generation。</translation>
+    </message>
+    <message>
+        <source>The response has ended and cannot be written to.</source>
+        <translation>response 已结束，不能继续写入。</translation>
+    </message>
+    <message>
+        <source>The system did not confirm the voice processing configuration.</source>
+        <translation>系统没有确认 Voice Processing 配置。</translation>
+    </message>
+    <message>
+        <source>The voice processing configuration changed after start.</source>
+        <translation>启动后 Voice Processing 配置发生变化。</translation>
+    </message>
+    <message>
+        <source>There is no response that can be interrupted.</source>
+        <translation>当前没有可打断的 response。</translation>
+    </message>
+    <message>
+        <source>arguments must be a map.</source>
+        <translation>arguments 必须是 map。</translation>
+    </message>
+    <message>
+        <source>clientLeaseId must not be empty.</source>
+        <translation>clientLeaseId 不能为空。</translation>
+    </message>
+    <message>
+        <source>generation must be a positive integer.</source>
+        <translation>generation 必须是正整数。</translation>
+    </message>
+    <message>
+        <source>responseId does not match the response that is playing.</source>
+        <translation>responseId 与当前播放 response 不一致。</translation>
+    </message>
+    <message>
+        <source>responseId must be unique within a generation.</source>
+        <translation>同一 generation 内 responseId 必须唯一。</translation>
+    </message>
+    <message>
+        <source>responseId must not be empty.</source>
+        <translation>responseId 不能为空。</translation>
+    </message>
+</context>
+<context>
     <name>OverlayCard</name>
     <message>
         <source>Kestrova · Floating panel</source>
