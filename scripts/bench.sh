@@ -43,9 +43,17 @@ run bench_sse_parser
 run bench_audio_frame
 run bench_sample_conversion
 run bench_interview_message_reducer
+run bench_interview_session_lists
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
+
+# A user counter of one benchmark's median row, by its column name in the CSV header.
+counter() {
+  local name=$1 bench=$2 column=$3
+  awk -F, -v b="\"$bench" -v c="$column" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == c) col = i; next}
+    index($1, b) == 1 && ($1 ~ /_median"$/ || $1 ~ /"$/) && col {print $col; exit}' "$OUT/$name.csv"
+}
 
 sse=$(field bench_sse_parser BM_SseParser 6)
 sse_base=$(field bench_sse_parser BM_SplitLinesIndexOf 6)
@@ -57,13 +65,20 @@ red1k=$(field bench_interview_message_reducer BM_ReducerUpsert/1000 7)
 red50k=$(field bench_interview_message_reducer BM_ReducerUpsert/50000 7)
 vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 7)
 vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 7)
+lists_first=$(counter bench_interview_session_lists BM_SessionLists/ first_1k_ns)
+lists_last=$(counter bench_interview_session_lists BM_SessionLists/ last_1k_ns)
+lists_resets=$(counter bench_interview_session_lists BM_SessionLists/ resets)
+merge_first=$(counter bench_interview_session_lists BM_SessionMergeOnly/ first_1k_ns)
+merge_last=$(counter bench_interview_session_lists BM_SessionMergeOnly/ last_1k_ns)
 read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
 read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
 
 awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
     -v vec1k="$vec1k" -v vec50k="$vec50k" -v start="$start" -v start_base="$start_base" \
-    -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" '
+    -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
+    -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_resets="$lists_resets" \
+    -v merge_first="$merge_first" -v merge_last="$merge_last" '
 function row(measure, ours, base, ratio, goal, held) {
   printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", measure, ours, base, ratio, goal, held ? "yes" : "no"
 }
@@ -80,4 +95,6 @@ BEGIN {
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
   r = red1k / red50k
   row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
+  r = lists_last / lists_first
+  row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0)
 }'
