@@ -44,11 +44,12 @@ public:
     QCoro::Task<Result<std::optional<bool>>> getAutoJumpToNewQuestion();
     QCoro::Task<VoidResult> saveAutoJumpToNewQuestion(bool enabled);
     QCoro::Task<Result<QList<InterviewAnswerInstruction>>> getInterviewAnswerInstructions();
-    QCoro::Task<VoidResult> saveInterviewAnswerInstructions(QList<InterviewAnswerInstruction> instructions);
+    // Virtual so a test can make the ordered instruction writes slow or fail.
+    virtual QCoro::Task<VoidResult> saveInterviewAnswerInstructions(QList<InterviewAnswerInstruction> instructions);
     // The empty text: the default instruction was chosen; none: nothing was ever chosen.
     QCoro::Task<Result<std::optional<QString>>> getCurrentInterviewAnswerInstructionId();
     // None stores the default-instruction marker.
-    QCoro::Task<VoidResult> saveCurrentInterviewAnswerInstructionId(std::optional<QString> id);
+    virtual QCoro::Task<VoidResult> saveCurrentInterviewAnswerInstructionId(std::optional<QString> id);
     QCoro::Task<Result<std::optional<QUrl>>> getLocalNetworkConnectionUrl();
     QCoro::Task<VoidResult> saveLocalNetworkConnectionUrl(QUrl url);
 

@@ -51,7 +51,8 @@ CopilotViewModel::CopilotViewModel(QObject *parent) : QObject(parent) { m_dispos
 CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
                                    InterviewRepository *repository, InterviewAudioSource *desktopAudioSource,
                                    Clock *clock, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_repository(repository), m_clock(clock ? clock : Clock::system())
+    : QObject(parent), m_preferences(preferences), m_repository(repository), m_clock(clock ? clock : Clock::system()),
+      m_usesNativeAudioCapture(desktopAudioSource != nullptr)
 {
     m_settings = m_settings.copyWith({.mode = InterviewCopilotSessionMode::doubleStream,
                                       .speechLanguageCode = QStringLiteral("zh-CN"),
@@ -60,7 +61,8 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
     // The desktop has no library-side microphone: the host captures it.
     m_coordinator = std::make_unique<InterviewSessionCoordinator>(
         analytics, repository, nullptr, desktopAudioSource, false,
-        [](const InterviewSessionDiagnosticsSnapshot &) { return OrderedJsonObject(); }, m_clock);
+        [this](const InterviewSessionDiagnosticsSnapshot &snapshot) { return buildDiagnosticsPayload(snapshot); },
+        m_clock);
     _connectCoordinator();
     m_balance = new InterviewBalanceMonitor(
         repository, [this] { return isConnected(); }, m_clock, this);
@@ -184,6 +186,12 @@ void CopilotViewModel::_connectCoordinator()
         m_durationStartedAt = at;
         m_sessionStartedAt = at;
         _startBalanceMonitor();
+    });
+    connect(c, &InterviewSessionCoordinator::recordInterviewDuration, this, [this](bool endedByUser) {
+        // Runs inside the coordinator's close, before its first wait: eligibility is set
+        // when closeConnection() returns to the end dialog.
+        if (!m_disposed)
+            detach(recordInterviewDuration(endedByUser), this, "record the interview duration");
     });
     connect(c, &InterviewSessionCoordinator::languageRejected, this, [this](const QString &) {
         if (!m_disposed)
@@ -391,16 +399,6 @@ QCoro::Task<Result<void>> CopilotViewModel::_load()
     co_return first.value_or(Result<void>::ok());
 }
 
-QCoro::Task<Result<void>> CopilotViewModel::_loadAnswerInstructions()
-{
-    QPointer<CopilotViewModel> self = this;
-    const auto list = co_await m_preferences->getInterviewAnswerInstructions();
-    if (!self || list.isError())
-        co_return list.isError() ? Result<void>::error(list.errorPtr()) : Result<void>::ok();
-    m_answerInstructions = list.value();
-    co_return Result<void>::ok();
-}
-
 QCoro::Task<Result<void>> CopilotViewModel::_loadHotwords()
 {
     QPointer<CopilotViewModel> self = this;
@@ -485,66 +483,6 @@ QCoro::Task<Result<void>> CopilotViewModel::reloadInterviewLanguages()
     m_languageCatalogFailed = false;
     m_languageCatalog = load.value().catalog;
     emit stateChanged();
-    co_return Result<void>::ok();
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::_loadSilenceTimeout()
-{
-    QPointer<CopilotViewModel> self = this;
-    const auto stored = co_await m_preferences->getSilenceTimeout();
-    if (!self)
-        co_return Result<void>::ok();
-    if (stored.isOk() && stored.value()) {
-        m_settings = m_settings.copyWith({.silenceTimeout = int(*stored.value())});
-    } else if (stored.isOk()) {
-        (void)co_await m_preferences->saveSilenceTimeout(kDefaultSilenceTimeoutMs);
-    }
-    co_return Result<void>::ok();
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::_loadKnowledgeBase()
-{
-    QPointer<CopilotViewModel> self = this;
-    const auto stored = co_await m_preferences->getKnowledgeBaseEnabled();
-    if (!self)
-        co_return Result<void>::ok();
-    if (stored.isOk() && stored.value())
-        m_settings = m_settings.copyWith({.knowledgeBaseEnabled = *stored.value()});
-    else if (stored.isOk())
-        (void)co_await m_preferences->saveKnowledgeBaseEnabled(true);
-    co_return Result<void>::ok();
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::_loadModelTiers()
-{
-    QPointer<CopilotViewModel> self = this;
-    const auto catalog = co_await m_repository->getInterviewModelTiers();
-    if (!self)
-        co_return Result<void>::ok();
-    if (catalog.isError())
-        co_return Result<void>::error(catalog.errorPtr());
-    m_modelTierCatalog = catalog.value();
-    const auto stored = co_await m_preferences->getModelTier();
-    if (!self)
-        co_return Result<void>::ok();
-    const InterviewModelTierRef tier =
-        m_modelTierCatalog->tierForId(stored.isOk() && stored.value() ? *stored.value() : QString());
-    m_settings = m_settings.copyWith({.modelTier = tier});
-    if (tier && stored.isOk() && stored.value() != tier->id)
-        (void)co_await m_preferences->saveModelTier(tier->id);
-    co_return Result<void>::ok();
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::_loadAutoJump()
-{
-    QPointer<CopilotViewModel> self = this;
-    const auto stored = co_await m_preferences->getAutoJumpToNewQuestion();
-    if (!self)
-        co_return Result<void>::ok();
-    if (stored.isOk() && stored.value())
-        m_autoJumpToNewQuestion = *stored.value();
-    else if (stored.isOk())
-        (void)co_await m_preferences->saveAutoJumpToNewQuestion(false);
     co_return Result<void>::ok();
 }
 
@@ -646,6 +584,7 @@ void CopilotViewModel::resetInterview()
     m_reducer.reset();
     m_messageFirstSeenAt.clear();
     m_sessionStartedAt.reset();
+    m_lastUserQuestionAtMs.reset();
     clearNewQuestion();
     setCurrentQuestionIndex(-1);
 }

@@ -11,6 +11,8 @@
 #include "domain/models/interview/interview_model_tier.h"
 #include "domain/models/resume/thread.h"
 #include "utils/command.h"
+#include "utils/completion.h"
+#include "utils/ordered_json.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,6 +21,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +33,19 @@ class InterviewBalanceMonitor;
 class InterviewRepository;
 class InterviewSessionCoordinator;
 class InterviewSharedPreferencesRepository;
+class UserRatingRepository;
+
+// A typed question came too soon after the previous one.
+class CooldownActiveException : public AppException {
+public:
+    explicit CooldownActiveException(int remainingSeconds) : remainingSeconds(remainingSeconds) {}
+    QString toString() const override
+    {
+        return QStringLiteral("Cooldown active, please wait %1 seconds.").arg(remainingSeconds);
+    }
+    KESTROVA_EXCEPTION_SHARE(CooldownActiveException)
+    int remainingSeconds;
+};
 
 // The view model behind one interview: the home screen creates it and disposes it; the live
 // interview screen receives the same object as its route extra and never disposes it.
@@ -55,6 +72,10 @@ class CopilotViewModel : public QObject {
     Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY pointsBalanceChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
     Q_PROPERTY(QString languageNotice READ languageNotice NOTIFY stateChanged)
+    Q_PROPERTY(bool knowledgeBaseEnabled READ knowledgeBaseEnabled WRITE setInterviewKnowledgeBaseEnabled NOTIFY stateChanged)
+    Q_PROPERTY(bool autoJumpToNewQuestion READ autoJumpToNewQuestion WRITE setAutoJumpToNewQuestion NOTIFY stateChanged)
+    Q_PROPERTY(ShowTranslation showTranslation READ showTranslation WRITE setShowTranslation NOTIFY stateChanged)
+    Q_PROPERTY(int silenceTimeout READ silenceTimeout WRITE setInterviewSilenceTimeout NOTIFY stateChanged)
     Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
     Q_PROPERTY(CommandBase *startInterviewCopilotSession READ startCommand CONSTANT)
     Q_PROPERTY(CommandBase *startSingleStreamInterviewWithRecording READ startSingleStreamCommand CONSTANT)
@@ -62,6 +83,17 @@ class CopilotViewModel : public QObject {
     Q_PROPERTY(CommandBase *getResume READ getResumeCommand CONSTANT)
 
 public:
+    // What the live screen shows when a translation target is set.
+    enum class ShowTranslation { onlyTranslation, onlyOriginal, both };
+    Q_ENUM(ShowTranslation)
+
+    // Where the desktop's interview audio comes from: the microphone alone (a single stream)
+    // or the computer's sound and the microphone (a double stream).
+    enum class CaptureMode { automatic, advanced };
+    Q_ENUM(CaptureMode)
+
+    static constexpr qint64 kTypedQuestionCooldownMs = 5'000;
+
     // Texts of a start refused before anything opens (also what the screens show).
     static QString languagesUnavailableText();
     static QString edgeNodeUnavailableText();
@@ -129,6 +161,50 @@ public:
     bool isSelectedInterviewEdgeNodeAvailable() const;
     bool isLanguageChoiceFrozen() const;
 
+    // In-session settings: each can change in any state; a running session gets a settings
+    // frame when the value changes, a later one gets it at its start.
+    bool knowledgeBaseEnabled() const { return m_settings.knowledgeBaseEnabled; }
+    void setInterviewKnowledgeBaseEnabled(bool enabled);
+    bool sendKnowledgeBaseStatusToServer(bool enabled);
+    // Throws std::logic_error while the tiers have not been loaded.
+    InterviewModelTier interviewModelTier() const;
+    std::optional<InterviewModelTierCatalog> modelTierCatalog() const { return m_modelTierCatalog; }
+    void setInterviewModelTier(const InterviewModelTierRef &tier);
+    bool sendModelTierToServer(const QString &tierId);
+    int silenceTimeout() const { return m_settings.silenceTimeout; }
+    // Goes to the service in the address of the next session.
+    void setInterviewSilenceTimeout(int milliseconds);
+    bool autoJumpToNewQuestion() const { return m_autoJumpToNewQuestion; }
+    void setAutoJumpToNewQuestion(bool enabled);
+    ShowTranslation showTranslation() const { return m_showTranslation; }
+    void setShowTranslation(ShowTranslation value);
+
+    // Answer instructions; none is the service's default instruction. Writes go through one
+    // queue in the order of the changes; a failed write rolls memory back unless a newer
+    // change came meanwhile.
+    QCoro::Task<Result<bool>> selectInterviewAnswerInstruction(std::optional<InterviewAnswerInstruction> instruction);
+    QCoro::Task<Result<bool>> addInterviewAnswerInstruction(InterviewAnswerInstruction instruction);
+    QCoro::Task<Result<bool>> updateInterviewAnswerInstruction(InterviewAnswerInstruction oldInstruction,
+                                                               InterviewAnswerInstruction newInstruction);
+    QCoro::Task<Result<bool>> removeInterviewAnswerInstruction(InterviewAnswerInstruction instruction);
+    bool sendAnswerInstructionToServer(const QString &text);
+
+    // Ok(false) when no session is live or the frame did not leave; a CooldownActiveException
+    // within 5 s of the last question that left.
+    Result<bool> sendUserInputQuestion(const QString &text);
+    Q_INVOKABLE bool selectQuestionById(const QString &id);
+
+    // The end of a session that had a socket: eligibility is set before the first wait.
+    void setUserRatingRepository(UserRatingRepository *ratings) { m_ratings = ratings; }
+    QCoro::Task<> recordInterviewDuration(bool endedByUser);
+    std::optional<std::chrono::microseconds> takeStoreReviewEligibleSession();
+    OrderedJsonObject buildDiagnosticsPayload(const InterviewSessionDiagnosticsSnapshot &snapshot) const;
+
+    CaptureMode captureMode() const { return m_captureMode; }
+    // "automatic" or "advanced", and the sources that mode captures joined by a comma.
+    QString captureModeName() const;
+    QString expectedCaptureSourceNames() const;
+
     // Per-minute rates the pickers show.
     int interviewPointsPerMinuteForRegion(bool usesEdgeNode) const;
     int currentInterviewPointsPerMinute() const;
@@ -188,6 +264,17 @@ private:
     QCoro::Task<Result<void>> _loadKnowledgeBase();
     QCoro::Task<Result<void>> _loadModelTiers();
     QCoro::Task<Result<void>> _loadAutoJump();
+    void _replaceAnswerInstructionState(QList<InterviewAnswerInstruction> list,
+                                        std::optional<InterviewAnswerInstruction> current);
+    void _setCurrentAnswerInstruction(std::optional<InterviewAnswerInstruction> current);
+    QCoro::Task<Result<bool>> _enqueueAnswerInstructionPersistence(std::function<QCoro::Task<Result<bool>>()> action);
+    QCoro::Task<Result<bool>> _saveCurrentAnswerInstructionIdInOrder(std::optional<QString> id);
+    QCoro::Task<Result<bool>> _saveAnswerInstructionSnapshotInOrder(QList<InterviewAnswerInstruction> list,
+                                                                    std::optional<QString> id);
+    QCoro::Task<Result<bool>> _applyAndPersistAnswerInstructionState(std::optional<InterviewAnswerInstruction> oldCurrent,
+                                                                     QList<InterviewAnswerInstruction> oldList,
+                                                                     std::optional<InterviewAnswerInstruction> newCurrent,
+                                                                     QList<InterviewAnswerInstruction> newList);
     void _syncSelectedResumeWithLoadedResumes();
     QCoro::Task<> _handleLanguageRejection();
     void _startBalanceMonitor();
@@ -201,6 +288,7 @@ private:
     void setRecording(bool value);
 
     InterviewSharedPreferencesRepository *m_preferences = nullptr;
+    UserRatingRepository *m_ratings = nullptr;
     InterviewRepository *m_repository = nullptr;
     QPointer<Clock> m_clock;
     std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
@@ -222,7 +310,15 @@ private:
 
     std::optional<InterviewModelTierCatalog> m_modelTierCatalog;
     QList<InterviewAnswerInstruction> m_answerInstructions;
+    quint64 m_answerInstructionGeneration = 0;
+    std::shared_ptr<Completion> m_answerInstructionPersistence; // the last queued write
     bool m_autoJumpToNewQuestion = false;
+    ShowTranslation m_showTranslation = ShowTranslation::both;
+    std::optional<qint64> m_lastUserQuestionAtMs;
+    std::optional<std::chrono::microseconds> m_storeReviewEligibleSession;
+    bool m_microphonePermissionGranted = false; // the library's own microphone; never on the desktop
+    bool m_usesNativeAudioCapture = false;
+    CaptureMode m_captureMode = CaptureMode::advanced;
     QList<InterviewHotword> m_hotwords;
     QList<InterviewEdgeNode> m_edgeNodes;
     std::optional<InterviewLanguageCatalog> m_languageCatalog;
@@ -248,3 +344,5 @@ private:
     Command1<ListThreads, int> *m_listResumes = nullptr;
     Command1<Thread, QString> *m_getResume = nullptr;
 };
+
+QString toString(CopilotViewModel::ShowTranslation value);

@@ -1,87 +1,11 @@
-#include "data/repositories/interview/interview_shared_preferences_repository.h"
-#include "application/interview/session_harness.h"
+#include "copilot_fixture.h"
 #include "account_routes.h"
 #include "resume_routes.h"
-#include "ui/interview/view_models/copilot_view_model.h"
 
 #include <QSignalSpy>
 
 using Level = InterviewLowBalanceLevel;
 
-namespace {
-
-// The harness's repository, counting balance reads (the stand-in answers them).
-class BalanceRepository : public ScriptedRepository {
-public:
-    using ScriptedRepository::ScriptedRepository;
-    int reads = 0;
-    QCoro::Task<Result<qint64>> getUserBalance() override
-    {
-        ++reads;
-        return ScriptedRepository::getUserBalance();
-    }
-};
-
-// A store whose reads fail, as a broken preferences file does.
-class FailingStore : public PreferencesStore {
-public:
-    using PreferencesStore::PreferencesStore;
-
-protected:
-    std::optional<QVariant> readValue(const QString &) override { throw StorageException(QStringLiteral("unreadable")); }
-};
-
-// One teardown step of dispose fails.
-class FailingDisposeViewModel : public CopilotViewModel {
-public:
-    using CopilotViewModel::CopilotViewModel;
-
-protected:
-    void stopBalanceMonitorForDispose() override { throw std::runtime_error("balance monitor broke"); }
-};
-
-struct Copilot {
-    explicit Copilot(bool brokenPreferences = false, bool failingDispose = false)
-    {
-        store = brokenPreferences ? std::make_shared<FailingStore>(h.prefs.filePath())
-                                  : std::make_shared<PreferencesStore>(h.prefs.filePath());
-        preferences = std::make_unique<InterviewSharedPreferencesRepository>(store);
-        h.service.script = {};
-        vm.reset(failingDispose ? new FailingDisposeViewModel(&h.analytics, preferences.get(), &repository, &h.desktop, &h.clock)
-                                : new CopilotViewModel(&h.analytics, preferences.get(), &repository, &h.desktop, &h.clock));
-    }
-    ~Copilot()
-    {
-        if (vm && !vm->isDisposed()) {
-            auto disposing = vm->dispose();
-            h.clock.advance(60'000);
-            try {
-                testsupport::awaitTask(std::move(disposing));
-            } catch (...) {
-            }
-        }
-    }
-    bool waitForLoad() { return QTest::qWaitFor([&] { return vm->loadCommand()->hasResult(); }, 5000); }
-    Result<InterviewSessionStartOutcome> start() { return awaitTask(vm->startInterviewCopilotSession()); }
-    // Moves the fake clock in one-second steps so every tick and read is answered in turn.
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 1'000) {
-            h.clock.advance(1'000);
-            QCoreApplication::processEvents();
-        }
-    }
-
-    SessionHarness h;
-    BalanceRepository repository{&h.repository};
-    std::shared_ptr<PreferencesStore> store;
-    std::unique_ptr<InterviewSharedPreferencesRepository> preferences;
-    std::unique_ptr<CopilotViewModel> vm;
-};
-
-QString errorText(const Result<InterviewSessionStartOutcome> &r) { return r.isError() ? r.error().toString() : QString(); }
-
-} // namespace
 
 class TestCopilotViewModel : public QObject {
     Q_OBJECT
