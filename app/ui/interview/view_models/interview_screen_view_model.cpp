@@ -159,7 +159,7 @@ QString InterviewScreenViewModel::pointsText() const
 
 bool InterviewScreenViewModel::capturesComputerSound() const
 {
-    return m_copilot && copilot_access::capturesComputerSound(*m_copilot);
+    return m_copilot && m_copilot->captureMode() == CopilotViewModel::CaptureMode::advanced;
 }
 
 bool InterviewScreenViewModel::doubleStream() const
@@ -226,7 +226,21 @@ void InterviewScreenViewModel::refreshPresenter()
 {
     if (!m_copilot)
         return;
-    const std::optional<CopilotTranslationMode> mode = copilot_access::translationMode(*m_copilot);
+    std::optional<CopilotTranslationMode> mode;
+    // Without a translation target the display mode is ignored.
+    if (m_copilot->sessionSettings().translateToCode) {
+        switch (m_copilot->showTranslation()) {
+        case CopilotViewModel::ShowTranslation::onlyOriginal:
+            mode = CopilotTranslationMode::onlyOriginal;
+            break;
+        case CopilotViewModel::ShowTranslation::onlyTranslation:
+            mode = CopilotTranslationMode::onlyTranslation;
+            break;
+        case CopilotViewModel::ShowTranslation::both:
+            mode = CopilotTranslationMode::both;
+            break;
+        }
+    }
     const bool isDoubleStream = doubleStream();
     const QString key = QString::number(mode ? int(*mode) : -1) + QLatin1Char('/') + QString::number(isDoubleStream);
     if (key == m_presenterKey)
@@ -308,7 +322,7 @@ void InterviewScreenViewModel::handleNewQuestion()
     const InterviewCopilotMessage message = *m_copilot->newQuestion();
     m_copilot->clearNewQuestion();
     const QString id = message.id;
-    const bool autoJump = copilot_access::autoJumpToNewQuestion(*m_copilot);
+    const bool autoJump = m_copilot->autoJumpToNewQuestion();
     if (m_expanded) {
         if (autoJump) {
             selectQuestionById(id);
@@ -350,11 +364,7 @@ void InterviewScreenViewModel::handleNewQuestion()
 
 bool InterviewScreenViewModel::selectQuestionById(const QString &id)
 {
-    const int row = m_lists.questions()->rowOf(id);
-    if (row < 0 || !m_copilot)
-        return false;
-    m_copilot->setCurrentQuestionIndex(row);
-    return true;
+    return m_copilot && m_copilot->selectQuestionById(id);
 }
 
 void InterviewScreenViewModel::selectQuestion(int row)
@@ -437,8 +447,7 @@ void InterviewScreenViewModel::confirmEnd(bool popAfterEnd)
         return;
     detach(m_copilot->closeConnection(), m_copilot, "ending the interview");
     // Closing records the session's duration before it returns.
-    const std::optional<std::chrono::microseconds> duration =
-        copilot_access::takeStoreReviewEligibleSession(*m_copilot);
+    const std::optional<std::chrono::microseconds> duration = m_copilot->takeStoreReviewEligibleSession();
     if (popAfterEnd)
         emit popRequested();
     if (duration && m_storeReview)
@@ -454,7 +463,7 @@ int InterviewScreenViewModel::sendQuestion(const QString &text)
     }
     if (!m_copilot)
         return Failed;
-    return reportSend(copilot_access::sendUserInputQuestion(*m_copilot, text));
+    return reportSend(m_copilot->sendUserInputQuestion(text));
 }
 
 int InterviewScreenViewModel::reportSend(const Result<bool> &result)
@@ -466,9 +475,10 @@ int InterviewScreenViewModel::reportSend(const Result<bool> &result)
             m_notifications->showErrorToast(tr("Send failed, please check the connection or try again later"));
         return Failed;
     }
-    if (const std::optional<int> seconds = copilot_access::cooldownSeconds(result.error())) {
+    if (const auto *cooldown = result.errorAs<CooldownActiveException>()) {
         if (m_notifications)
-            m_notifications->showInfoToast(tr("Please wait %1 seconds before sending again").arg(*seconds));
+            m_notifications->showInfoToast(
+                tr("Please wait %1 seconds before sending again").arg(cooldown->remainingSeconds));
         return Cooldown;
     }
     if (m_notifications)

@@ -38,13 +38,6 @@ public:
     const Card *last() const { return cards.isEmpty() ? nullptr : &cards.constLast(); }
 };
 
-// An error whose text form is the typed-question cooldown's.
-class CooldownText : public AppException {
-public:
-    QString toString() const override { return QStringLiteral("Cooldown active, please wait 3 seconds."); }
-    KESTROVA_EXCEPTION_SHARE(CooldownText)
-};
-
 class OtherFailure : public AppException {
 public:
     QString toString() const override { return QStringLiteral("socket gone"); }
@@ -217,9 +210,6 @@ private slots:
         QCOMPARE(f.screen->sendQuestion(QStringLiteral("What next?")), int(S::Failed));
         QCOMPARE(f.notifications.errorToasts.takeLast(),
                  QStringLiteral("Send failed, please check the connection or try again later"));
-        QCOMPARE(f.screen->reportSend(Result<bool>::ok(true)), int(S::Sent));
-        QCOMPARE(f.screen->reportSend(Result<bool>::error(CooldownText())), int(S::Cooldown));
-        QCOMPARE(f.notifications.infoToasts.takeLast(), QStringLiteral("Please wait 3 seconds before sending again"));
         QCOMPARE(f.screen->reportSend(Result<bool>::error(OtherFailure())), int(S::Failed));
         QCOMPARE(f.notifications.errorToasts.takeLast(), QStringLiteral("Unknown error: socket gone"));
         QVERIFY(f.notifications.errorToasts.isEmpty() && f.notifications.infoToasts.isEmpty());
@@ -227,6 +217,17 @@ private slots:
         f.screen->setQuestionDraft(QStringLiteral("Kept"));
         QCOMPARE(f.screen->sendDraft(), int(S::Failed));
         QCOMPARE(f.screen->questionDraft(), QStringLiteral("Kept"));
+        f.notifications.errorToasts.clear();
+        // Live: sent, then the cooldown until five seconds have passed.
+        QVERIFY(f.start());
+        QCOMPARE(f.screen->sendDraft(), int(S::Sent));
+        QCOMPARE(f.screen->questionDraft(), QString());
+        QVERIFY(f.notifications.errorToasts.isEmpty() && f.notifications.infoToasts.isEmpty());
+        f.h.clock.advance(1'200);
+        f.screen->setQuestionDraft(QStringLiteral("Again"));
+        QCOMPARE(f.screen->sendDraft(), int(S::Cooldown));
+        QCOMPARE(f.notifications.infoToasts.takeLast(), QStringLiteral("Please wait 4 seconds before sending again"));
+        QCOMPARE(f.screen->questionDraft(), QStringLiteral("Again"));
     }
 
     void networkErrorBecomesTheRelayHint()
