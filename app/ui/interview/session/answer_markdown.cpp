@@ -272,6 +272,12 @@ QString answerMarkdownToHtml(const QString &markdown)
         ++i;
     }
     QString html = serviceMarkdownToHtml(text);
+    // The document's own body style (its default font) would override the view's font.
+    const qsizetype bodyOpen = html.indexOf(QLatin1String("<body"));
+    const qsizetype bodyStart = bodyOpen >= 0 ? html.indexOf(QLatin1Char('>'), bodyOpen) : -1;
+    const qsizetype bodyEnd = html.lastIndexOf(QLatin1String("</body>"));
+    if (bodyStart >= 0 && bodyEnd > bodyStart)
+        html = html.mid(bodyStart + 1, bodyEnd - bodyStart - 1);
     for (qsizetype k = spans.size() - 1; k >= 0; --k)
         html.replace(placeholder(k), renderMath(spans.at(k)));
     return html;

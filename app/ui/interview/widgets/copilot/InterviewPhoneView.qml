@@ -41,7 +41,8 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            lineHeight: 1.5
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 22
             font: AppTheme.font(15, 400)
             color: AppTheme.secondaryText
             text: root.viewModel.doubleStream

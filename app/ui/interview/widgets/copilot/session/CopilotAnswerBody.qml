@@ -24,7 +24,8 @@ Item {
         text: renderer.html
         wrapMode: Text.Wrap
         font: AppTheme.font(16, 400)
-        lineHeight: 1.6
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 26
         color: AppTheme.ink
         // Links open on a click only, and only on the web.
         onLinkActivated: link => { if (/^https?:\/\//i.test(link)) Qt.openUrlExternally(link) }

@@ -54,7 +54,8 @@ Rectangle {
                 color: root.statusText !== "" ? (root.statusIsGood ? "#0A6E3A" : "#A0470A")
                        : root.lastLine !== "" ? AppTheme.ink : AppTheme.mutedText
                 font: AppTheme.font(15, 400)
-                lineHeight: 1.4
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 21
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Accessible.role: root.statusText !== "" ? Accessible.AlertMessage : Accessible.StaticText

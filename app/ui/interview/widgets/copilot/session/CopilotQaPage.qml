@@ -35,7 +35,8 @@ Flickable {
             width: parent.width
             text: root.question !== "" ? root.question : qsTr("Waiting for the question")
             font: AppTheme.font(17, 600)
-            lineHeight: 1.45
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 25
             color: AppTheme.ink
             wrapMode: Text.Wrap
         }

@@ -104,7 +104,7 @@ Popup {
                     width: parent.width - 92
                     spacing: 3
                     CopilotSpeakerLabel { visible: row.speaker >= 0; speaker: row.speaker }
-                    Text { width: parent.width; text: row.text; wrapMode: Text.Wrap; font: AppTheme.font(16, 400); lineHeight: 1.5; color: AppTheme.ink }
+                    Text { width: parent.width; text: row.text; wrapMode: Text.Wrap; font: AppTheme.font(16, 400); lineHeightMode: Text.FixedHeight; lineHeight: 24; color: AppTheme.ink }
                     Text { width: parent.width; visible: row.secondaryText !== ""; text: row.secondaryText; wrapMode: Text.Wrap; font: AppTheme.font(14, 400); color: AppTheme.mutedText }
                     Flow {
                         visible: row.selected

@@ -40,7 +40,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: AppTheme.font(15, 400)
-            lineHeight: 1.6
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 24
             color: AppTheme.secondaryText
         }
     }
@@ -69,7 +70,8 @@ Rectangle {
                 width: parent.width
                 text: root.question !== "" ? root.question : qsTr("Waiting for the question")
                 font: AppTheme.font(20, 600)
-                lineHeight: 1.45
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 29
                 color: AppTheme.ink
                 wrapMode: Text.Wrap
             }

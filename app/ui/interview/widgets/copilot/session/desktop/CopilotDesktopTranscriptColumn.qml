@@ -67,7 +67,8 @@ Item {
         text: root.emptyText
         wrapMode: Text.Wrap
         font: AppTheme.font(13, 400)
-        lineHeight: 1.6
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 21
         color: AppTheme.mutedText
     }
 
@@ -113,7 +114,8 @@ Item {
                 text: line.text
                 wrapMode: Text.Wrap
                 font: AppTheme.font(13, 400)
-                lineHeight: 1.6
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 21
                 color: AppTheme.secondaryText
             }
             Text {
