@@ -157,8 +157,8 @@ void BM_SessionMergeOnly(benchmark::State &state)
 }
 BENCHMARK(BM_SessionMergeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The catch-up path: whole lists read back after every message, over the first twenty
-// minutes (12,000 messages); its cost already grows there.
+// The catch-up path: whole lists read back after every message, over the first ten
+// minutes (6,000 messages); its cost already grows there.
 void BM_SessionListsCatchUp(benchmark::State &state)
 {
     std::vector<Run> runs;
@@ -169,7 +169,7 @@ void BM_SessionListsCatchUp(benchmark::State &state)
         runs.push_back(runSession([&](const InterviewCopilotMessage &m) {
             reducer.upsert(m);
             lists.resync(reducer.speechToTextMessages(), reducer.questionAnswerPairs());
-        }, 12'000));
+        }, 6'000));
     }
     report(state, runs);
 }

@@ -51,8 +51,8 @@ dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
 # A user counter of one benchmark's median row, by its column name in the CSV header.
 counter() {
   local name=$1 bench=$2 column=$3
-  awk -F, -v b="\"$bench" -v c="$column" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == c) col = i; next}
-    index($1, b) == 1 && ($1 ~ /_median"$/ || $1 ~ /"$/) && col {print $col; exit}' "$OUT/$name.csv"
+  awk -F, -v b="\"$bench" -v c="$column" 'NR == 1 {for (i = 1; i <= NF; i++) {gsub(/"/, "", $i); if ($i == c) col = i}; next}
+    index($1, b) == 1 && $1 !~ /_(mean|stddev|cv)"$/ && col {print $col; exit}' "$OUT/$name.csv"
 }
 
 sse=$(field bench_sse_parser BM_SseParser 6)
