@@ -65,9 +65,17 @@ Rectangle {
         highlightMoveDuration: 0
         boundsBehavior: Flickable.StopAtBounds
         model: root.viewModel.questions
-        currentIndex: root.current
-        // A swipe chooses the question on screen.
+        // A swipe chooses the question on screen; a question chosen elsewhere moves the page
+        // (set, not bound: the list moves its own index while the user swipes).
         onMovementEnded: if (currentIndex !== root.current) root.viewModel.currentIndex = currentIndex
+        Component.onCompleted: pages.currentIndex = root.current
+        Connections {
+            target: root.viewModel
+            function onCurrentIndexChanged() {
+                if (pages.currentIndex !== root.current)
+                    pages.currentIndex = root.current
+            }
+        }
         delegate: CopilotQaPage {
             required number
             required question

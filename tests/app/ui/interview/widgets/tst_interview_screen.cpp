@@ -373,6 +373,14 @@ private slots:
             QTRY_VERIFY(w.item("phonePages"));
             QTRY_COMPARE(w.item("phoneQuestionsCount")->property("text").toString(), QStringLiteral("1 / 2"));
             QCOMPARE(w.item("captionLine")->property("text").toString(), QStringLiteral("Why us?"));
+            // The page follows the question chosen elsewhere, also after the user swiped.
+            QQuickItem *pages = w.item("phonePages");
+            f.screen->setCurrentIndex(1);
+            QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
+            pages->setProperty("currentIndex", 0);
+            f.screen->setCurrentIndex(0);
+            f.screen->setCurrentIndex(1);
+            QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
         }
         QVERIFY(f.start());
         QTRY_VERIFY(w.item(desktop ? "desktopEnd" : "phoneEnd"));
