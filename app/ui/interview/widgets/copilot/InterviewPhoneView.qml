@@ -65,8 +65,8 @@ Rectangle {
         highlightMoveDuration: 0
         boundsBehavior: Flickable.StopAtBounds
         model: root.viewModel.questions
-        // A swipe chooses the question on screen; a question chosen elsewhere moves the page
-        // (set, not bound: the list moves its own index while the user swipes).
+        // A swipe chooses the question on screen; a question chosen elsewhere (the list sheet,
+        // a new-question card) moves the page.
         onMovementEnded: if (currentIndex !== root.current) root.viewModel.currentIndex = currentIndex
         Component.onCompleted: pages.currentIndex = root.current
         Connections {
