@@ -125,7 +125,7 @@ Popup {
 
         Item {
             objectName: "dialogActions"
-            visible: root.actions.length > 0
+            visible: actionsLayout.visibleChildren.length > 0
             Layout.fillWidth: true
             implicitHeight: visible ? actionsLayout.implicitHeight + 28 : 0
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }
