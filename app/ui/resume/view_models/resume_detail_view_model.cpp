@@ -24,6 +24,11 @@ ResumeDetailViewModel::~ResumeDetailViewModel()
         m_analysis->dispose();
 }
 
+void ResumeDetailViewModel::setNotifications(NotificationManager *notifications)
+{
+    m_notifications = notifications;
+}
+
 double ResumeDetailViewModel::sheetWidth(double windowWidth)
 {
     return qBound(720.0, std::round(windowWidth * 0.62), 900.0);

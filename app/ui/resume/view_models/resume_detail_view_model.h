@@ -57,7 +57,7 @@ public:
                           QObject *parent = nullptr);
     ~ResumeDetailViewModel() override;
     // Where failed loads are reported; none in tests that do not look.
-    void setNotifications(NotificationManager *notifications) { m_notifications = notifications; }
+    void setNotifications(NotificationManager *notifications);
 
     // The sheet's width at the right of a wide window: 62 per cent, within 720 to 900.
     Q_INVOKABLE static double sheetWidth(double windowWidth);

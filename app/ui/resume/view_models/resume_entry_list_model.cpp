@@ -20,7 +20,6 @@ QVariant ResumeEntryListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case FieldsRole:
         return m_entries.at(index.row());
-    case Qt::DisplayRole:
     case TitleRole:
         return titleAt(index.row());
     case SubtitleRole:
@@ -68,7 +67,7 @@ void ResumeEntryListModel::setField(int row, const QString &field, const QString
     entry.insert(field, text);
     m_entries[row] = entry;
     const QModelIndex at = index(row);
-    emit dataChanged(at, at, {FieldsRole, TitleRole, SubtitleRole, Qt::DisplayRole});
+    emit dataChanged(at, at, {FieldsRole, TitleRole, SubtitleRole});
     emit edited();
 }
 
@@ -112,7 +111,7 @@ void ResumeEntryListModel::remove(int row)
     }
     // Later entries are numbered anew; untitled ones take their title from the position.
     if (row < count())
-        emit dataChanged(index(row), index(count() - 1), {TitleRole, NumberRole, Qt::DisplayRole});
+        emit dataChanged(index(row), index(count() - 1), {TitleRole, NumberRole});
     m_selected = qBound(0, m_selected, qMax(0, count() - 1));
     emit countChanged();
     // The fields show the selected entry again, also when the position stays.
