@@ -236,11 +236,10 @@ Rectangle {
                 analysisStatusLabel: root.viewModel.analysisStatusLabel
                 onTabChanged: (tab) => root.viewModel.selectedTab = tab
                 contentView: [
-                    Item {
+                    Loader {
                         anchors.fill: parent
-                        ResumeView {
-                            anchors.fill: parent
-                            visible: root.viewModel.editor !== null
+                        active: root.viewModel.editor !== null
+                        sourceComponent: ResumeView {
                             editor: root.viewModel.editor
                             router: root.router
                             expanded: root.expanded
@@ -248,12 +247,15 @@ Rectangle {
                     }
                 ]
                 analysisView: [
-                    ResumeAnalysisWorkspaceView {
+                    Loader {
                         anchors.fill: parent
-                        viewModel: root.viewModel.analysis
-                        compact: !root.expanded
-                        starting: root.viewModel.starting
-                        onStartInterviewRequested: root.viewModel.startInterview()
+                        active: root.viewModel.analysis !== null
+                        sourceComponent: ResumeAnalysisWorkspaceView {
+                            viewModel: root.viewModel.analysis
+                            compact: !root.expanded
+                            starting: root.viewModel.starting
+                            onStartInterviewRequested: root.viewModel.startInterview()
+                        }
                     }
                 ]
             }

@@ -17,8 +17,6 @@ Popup {
     padding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     visible: viewModel.leavePromptOpen
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Save changes")
     onClosed: viewModel.dismissLeavePrompt()
 
     background: Rectangle { radius: 16; color: "white" }
