@@ -255,6 +255,94 @@
     </message>
 </context>
 <context>
+    <name>CustomSectionEditorScreen</name>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+</context>
+<context>
+    <name>EditorLeavePrompt</name>
+    <message>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>EditorPage</name>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>ExpandedSectionEditor</name>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>电话</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
     <name>FontSizeScreen</name>
     <message>
         <source>After setting, it will change the global font size of the system. If you encounter any problems during use, please feel free to contact us.</source>
@@ -396,6 +484,17 @@
     <message>
         <source>Screenshot limit reached.</source>
         <translation>Screenshot limit reached.</translation>
+    </message>
+</context>
+<context>
+    <name>ListSectionEditorScreen</name>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
     </message>
 </context>
 <context>
@@ -713,6 +812,29 @@
     </message>
 </context>
 <context>
+    <name>PersonalInfoEditorScreen</name>
+    <message>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>电话</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
         <source>Sign in</source>
@@ -739,6 +861,69 @@
     </message>
 </context>
 <context>
+    <name>ResumeAnalysisHistoryScreen</name>
+    <message>
+        <source>Analysis history</source>
+        <translation>分析历史</translation>
+    </message>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisViewModel</name>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisWorkspaceView</name>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+    <message>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeDetailViewModel</name>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeDisplayScreen</name>
+    <message>
+        <source>Switch resume</source>
+        <translation>切换简历</translation>
+    </message>
+    <message>
+        <source>Updated at</source>
+        <translation>更新于</translation>
+    </message>
+    <message>
+        <source>Analysis history</source>
+        <translation>分析历史</translation>
+    </message>
+    <message>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Could not parse resume data</source>
+        <translation>无法解析简历数据</translation>
+    </message>
+</context>
+<context>
     <name>ResumeSaveGateDialog</name>
     <message>
         <source>Cancel</source>
@@ -755,6 +940,74 @@
     <message>
         <source>Your latest changes are not saved</source>
         <translation>最新修改还没有保存</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeSectionEditorViewModel</name>
+    <message>
+        <source>Add custom section</source>
+        <translation>添加自定义模块</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeView</name>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Add custom section</source>
+        <translation>添加自定义模块</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeWorkspaceBody</name>
+    <message>
+        <source>Resume</source>
+        <translation>简历内容</translation>
+    </message>
+    <message>
+        <source>Interviewer view</source>
+        <translation>面试官视角</translation>
+    </message>
+</context>
+<context>
+    <name>SectionFields</name>
+    <message>
+        <source>Date</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>地点</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>School</source>
+        <translation>学校</translation>
+    </message>
+    <message>
+        <source>Degree &amp; Major</source>
+        <translation>学位 &amp; 专业</translation>
+    </message>
+    <message>
+        <source>Project Name</source>
+        <translation>项目名称</translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <translation>角色</translation>
+    </message>
+    <message>
+        <source>Company</source>
+        <translation>公司</translation>
+    </message>
+    <message>
+        <source>Job Title</source>
+        <translation>职位</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +12,7 @@ AdaptiveAppDialog {
     required property ResumeSectionEditorViewModel viewModel
     readonly property bool isList: viewModel.entries !== null
     readonly property bool isCustom: viewModel.kind === ResumeSectionEditorViewModel.CustomSection
+    readonly property var selectedEntry: isList ? viewModel.entries.selectedFields : ({})
 
     objectName: "expandedSectionEditor"
     title: viewModel.dialogTitle
@@ -19,6 +21,7 @@ AdaptiveAppDialog {
     maxHeight: 720
     barrierDismissible: false
     scrollable: !isList
+    showActions: !isList
     contentInsets: isList ? ({ left: 0, top: 0, right: 0, bottom: 0 }) : ({ left: 24, top: 20, right: 24, bottom: 24 })
 
     SectionFields { id: fields; kind: root.viewModel.kind }
@@ -165,7 +168,7 @@ AdaptiveAppDialog {
                         Layout.fillWidth: true
                         label: qsTr("Description")
                         lines: 6
-                        text: root.isList ? (root.viewModel.entries.selectedFields.description ?? "") : ""
+                        text: root.isList ? (root.selectedEntry.description ?? "") : ""
                         onEdited: (value) => root.viewModel.entries.setField(root.viewModel.entries.selected, "description", value)
                     }
                 }

@@ -7,7 +7,8 @@ Item {
     id: root
     required property ResumeDocumentEditor editor
     property bool round: true
-    readonly property bool hasAvatar: editor.personalInfo.avatar !== ""
+    readonly property var info: editor.personalInfo
+    readonly property bool hasAvatar: root.info.avatar !== ""
     visible: hasAvatar
     implicitWidth: 64
     implicitHeight: 64

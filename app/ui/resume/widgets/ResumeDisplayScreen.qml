@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -39,9 +40,15 @@ Rectangle {
     Connections {
         target: root.viewModel
         // After this frame, so that the page no longer holds on to the pop.
-        function onCloseRequested() { Qt.callLater(() => root.router.pop()) }
-        function onLoadFailed() { Qt.callLater(() => root.router.pop()) }
+        function onCloseRequested() { popLater.start() }
+        function onLoadFailed() { popLater.start() }
         function onInterviewStarted(resumeId: string) { root.router.go("/") }
+    }
+
+    Timer {
+        id: popLater
+        interval: 0
+        onTriggered: root.router.pop()
     }
 
     // The sheet (wide) or the whole page (narrow).

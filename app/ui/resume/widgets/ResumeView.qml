@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,6 +13,7 @@ Item {
     required property AppRouter router
     property bool expanded: false
     readonly property bool editable: editor.editable
+    readonly property var info: editor.personalInfo
 
     objectName: "resumeView"
 
@@ -124,7 +126,7 @@ Item {
                                 Text {
                                     objectName: "compactName"
                                     Layout.fillWidth: true
-                                    text: root.editor.personalInfo.name
+                                    text: root.info.name
                                     font: AppTheme.font(20, 700)
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap
@@ -427,7 +429,7 @@ Item {
                                 Text {
                                     objectName: "expandedName"
                                     Layout.fillWidth: true
-                                    text: root.editor.personalInfo.name === "" ? "-" : root.editor.personalInfo.name
+                                    text: root.info.name === "" ? "-" : root.info.name
                                     font.family: AppTheme.serifFamily
                                     font.pixelSize: 30
                                     font.weight: Font.DemiBold

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -27,21 +28,21 @@ ColumnLayout {
                   label: root.analysisStatusLabel !== "" ? qsTr("Interviewer view") + " \u00b7 " + root.analysisStatusLabel
                                                          : qsTr("Interviewer view") }
             ]
-            AbstractButton {
+            delegate: AbstractButton {
                 id: tabButton
                 required property var modelData
-                readonly property bool selected: root.selectedTab === modelData.tab
-                objectName: modelData.name
+                readonly property bool selected: root.selectedTab === tabButton.modelData.tab
+                objectName: tabButton.modelData.name
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 52
                 focusPolicy: Qt.StrongFocus
-                text: modelData.label
+                text: tabButton.modelData.label
                 checkable: false
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text
                 Accessible.selected: selected
-                onClicked: root.tabChanged(modelData.tab)
+                onClicked: root.tabChanged(tabButton.modelData.tab)
                 contentItem: Text {
                     text: tabButton.text
                     horizontalAlignment: Text.AlignHCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kestrova
 
@@ -9,6 +8,7 @@ EditorPage {
     id: root
     objectName: "customSectionEditorScreen"
     showDelete: root.viewModel.canDelete
+    readonly property var initial: viewModel.fields
 
     EditorCard {
         anchors.fill: parent
@@ -19,7 +19,7 @@ EditorPage {
             Layout.fillWidth: true
             label: qsTr("Title")
             icon: "title"
-            text: root.viewModel.fields.sectionTitle
+            text: root.initial.sectionTitle
             onEdited: (value) => root.viewModel.setField("sectionTitle", value)
             onCaretMoved: root.viewModel.touch()
         }
@@ -31,7 +31,7 @@ EditorPage {
             label: qsTr("Content")
             icon: "notes"
             expands: true
-            text: root.viewModel.fields.sectionContent
+            text: root.initial.sectionContent
             onEdited: (value) => root.viewModel.setField("sectionContent", value)
             onCaretMoved: root.viewModel.touch()
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrova
 
 // The frame of every section editor page: the header (title, back, optional delete, Save),

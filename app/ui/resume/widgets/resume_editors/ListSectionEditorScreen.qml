@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -99,12 +100,18 @@ EditorPage {
         }
         onClicked: {
             root.viewModel.entries.add()
-            // After the next frame, so that the new card is laid out.
-            Qt.callLater(() => {
-                list.forceLayout()
-                scrollToEnd.to = Math.max(list.originY, list.contentHeight + list.originY - list.height + list.bottomMargin)
-                scrollToEnd.restart()
-            })
+            scrollLater.start()
+        }
+    }
+
+    // After the next frame, so that the new card is laid out.
+    Timer {
+        id: scrollLater
+        interval: 16
+        onTriggered: {
+            list.forceLayout()
+            scrollToEnd.to = Math.max(list.originY, list.contentHeight + list.originY - list.height + list.bottomMargin)
+            scrollToEnd.restart()
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,6 +8,7 @@ import Kestrova
 EditorPage {
     id: root
     objectName: "personalInfoEditorScreen"
+    readonly property var initial: viewModel.fields
 
     ScrollView {
         anchors.fill: parent
@@ -45,7 +47,7 @@ EditorPage {
                     label: qsTr("Other")
                     icon: "info"
                     lines: 3
-                    text: root.viewModel.fields.other
+                    text: root.initial.other
                     onEdited: (value) => root.viewModel.setField("other", value)
                     onCaretMoved: root.viewModel.touch()
                 }

@@ -227,6 +227,8 @@ private slots:
         QVERIFY(s.typeInto(QStringLiteral("field_name"), QStringLiteral("X")));
         QVERIFY(s.app.clickNamed(pages ? QStringLiteral("editorSave") : QStringLiteral("dialogSave")));
         QTRY_COMPARE(s.patches(), 1);
+        QVERIFY(s.gone(QStringLiteral("editorSave")));
+        QVERIFY(s.gone(QStringLiteral("dialogSave")));
         ResumeViewModel *resumes = s.detail()->resumeViewModel();
         const QString id = QString::number(kResumeId);
         QTRY_COMPARE(resumes->saveStatusFor(id), ResumeViewModel::SaveStatus::error);
