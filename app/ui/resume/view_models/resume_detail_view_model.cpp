@@ -12,10 +12,14 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
       m_resumes(std::move(options.resumes)), m_selectedTab(options.initialTab),
       m_topicIndex(options.initialTopicIndex)
 {
-    if (options.thread)
+    if (options.thread) {
         show(*options.thread);
-    else
-        detach(loadById(options.resumeId), this, "resume detail load");
+        return;
+    }
+    // Empty and read-only until the resume arrives, so the screen never sees nothing.
+    m_editor = new ResumeDocumentEditor(Resume{}, false, this);
+    m_analysis = new ResumeAnalysisViewModel(options.resumeId, this);
+    detach(loadById(options.resumeId), this, "resume detail load");
 }
 
 ResumeDetailViewModel::~ResumeDetailViewModel()

@@ -131,11 +131,12 @@ Rectangle {
                         Repeater {
                             model: root.viewModel.resumes
                             MenuItem {
+                                id: switchEntry
                                 required property var modelData
-                                text: modelData.title
+                                text: switchEntry.modelData.title
                                 checkable: true
-                                checked: modelData.current
-                                onTriggered: root.viewModel.switchResume(modelData.id)
+                                checked: switchEntry.modelData.current
+                                onTriggered: root.viewModel.switchResume(switchEntry.modelData.id)
                             }
                         }
                     }
@@ -243,26 +244,20 @@ Rectangle {
                 analysisStatusLabel: root.viewModel.analysisStatusLabel
                 onTabChanged: (tab) => root.viewModel.selectedTab = tab
                 contentView: [
-                    Loader {
+                    ResumeView {
                         anchors.fill: parent
-                        active: root.viewModel.editor !== null
-                        sourceComponent: ResumeView {
-                            editor: root.viewModel.editor
-                            router: root.router
-                            expanded: root.expanded
-                        }
+                        editor: root.viewModel.editor
+                        router: root.router
+                        expanded: root.expanded
                     }
                 ]
                 analysisView: [
-                    Loader {
+                    ResumeAnalysisWorkspaceView {
                         anchors.fill: parent
-                        active: root.viewModel.analysis !== null
-                        sourceComponent: ResumeAnalysisWorkspaceView {
-                            viewModel: root.viewModel.analysis
-                            compact: !root.expanded
-                            starting: root.viewModel.starting
-                            onStartInterviewRequested: root.viewModel.startInterview()
-                        }
+                        viewModel: root.viewModel.analysis
+                        compact: !root.expanded
+                        starting: root.viewModel.starting
+                        onStartInterviewRequested: root.viewModel.startInterview()
                     }
                 ]
             }

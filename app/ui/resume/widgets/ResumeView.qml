@@ -292,60 +292,64 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        ListView {
-            id: nav
-            objectName: "resumeSectionNav"
+        ColumnLayout {
             Layout.preferredWidth: 214
+            Layout.maximumWidth: 214
             Layout.fillHeight: true
-            topMargin: 20
-            clip: true
-            spacing: 2
-            model: root.editor.sections
-            delegate: ItemDelegate {
-                id: navItem
-                required property var modelData
-                objectName: "nav_" + modelData.id
-                width: nav.width - 16
-                x: 8
-                padding: 10
-                Accessible.name: modelData.title
-                background: Rectangle { radius: 8; color: navItem.hovered ? AppTheme.lightFill : "transparent" }
-                contentItem: RowLayout {
-                    spacing: 10
-                    AppIcon { width: 16; height: 16; name: root.iconFor(navItem.modelData.kind); color: AppTheme.secondaryText }
-                    Text {
-                        Layout.fillWidth: true
-                        text: navItem.modelData.title
-                        font: AppTheme.font(14, 500)
-                        color: AppTheme.ink
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                    }
-                }
-                onClicked: root.scrollToSection(modelData.id)
-            }
-            footer: Item {
-                width: nav.width
-                height: root.editable ? 56 : 0
-                ItemDelegate {
-                    id: navAdd
-                    objectName: "navAddCustomSection"
-                    visible: root.editable
-                    x: 8
-                    y: 8
+            spacing: 0
+            ListView {
+                id: nav
+                objectName: "resumeSectionNav"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(contentHeight + topMargin, parent.height - 56)
+                topMargin: 20
+                clip: true
+                spacing: 2
+                model: root.editor.sections
+                delegate: ItemDelegate {
+                    id: navItem
+                    required property var modelData
+                    objectName: "nav_" + modelData.id
                     width: nav.width - 16
+                    x: 8
                     padding: 10
-                    text: qsTr("Add custom section")
-                    Accessible.name: text
-                    background: Rectangle { radius: 8; color: navAdd.hovered ? AppTheme.lightFill : "transparent" }
+                    Accessible.name: modelData.title
+                    background: Rectangle { radius: 8; color: navItem.hovered ? AppTheme.lightFill : "transparent" }
                     contentItem: RowLayout {
                         spacing: 10
-                        AppIcon { width: 16; height: 16; name: "add_circle"; color: AppTheme.accent }
-                        Text { Layout.fillWidth: true; text: navAdd.text; font: AppTheme.font(14, 600); color: AppTheme.accent; elide: Text.ElideRight }
+                        AppIcon { width: 16; height: 16; name: root.iconFor(navItem.modelData.kind); color: AppTheme.secondaryText }
+                        Text {
+                            Layout.fillWidth: true
+                            text: navItem.modelData.title
+                            font: AppTheme.font(14, 500)
+                            color: AppTheme.ink
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
                     }
-                    onClicked: root.openEditor("custom-new")
+                    onClicked: root.scrollToSection(modelData.id)
                 }
             }
+            ItemDelegate {
+                id: navAdd
+                objectName: "navAddCustomSection"
+                visible: root.editable
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.topMargin: 8
+                padding: 10
+                text: qsTr("Add custom section")
+                Accessible.name: text
+                background: Rectangle { radius: 8; color: navAdd.hovered ? AppTheme.lightFill : "transparent" }
+                contentItem: RowLayout {
+                    spacing: 10
+                    AppIcon { width: 16; height: 16; name: "add_circle"; color: AppTheme.accent }
+                    Text { Layout.fillWidth: true; text: navAdd.text; font: AppTheme.font(14, 600); color: AppTheme.accent; elide: Text.ElideRight }
+                }
+                onClicked: root.openEditor("custom-new")
+            }
+            Item { Layout.fillHeight: true }
         }
         Rectangle { Layout.fillHeight: true; width: 1; color: AppTheme.border }
 

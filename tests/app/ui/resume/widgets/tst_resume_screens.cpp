@@ -42,10 +42,14 @@ struct ResumeScene {
     }
     bool open()
     {
-        if (!app.start() || !app.signIn())
+        if (!app.start() || !app.signIn()) {
+            qWarning() << "not signed in; at" << app.location();
             return false;
-        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000))
+        }
+        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000)) {
+            qWarning() << "not at home; at" << app.location();
             return false;
+        }
         app.mainApp->router()->push(QStringLiteral("/resumes/detail?id=%1").arg(kResumeId));
         return QTest::qWaitFor([&] { return app.item(QStringLiteral("compactName"))
                                             || app.item(QStringLiteral("expandedName")); },
