@@ -21,7 +21,7 @@ AdaptiveAppDialog {
     maxHeight: 720
     barrierDismissible: false
     scrollable: !isList
-    showActions: !isList
+    showActions: false
     contentInsets: isList ? ({ left: 0, top: 0, right: 0, bottom: 0 }) : ({ left: 24, top: 20, right: 24, bottom: 24 })
 
     SectionFields { id: fields; kind: root.viewModel.kind }
@@ -53,6 +53,36 @@ AdaptiveAppDialog {
                 inputHints: modelData.hints
                 text: root.viewModel.fields[modelData.key]
                 onEdited: (value) => root.viewModel.setField(modelData.key, value)
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 8
+            AppButton {
+                objectName: "dialogDelete"
+                visible: root.isCustom && root.viewModel.canDelete
+                label: qsTr("Delete")
+                variant: AppTheme.ButtonDanger
+                dense: true
+                onClicked: {
+                    root.viewModel.remove()
+                    root.close()
+                }
+            }
+            Item { Layout.fillWidth: true }
+            AppButton {
+                objectName: "dialogCancel"
+                label: qsTr("Cancel")
+                variant: AppTheme.ButtonSecondary
+                dense: true
+                onClicked: root.close()
+            }
+            AppButton {
+                objectName: "dialogSave"
+                label: qsTr("Save")
+                dense: true
+                onClicked: root.viewModel.save()
             }
         }
     }
@@ -202,33 +232,4 @@ AdaptiveAppDialog {
             }
         }
     }
-
-    actions: [
-        AppButton {
-            objectName: "dialogDelete"
-            visible: !root.isList && root.viewModel.canDelete
-            label: qsTr("Delete")
-            variant: AppTheme.ButtonDanger
-            dense: true
-            onClicked: {
-                root.viewModel.remove()
-                root.close()
-            }
-        },
-        AppButton {
-            objectName: "dialogCancel"
-            visible: !root.isList
-            label: qsTr("Cancel")
-            variant: AppTheme.ButtonSecondary
-            dense: true
-            onClicked: root.close()
-        },
-        AppButton {
-            objectName: "dialogSave"
-            visible: !root.isList
-            label: qsTr("Save")
-            dense: true
-            onClicked: root.viewModel.save()
-        }
-    ]
 }
