@@ -4,6 +4,7 @@
 #include "ui/resume/view_models/resume_view_model.h"
 #include "utils/detach.h"
 
+#include <QGuiApplication>
 #include <QtMath>
 
 ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options,
@@ -12,6 +13,13 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
       m_resumes(std::move(options.resumes)), m_selectedTab(options.initialTab),
       m_topicIndex(options.initialTopicIndex)
 {
+    // The analysis polls only while the app is in front; a hidden app changes nothing.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationHidden)
+                applicationActive(state == Qt::ApplicationActive);
+        });
+    }
     if (options.thread) {
         show(*options.thread);
         return;

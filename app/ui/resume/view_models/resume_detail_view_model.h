@@ -87,7 +87,8 @@ public:
     Q_INVOKABLE void startInterview();
     // The analysis history closed: show the analysis.
     Q_INVOKABLE void historyClosed() { setSelectedTab(Analysis); }
-    Q_INVOKABLE void applicationActive(bool active);
+    // The app came to the front (true) or left it.
+    void applicationActive(bool active);
 
     QCoro::Task<> closeTask();
     QCoro::Task<> switchTask(QString resumeId);
