@@ -181,6 +181,7 @@ AdaptiveAppDialog {
                             Repeater {
                                 model: pair.modelData
                                 EditorTextField {
+                                    id: pairField
                                     required property var modelData
                                     objectName: "field_" + modelData.key
                                     Layout.fillWidth: true
@@ -189,17 +190,32 @@ AdaptiveAppDialog {
                                     label: modelData.label
                                     text: root.viewModel.entries.selectedFields[modelData.key] ?? ""
                                     onEdited: (value) => root.viewModel.entries.setField(root.viewModel.entries.selected, modelData.key, value)
+                                    // Always the selected entry's text, also where the user typed.
+                                    Connections {
+                                        target: root.viewModel.entries
+                                        function onSelectedChanged() {
+                                            pairField.reset(root.viewModel.entries.selectedFields[pairField.modelData.key] ?? "")
+                                        }
+                                    }
                                 }
                             }
                         }
                     }
                     EditorTextField {
+                        id: descriptionField
+                        readonly property string key: "description"
                         objectName: "field_description"
                         Layout.fillWidth: true
                         label: qsTr("Description")
                         lines: 6
                         text: root.isList ? (root.selectedEntry.description ?? "") : ""
                         onEdited: (value) => root.viewModel.entries.setField(root.viewModel.entries.selected, "description", value)
+                        Connections {
+                            target: root.isList ? root.viewModel.entries : null
+                            function onSelectedChanged() {
+                                descriptionField.reset(root.viewModel.entries.selectedFields[descriptionField.key] ?? "")
+                            }
+                        }
                     }
                 }
             }

@@ -19,6 +19,14 @@ ColumnLayout {
     signal edited(string text)
     signal caretMoved()
 
+    // Shows another text without reporting it as typed (the dialog's entry changed).
+    function reset(value: string) {
+        resetting = true
+        area.text = value
+        resetting = false
+    }
+    property bool resetting: false
+
     spacing: 8
 
     RowLayout {
@@ -68,7 +76,7 @@ ColumnLayout {
             // One line takes no line breaks.
             Keys.onReturnPressed: (event) => { event.accepted = root.lines === 1 && !root.expands }
             Keys.onEnterPressed: (event) => { event.accepted = root.lines === 1 && !root.expands }
-            onTextChanged: if (activeFocus || text !== root.text) root.edited(text)
+            onTextChanged: if (!root.resetting && (activeFocus || text !== root.text)) root.edited(text)
             onCursorPositionChanged: if (activeFocus) root.caretMoved()
             onSelectionStartChanged: if (activeFocus) root.caretMoved()
             onActiveFocusChanged: if (activeFocus) root.caretMoved()

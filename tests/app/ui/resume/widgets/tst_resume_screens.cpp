@@ -173,6 +173,32 @@ private slots:
         QCOMPARE(at(s.stored(), QStringLiteral("custom_sections/0/section_content")), QStringLiteral("Same"));
     }
 
+    // The list dialog's fields always show the selected entry, also after typing; Save
+    // hands back the whole list, blank entries included.
+    void dialogFieldsFollowTheSelection()
+    {
+        ResumeScene s(1300);
+        QVERIFY(s.open());
+        QVERIFY(s.app.clickNamed(QStringLiteral("expandedEdit_experience")));
+        QVERIFY(s.typeInto(QStringLiteral("field_location"), QStringLiteral("X")));
+        auto shown = [&](const char *field) {
+            QQuickItem *box = s.app.item(QString::fromLatin1(field));
+            QQuickItem *input = box ? box->findChild<QQuickItem *>(QStringLiteral("editorInput")) : nullptr;
+            return input ? input->property("text").toString() : QStringLiteral("<none>");
+        };
+        QVERIFY(s.app.clickNamed(QStringLiteral("dialogAdd")));
+        QTRY_COMPARE(shown("field_location"), QString());
+        QCOMPARE(shown("field_company"), QString());
+        QVERIFY(s.app.clickNamed(QStringLiteral("dialogEntry_0")));
+        QTRY_COMPARE(shown("field_location"), QStringLiteral("ShanghaiX"));
+        QCOMPARE(shown("field_company"), QStringLiteral("Acme Robotics"));
+        QVERIFY(s.app.clickNamed(QStringLiteral("dialogSave")));
+        QTRY_COMPARE(s.patches(), 1);
+        QTRY_COMPARE(s.stored().value(QStringLiteral("professional_experience")).toArray().size(), 2);
+        QCOMPARE(at(s.stored(), QStringLiteral("professional_experience/0/location")), QStringLiteral("ShanghaiX"));
+        QCOMPARE(at(s.stored(), QStringLiteral("professional_experience/1/company")), QString());
+    }
+
     // Going back: a caret placed in the contact or custom editor asks first, in a list
     // editor it does not; Discard drops the edit.
     void leavePrompts_data()
