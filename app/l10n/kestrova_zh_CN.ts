@@ -1,2058 +1,2058 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
-  <context>
+<context>
     <name>AccountSecurityScreen</name>
     <message>
-      <source>Account &amp; security</source>
-      <translation>账号与安全</translation>
+        <source>Account &amp; security</source>
+        <translation>账号与安全</translation>
     </message>
     <message>
-      <source>At least 8 characters. A longer password is recommended.</source>
-      <translation>至少 8 个字符，建议使用较长密码。</translation>
+        <source>At least 8 characters. A longer password is recommended.</source>
+        <translation>至少 8 个字符，建议使用较长密码。</translation>
     </message>
     <message>
-      <source>Change password</source>
-      <translation>修改密码</translation>
+        <source>Change password</source>
+        <translation>修改密码</translation>
     </message>
     <message>
-      <source>Confirm new password</source>
-      <translation>确认新密码</translation>
+        <source>Confirm new password</source>
+        <translation>确认新密码</translation>
     </message>
     <message>
-      <source>Get code</source>
-      <translation>获取验证码</translation>
+        <source>Get code</source>
+        <translation>获取验证码</translation>
     </message>
     <message>
-      <source>Hide password</source>
-      <translation>隐藏密码</translation>
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
     </message>
     <message>
-      <source>Link a phone number to this account first.</source>
-      <translation>当前账号未绑定手机号，请先绑定手机号</translation>
+        <source>Link a phone number to this account first.</source>
+        <translation>当前账号未绑定手机号，请先绑定手机号</translation>
     </message>
     <message>
-      <source>New password</source>
-      <translation>新密码</translation>
+        <source>New password</source>
+        <translation>新密码</translation>
     </message>
     <message>
-      <source>Password not set</source>
-      <translation>未设置密码</translation>
+        <source>Password not set</source>
+        <translation>未设置密码</translation>
     </message>
     <message>
-      <source>Password set</source>
-      <translation>已设置密码</translation>
+        <source>Password set</source>
+        <translation>已设置密码</translation>
     </message>
     <message>
-      <source>Phone</source>
-      <translation>手机号</translation>
+        <source>Phone</source>
+        <translation>手机号</translation>
     </message>
     <message>
-      <source>Please enter the verification code</source>
-      <translation>请输入验证码</translation>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
     </message>
     <message>
-      <source>Resend code in %1 seconds</source>
-      <translation>%1秒后重新发送</translation>
+        <source>Resend code in %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
     </message>
     <message>
-      <source>Send a code to your current linked phone number</source>
-      <translation>向当前绑定手机号发送专用验证码</translation>
+        <source>Send a code to your current linked phone number</source>
+        <translation>向当前绑定手机号发送专用验证码</translation>
     </message>
     <message>
-      <source>Set password</source>
-      <translation>设置密码</translation>
+        <source>Set password</source>
+        <translation>设置密码</translation>
     </message>
     <message>
-      <source>Show password</source>
-      <translation>显示密码</translation>
+        <source>Show password</source>
+        <translation>显示密码</translation>
     </message>
     <message>
-      <source>Verification code</source>
-      <translation>验证码</translation>
+        <source>Verification code</source>
+        <translation>验证码</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AccountSecurityViewModel</name>
     <message>
-      <source>Code sent</source>
-      <translation>验证码已发送</translation>
+        <source>Code sent</source>
+        <translation>验证码已发送</translation>
     </message>
     <message>
-      <source>Could not save password. Check the code and try again.</source>
-      <translation>设置密码失败，请检查验证码后重试</translation>
+        <source>Could not save password. Check the code and try again.</source>
+        <translation>设置密码失败，请检查验证码后重试</translation>
     </message>
     <message>
-      <source>Failed to send verification code</source>
-      <translation>发送短信验证码失败</translation>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
     </message>
     <message>
-      <source>Login failed</source>
-      <translation>登录失败</translation>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
     </message>
     <message>
-      <source>Password saved. You can now log in with your phone and password.</source>
-      <translation>密码已设置，可以使用手机号和密码登录</translation>
+        <source>Password saved. You can now log in with your phone and password.</source>
+        <translation>密码已设置，可以使用手机号和密码登录</translation>
     </message>
     <message>
-      <source>Passwords do not match</source>
-      <translation>两次输入的密码不一致</translation>
+        <source>Passwords do not match</source>
+        <translation>两次输入的密码不一致</translation>
     </message>
     <message>
-      <source>Use 8–128 characters and no more than 512 bytes</source>
-      <translation>密码需为 8–128 个字符，且不超过 512 字节</translation>
+        <source>Use 8–128 characters and no more than 512 bytes</source>
+        <translation>密码需为 8–128 个字符，且不超过 512 字节</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AdaptiveAppDialog</name>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AgreementInline</name>
     <message>
-      <source> and </source>
-      <translation>和</translation>
+        <source> and </source>
+        <translation>和</translation>
     </message>
     <message>
-      <source>I have read and agree to the </source>
-      <translation>我已阅读并同意</translation>
+        <source>I have read and agree to the </source>
+        <translation>我已阅读并同意</translation>
     </message>
     <message>
-      <source>Please agree to the terms and privacy policy first</source>
-      <translation>请先同意用户协议和隐私政策</translation>
+        <source>Please agree to the terms and privacy policy first</source>
+        <translation>请先同意用户协议和隐私政策</translation>
     </message>
     <message>
-      <source>Privacy Policy</source>
-      <translation>隐私政策</translation>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
     </message>
     <message>
-      <source>Terms of Service</source>
-      <translation>用户协议</translation>
+        <source>Terms of Service</source>
+        <translation>用户协议</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
-      <source>Quit Kestrova</source>
-      <translation>退出Kestrova</translation>
+        <source>Quit Kestrova</source>
+        <translation>退出Kestrova</translation>
     </message>
     <message>
-      <source>Show Kestrova</source>
-      <translation>显示Kestrova</translation>
+        <source>Show Kestrova</source>
+        <translation>显示Kestrova</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AppLocale</name>
     <message>
-      <source>Unknown</source>
-      <translation>未知</translation>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AppRouter</name>
     <message>
-      <source>No route for location: %1</source>
-      <translation>找不到此位置对应的页面：%1</translation>
+        <source>No route for location: %1</source>
+        <translation>找不到此位置对应的页面：%1</translation>
     </message>
     <message>
-      <source>Too many redirects: %1</source>
-      <translation>重定向次数过多：%1</translation>
+        <source>Too many redirects: %1</source>
+        <translation>重定向次数过多：%1</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AppUpdateStandInDialog</name>
     <message>
-      <source>A new version is ready to download.</source>
-      <translation>新版本已可下载。</translation>
+        <source>A new version is ready to download.</source>
+        <translation>新版本已可下载。</translation>
     </message>
     <message>
-      <source>Later</source>
-      <translation>稍后</translation>
+        <source>Later</source>
+        <translation>稍后</translation>
     </message>
     <message>
-      <source>New version available</source>
-      <translation>有新版本可用</translation>
+        <source>New version available</source>
+        <translation>有新版本可用</translation>
     </message>
     <message>
-      <source>Update</source>
-      <translation>更新</translation>
+        <source>Update</source>
+        <translation>更新</translation>
     </message>
     <message>
-      <source>Version %1 is ready to download.</source>
-      <translation>新版本 %1 已可下载。</translation>
+        <source>Version %1 is ready to download.</source>
+        <translation>新版本 %1 已可下载。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>AuthPanel</name>
     <message>
-      <source>Quendrel</source>
-      <translation>Kestrova</translation>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>BottomNavBar</name>
     <message>
-      <source>Home</source>
-      <translation>主页</translation>
+        <source>Home</source>
+        <translation>主页</translation>
     </message>
     <message>
-      <source>Materials</source>
-      <translation>资料</translation>
+        <source>Materials</source>
+        <translation>资料</translation>
     </message>
     <message>
-      <source>Navigation</source>
-      <translation>导航</translation>
+        <source>Navigation</source>
+        <translation>导航</translation>
     </message>
     <message>
-      <source>Profile</source>
-      <translation>我</translation>
+        <source>Profile</source>
+        <translation>我</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CaptchaDialog</name>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
-      <source>Retry</source>
-      <translation>重试</translation>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
     <message>
-      <source>Security check</source>
-      <translation>安全验证</translation>
+        <source>Security check</source>
+        <translation>安全验证</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CommandBase</name>
     <message>
-      <source>Something went wrong. Please try again.</source>
-      <translation>出错了，请重试。</translation>
+        <source>Something went wrong. Please try again.</source>
+        <translation>出错了，请重试。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ConstrainedSettingsSheet</name>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotAnswerBody</name>
     <message>
-      <source>Couldn't write an answer this time. Answer in your own words.</source>
-      <translation>参考答案生成失败，请用自己的话回答</translation>
+        <source>Couldn&apos;t write an answer this time. Answer in your own words.</source>
+        <translation>参考答案生成失败，请用自己的话回答</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotCaptionBar</name>
     <message>
-      <source>%1 lines</source>
-      <translation>%1 句</translation>
+        <source>%1 lines</source>
+        <translation>%1 句</translation>
     </message>
     <message>
-      <source>Nothing heard yet</source>
-      <translation>还没有听到对话</translation>
+        <source>Nothing heard yet</source>
+        <translation>还没有听到对话</translation>
     </message>
     <message>
-      <source>Transcript</source>
-      <translation>对话记录</translation>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
     </message>
     <message>
-      <source>Type a question</source>
-      <translation>输入问题</translation>
+        <source>Type a question</source>
+        <translation>输入问题</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotDesktopAnswerCard</name>
     <message>
-      <source>Waiting for the question</source>
-      <translation>等待问题内容</translation>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotDesktopQuestionColumn</name>
     <message>
-      <source>New</source>
-      <translation>新</translation>
+        <source>New</source>
+        <translation>新</translation>
     </message>
     <message>
-      <source>New questions below</source>
-      <translation>有新问题，回到底部</translation>
+        <source>New questions below</source>
+        <translation>有新问题，回到底部</translation>
     </message>
     <message>
-      <source>No content</source>
-      <translation>暂无问答</translation>
+        <source>No content</source>
+        <translation>暂无问答</translation>
     </message>
     <message>
-      <source>Questions · %1</source>
-      <translation>本场问题 · %1</translation>
+        <source>Questions · %1</source>
+        <translation>本场问题 · %1</translation>
     </message>
     <message>
-      <source>Waiting for the question</source>
-      <translation>等待问题内容</translation>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotDesktopTopBar</name>
     <message>
-      <source>Back</source>
-      <translation>返回</translation>
+        <source>Back</source>
+        <translation>返回</translation>
     </message>
     <message>
-      <source>End Interview</source>
-      <translation>结束面试</translation>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
     </message>
     <message>
-      <source>Settings</source>
-      <translation>设置</translation>
+        <source>Settings</source>
+        <translation>设置</translation>
     </message>
     <message>
-      <source>Start Interview Copilot</source>
-      <translation>开始面试</translation>
+        <source>Start Interview Copilot</source>
+        <translation>开始面试</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotDesktopTranscriptColumn</name>
     <message>
-      <source>New lines below</source>
-      <translation>有新对话</translation>
+        <source>New lines below</source>
+        <translation>有新对话</translation>
     </message>
     <message>
-      <source>Transcribing</source>
-      <translation>转写正常</translation>
+        <source>Transcribing</source>
+        <translation>转写正常</translation>
     </message>
     <message>
-      <source>Transcript</source>
-      <translation>对话记录</translation>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotPhoneTopBar</name>
     <message>
-      <source>Back</source>
-      <translation>返回</translation>
+        <source>Back</source>
+        <translation>返回</translation>
     </message>
     <message>
-      <source>End</source>
-      <translation>结束</translation>
+        <source>End</source>
+        <translation>结束</translation>
     </message>
     <message>
-      <source>Question list</source>
-      <translation>本场问题列表</translation>
+        <source>Question list</source>
+        <translation>本场问题列表</translation>
     </message>
     <message>
-      <source>Start</source>
-      <translation>开始</translation>
+        <source>Start</source>
+        <translation>开始</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotQaPage</name>
     <message>
-      <source>Waiting for the question</source>
-      <translation>等待问题内容</translation>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotQuestionInputBar</name>
     <message>
-      <source>Missed a question? Type it here and press Enter</source>
-      <translation>没识别到的问题，在这里输入，回车出答案</translation>
+        <source>Missed a question? Type it here and press Enter</source>
+        <translation>没识别到的问题，在这里输入，回车出答案</translation>
     </message>
     <message>
-      <source>Send</source>
-      <translation>发送</translation>
+        <source>Send</source>
+        <translation>发送</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotQuestionLabelRow</name>
     <message>
-      <source>AI generated</source>
-      <translation>AI 生成</translation>
+        <source>AI generated</source>
+        <translation>AI 生成</translation>
     </message>
     <message>
-      <source>Q%1</source>
-      <translation>问题 %1</translation>
+        <source>Q%1</source>
+        <translation>问题 %1</translation>
     </message>
     <message>
-      <source>Writing answer</source>
-      <translation>正在写答案</translation>
+        <source>Writing answer</source>
+        <translation>正在写答案</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotQuestionListSheet</name>
     <message>
-      <source>%1 questions</source>
-      <translation>%1 题</translation>
+        <source>%1 questions</source>
+        <translation>%1 题</translation>
     </message>
     <message>
-      <source>Latest</source>
-      <translation>最新</translation>
+        <source>Latest</source>
+        <translation>最新</translation>
     </message>
     <message>
-      <source>No content</source>
-      <translation>暂无问答</translation>
+        <source>No content</source>
+        <translation>暂无问答</translation>
     </message>
     <message>
-      <source>Questions</source>
-      <translation>本场问题</translation>
+        <source>Questions</source>
+        <translation>本场问题</translation>
     </message>
     <message>
-      <source>Viewing</source>
-      <translation>正在看</translation>
+        <source>Viewing</source>
+        <translation>正在看</translation>
     </message>
     <message>
-      <source>Waiting for the question</source>
-      <translation>等待问题内容</translation>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotSession</name>
     <message>
-      <source>%1 h %2 min left</source>
-      <translation>剩 %1 小时 %2 分</translation>
+        <source>%1 h %2 min left</source>
+        <translation>剩 %1 小时 %2 分</translation>
     </message>
     <message>
-      <source>%1 left</source>
-      <translation>剩 %1</translation>
+        <source>%1 left</source>
+        <translation>剩 %1</translation>
     </message>
     <message>
-      <source>Audio capture was interrupted. Checking the audio source…</source>
-      <translation>采集暂时中断，正在检查音频状态…</translation>
+        <source>Audio capture was interrupted. Checking the audio source…</source>
+        <translation>采集暂时中断，正在检查音频状态…</translation>
     </message>
     <message>
-      <source>Audio could not be restored. Check the audio source and try again.</source>
-      <translation>音频中断且无法恢复，请检查音频来源后重试</translation>
+        <source>Audio could not be restored. Check the audio source and try again.</source>
+        <translation>音频中断且无法恢复，请检查音频来源后重试</translation>
     </message>
     <message>
-      <source>Connection lost. Please start a new interview.</source>
-      <translation>连接已断开，请重新开始面试</translation>
+        <source>Connection lost. Please start a new interview.</source>
+        <translation>连接已断开，请重新开始面试</translation>
     </message>
     <message>
-      <source>Live transcription is paused. Interview billing continues.</source>
-      <translation>已暂停实时转写，面试仍在计费</translation>
+        <source>Live transcription is paused. Interview billing continues.</source>
+        <translation>已暂停实时转写，面试仍在计费</translation>
     </message>
     <message>
-      <source>Live transcription restored.</source>
-      <translation>实时转写已恢复</translation>
+        <source>Live transcription restored.</source>
+        <translation>实时转写已恢复</translation>
     </message>
     <message>
-      <source>Restoring live transcription…</source>
-      <translation>正在恢复实时转写…</translation>
+        <source>Restoring live transcription…</source>
+        <translation>正在恢复实时转写…</translation>
     </message>
     <message>
-      <source>Speech recognition is unavailable. Please try again later.</source>
-      <translation>语音识别服务异常，请稍后重试</translation>
+        <source>Speech recognition is unavailable. Please try again later.</source>
+        <translation>语音识别服务异常，请稍后重试</translation>
     </message>
     <message>
-      <source>Speech recognition timed out. Please start a new interview.</source>
-      <translation>语音识别超时，请重新开始面试</translation>
+        <source>Speech recognition timed out. Please start a new interview.</source>
+        <translation>语音识别超时，请重新开始面试</translation>
     </message>
     <message>
-      <source>The pause limit was reached. Please start a new interview.</source>
-      <translation>暂停时间过长，面试已结束，请重新开始</translation>
+        <source>The pause limit was reached. Please start a new interview.</source>
+        <translation>暂停时间过长，面试已结束，请重新开始</translation>
     </message>
     <message>
-      <source>This interview connection has expired. Please start a new interview.</source>
-      <translation>本次面试连接已到期，请重新开始</translation>
+        <source>This interview connection has expired. Please start a new interview.</source>
+        <translation>本次面试连接已到期，请重新开始</translation>
     </message>
     <message>
-      <source>Transcription could not be restored. Please start a new interview.</source>
-      <translation>恢复转写失败，请重新开始面试</translation>
+        <source>Transcription could not be restored. Please start a new interview.</source>
+        <translation>恢复转写失败，请重新开始面试</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotSheetFrame</name>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotSpeakerLabel</name>
     <message>
-      <source>Interviewer</source>
-      <translation>面试官</translation>
+        <source>Interviewer</source>
+        <translation>面试官</translation>
     </message>
     <message>
-      <source>You</source>
-      <translation>你</translation>
+        <source>You</source>
+        <translation>你</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotStatusPill</name>
     <message>
-      <source>Live</source>
-      <translation>进行中</translation>
+        <source>Live</source>
+        <translation>进行中</translation>
     </message>
     <message>
-      <source>Not started</source>
-      <translation>未开启</translation>
+        <source>Not started</source>
+        <translation>未开启</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotTranscriptSheet</name>
     <message>
-      <source>%1 lines</source>
-      <translation>%1 句</translation>
+        <source>%1 lines</source>
+        <translation>%1 句</translation>
     </message>
     <message>
-      <source>Answer this as a question</source>
-      <translation>当问题发送，出答案</translation>
+        <source>Answer this as a question</source>
+        <translation>当问题发送，出答案</translation>
     </message>
     <message>
-      <source>Copy</source>
-      <translation>复制</translation>
+        <source>Copy</source>
+        <translation>复制</translation>
     </message>
     <message>
-      <source>Listening</source>
-      <translation>正在听</translation>
+        <source>Listening</source>
+        <translation>正在听</translation>
     </message>
     <message>
-      <source>Nothing heard yet</source>
-      <translation>还没有听到对话</translation>
+        <source>Nothing heard yet</source>
+        <translation>还没有听到对话</translation>
     </message>
     <message>
-      <source>Transcript</source>
-      <translation>对话记录</translation>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CopilotViewModel</name>
     <message>
-      <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
-      <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
+        <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
     </message>
     <message>
-      <source>Each hotword can have at most 64 characters.</source>
-      <translation>每个热词最多 64 个字符。</translation>
+        <source>Each hotword can have at most 64 characters.</source>
+        <translation>每个热词最多 64 个字符。</translation>
     </message>
     <message>
-      <source>Interview languages are unavailable. Refresh the language list and confirm your choice.</source>
-      <translation>面试语言暂不可用，请刷新语言列表并确认选择。</translation>
+        <source>Interview languages are unavailable. Refresh the language list and confirm your choice.</source>
+        <translation>面试语言暂不可用，请刷新语言列表并确认选择。</translation>
     </message>
     <message>
-      <source>Native audio capture is not available on this platform yet.</source>
-      <translation>当前平台暂未接入本机音频采集。</translation>
+        <source>Native audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
     </message>
     <message>
-      <source>No microphone was found. Connect a microphone and check again.</source>
-      <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
+        <source>No microphone was found. Connect a microphone and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
     </message>
     <message>
-      <source>Please allow microphone access first.</source>
-      <translation>请先允许麦克风权限。</translation>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
     </message>
     <message>
-      <source>Please choose a resume first.</source>
-      <translation>请先选择一份简历。</translation>
+        <source>Please choose a resume first.</source>
+        <translation>请先选择一份简历。</translation>
     </message>
     <message>
-      <source>The chosen interview language is no longer available. Please confirm the new language.</source>
-      <translation>所选面试语言已不可用，请确认新的语言。</translation>
+        <source>The chosen interview language is no longer available. Please confirm the new language.</source>
+        <translation>所选面试语言已不可用，请确认新的语言。</translation>
     </message>
     <message>
-      <source>The current interview language does not support the chosen translation; translation was turned off.</source>
-      <translation>当前面试语言不支持所选翻译，已关闭翻译。</translation>
+        <source>The current interview language does not support the chosen translation; translation was turned off.</source>
+        <translation>当前面试语言不支持所选翻译，已关闭翻译。</translation>
     </message>
     <message>
-      <source>The current language or node does not support the chosen translation; translation was turned off.</source>
-      <translation>当前语言或节点不支持所选翻译，已关闭翻译。</translation>
+        <source>The current language or node does not support the chosen translation; translation was turned off.</source>
+        <translation>当前语言或节点不支持所选翻译，已关闭翻译。</translation>
     </message>
     <message>
-      <source>The selected processing node is no longer available. Please choose again.</source>
-      <translation>所选处理节点已不可用，请重新选择。</translation>
+        <source>The selected processing node is no longer available. Please choose again.</source>
+        <translation>所选处理节点已不可用，请重新选择。</translation>
     </message>
     <message>
-      <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
-      <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+        <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
+        <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
     </message>
     <message>
-      <source>You can set at most 200 hotwords.</source>
-      <translation>最多可设置 200 个热词。</translation>
+        <source>You can set at most 200 hotwords.</source>
+        <translation>最多可设置 200 个热词。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CountryCodeButton</name>
     <message>
-      <source>Select country/region</source>
-      <translation>选择国家/地区</translation>
+        <source>Select country/region</source>
+        <translation>选择国家/地区</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CountryCodePicker</name>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
-      <source>Select country/region</source>
-      <translation>选择国家/地区</translation>
+        <source>Select country/region</source>
+        <translation>选择国家/地区</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>CustomSectionEditorScreen</name>
     <message>
-      <source>Content</source>
-      <translation>内容</translation>
+        <source>Content</source>
+        <translation>内容</translation>
     </message>
     <message>
-      <source>Title</source>
-      <translation>标题</translation>
+        <source>Title</source>
+        <translation>标题</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>EditorLeavePrompt</name>
     <message>
-      <source>Discard</source>
-      <translation>不保存</translation>
+        <source>Discard</source>
+        <translation>不保存</translation>
     </message>
     <message>
-      <source>Save</source>
-      <translation>保存</translation>
+        <source>Save</source>
+        <translation>保存</translation>
     </message>
     <message>
-      <source>Save changes</source>
-      <translation>保存修改</translation>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
     </message>
     <message>
-      <source>You have unsaved changes, do you want to save?</source>
-      <translation>您有未保存的修改，是否要保存？</translation>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>EditorPage</name>
     <message>
-      <source>Delete</source>
-      <translation>删除</translation>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
     <message>
-      <source>Save</source>
-      <translation>保存</translation>
+        <source>Save</source>
+        <translation>保存</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ExpandedSectionEditor</name>
     <message>
-      <source>Add</source>
-      <translation>添加</translation>
+        <source>Add</source>
+        <translation>添加</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>Content</source>
-      <translation>内容</translation>
+        <source>Content</source>
+        <translation>内容</translation>
     </message>
     <message>
-      <source>Delete</source>
-      <translation>删除</translation>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
     <message>
-      <source>Description</source>
-      <translation>描述</translation>
+        <source>Description</source>
+        <translation>描述</translation>
     </message>
     <message>
-      <source>Email</source>
-      <translation>邮箱</translation>
+        <source>Email</source>
+        <translation>邮箱</translation>
     </message>
     <message>
-      <source>Name</source>
-      <translation>姓名</translation>
+        <source>Name</source>
+        <translation>姓名</translation>
     </message>
     <message>
-      <source>Other</source>
-      <translation>其他</translation>
+        <source>Other</source>
+        <translation>其他</translation>
     </message>
     <message>
-      <source>Phone</source>
-      <translation>电话</translation>
+        <source>Phone</source>
+        <translation>电话</translation>
     </message>
     <message>
-      <source>Save</source>
-      <translation>保存</translation>
+        <source>Save</source>
+        <translation>保存</translation>
     </message>
     <message>
-      <source>Title</source>
-      <translation>标题</translation>
+        <source>Title</source>
+        <translation>标题</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>FontSizeScreen</name>
     <message>
-      <source>After setting, it will change the global font size of the system. If you encounter any problems during use, please feel free to contact us.</source>
-      <translation>设置后，会改变系统全局的字号大小。如果在使用过程中遇到问题，可以反馈给我们。</translation>
+        <source>After setting, it will change the global font size of the system. If you encounter any problems during use, please feel free to contact us.</source>
+        <translation>设置后，会改变系统全局的字号大小。如果在使用过程中遇到问题，可以反馈给我们。</translation>
     </message>
     <message>
-      <source>Confirm</source>
-      <translation>完成</translation>
+        <source>Confirm</source>
+        <translation>完成</translation>
     </message>
     <message>
-      <source>Font size</source>
-      <translation>字体</translation>
+        <source>Font size</source>
+        <translation>字体</translation>
     </message>
     <message>
-      <source>Scale</source>
-      <translation>缩放比例</translation>
+        <source>Scale</source>
+        <translation>缩放比例</translation>
     </message>
     <message>
-      <source>You can adjust the font size by dragging the slider below.</source>
-      <translation>你可以通过拖动下面的滑块设置字号大小。</translation>
+        <source>You can adjust the font size by dragging the slider below.</source>
+        <translation>你可以通过拖动下面的滑块设置字号大小。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>Formatters</name>
     <message>
-      <source>Best</source>
-      <translation>最好</translation>
+        <source>Best</source>
+        <translation>最好</translation>
     </message>
     <message>
-      <source>Free</source>
-      <translation>免费</translation>
+        <source>Free</source>
+        <translation>免费</translation>
     </message>
     <message>
-      <source>Good</source>
-      <translation>好</translation>
+        <source>Good</source>
+        <translation>好</translation>
     </message>
     <message>
-      <source>Standard</source>
-      <translation>普通</translation>
+        <source>Standard</source>
+        <translation>普通</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>GlobalAppBar</name>
     <message>
-      <source>Back</source>
-      <translation>返回</translation>
+        <source>Back</source>
+        <translation>返回</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>HomeShellViewModel</name>
     <message>
-      <source>An error occurred, please try again later.</source>
-      <translation>出错了，请稍后再试。</translation>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ImageCropperDialog</name>
     <message>
-      <source>Arrow keys move it; with Shift they resize it.</source>
-      <translation>方向键移动裁剪区域，按住 Shift 时调整大小。</translation>
+        <source>Arrow keys move it; with Shift they resize it.</source>
+        <translation>方向键移动裁剪区域，按住 Shift 时调整大小。</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>Crop</source>
-      <translation>裁剪</translation>
+        <source>Crop</source>
+        <translation>裁剪</translation>
     </message>
     <message>
-      <source>Crop area</source>
-      <translation>裁剪区域</translation>
+        <source>Crop area</source>
+        <translation>裁剪区域</translation>
     </message>
     <message>
-      <source>Free</source>
-      <translation>自由</translation>
+        <source>Free</source>
+        <translation>自由</translation>
     </message>
     <message>
-      <source>Original</source>
-      <translation>原始比例</translation>
+        <source>Original</source>
+        <translation>原始比例</translation>
     </message>
     <message>
-      <source>Square</source>
-      <translation>正方形</translation>
+        <source>Square</source>
+        <translation>正方形</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewAudioSource</name>
     <message>
-      <source>Local audio capture is not available on this platform yet.</source>
-      <translation>当前平台暂未接入本机音频采集。</translation>
+        <source>Local audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewBalanceExhaustedDialog</name>
     <message>
-      <source>Buy points</source>
-      <translation>购买点数</translation>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
     </message>
     <message>
-      <source>Buy points to start again.</source>
-      <translation>购买点数后可以重新开始。</translation>
+        <source>Buy points to start again.</source>
+        <translation>购买点数后可以重新开始。</translation>
     </message>
     <message>
-      <source>Got it</source>
-      <translation>知道了</translation>
+        <source>Got it</source>
+        <translation>知道了</translation>
     </message>
     <message>
-      <source>Points used up, the interview has stopped</source>
-      <translation>点数已用完，面试已停止</translation>
+        <source>Points used up, the interview has stopped</source>
+        <translation>点数已用完，面试已停止</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewEndDialog</name>
     <message>
-      <source>Are you sure you want to end the current session?</source>
-      <translation>确定要结束当前面试吗？</translation>
+        <source>Are you sure you want to end the current session?</source>
+        <translation>确定要结束当前面试吗？</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>End</source>
-      <translation>结束</translation>
+        <source>End</source>
+        <translation>结束</translation>
     </message>
     <message>
-      <source>End Interview</source>
-      <translation>结束面试</translation>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewExpandedView</name>
     <message>
-      <source>AI picks up questions from your computer's sound and answers them here.
+        <source>AI picks up questions from your computer&apos;s sound and answers them here.
 Make sure the interviewer plays through this computer.
 Switch questions from the list on the left.</source>
-      <translation>AI 会自动从电脑声音里提取问题，并在这里回答。
+        <translation>AI 会自动从电脑声音里提取问题，并在这里回答。
 请确保面试官声音从这台电脑播放。
 点击左侧「本场问题」切换问题。</translation>
     </message>
     <message>
-      <source>AI picks up questions from your microphone and answers them here.
+        <source>AI picks up questions from your microphone and answers them here.
 Make sure the microphone can hear the questions.
 Switch questions from the list on the left.</source>
-      <translation>AI 会自动从麦克风收音中提取问题，并在这里回答。
+        <translation>AI 会自动从麦克风收音中提取问题，并在这里回答。
 请让麦克风能收到面试问题。
 点击左侧「本场问题」切换问题。</translation>
     </message>
     <message>
-      <source>Computer sound and microphone transcripts appear here in order.</source>
-      <translation>电脑声音和麦克风转写会按时间进入这里。</translation>
+        <source>Computer sound and microphone transcripts appear here in order.</source>
+        <translation>电脑声音和麦克风转写会按时间进入这里。</translation>
     </message>
     <message>
-      <source>Microphone transcripts appear here in order.</source>
-      <translation>麦克风转写会按时间进入这里。</translation>
+        <source>Microphone transcripts appear here in order.</source>
+        <translation>麦克风转写会按时间进入这里。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewLanguageRejectedException</name>
     <message>
-      <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
-      <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+        <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
+        <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewPhoneView</name>
     <message>
-      <source>AI will automatically extract questions and answer them here.
+        <source>AI will automatically extract questions and answer them here.
 Play any interview question on your computer.
 For example: Please introduce yourself.
 Swipe left and right to switch questions.</source>
-      <translation>AI会自动提取问题，并在这里回答。
+        <translation>AI会自动提取问题，并在这里回答。
 请在电脑上播放任意面试问题。
 例如：请做个自我介绍。
 左右滑动以切换问题。</translation>
     </message>
     <message>
-      <source>AI will automatically extract questions and answer them here.
+        <source>AI will automatically extract questions and answer them here.
 Try saying: Please introduce yourself
 Swipe left and right to switch questions.</source>
-      <translation>AI会自动提取问题，并在这里回答。
+        <translation>AI会自动提取问题，并在这里回答。
 试着说：请做个自我介绍
 左右滑动以切换问题。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewScreenViewModel</name>
     <message>
-      <source>%1 points</source>
-      <translation>%1 Kestrova点</translation>
+        <source>%1 points</source>
+        <translation>%1 Kestrova点</translation>
     </message>
     <message>
-      <source>An error occurred, please try again later.</source>
-      <translation>出错了，请稍后再试。</translation>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
     </message>
     <message>
-      <source>Audio device</source>
-      <translation>音频提示</translation>
+        <source>Audio device</source>
+        <translation>音频提示</translation>
     </message>
     <message>
-      <source>Buy points</source>
-      <translation>购买点数</translation>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
     </message>
     <message>
-      <source>Copied to clipboard</source>
-      <translation>复制成功</translation>
+        <source>Copied to clipboard</source>
+        <translation>复制成功</translation>
     </message>
     <message>
-      <source>Input cannot be empty</source>
-      <translation>输入内容不能为空</translation>
+        <source>Input cannot be empty</source>
+        <translation>输入内容不能为空</translation>
     </message>
     <message>
-      <source>Interview Copilot</source>
-      <translation>面试辅助</translation>
+        <source>Interview Copilot</source>
+        <translation>面试辅助</translation>
     </message>
     <message>
-      <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
-      <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
+        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
+        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
     </message>
     <message>
-      <source>New question</source>
-      <translation>新问题</translation>
+        <source>New question</source>
+        <translation>新问题</translation>
     </message>
     <message>
-      <source>New question %1</source>
-      <translation>新问题 %1</translation>
+        <source>New question %1</source>
+        <translation>新问题 %1</translation>
     </message>
     <message>
-      <source>Please wait %1 seconds before sending again</source>
-      <translation>请等待 %1 秒后再发送</translation>
+        <source>Please wait %1 seconds before sending again</source>
+        <translation>请等待 %1 秒后再发送</translation>
     </message>
     <message>
-      <source>Points added</source>
-      <translation>已到账</translation>
+        <source>Points added</source>
+        <translation>已到账</translation>
     </message>
     <message>
-      <source>Points running low</source>
-      <translation>点数即将用完</translation>
+        <source>Points running low</source>
+        <translation>点数即将用完</translation>
     </message>
     <message>
-      <source>Restart</source>
-      <translation>重新开始</translation>
+        <source>Restart</source>
+        <translation>重新开始</translation>
     </message>
     <message>
-      <source>Send failed, please check the connection or try again later</source>
-      <translation>发送失败，请检查连接或稍后再试</translation>
+        <source>Send failed, please check the connection or try again later</source>
+        <translation>发送失败，请检查连接或稍后再试</translation>
     </message>
     <message>
-      <source>The interview will stop in about %1 minutes.</source>
-      <translation>约 %1 分钟后面试将停止。</translation>
+        <source>The interview will stop in about %1 minutes.</source>
+        <translation>约 %1 分钟后面试将停止。</translation>
     </message>
     <message>
-      <source>The interview will stop in about %1 minutes. Buy points to keep this interview going.</source>
-      <translation>约 %1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
+        <source>The interview will stop in about %1 minutes. Buy points to keep this interview going.</source>
+        <translation>约 %1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
     </message>
     <message>
-      <source>The interview will stop in about 1 minute.</source>
-      <translation>约 1 分钟后面试将停止。</translation>
+        <source>The interview will stop in about 1 minute.</source>
+        <translation>约 1 分钟后面试将停止。</translation>
     </message>
     <message>
-      <source>The interview will stop in about 1 minute. Buy points to keep this interview going.</source>
-      <translation>约 1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
+        <source>The interview will stop in about 1 minute. Buy points to keep this interview going.</source>
+        <translation>约 1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
     </message>
     <message>
-      <source>Unknown error: %1</source>
-      <translation>发生未知错误: %1</translation>
+        <source>Unknown error: %1</source>
+        <translation>发生未知错误: %1</translation>
     </message>
     <message>
-      <source>View</source>
-      <translation>查看</translation>
+        <source>View</source>
+        <translation>查看</translation>
     </message>
     <message>
-      <source>You can start the interview again.</source>
-      <translation>可以重新开始面试。</translation>
+        <source>You can start the interview again.</source>
+        <translation>可以重新开始面试。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewSessionCoordinator</name>
     <message>
-      <source>Capture interrupted for a moment, checking the audio...</source>
-      <translation>采集暂时中断，正在检查音频状态…</translation>
+        <source>Capture interrupted for a moment, checking the audio...</source>
+        <translation>采集暂时中断，正在检查音频状态…</translation>
     </message>
     <message>
-      <source>Failed to start the microphone. Check the microphone permission and try again.</source>
-      <translation>麦克风启动失败，请检查麦克风权限后重试。</translation>
+        <source>Failed to start the microphone. Check the microphone permission and try again.</source>
+        <translation>麦克风启动失败，请检查麦克风权限后重试。</translation>
     </message>
     <message>
-      <source>Microphone capture interrupted, recovering automatically...</source>
-      <translation>麦克风采集中断，正在自动恢复…</translation>
+        <source>Microphone capture interrupted, recovering automatically...</source>
+        <translation>麦克风采集中断，正在自动恢复…</translation>
     </message>
     <message>
-      <source>Microphone capture restored</source>
-      <translation>麦克风采集已恢复</translation>
+        <source>Microphone capture restored</source>
+        <translation>麦克风采集已恢复</translation>
     </message>
     <message>
-      <source>Microphone capture was interrupted. Please start the interview again.</source>
-      <translation>麦克风采集已中断，请重新开始面试。</translation>
+        <source>Microphone capture was interrupted. Please start the interview again.</source>
+        <translation>麦克风采集已中断，请重新开始面试。</translation>
     </message>
     <message>
-      <source>The phone audio connection was lost. Please start the interview again.</source>
-      <translation>手机音频连接已断开，请重新开始面试。</translation>
+        <source>The phone audio connection was lost. Please start the interview again.</source>
+        <translation>手机音频连接已断开，请重新开始面试。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>InterviewTextInputDialog</name>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>Please enter text to send...</source>
-      <translation>请输入要发送的文本...</translation>
+        <source>Please enter text to send...</source>
+        <translation>请输入要发送的文本...</translation>
     </message>
     <message>
-      <source>Send</source>
-      <translation>发送</translation>
+        <source>Send</source>
+        <translation>发送</translation>
     </message>
     <message>
-      <source>Send question</source>
-      <translation>发送问题</translation>
+        <source>Send question</source>
+        <translation>发送问题</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>JdAnalysisViewModel</name>
     <message>
-      <source>Only PNG and JPEG images are supported.</source>
-      <translation>Only PNG and JPEG images are supported.</translation>
+        <source>Only PNG and JPEG images are supported.</source>
+        <translation>Only PNG and JPEG images are supported.</translation>
     </message>
     <message>
-      <source>Please enter a JD or upload an image.</source>
-      <translation>Please enter a JD or upload an image.</translation>
+        <source>Please enter a JD or upload an image.</source>
+        <translation>Please enter a JD or upload an image.</translation>
     </message>
     <message>
-      <source>Please wait for image uploads to finish.</source>
-      <translation>Please wait for image uploads to finish.</translation>
+        <source>Please wait for image uploads to finish.</source>
+        <translation>Please wait for image uploads to finish.</translation>
     </message>
     <message>
-      <source>Screenshot file is too large.</source>
-      <translation>Screenshot file is too large.</translation>
+        <source>Screenshot file is too large.</source>
+        <translation>Screenshot file is too large.</translation>
     </message>
     <message>
-      <source>Screenshot limit reached.</source>
-      <translation>Screenshot limit reached.</translation>
+        <source>Screenshot limit reached.</source>
+        <translation>Screenshot limit reached.</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>LikelyQuestionsPanel</name>
     <message>
-      <source>Add the job again</source>
-      <translation>重新添加岗位</translation>
+        <source>Add the job again</source>
+        <translation>重新添加岗位</translation>
     </message>
     <message>
-      <source>Analyze again</source>
-      <translation>重新分析</translation>
+        <source>Analyze again</source>
+        <translation>重新分析</translation>
     </message>
     <message>
-      <source>Analyze resume</source>
-      <translation>分析简历</translation>
+        <source>Analyze resume</source>
+        <translation>分析简历</translation>
     </message>
     <message>
-      <source>Analyze this resume and the questions an interviewer is most likely to ask you appear here.</source>
-      <translation>分析这份简历后，这里会列出面试官最可能问你的问题。</translation>
+        <source>Analyze this resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>分析这份简历后，这里会列出面试官最可能问你的问题。</translation>
     </message>
     <message>
-      <source>Analyzing this job; the questions appear here when it is done.</source>
-      <translation>正在分析这个岗位，好了会自动显示</translation>
+        <source>Analyzing this job; the questions appear here when it is done.</source>
+        <translation>正在分析这个岗位，好了会自动显示</translation>
     </message>
     <message>
-      <source>Analyzing this resume; the questions appear here when it is done.</source>
-      <translation>正在分析这份简历，好了会自动显示</translation>
+        <source>Analyzing this resume; the questions appear here when it is done.</source>
+        <translation>正在分析这份简历，好了会自动显示</translation>
     </message>
     <message>
-      <source>Could not read the analysis. Check the network and try again.</source>
-      <translation>没读到分析结果，检查网络后重试。</translation>
+        <source>Could not read the analysis. Check the network and try again.</source>
+        <translation>没读到分析结果，检查网络后重试。</translation>
     </message>
     <message>
-      <source>From the analysis of the job above; it follows when you change the job.</source>
-      <translation>来自上面这个岗位的分析，换岗位会跟着变</translation>
+        <source>From the analysis of the job above; it follows when you change the job.</source>
+        <translation>来自上面这个岗位的分析，换岗位会跟着变</translation>
     </message>
     <message>
-      <source>From the analysis of the job on the left; it follows when you change the job.</source>
-      <translation>来自左边这个岗位的分析，换岗位会跟着变</translation>
+        <source>From the analysis of the job on the left; it follows when you change the job.</source>
+        <translation>来自左边这个岗位的分析，换岗位会跟着变</translation>
     </message>
     <message>
-      <source>From the analysis of the resume above; it follows when you change the resume.</source>
-      <translation>来自上面这份简历的分析，换简历会跟着变</translation>
+        <source>From the analysis of the resume above; it follows when you change the resume.</source>
+        <translation>来自上面这份简历的分析，换简历会跟着变</translation>
     </message>
     <message>
-      <source>From the analysis of the resume on the left; it follows when you change the resume.</source>
-      <translation>来自左边这份简历的分析，换简历会跟着变</translation>
+        <source>From the analysis of the resume on the left; it follows when you change the resume.</source>
+        <translation>来自左边这份简历的分析，换简历会跟着变</translation>
     </message>
     <message>
-      <source>Import a resume and the questions an interviewer is most likely to ask you appear here.</source>
-      <translation>导入简历后，这里会列出面试官最可能问你的问题。</translation>
+        <source>Import a resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>导入简历后，这里会列出面试官最可能问你的问题。</translation>
     </message>
     <message>
-      <source>Import resume</source>
-      <translation>导入简历</translation>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
     </message>
     <message>
-      <source>Likely questions in this interview</source>
-      <translation>这场可能会问</translation>
+        <source>Likely questions in this interview</source>
+        <translation>这场可能会问</translation>
     </message>
     <message>
-      <source>My answer is in the knowledge base</source>
-      <translation>我的回答已存进知识库</translation>
+        <source>My answer is in the knowledge base</source>
+        <translation>我的回答已存进知识库</translation>
     </message>
     <message>
-      <source>Retry</source>
-      <translation>重试</translation>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
     <message>
-      <source>See the full analysis</source>
-      <translation>看完整分析</translation>
+        <source>See the full analysis</source>
+        <translation>看完整分析</translation>
     </message>
     <message>
-      <source>See the full analysis · %1 questions in all</source>
-      <translation>看完整分析 · 共 %1 个问题</translation>
+        <source>See the full analysis · %1 questions in all</source>
+        <translation>看完整分析 · 共 %1 个问题</translation>
     </message>
     <message>
-      <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
-      <translation>这个岗位没分析成功。重新添加一次，分析好后这里会列出可能会问的题。</translation>
+        <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
+        <translation>这个岗位没分析成功。重新添加一次，分析好后这里会列出可能会问的题。</translation>
     </message>
     <message>
-      <source>The analysis of this resume failed. Analyze it again and the likely questions appear here.</source>
-      <translation>这份简历没分析成功。重新分析后，这里会列出可能会问的题。</translation>
+        <source>The analysis of this resume failed. Analyze it again and the likely questions appear here.</source>
+        <translation>这份简历没分析成功。重新分析后，这里会列出可能会问的题。</translation>
     </message>
     <message>
-      <source>This analysis lists no questions.</source>
-      <translation>这次分析没有列出问题。</translation>
+        <source>This analysis lists no questions.</source>
+        <translation>这次分析没有列出问题。</translation>
     </message>
     <message>
-      <source>This job's analysis is of an older version and has no predicted questions. Add the job again to see the likely questions.</source>
-      <translation>这个岗位的分析是旧版的，没有预测问题。重新添加这个岗位，就能看到可能会问的题。</translation>
+        <source>This job&apos;s analysis is of an older version and has no predicted questions. Add the job again to see the likely questions.</source>
+        <translation>这个岗位的分析是旧版的，没有预测问题。重新添加这个岗位，就能看到可能会问的题。</translation>
     </message>
     <message>
-      <source>Write my answer</source>
-      <translation>写我的回答</translation>
+        <source>Write my answer</source>
+        <translation>写我的回答</translation>
     </message>
     <message>
-      <source>Write your answer and it goes into the knowledge base; in the interview the AI answers your way.</source>
-      <translation>写下你的回答会存进知识库，面试时 AI 照你的说法答</translation>
+        <source>Write your answer and it goes into the knowledge base; in the interview the AI answers your way.</source>
+        <translation>写下你的回答会存进知识库，面试时 AI 照你的说法答</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ListSectionEditorScreen</name>
     <message>
-      <source>Add</source>
-      <translation>添加</translation>
+        <source>Add</source>
+        <translation>添加</translation>
     </message>
     <message>
-      <source>Delete</source>
-      <translation>删除</translation>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>LoginCodeScreen</name>
     <message>
-      <source>Code has been sent to</source>
-      <comment>SMS</comment>
-      <translation>短信已发送至</translation>
+        <source>Code has been sent to</source>
+        <comment>SMS</comment>
+        <translation>短信已发送至</translation>
     </message>
     <message>
-      <source>Code has been sent to</source>
-      <comment>e-mail</comment>
-      <translation>验证码已发送至</translation>
+        <source>Code has been sent to</source>
+        <comment>e-mail</comment>
+        <translation>验证码已发送至</translation>
     </message>
     <message>
-      <source>Please enter the verification code</source>
-      <translation>请输入验证码</translation>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
     </message>
     <message>
-      <source>Verification code</source>
-      <translation>验证码</translation>
+        <source>Verification code</source>
+        <translation>验证码</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>LoginCodeViewModel</name>
     <message>
-      <source>Email or verification code is incorrect</source>
-      <translation>邮箱或验证码错误</translation>
+        <source>Email or verification code is incorrect</source>
+        <translation>邮箱或验证码错误</translation>
     </message>
     <message>
-      <source>Failed to prove you are human</source>
-      <translation>验证失败</translation>
+        <source>Failed to prove you are human</source>
+        <translation>验证失败</translation>
     </message>
     <message>
-      <source>Failed to send email verification code</source>
-      <translation>发送邮箱验证码失败</translation>
+        <source>Failed to send email verification code</source>
+        <translation>发送邮箱验证码失败</translation>
     </message>
     <message>
-      <source>Failed to send verification code</source>
-      <translation>发送短信验证码失败</translation>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
     </message>
     <message>
-      <source>Login failed</source>
-      <translation>登录失败</translation>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>LoginModeSwitch</name>
     <message>
-      <source>Email code</source>
-      <translation>邮箱验证码</translation>
+        <source>Email code</source>
+        <translation>邮箱验证码</translation>
     </message>
     <message>
-      <source>Password login</source>
-      <translation>密码登录</translation>
+        <source>Password login</source>
+        <translation>密码登录</translation>
     </message>
     <message>
-      <source>SMS code</source>
-      <translation>短信验证码</translation>
+        <source>SMS code</source>
+        <translation>短信验证码</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>LoginScreen</name>
     <message>
-      <source>Change email</source>
-      <translation>修改邮箱</translation>
+        <source>Change email</source>
+        <translation>修改邮箱</translation>
     </message>
     <message>
-      <source>Change phone</source>
-      <translation>修改手机号</translation>
+        <source>Change phone</source>
+        <translation>修改手机号</translation>
     </message>
     <message>
-      <source>Email</source>
-      <translation>邮箱</translation>
+        <source>Email</source>
+        <translation>邮箱</translation>
     </message>
     <message>
-      <source>Enter a valid email address</source>
-      <translation>请输入正确的邮箱地址</translation>
+        <source>Enter a valid email address</source>
+        <translation>请输入正确的邮箱地址</translation>
     </message>
     <message>
-      <source>Enter password</source>
-      <translation>请输入密码</translation>
+        <source>Enter password</source>
+        <translation>请输入密码</translation>
     </message>
     <message>
-      <source>Enter your email</source>
-      <translation>请输入邮箱</translation>
+        <source>Enter your email</source>
+        <translation>请输入邮箱</translation>
     </message>
     <message>
-      <source>Forgot password?</source>
-      <translation>忘记密码？</translation>
+        <source>Forgot password?</source>
+        <translation>忘记密码？</translation>
     </message>
     <message>
-      <source>Get code</source>
-      <translation>获取验证码</translation>
+        <source>Get code</source>
+        <translation>获取验证码</translation>
     </message>
     <message>
-      <source>Hide password</source>
-      <translation>隐藏密码</translation>
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
     </message>
     <message>
-      <source>If you registered with a phone number, sign in with your phone first and link your email in Account &amp; security. Otherwise, a new account will be created.</source>
-      <translation>已用手机号注册过的，请先用手机号登录，再到「账号与安全」绑定邮箱，否则会注册成新账号。</translation>
+        <source>If you registered with a phone number, sign in with your phone first and link your email in Account &amp; security. Otherwise, a new account will be created.</source>
+        <translation>已用手机号注册过的，请先用手机号登录，再到「账号与安全」绑定邮箱，否则会注册成新账号。</translation>
     </message>
     <message>
-      <source>Login</source>
-      <translation>登录</translation>
+        <source>Login</source>
+        <translation>登录</translation>
     </message>
     <message>
-      <source>Password</source>
-      <translation>密码</translation>
+        <source>Password</source>
+        <translation>密码</translation>
     </message>
     <message>
-      <source>Phone</source>
-      <translation>手机号</translation>
+        <source>Phone</source>
+        <translation>手机号</translation>
     </message>
     <message>
-      <source>Please enter a valid phone number</source>
-      <translation>请输入正确的手机号</translation>
+        <source>Please enter a valid phone number</source>
+        <translation>请输入正确的手机号</translation>
     </message>
     <message>
-      <source>Please enter the verification code</source>
-      <translation>请输入验证码</translation>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
     </message>
     <message>
-      <source>Please enter your phone number</source>
-      <translation>请输入手机号</translation>
+        <source>Please enter your phone number</source>
+        <translation>请输入手机号</translation>
     </message>
     <message>
-      <source>Privacy Policy</source>
-      <translation>《隐私政策》</translation>
+        <source>Privacy Policy</source>
+        <translation>《隐私政策》</translation>
     </message>
     <message>
-      <source>Resend</source>
-      <translation>重新发送</translation>
+        <source>Resend</source>
+        <translation>重新发送</translation>
     </message>
     <message>
-      <source>Resend code in %1 seconds</source>
-      <translation>%1秒后重新发送</translation>
+        <source>Resend code in %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
     </message>
     <message>
-      <source>Show password</source>
-      <translation>显示密码</translation>
+        <source>Show password</source>
+        <translation>显示密码</translation>
     </message>
     <message>
-      <source>Terms of Use</source>
-      <translation>《用户协议》</translation>
+        <source>Terms of Use</source>
+        <translation>《用户协议》</translation>
     </message>
     <message>
-      <source>Verification code</source>
-      <translation>验证码</translation>
+        <source>Verification code</source>
+        <translation>验证码</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>LoginViewModel</name>
     <message>
-      <source>Email or verification code is incorrect</source>
-      <translation>邮箱或验证码错误</translation>
+        <source>Email or verification code is incorrect</source>
+        <translation>邮箱或验证码错误</translation>
     </message>
     <message>
-      <source>Failed to prove you are human</source>
-      <translation>验证失败</translation>
+        <source>Failed to prove you are human</source>
+        <translation>验证失败</translation>
     </message>
     <message>
-      <source>Failed to send email verification code</source>
-      <translation>发送邮箱验证码失败</translation>
+        <source>Failed to send email verification code</source>
+        <translation>发送邮箱验证码失败</translation>
     </message>
     <message>
-      <source>Failed to send verification code</source>
-      <translation>发送短信验证码失败</translation>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
     </message>
     <message>
-      <source>Log in with an SMS code, then reset your password in Account &amp; security.</source>
-      <translation>先通过短信验证码登录，再到账号与安全重设密码。</translation>
+        <source>Log in with an SMS code, then reset your password in Account &amp; security.</source>
+        <translation>先通过短信验证码登录，再到账号与安全重设密码。</translation>
     </message>
     <message>
-      <source>Login failed</source>
-      <translation>登录失败</translation>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
     </message>
     <message>
-      <source>Phone number or password is incorrect. You can use an SMS code.</source>
-      <translation>手机号或密码错误，可以使用验证码登录</translation>
+        <source>Phone number or password is incorrect. You can use an SMS code.</source>
+        <translation>手机号或密码错误，可以使用验证码登录</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>MacDesktopAudioCapture</name>
     <message>
-      <source>Microphone access was not granted. Allow it in the system settings and try again.</source>
-      <translation>未获得麦克风权限，请在系统设置中允许后重试。</translation>
+        <source>Microphone access was not granted. Allow it in the system settings and try again.</source>
+        <translation>未获得麦克风权限，请在系统设置中允许后重试。</translation>
     </message>
     <message>
-      <source>No audio source was selected for capture.</source>
-      <translation>未选择可采集的音频来源。</translation>
+        <source>No audio source was selected for capture.</source>
+        <translation>未选择可采集的音频来源。</translation>
     </message>
     <message>
-      <source>Reconnecting the microphone after a device change failed: %1</source>
-      <translation>麦克风设备变化后重新连接失败：%1</translation>
+        <source>Reconnecting the microphone after a device change failed: %1</source>
+        <translation>麦克风设备变化后重新连接失败：%1</translation>
     </message>
     <message>
-      <source>Starting audio capture was cancelled.</source>
-      <translation>音频采集启动已取消。</translation>
+        <source>Starting audio capture was cancelled.</source>
+        <translation>音频采集启动已取消。</translation>
     </message>
     <message>
-      <source>The microphone device changed. Reconnecting.</source>
-      <translation>麦克风设备变化，正在重新连接。</translation>
+        <source>The microphone device changed. Reconnecting.</source>
+        <translation>麦克风设备变化，正在重新连接。</translation>
     </message>
     <message>
-      <source>The microphone is reconnected.</source>
-      <translation>麦克风已重新连接。</translation>
+        <source>The microphone is reconnected.</source>
+        <translation>麦克风已重新连接。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>MacDesktopAudioSource</name>
     <message>
-      <source>Allow screen and system audio recording in System Settings, then restart the app and try again.</source>
-      <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再试。</translation>
+        <source>Allow screen and system audio recording in System Settings, then restart the app and try again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再试。</translation>
     </message>
     <message>
-      <source>No microphone found. Connect a microphone and try again.</source>
-      <translation>未检测到麦克风设备，请连接麦克风后重试。</translation>
+        <source>No microphone found. Connect a microphone and try again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重试。</translation>
     </message>
     <message>
-      <source>Please allow microphone access first.</source>
-      <translation>请先允许麦克风权限。</translation>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>MacScreenshotCapture</name>
     <message>
-      <source>A question capture is already running. Finish the current selection first.</source>
-      <translation>已经在截取题目，请先完成当前框选。</translation>
+        <source>A question capture is already running. Finish the current selection first.</source>
+        <translation>已经在截取题目，请先完成当前框选。</translation>
     </message>
     <message>
-      <source>Capturing the screen failed. Check the screen recording permission and try again.</source>
-      <translation>截取屏幕失败，请确认屏幕录制权限后重试。</translation>
+        <source>Capturing the screen failed. Check the screen recording permission and try again.</source>
+        <translation>截取屏幕失败，请确认屏幕录制权限后重试。</translation>
     </message>
     <message>
-      <source>Encoding the screenshot failed. Please capture again.</source>
-      <translation>编码截图失败，请重新截取。</translation>
+        <source>Encoding the screenshot failed. Please capture again.</source>
+        <translation>编码截图失败，请重新截取。</translation>
     </message>
     <message>
-      <source>Encoding the screenshot failed. Please capture the question again.</source>
-      <translation>编码截图失败，请重新截取题目。</translation>
+        <source>Encoding the screenshot failed. Please capture the question again.</source>
+        <translation>编码截图失败，请重新截取题目。</translation>
     </message>
     <message>
-      <source>No capturable content was found for the current screen.</source>
-      <translation>无法找到当前屏幕的可截取内容。</translation>
+        <source>No capturable content was found for the current screen.</source>
+        <translation>无法找到当前屏幕的可截取内容。</translation>
     </message>
     <message>
-      <source>No screen is available to capture the question.</source>
-      <translation>未找到可用屏幕，无法截取题目。</translation>
+        <source>No screen is available to capture the question.</source>
+        <translation>未找到可用屏幕，无法截取题目。</translation>
     </message>
     <message>
-      <source>No screen is available to capture.</source>
-      <translation>未找到可用屏幕，无法截图。</translation>
+        <source>No screen is available to capture.</source>
+        <translation>未找到可用屏幕，无法截图。</translation>
     </message>
     <message>
-      <source>Screen recording is not allowed. Allow it in the system settings and try again.</source>
-      <translation>未获得屏幕录制权限，请在系统设置中允许后重试。</translation>
+        <source>Screen recording is not allowed. Allow it in the system settings and try again.</source>
+        <translation>未获得屏幕录制权限，请在系统设置中允许后重试。</translation>
     </message>
     <message>
-      <source>The current screen cannot be identified.</source>
-      <translation>无法识别当前屏幕。</translation>
+        <source>The current screen cannot be identified.</source>
+        <translation>无法识别当前屏幕。</translation>
     </message>
     <message>
-      <source>The screenshot area is too small. Please capture again.</source>
-      <translation>截图区域太小，请重新截取。</translation>
+        <source>The screenshot area is too small. Please capture again.</source>
+        <translation>截图区域太小，请重新截取。</translation>
     </message>
     <message>
-      <source>The selected area is too small. Please select the question again.</source>
-      <translation>框选区域太小，请重新截取题目。</translation>
+        <source>The selected area is too small. Please select the question again.</source>
+        <translation>框选区域太小，请重新截取题目。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>MacScreenshotSelectionOverlayView</name>
     <message>
-      <source>Drag to select the question area, press Esc to cancel</source>
-      <translation>拖拽框选题目区域，按 Esc 取消</translation>
+        <source>Drag to select the question area, press Esc to cancel</source>
+        <translation>拖拽框选题目区域，按 Esc 取消</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>MainApp</name>
     <message>
-      <source>Your session has expired. Please sign in again.</source>
-      <translation>登录已过期，请重新登录</translation>
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>登录已过期，请重新登录</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>MockInterviewAudio</name>
     <message>
-      <source>%1 must be a Boolean.</source>
-      <translation>%1 必须是布尔值。</translation>
+        <source>%1 must be a Boolean.</source>
+        <translation>%1 必须是布尔值。</translation>
     </message>
     <message>
-      <source>%1 must be a Uint8List.</source>
-      <translation>%1 必须是 Uint8List。</translation>
+        <source>%1 must be a Uint8List.</source>
+        <translation>%1 必须是 Uint8List。</translation>
     </message>
     <message>
-      <source>%1 must be a string.</source>
-      <translation>%1 必须是字符串。</translation>
+        <source>%1 must be a string.</source>
+        <translation>%1 必须是字符串。</translation>
     </message>
     <message>
-      <source>A new response cannot start with empty PCM.</source>
-      <translation>新的 response 不能从空 PCM 开始。</translation>
+        <source>A new response cannot start with empty PCM.</source>
+        <translation>新的 response 不能从空 PCM 开始。</translation>
     </message>
     <message>
-      <source>Cannot configure voice processing: %1</source>
-      <translation>无法配置系统 Voice Processing：%1</translation>
+        <source>Cannot configure voice processing: %1</source>
+        <translation>无法配置系统 Voice Processing：%1</translation>
     </message>
     <message>
-      <source>Empty PCM can only be the final marker of an existing response.</source>
-      <translation>空 PCM 只能作为已有 response 的最终 marker。</translation>
+        <source>Empty PCM can only be the final marker of an existing response.</source>
+        <translation>空 PCM 只能作为已有 response 的最终 marker。</translation>
     </message>
     <message>
-      <source>Microphone access has not been granted.</source>
-      <translation>未获得麦克风权限。</translation>
+        <source>Microphone access has not been granted.</source>
+        <translation>未获得麦克风权限。</translation>
     </message>
     <message>
-      <source>Microphone audio conversion failed.</source>
-      <translation>麦克风音频转换失败。</translation>
+        <source>Microphone audio conversion failed.</source>
+        <translation>麦克风音频转换失败。</translation>
     </message>
     <message>
-      <source>No microphone input format is available.</source>
-      <translation>当前没有可用的麦克风输入格式。</translation>
+        <source>No microphone input format is available.</source>
+        <translation>当前没有可用的麦克风输入格式。</translation>
     </message>
     <message>
-      <source>PCM must be S16LE data of an even number of bytes.</source>
-      <translation>PCM 必须是偶数字节的 S16LE 数据。</translation>
+        <source>PCM must be S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是偶数字节的 S16LE 数据。</translation>
     </message>
     <message>
-      <source>PCM must be non-empty S16LE data of an even number of bytes.</source>
-      <translation>PCM 必须是非空、偶数字节的 S16LE 数据。</translation>
+        <source>PCM must be non-empty S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是非空、偶数字节的 S16LE 数据。</translation>
     </message>
     <message>
-      <source>The audio engine failed to start: %1</source>
-      <translation>音频引擎启动失败：%1</translation>
+        <source>The audio engine failed to start: %1</source>
+        <translation>音频引擎启动失败：%1</translation>
     </message>
     <message>
-      <source>The audio engine has been released.</source>
-      <translation>音频引擎已经释放。</translation>
+        <source>The audio engine has been released.</source>
+        <translation>音频引擎已经释放。</translation>
     </message>
     <message>
-      <source>The audio engine has not started.</source>
-      <translation>音频引擎尚未启动。</translation>
+        <source>The audio engine has not started.</source>
+        <translation>音频引擎尚未启动。</translation>
     </message>
     <message>
-      <source>The echo canceller cannot run at this sample rate.</source>
-      <translation>回声消除无法在此采样率下运行。</translation>
+        <source>The echo canceller cannot run at this sample rate.</source>
+        <translation>回声消除无法在此采样率下运行。</translation>
     </message>
     <message>
-      <source>The native audio channel has been released.</source>
-      <translation>原生音频 channel 已释放。</translation>
+        <source>The native audio channel has been released.</source>
+        <translation>原生音频 channel 已释放。</translation>
     </message>
     <message>
-      <source>The playback queue has reached its hard limit of 120 seconds.</source>
-      <translation>播放队列已达到 120 秒硬上限。</translation>
+        <source>The playback queue has reached its hard limit of 120 seconds.</source>
+        <translation>播放队列已达到 120 秒硬上限。</translation>
     </message>
     <message>
-      <source>The previous response has not received isFinal yet; responses cannot be interleaved.</source>
-      <translation>前一个 response 尚未收到 isFinal，不能交错写入。</translation>
+        <source>The previous response has not received isFinal yet; responses cannot be interleaved.</source>
+        <translation>前一个 response 尚未收到 isFinal，不能交错写入。</translation>
     </message>
     <message>
-      <source>The request belongs to an audio generation that has ended.</source>
-      <translation>请求属于已结束的音频 generation。</translation>
+        <source>The request belongs to an audio generation that has ended.</source>
+        <translation>请求属于已结束的音频 generation。</translation>
     </message>
     <message>
-      <source>The request does not belong to the current audio generation.</source>
-      <translation>请求不属于当前音频 generation。</translation>
+        <source>The request does not belong to the current audio generation.</source>
+        <translation>请求不属于当前音频 generation。</translation>
     </message>
     <message>
-      <source>The response has ended and cannot be written to.</source>
-      <translation>response 已结束，不能继续写入。</translation>
+        <source>The response has ended and cannot be written to.</source>
+        <translation>response 已结束，不能继续写入。</translation>
     </message>
     <message>
-      <source>The system did not confirm the voice processing configuration.</source>
-      <translation>系统没有确认 Voice Processing 配置。</translation>
+        <source>The system did not confirm the voice processing configuration.</source>
+        <translation>系统没有确认 Voice Processing 配置。</translation>
     </message>
     <message>
-      <source>The voice processing configuration changed after start.</source>
-      <translation>启动后 Voice Processing 配置发生变化。</translation>
+        <source>The voice processing configuration changed after start.</source>
+        <translation>启动后 Voice Processing 配置发生变化。</translation>
     </message>
     <message>
-      <source>There is no response that can be interrupted.</source>
-      <translation>当前没有可打断的 response。</translation>
+        <source>There is no response that can be interrupted.</source>
+        <translation>当前没有可打断的 response。</translation>
     </message>
     <message>
-      <source>arguments must be a map.</source>
-      <translation>arguments 必须是 map。</translation>
+        <source>arguments must be a map.</source>
+        <translation>arguments 必须是 map。</translation>
     </message>
     <message>
-      <source>clientLeaseId must not be empty.</source>
-      <translation>clientLeaseId 不能为空。</translation>
+        <source>clientLeaseId must not be empty.</source>
+        <translation>clientLeaseId 不能为空。</translation>
     </message>
     <message>
-      <source>generation must be a positive integer.</source>
-      <translation>generation 必须是正整数。</translation>
+        <source>generation must be a positive integer.</source>
+        <translation>generation 必须是正整数。</translation>
     </message>
     <message>
-      <source>responseId does not match the response that is playing.</source>
-      <translation>responseId 与当前播放 response 不一致。</translation>
+        <source>responseId does not match the response that is playing.</source>
+        <translation>responseId 与当前播放 response 不一致。</translation>
     </message>
     <message>
-      <source>responseId must be unique within a generation.</source>
-      <translation>同一 generation 内 responseId 必须唯一。</translation>
+        <source>responseId must be unique within a generation.</source>
+        <translation>同一 generation 内 responseId 必须唯一。</translation>
     </message>
     <message>
-      <source>responseId must not be empty.</source>
-      <translation>responseId 不能为空。</translation>
+        <source>responseId must not be empty.</source>
+        <translation>responseId 不能为空。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>OverlayCard</name>
     <message>
-      <source>Kestrova · Floating panel</source>
-      <translation>Kestrova · 悬浮窗</translation>
+        <source>Kestrova · Floating panel</source>
+        <translation>Kestrova · 悬浮窗</translation>
     </message>
     <message>
-      <source>Waiting for the interview answer…</source>
-      <translation>等待面试答案…</translation>
+        <source>Waiting for the interview answer…</source>
+        <translation>等待面试答案…</translation>
     </message>
     <message>
-      <source>⌃⌥⌘   ←→ switch    ↑↓ scroll    =− zoom</source>
-      <translation>⌃⌥⌘   ←→ 切题    ↑↓ 滚动    =− 缩放</translation>
+        <source>⌃⌥⌘   ←→ switch    ↑↓ scroll    =− zoom</source>
+        <translation>⌃⌥⌘   ←→ 切题    ↑↓ 滚动    =− 缩放</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PaywallStandIn</name>
     <message>
-      <source>Buy points</source>
-      <translation>购买点数</translation>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
     </message>
     <message>
-      <source>Buying points is not available in this version yet.</source>
-      <translation>当前版本暂不支持购买点数。</translation>
+        <source>Buying points is not available in this version yet.</source>
+        <translation>当前版本暂不支持购买点数。</translation>
     </message>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PersonalInfoEditorScreen</name>
     <message>
-      <source>Email</source>
-      <translation>邮箱</translation>
+        <source>Email</source>
+        <translation>邮箱</translation>
     </message>
     <message>
-      <source>Name</source>
-      <translation>姓名</translation>
+        <source>Name</source>
+        <translation>姓名</translation>
     </message>
     <message>
-      <source>Other</source>
-      <translation>其他</translation>
+        <source>Other</source>
+        <translation>其他</translation>
     </message>
     <message>
-      <source>Personal Info</source>
-      <translation>个人信息</translation>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
     </message>
     <message>
-      <source>Phone</source>
-      <translation>电话</translation>
+        <source>Phone</source>
+        <translation>电话</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
-      <source>Sign in</source>
-      <translation>登录</translation>
+        <source>Sign in</source>
+        <translation>登录</translation>
     </message>
     <message>
-      <source>This page is not available in this version yet.</source>
-      <translation>此页面在当前版本中尚未开放。</translation>
+        <source>This page is not available in this version yet.</source>
+        <translation>此页面在当前版本中尚未开放。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>PulseAudioCaptureBackend</name>
     <message>
-      <source>Microphone capture failed to start: %1</source>
-      <translation>麦克风采集启动失败：%1</translation>
+        <source>Microphone capture failed to start: %1</source>
+        <translation>麦克风采集启动失败：%1</translation>
     </message>
     <message>
-      <source>No screen is available, so the computer's sound cannot be captured.</source>
-      <translation>未找到可用屏幕，无法采集电脑系统声音。</translation>
+        <source>No screen is available, so the computer&apos;s sound cannot be captured.</source>
+        <translation>未找到可用屏幕，无法采集电脑系统声音。</translation>
     </message>
     <message>
-      <source>The microphone's input format cannot be read.</source>
-      <translation>无法读取麦克风输入格式。</translation>
+        <source>The microphone&apos;s input format cannot be read.</source>
+        <translation>无法读取麦克风输入格式。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeAnalysisHistoryScreen</name>
     <message>
-      <source>Analysis history</source>
-      <translation>分析历史</translation>
+        <source>Analysis history</source>
+        <translation>分析历史</translation>
     </message>
     <message>
-      <source>Not analyzed</source>
-      <translation>尚未分析</translation>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
     </message>
-  </context>
-  <context>
-    <name>ResumeAnalysisViewModel</name>
+</context>
+<context>
+    <name>ResumeAnalysisTabStandIn</name>
     <message>
-      <source>Not analyzed</source>
-      <translation>尚未分析</translation>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeAnalysisWorkspaceView</name>
     <message>
-      <source>Interview with this resume</source>
-      <translation>带这份简历去面试</translation>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
     </message>
     <message>
-      <source>Not analyzed</source>
-      <translation>尚未分析</translation>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeDetailViewModel</name>
     <message>
-      <source>An error occurred, please try again later.</source>
-      <translation>出错了，请稍后再试。</translation>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeDisplayScreen</name>
     <message>
-      <source>Analysis history</source>
-      <translation>分析历史</translation>
+        <source>Analysis history</source>
+        <translation>分析历史</translation>
     </message>
     <message>
-      <source>Close</source>
-      <translation>关闭</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
-      <source>Could not parse resume data</source>
-      <translation>无法解析简历数据</translation>
+        <source>Could not parse resume data</source>
+        <translation>无法解析简历数据</translation>
     </message>
     <message>
-      <source>Interview with this resume</source>
-      <translation>带这份简历去面试</translation>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
     </message>
     <message>
-      <source>Switch resume</source>
-      <translation>切换简历</translation>
+        <source>Switch resume</source>
+        <translation>切换简历</translation>
     </message>
     <message>
-      <source>Updated at</source>
-      <translation>更新于</translation>
+        <source>Updated at</source>
+        <translation>更新于</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeImportCoordinator</name>
     <message>
-      <source>A resume is already being imported</source>
-      <translation>已有简历正在导入</translation>
+        <source>A resume is already being imported</source>
+        <translation>已有简历正在导入</translation>
     </message>
     <message>
-      <source>No imports left</source>
-      <translation>导入次数已用完</translation>
+        <source>No imports left</source>
+        <translation>导入次数已用完</translation>
     </message>
     <message>
-      <source>Not enough Kestrova points, please top up and try again</source>
-      <translation>Kestrova点不足，请充值后重试</translation>
+        <source>Not enough Kestrova points, please top up and try again</source>
+        <translation>Kestrova点不足，请充值后重试</translation>
     </message>
     <message>
-      <source>Resume upload failed, please try again</source>
-      <translation>简历上传失败，请重试</translation>
+        <source>Resume upload failed, please try again</source>
+        <translation>简历上传失败，请重试</translation>
     </message>
     <message>
-      <source>The import price has changed, please confirm again</source>
-      <translation>导入价格已更新，请重新确认</translation>
+        <source>The import price has changed, please confirm again</source>
+        <translation>导入价格已更新，请重新确认</translation>
     </message>
     <message>
-      <source>The resume import request failed</source>
-      <translation>简历导入请求失败</translation>
+        <source>The resume import request failed</source>
+        <translation>简历导入请求失败</translation>
     </message>
     <message>
-      <source>The service returned a mismatched import job</source>
-      <translation>服务端返回了不匹配的导入任务</translation>
+        <source>The service returned a mismatched import job</source>
+        <translation>服务端返回了不匹配的导入任务</translation>
     </message>
     <message>
-      <source>The upload has expired, please choose the resume again</source>
-      <translation>上传凭证已过期，请重新选择简历</translation>
+        <source>The upload has expired, please choose the resume again</source>
+        <translation>上传凭证已过期，请重新选择简历</translation>
     </message>
     <message>
-      <source>Unable to confirm the signed-in account</source>
-      <translation>无法确认当前登录账号</translation>
+        <source>Unable to confirm the signed-in account</source>
+        <translation>无法确认当前登录账号</translation>
     </message>
     <message>
-      <source>Unable to save the import state safely, please try again</source>
-      <translation>无法安全保存导入状态，请重试</translation>
+        <source>Unable to save the import state safely, please try again</source>
+        <translation>无法安全保存导入状态，请重试</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeSaveGateDialog</name>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>Retry save</source>
-      <translation>重试保存</translation>
+        <source>Retry save</source>
+        <translation>重试保存</translation>
     </message>
     <message>
-      <source>Retry saving before analysis so the report includes your latest edits.</source>
-      <translation>请先重试保存，再开始分析，避免报告遗漏刚才的修改。</translation>
+        <source>Retry saving before analysis so the report includes your latest edits.</source>
+        <translation>请先重试保存，再开始分析，避免报告遗漏刚才的修改。</translation>
     </message>
     <message>
-      <source>Your latest changes are not saved</source>
-      <translation>最新修改还没有保存</translation>
+        <source>Your latest changes are not saved</source>
+        <translation>最新修改还没有保存</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeSectionEditorViewModel</name>
     <message>
-      <source>Add custom section</source>
-      <translation>添加自定义模块</translation>
+        <source>Add custom section</source>
+        <translation>添加自定义模块</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeView</name>
     <message>
-      <source>Add custom section</source>
-      <translation>添加自定义模块</translation>
+        <source>Add custom section</source>
+        <translation>添加自定义模块</translation>
     </message>
     <message>
-      <source>Edit</source>
-      <translation>编辑</translation>
+        <source>Edit</source>
+        <translation>编辑</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>ResumeWorkspaceBody</name>
     <message>
-      <source>Interviewer view</source>
-      <translation>面试官视角</translation>
+        <source>Interviewer view</source>
+        <translation>面试官视角</translation>
     </message>
     <message>
-      <source>Resume</source>
-      <translation>简历内容</translation>
+        <source>Resume</source>
+        <translation>简历内容</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SectionFields</name>
     <message>
-      <source>Company</source>
-      <translation>公司</translation>
+        <source>Company</source>
+        <translation>公司</translation>
     </message>
     <message>
-      <source>Date</source>
-      <translation>时间</translation>
+        <source>Date</source>
+        <translation>时间</translation>
     </message>
     <message>
-      <source>Degree &amp; Major</source>
-      <translation>学位 &amp; 专业</translation>
+        <source>Degree &amp; Major</source>
+        <translation>学位 &amp; 专业</translation>
     </message>
     <message>
-      <source>Description</source>
-      <translation>描述</translation>
+        <source>Description</source>
+        <translation>描述</translation>
     </message>
     <message>
-      <source>Job Title</source>
-      <translation>职位</translation>
+        <source>Job Title</source>
+        <translation>职位</translation>
     </message>
     <message>
-      <source>Location</source>
-      <translation>地点</translation>
+        <source>Location</source>
+        <translation>地点</translation>
     </message>
     <message>
-      <source>Project Name</source>
-      <translation>项目名称</translation>
+        <source>Project Name</source>
+        <translation>项目名称</translation>
     </message>
     <message>
-      <source>Role</source>
-      <translation>角色</translation>
+        <source>Role</source>
+        <translation>角色</translation>
     </message>
     <message>
-      <source>School</source>
-      <translation>学校</translation>
+        <source>School</source>
+        <translation>学校</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SettingScreen</name>
     <message>
-      <source>%1 Points</source>
-      <translation>%1 点</translation>
+        <source>%1 Points</source>
+        <translation>%1 点</translation>
     </message>
     <message>
-      <source>About</source>
-      <translation>关于</translation>
+        <source>About</source>
+        <translation>关于</translation>
     </message>
     <message>
-      <source>Account &amp; security</source>
-      <translation>账号与安全</translation>
+        <source>Account &amp; security</source>
+        <translation>账号与安全</translation>
     </message>
     <message>
-      <source>App</source>
-      <translation>应用</translation>
+        <source>App</source>
+        <translation>应用</translation>
     </message>
     <message>
-      <source>Are you sure you want to logout?</source>
-      <translation>确定要退出登录吗？</translation>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
     </message>
     <message>
-      <source>Buy Now</source>
-      <translation>立即充值</translation>
+        <source>Buy Now</source>
+        <translation>立即充值</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>Check for updates</source>
-      <translation>检查更新</translation>
+        <source>Check for updates</source>
+        <translation>检查更新</translation>
     </message>
     <message>
-      <source>Confirm</source>
-      <translation>完成</translation>
+        <source>Confirm</source>
+        <translation>完成</translation>
     </message>
     <message>
-      <source>Contact us</source>
-      <translation>联系我们</translation>
+        <source>Contact us</source>
+        <translation>联系我们</translation>
     </message>
     <message>
-      <source>Delete account</source>
-      <translation>注销账号</translation>
+        <source>Delete account</source>
+        <translation>注销账号</translation>
     </message>
     <message>
-      <source>Font size</source>
-      <translation>字体</translation>
+        <source>Font size</source>
+        <translation>字体</translation>
     </message>
     <message>
-      <source>Language</source>
-      <translation>语言</translation>
+        <source>Language</source>
+        <translation>语言</translation>
     </message>
     <message>
-      <source>Logout</source>
-      <translation>退出登录</translation>
+        <source>Logout</source>
+        <translation>退出登录</translation>
     </message>
     <message>
-      <source>Logout confirmation</source>
-      <translation>退出登录</translation>
+        <source>Logout confirmation</source>
+        <translation>退出登录</translation>
     </message>
     <message>
-      <source>Others</source>
-      <translation>其他</translation>
+        <source>Others</source>
+        <translation>其他</translation>
     </message>
     <message>
-      <source>Points</source>
-      <translation>Kestrova点余额</translation>
+        <source>Points</source>
+        <translation>Kestrova点余额</translation>
     </message>
     <message>
-      <source>Privacy policy</source>
-      <translation>隐私政策</translation>
+        <source>Privacy policy</source>
+        <translation>隐私政策</translation>
     </message>
     <message>
-      <source>Redeem Code</source>
-      <translation>兑换码</translation>
+        <source>Redeem Code</source>
+        <translation>兑换码</translation>
     </message>
     <message>
-      <source>Settings</source>
-      <translation>设置</translation>
+        <source>Settings</source>
+        <translation>设置</translation>
     </message>
     <message>
-      <source>Terms of use</source>
-      <translation>使用条款</translation>
+        <source>Terms of use</source>
+        <translation>使用条款</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SettingViewModel</name>
     <message>
-      <source>Already latest version</source>
-      <translation>已经是最新版本了</translation>
+        <source>Already latest version</source>
+        <translation>已经是最新版本了</translation>
     </message>
     <message>
-      <source>An error occurred, please try again later.</source>
-      <translation>出错了，请稍后再试。</translation>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
     </message>
     <message>
-      <source>Copied to clipboard</source>
-      <translation>已复制到剪贴板</translation>
+        <source>Copied to clipboard</source>
+        <translation>已复制到剪贴板</translation>
     </message>
     <message>
-      <source>Customer Service</source>
-      <translation>微信客服</translation>
+        <source>Customer Service</source>
+        <translation>微信客服</translation>
     </message>
     <message>
-      <source>Error while logging out</source>
-      <translation>退出登录失败</translation>
+        <source>Error while logging out</source>
+        <translation>退出登录失败</translation>
     </message>
     <message>
-      <source>Failed to check update</source>
-      <translation>检查更新失败</translation>
+        <source>Failed to check update</source>
+        <translation>检查更新失败</translation>
     </message>
     <message>
-      <source>Redeem Code</source>
-      <translation>兑换码</translation>
+        <source>Redeem Code</source>
+        <translation>兑换码</translation>
     </message>
     <message>
-      <source>Redeem failed, please confirm your code is correct and not expired</source>
-      <translation>兑换失败，请确认您的兑换码是否正确，是否已过期</translation>
+        <source>Redeem failed, please confirm your code is correct and not expired</source>
+        <translation>兑换失败，请确认您的兑换码是否正确，是否已过期</translation>
     </message>
     <message>
-      <source>Redeem success, you get %1 points</source>
-      <translation>兑换成功，您获得了 %1 点数</translation>
+        <source>Redeem success, you get %1 points</source>
+        <translation>兑换成功，您获得了 %1 点数</translation>
     </message>
     <message>
-      <source>Redemption failed, please check if your code has been used</source>
-      <translation>兑换失败，请确认您的兑换码是否已使用</translation>
+        <source>Redemption failed, please check if your code has been used</source>
+        <translation>兑换失败，请确认您的兑换码是否已使用</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SidebarNav</name>
     <message>
-      <source>Assessment Copilot</source>
-      <translation>笔试辅助</translation>
+        <source>Assessment Copilot</source>
+        <translation>笔试辅助</translation>
     </message>
     <message>
-      <source>Features</source>
-      <translation>主要功能</translation>
+        <source>Features</source>
+        <translation>主要功能</translation>
     </message>
     <message>
-      <source>Help</source>
-      <translation>帮助</translation>
+        <source>Help</source>
+        <translation>帮助</translation>
     </message>
     <message>
-      <source>Home</source>
-      <translation>主页</translation>
+        <source>Home</source>
+        <translation>主页</translation>
     </message>
     <message>
-      <source>Interview Question Bank</source>
-      <translation>面经题库</translation>
+        <source>Interview Question Bank</source>
+        <translation>面经题库</translation>
     </message>
     <message>
-      <source>Library</source>
-      <translation>学习资料</translation>
+        <source>Library</source>
+        <translation>学习资料</translation>
     </message>
     <message>
-      <source>Materials</source>
-      <translation>资料</translation>
+        <source>Materials</source>
+        <translation>资料</translation>
     </message>
     <message>
-      <source>Mock Interview</source>
-      <translation>模拟面试</translation>
+        <source>Mock Interview</source>
+        <translation>模拟面试</translation>
     </message>
     <message>
-      <source>Quendrel</source>
-      <translation>Kestrova</translation>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
     </message>
     <message>
-      <source>Settings</source>
-      <translation>设置</translation>
+        <source>Settings</source>
+        <translation>设置</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SidebarUserFooter</name>
     <message>
-      <source>%1 Points</source>
-      <translation>%1 Kestrova点</translation>
+        <source>%1 Points</source>
+        <translation>%1 Kestrova点</translation>
     </message>
     <message>
-      <source>Account menu</source>
-      <translation>账号菜单</translation>
+        <source>Account menu</source>
+        <translation>账号菜单</translation>
     </message>
     <message>
-      <source>Are you sure you want to logout?</source>
-      <translation>确定要退出登录吗？</translation>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
     </message>
     <message>
-      <source>Cancel</source>
-      <translation>取消</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-      <source>Logout</source>
-      <translation>退出登录</translation>
+        <source>Logout</source>
+        <translation>退出登录</translation>
     </message>
     <message>
-      <source>Logout confirmation</source>
-      <translation>退出登录</translation>
+        <source>Logout confirmation</source>
+        <translation>退出登录</translation>
     </message>
     <message>
-      <source>Purchase</source>
-      <translation>购买</translation>
+        <source>Purchase</source>
+        <translation>购买</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SmsCodeInputBoxes</name>
     <message>
-      <source>Verification code</source>
-      <translation>验证码</translation>
+        <source>Verification code</source>
+        <translation>验证码</translation>
     </message>
-  </context>
-  <context>
+</context>
+<context>
     <name>SmsCodeLoginForm</name>
     <message>
-      <source>Change email</source>
-      <translation>修改邮箱</translation>
+        <source>Change email</source>
+        <translation>修改邮箱</translation>
     </message>
     <message>
-      <source>Change phone</source>
-      <translation>修改手机号</translation>
+        <source>Change phone</source>
+        <translation>修改手机号</translation>
     </message>
     <message>
-      <source>Login</source>
-      <translation>登录</translation>
+        <source>Login</source>
+        <translation>登录</translation>
     </message>
     <message>
-      <source>Resend</source>
-      <translation>重新发送</translation>
+        <source>Resend</source>
+        <translation>重新发送</translation>
     </message>
     <message>
-      <source>Resend code in %1 seconds</source>
-      <translation>%1秒后重新发送</translation>
+        <source>Resend code in %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
     </message>
     <message>
-      <source>Verification code</source>
-      <translation>验证码</translation>
+        <source>Verification code</source>
+        <translation>验证码</translation>
     </message>
-  </context>
+</context>
 </TS>
