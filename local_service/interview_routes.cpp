@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -35,19 +36,28 @@ QJsonObject option(const QString &code, const QString &label, const QStringList 
     return o;
 }
 
-QJsonObject languages(const QString &locale, const QString &nodeId, const QString &revision, bool violateContract)
+QJsonObject languages(const QString &locale, const QString &nodeId, const QString &revision, bool violateContract,
+                      const std::optional<QStringList> &onlySources = std::nullopt)
 {
     const bool zh = locale == QLatin1String("zh-CN");
     QJsonArray sources{option(QStringLiteral("zh-CN"), zh ? QStringLiteral("中文") : QStringLiteral("Chinese"),
                               {QStringLiteral("en-US")}, QStringLiteral("en-US")),
                        option(QStringLiteral("en-US"), QStringLiteral("English (US)"), {QStringLiteral("zh-CN")})};
+    QString defaultSource = zh ? QStringLiteral("zh-CN") : QStringLiteral("en-US");
+    if (onlySources) {
+        // A node with fewer languages and no translation.
+        sources = {};
+        for (const QString &code : *onlySources)
+            sources.append(option(code, code));
+        defaultSource = onlySources->value(0);
+    }
     QJsonArray targets{option(QStringLiteral("en-US"), QStringLiteral("English (US)"), {}, {}, false),
                        option(QStringLiteral("zh-CN"), zh ? QStringLiteral("中文") : QStringLiteral("Chinese"), {}, {}, false)};
     if (violateContract)
         targets = QJsonArray{}; // the sources now name targets that do not exist
     return {{QStringLiteral("node_id"), nodeId},
             {QStringLiteral("revision"), revision},
-            {QStringLiteral("default_source"), zh ? QStringLiteral("zh-CN") : QStringLiteral("en-US")},
+            {QStringLiteral("default_source"), defaultSource},
             {QStringLiteral("sources"), sources},
             {QStringLiteral("targets"), targets}};
 }
@@ -363,7 +373,9 @@ void registerInterviewRoutes(LocalService &service)
             break;
         }
         const QString revision = QStringLiteral("r%1").arg(++state.languagesServed);
-        QJsonObject catalog = languages(locale, node, revision, state.languagesMode == Mode::ContractViolation);
+        const auto only = state.nodeSourceCodes.contains(node) ? std::optional<QStringList>(state.nodeSourceCodes.value(node))
+                                                               : std::nullopt;
+        QJsonObject catalog = languages(locale, node, revision, state.languagesMode == Mode::ContractViolation, only);
         if (state.languagesMode == Mode::Hold) {
             // Held answers are told apart by a source named after their revision.
             QJsonArray sources = catalog.value(QStringLiteral("sources")).toArray();
@@ -392,8 +404,8 @@ void registerInterviewRoutes(LocalService &service)
             QJsonObject{{QStringLiteral("default_tier"), QStringLiteral("speed")}, {QStringLiteral("tiers"), tiers}}));
     });
 
-    service.addRoute("GET", QStringLiteral("/api/interview/session/edge_nodes"), [&service](const Request &, const Responder &responder) {
-        const QJsonArray nodes{
+    service.addRoute("GET", QStringLiteral("/api/interview/session/edge_nodes"), [&service, &state](const Request &, const Responder &responder) {
+        QJsonArray nodes{
             QJsonObject{{QStringLiteral("id"), QStringLiteral("edge-sh-1")}, {QStringLiteral("region"), QStringLiteral("cn-shanghai")},
                         {QStringLiteral("public_ws_url"), QStringLiteral("ws://127.0.0.1:%1/edge/session").arg(service.port())},
                         {QStringLiteral("ping_url"), QStringLiteral("http://127.0.0.1:%1/health").arg(service.port())},
@@ -402,7 +414,21 @@ void registerInterviewRoutes(LocalService &service)
             QJsonObject{{QStringLiteral("id"), QStringLiteral("edge-hk-1")}, {QStringLiteral("region"), QStringLiteral("hk")},
                         {QStringLiteral("healthy"), QStringLiteral("true")}, {QStringLiteral("error"), QStringLiteral("draining")}},
         };
-        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("nodes"), nodes}}));
+        QJsonArray served;
+        for (const QJsonValue &v : nodes) {
+            QJsonObject node = v.toObject();
+            const QString id = node.value(QStringLiteral("id")).toString();
+            if (state.hiddenEdgeNodes.contains(id))
+                continue;
+            if (state.unreadyEdgeNodes.contains(id))
+                node.insert(QStringLiteral("ready"), false);
+            if (state.edgeNodeRegions.contains(id))
+                node.insert(QStringLiteral("region"), state.edgeNodeRegions.value(id));
+            if (state.edgePingUrls.contains(id))
+                node.insert(QStringLiteral("ping_url"), state.edgePingUrls.value(id));
+            served.append(node);
+        }
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("nodes"), served}}));
     });
 
     const auto hotwordList = [&state] {

@@ -56,8 +56,16 @@ struct InterviewRoutesState {
     };
     QList<Held> heldLanguages;
     void releaseLanguages(int index);
+    // Nodes ("main" for the main server) that offer only these speech languages, untranslated.
+    QHash<QString, QStringList> nodeSourceCodes;
 
     bool brokenModelTiers = false;
+    // The edge-node list as tests change it, by node id: left out, not ready, moved, or with
+    // another ping address.
+    QStringList hiddenEdgeNodes;
+    QStringList unreadyEdgeNodes;
+    QHash<QString, QString> edgeNodeRegions;
+    QHash<QString, QString> edgePingUrls;
     QStringList hotwords{QStringLiteral("Kubernetes"), QStringLiteral("gRPC")};
 
     // The ping endpoints: "/ping" (node "main") and "/edge/ping/{node_id}". A ping waits

@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "interview_routes.h"
 #include "resume_routes.h"
 #include "jd_analysis_routes.h"
+#include "resume_analysis_routes.h"
 #include "mock_interview_routes.h"
 
 namespace {
@@ -51,6 +52,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerAccountRoutes(*this);
     registerResumeRoutes(*this);
     registerJdAnalysisRoutes(*this);
+    registerResumeAnalysisRoutes(*this);
     registerCaptchaRoutes(*this);
     registerMockInterviewRoutes(*this);
 }

@@ -53,13 +53,13 @@ QJsonObject recordJson(const ResumeRoutesState::Record &r)
             {QStringLiteral("resume"), r.resume}};
 }
 
-QJsonObject jobJson(const ResumeRoutesState::Job &job)
+QJsonObject jobJson(const ResumeRoutesState::Job &job, qint64 pollAfterMs = 1000)
 {
     QJsonObject o{{QStringLiteral("job_id"), job.jobId},
                   {QStringLiteral("request_id"), job.requestId},
                   {QStringLiteral("status"), job.status},
                   {QStringLiteral("version"), job.version},
-                  {QStringLiteral("poll_after_ms"), 1000},
+                  {QStringLiteral("poll_after_ms"), pollAfterMs},
                   {QStringLiteral("created_at"), job.createdAt},
                   {QStringLiteral("updated_at"), job.updatedAt}};
     if (job.resumeId)
@@ -124,7 +124,7 @@ void playEvents(ResumeRoutesHolder *h, const Responder &responder, qint64 jobId,
     if (lastEventId.startsWith("1-"))
         after = lastEventId.mid(2).toLongLong();
     QList<QByteArray> events;
-    events.append(sseEvent("job", compact(jobJson(*job))));
+    events.append(sseEvent("job", compact(jobJson(*job, state.pollAfterMs))));
     if (job->status == QLatin1String("running")) {
         if (after < 0)
             events.append(sseEvent("preview", R"({"kind":"reset","generation":1,"sequence":0})", "1-0"));
@@ -161,9 +161,10 @@ void playEvents(ResumeRoutesHolder *h, const Responder &responder, qint64 jobId,
         }
         timer->stop();
         ResumeRoutesState &s = alive->state;
-        if (ResumeRoutesState::Job *j = s.job(jobId); j && j->status == QLatin1String("running")) {
+        ResumeRoutesState::Job *j = s.job(jobId);
+        if (j && j->status == QLatin1String("running") && s.finishWhenStreamEnds) {
             finishJob(s, *j);
-            socket->write(sseEvent("job", compact(jobJson(*j))));
+            socket->write(sseEvent("job", compact(jobJson(*j, s.pollAfterMs))));
         }
         socket->flush();
         socket->disconnectFromHost();
@@ -216,11 +217,16 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
         const QString requestId = body.value(QStringLiteral("request_id")).toString();
         for (const ResumeRoutesState::Job &job : std::as_const(state.jobs)) {
             if (job.requestId == requestId) { // the same request twice is the same job
-                QJsonObject answer = jobJson(job);
+                QJsonObject answer = jobJson(job, state.pollAfterMs);
                 answer.insert(QStringLiteral("accepted"), true);
                 LocalService::sendJson(responder, LocalService::envelope(answer));
                 return;
             }
+        }
+        if (state.createBusinessCode) {
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), *state.createBusinessCode,
+                                                                     QStringLiteral("import refused by the service")));
+            return;
         }
         const QString uploadRef = body.value(QStringLiteral("upload_ref")).toString();
         const bool uploaded = std::any_of(state.uploads.cbegin(), state.uploads.cend(), [&](const auto &u) {
@@ -235,8 +241,19 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
         job.requestId = requestId;
         job.uploadRef = uploadRef;
         job.createdAt = job.updatedAt = nowMs();
+        job.status = state.newJobStatus;
+        if (state.createHttpStatus) {
+            if (state.createKeepsJob)
+                state.jobs.append(job);
+            else
+                --state.nextJobId;
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), *state.createHttpStatus,
+                                                                     QStringLiteral("unavailable")),
+                                   Status(*state.createHttpStatus));
+            return;
+        }
         state.jobs.append(job);
-        QJsonObject answer = jobJson(job);
+        QJsonObject answer = jobJson(job, state.pollAfterMs);
         answer.insert(QStringLiteral("accepted"), true);
         LocalService::sendJson(responder, LocalService::envelope(answer));
     });
@@ -250,7 +267,7 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
                 continue;
             if (limit > 0 && jobs.size() >= limit)
                 break;
-            jobs.append(jobJson(job));
+            jobs.append(jobJson(job, state.pollAfterMs));
         }
         LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
             {QStringLiteral("jobs"), jobs}, {QStringLiteral("next_cursor"), QJsonValue::Null}}));
@@ -260,7 +277,7 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
                      [&state](const Request &request, const Responder &responder) {
         for (const ResumeRoutesState::Job &job : std::as_const(state.jobs)) {
             if (job.requestId == request.captures.value(0)) {
-                LocalService::sendJson(responder, LocalService::envelope(jobJson(job)));
+                LocalService::sendJson(responder, LocalService::envelope(jobJson(job, state.pollAfterMs)));
                 return;
             }
         }
@@ -269,7 +286,7 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
 
     service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs/{job_id}"), [&state](const Request &request, const Responder &responder) {
         if (const ResumeRoutesState::Job *job = state.job(idOf(request)))
-            LocalService::sendJson(responder, LocalService::envelope(jobJson(*job)));
+            LocalService::sendJson(responder, LocalService::envelope(jobJson(*job, state.pollAfterMs)));
         else
             notFound(responder);
     });
@@ -286,13 +303,30 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
             job->version += 1;
             job->updatedAt = nowMs();
         }
-        LocalService::sendJson(responder, LocalService::envelope(jobJson(*job)));
+        LocalService::sendJson(responder, LocalService::envelope(jobJson(*job, state.pollAfterMs)));
     });
 
     service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs/{job_id}/events"), [h](const Request &request, const Responder &responder) {
         const qint64 jobId = idOf(request);
-        if (!h->state.job(jobId)) {
+        ResumeRoutesState &s = h->state;
+        if (!s.job(jobId)) {
             notFound(responder);
+            return;
+        }
+        ++s.streamOpens;
+        const int answer = s.streamScript.isEmpty() ? ResumeRoutesState::kStreamPlay : s.streamScript.takeFirst();
+        if (answer >= 300) {
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue(), answer, QStringLiteral("stream")),
+                                   Status(answer));
+            return;
+        }
+        if (answer == ResumeRoutesState::kStreamDrop || answer == ResumeRoutesState::kStreamSilent) {
+            QTcpSocket *socket = responder->socket();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                          "Connection: close\r\n\r\n");
+            socket->flush();
+            if (answer == ResumeRoutesState::kStreamDrop)
+                socket->disconnectFromHost();
             return;
         }
         playEvents(h, responder, jobId, request.header("Last-Event-ID"));

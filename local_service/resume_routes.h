@@ -63,6 +63,21 @@ struct ResumeRoutesState {
     };
     QList<Job> jobs;
     qint64 nextJobId = 1;
+    // The status a new job starts in, and the poll interval every job names.
+    QString newJobStatus = QStringLiteral("running");
+    qint64 pollAfterMs = 1000;
+    // A create refused for a business reason (answered with HTTP 200), or answered with an
+    // HTTP status; createKeepsJob makes the job anyway, as when only the answer is lost.
+    std::optional<int> createBusinessCode;
+    std::optional<int> createHttpStatus;
+    bool createKeepsJob = false;
+    // How each opened event stream answers, first entry first; the scripted play once empty.
+    static constexpr int kStreamPlay = 200, kStreamDrop = 0, kStreamSilent = 1; // or any HTTP status
+    QList<int> streamScript;
+    int streamOpens = 0;
+    // Whether a running job succeeds once its stream has sent every preview piece; when
+    // false the stream just ends and the job stays running.
+    bool finishWhenStreamEnds = true;
     // The preview text the event stream sends, one delta event per piece, after a reset.
     QStringList previewPieces;
     // Milliseconds between events of the stream.

@@ -43,6 +43,8 @@ run bench_sse_parser
 run bench_audio_frame
 run bench_sample_conversion
 run bench_interview_message_reducer
+run bench_resume_analysis_summary
+run bench_echo_canceller
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
@@ -57,12 +59,16 @@ red1k=$(field bench_interview_message_reducer BM_ReducerUpsert/1000 7)
 red50k=$(field bench_interview_message_reducer BM_ReducerUpsert/50000 7)
 vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 7)
 vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 7)
+sums=$(field bench_resume_analysis_summary BM_CoordinatorRefresh/50 7)
+sums_base=$(field bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 7)
+aec=$(field bench_echo_canceller BM_EchoCanceller 7)
+aec_base=$(field bench_echo_canceller BM_FrameCopy 7)
 read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
 read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
 
 awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
-    -v vec1k="$vec1k" -v vec50k="$vec50k" -v start="$start" -v start_base="$start_base" \
+    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_base="$aec_base" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" '
 function row(measure, ours, base, ratio, goal, held) {
   printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", measure, ours, base, ratio, goal, held ? "yes" : "no"
@@ -78,6 +84,11 @@ BEGIN {
   row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
   r = frame / frame_base
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
+  r = sums_base / sums
+  row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3)
+  # The canceller's own cost per 10 ms of microphone: the goal is its anchor on this machine.
+  r = aec_base / aec
+  row("echo cancellation per 10 ms frame at 48 kHz (vs copy)", sprintf("%.1f us", 1e6 / aec), sprintf("%.3f us", 1e6 / aec_base), sprintf("%.0f", r), "<= 79 us", 1e6 / aec <= 79)
   r = red1k / red50k
   row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
 }'

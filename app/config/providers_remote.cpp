@@ -5,6 +5,8 @@
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "clock.h"
 #include "application/rating/store_review_prompter.h"
 #include "data/repositories/auth/auth_repository_impl.h"
@@ -23,6 +25,7 @@
 #include "data/services/api/interview_api.h"
 #include "data/services/api/resume_import_job_api.h"
 #include "data/services/api/jd_analysis_api.h"
+#include "data/services/api/resume_analysis_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/auth/auth_api.h"
 #include "data/services/api/user/user_api.h"
@@ -31,6 +34,7 @@
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "platform/window/desktop_window_client.h"
+#include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
 
 using Kind = ServiceContainer::Kind;
@@ -44,8 +48,12 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<SharedPreferencesService>(Kind::Plain, [](ServiceContainer &) {
         return new SharedPreferencesService(PreferencesStore::shared(), SecretStore::shared());
     }); // 2
-    //  3 ResumeAnalysisPendingCreateStore
-    //  4 ResumeImportPendingStore
+    c.add<ResumeAnalysisPendingCreateStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesResumeAnalysisPendingCreateStore(c.read<SharedPreferencesService>());
+    }); // 3
+    c.add<ResumeImportPendingStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesResumeImportPendingStore(c.read<SharedPreferencesService>());
+    }); // 4
     //  5 MockInterviewPrepPendingStore
     //  6 OnboardingProgressStore
     c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
@@ -115,7 +123,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisApiImpl(c.read<BaseApiClient>(), c.network());
     }); // 24
-    // 25-28 MockInterviewApi, OnboardingApi, ResumeAnalysisApi, VersionApi
+    // 25-26 MockInterviewApi, OnboardingApi
+    c.add<ResumeAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new ResumeAnalysisApiImpl(c.read<BaseApiClient>());
+    }); // 27
+    // 28 VersionApi
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
@@ -139,7 +151,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
     }); // 35
-    // 36-37 MockInterviewRepository, ResumeAnalysisRepository
+    // 36 MockInterviewRepository
+    c.add<ResumeAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new ResumeAnalysisRepositoryImpl(c.read<ResumeAnalysisApi>());
+    }); // 37
     c.add<InterviewSharedPreferencesRepository>(Kind::Plain, [](ServiceContainer &) {
         return new InterviewSharedPreferencesRepository(PreferencesStore::shared());
     }); // 38
@@ -163,13 +178,20 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
                                                             c.read<ResumeImportAccountScopeProvider>());
     }); // 44
     c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
-    // 46 InterviewHomeHandoff
+    c.add<InterviewHomeHandoff>(Kind::Notifies, [](ServiceContainer &) { return new InterviewHomeHandoff(); }); // 46
     c.add<InterviewHomePrefsStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesInterviewHomePrefsStore(PreferencesStore::shared(),
                                                             c.read<ResumeImportAccountScopeProvider>());
     }); // 47
     // 48 OnboardingEntry
-    c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
-        return new ResumeImportCoordinator();
+    c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &c) {
+        auto *interviews = c.read<InterviewRepository>();
+        // The repository over the job API lives as long as the coordinator.
+        auto *coordinator = new ResumeImportCoordinator(
+            c.read<ResumeImportAccountScopeProvider>(),
+            [interviews](QString id) { return interviews->getResume(std::move(id)); },
+            c.read<ResumeImportPendingStore>(), nullptr);
+        coordinator->adoptRepository(std::make_unique<ResumeImportRepositoryImpl>(c.read<ResumeImportJobApi>()));
+        return coordinator;
     }); // 49
 }

@@ -193,6 +193,25 @@
     </message>
 </context>
 <context>
+    <name>BottomNavBar</name>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>Navigation</source>
+        <translation>导航</translation>
+    </message>
+</context>
+<context>
     <name>CaptchaDialog</name>
     <message>
         <source>Close</source>
@@ -234,6 +253,46 @@
     <message>
         <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+    <message>
+        <source>The current language or node does not support the chosen translation; translation was turned off.</source>
+        <translation>当前语言或节点不支持所选翻译，已关闭翻译。</translation>
+    </message>
+    <message>
+        <source>The chosen interview language is no longer available. Please confirm the new language.</source>
+        <translation>所选面试语言已不可用，请确认新的语言。</translation>
+    </message>
+    <message>
+        <source>The current interview language does not support the chosen translation; translation was turned off.</source>
+        <translation>当前面试语言不支持所选翻译，已关闭翻译。</translation>
+    </message>
+    <message>
+        <source>You can set at most 200 hotwords.</source>
+        <translation>最多可设置 200 个热词。</translation>
+    </message>
+    <message>
+        <source>Each hotword can have at most 64 characters.</source>
+        <translation>每个热词最多 64 个字符。</translation>
+    </message>
+    <message>
+        <source>Please choose a resume first.</source>
+        <translation>请先选择一份简历。</translation>
+    </message>
+    <message>
+        <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
+    </message>
+    <message>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
+    </message>
+    <message>
+        <source>No microphone was found. Connect a microphone and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
+    </message>
+    <message>
+        <source>Native audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
     </message>
 </context>
 <context>
@@ -301,6 +360,13 @@
     <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>HomeShellViewModel</name>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
     </message>
 </context>
 <context>
@@ -396,6 +462,105 @@
     <message>
         <source>Screenshot limit reached.</source>
         <translation>Screenshot limit reached.</translation>
+    </message>
+</context>
+<context>
+    <name>LikelyQuestionsPanel</name>
+    <message>
+        <source>Likely questions in this interview</source>
+        <translation>这场可能会问</translation>
+    </message>
+    <message>
+        <source>From the analysis of the job on the left; it follows when you change the job.</source>
+        <translation>来自左边这个岗位的分析，换岗位会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the job above; it follows when you change the job.</source>
+        <translation>来自上面这个岗位的分析，换岗位会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the resume on the left; it follows when you change the resume.</source>
+        <translation>来自左边这份简历的分析，换简历会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the resume above; it follows when you change the resume.</source>
+        <translation>来自上面这份简历的分析，换简历会跟着变</translation>
+    </message>
+    <message>
+        <source>Analyzing this job; the questions appear here when it is done.</source>
+        <translation>正在分析这个岗位，好了会自动显示</translation>
+    </message>
+    <message>
+        <source>Analyzing this resume; the questions appear here when it is done.</source>
+        <translation>正在分析这份简历，好了会自动显示</translation>
+    </message>
+    <message>
+        <source>Import a resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>导入简历后，这里会列出面试官最可能问你的问题。</translation>
+    </message>
+    <message>
+        <source>Analyze this resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>分析这份简历后，这里会列出面试官最可能问你的问题。</translation>
+    </message>
+    <message>
+        <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
+        <translation>这个岗位没分析成功。重新添加一次，分析好后这里会列出可能会问的题。</translation>
+    </message>
+    <message>
+        <source>The analysis of this resume failed. Analyze it again and the likely questions appear here.</source>
+        <translation>这份简历没分析成功。重新分析后，这里会列出可能会问的题。</translation>
+    </message>
+    <message>
+        <source>Could not read the analysis. Check the network and try again.</source>
+        <translation>没读到分析结果，检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>This job&apos;s analysis is of an older version and has no predicted questions. Add the job again to see the likely questions.</source>
+        <translation>这个岗位的分析是旧版的，没有预测问题。重新添加这个岗位，就能看到可能会问的题。</translation>
+    </message>
+    <message>
+        <source>This analysis lists no questions.</source>
+        <translation>这次分析没有列出问题。</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Analyze resume</source>
+        <translation>分析简历</translation>
+    </message>
+    <message>
+        <source>Add the job again</source>
+        <translation>重新添加岗位</translation>
+    </message>
+    <message>
+        <source>Analyze again</source>
+        <translation>重新分析</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>See the full analysis</source>
+        <translation>看完整分析</translation>
+    </message>
+    <message>
+        <source>Write your answer and it goes into the knowledge base; in the interview the AI answers your way.</source>
+        <translation>写下你的回答会存进知识库，面试时 AI 照你的说法答</translation>
+    </message>
+    <message>
+        <source>My answer is in the knowledge base</source>
+        <translation>我的回答已存进知识库</translation>
+    </message>
+    <message>
+        <source>Write my answer</source>
+        <translation>写我的回答</translation>
+    </message>
+    <message>
+        <source>See the full analysis · %1 questions in all</source>
+        <translation>看完整分析 · 共 %1 个问题</translation>
     </message>
 </context>
 <context>
@@ -683,6 +848,129 @@
     </message>
 </context>
 <context>
+    <name>MockInterviewAudio</name>
+    <message>
+        <source>%1 must be a Boolean.</source>
+        <translation>%1 必须是布尔值。</translation>
+    </message>
+    <message>
+        <source>%1 must be a Uint8List.</source>
+        <translation>%1 必须是 Uint8List。</translation>
+    </message>
+    <message>
+        <source>%1 must be a string.</source>
+        <translation>%1 必须是字符串。</translation>
+    </message>
+    <message>
+        <source>A new response cannot start with empty PCM.</source>
+        <translation>新的 response 不能从空 PCM 开始。</translation>
+    </message>
+    <message>
+        <source>Cannot configure voice processing: %1</source>
+        <translation>无法配置系统 Voice Processing：%1</translation>
+    </message>
+    <message>
+        <source>Empty PCM can only be the final marker of an existing response.</source>
+        <translation>空 PCM 只能作为已有 response 的最终 marker。</translation>
+    </message>
+    <message>
+        <source>Microphone access has not been granted.</source>
+        <translation>未获得麦克风权限。</translation>
+    </message>
+    <message>
+        <source>Microphone audio conversion failed.</source>
+        <translation>麦克风音频转换失败。</translation>
+    </message>
+    <message>
+        <source>No microphone input format is available.</source>
+        <translation>当前没有可用的麦克风输入格式。</translation>
+    </message>
+    <message>
+        <source>PCM must be S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是偶数字节的 S16LE 数据。</translation>
+    </message>
+    <message>
+        <source>PCM must be non-empty S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是非空、偶数字节的 S16LE 数据。</translation>
+    </message>
+    <message>
+        <source>The audio engine failed to start: %1</source>
+        <translation>音频引擎启动失败：%1</translation>
+    </message>
+    <message>
+        <source>The audio engine has been released.</source>
+        <translation>音频引擎已经释放。</translation>
+    </message>
+    <message>
+        <source>The audio engine has not started.</source>
+        <translation>音频引擎尚未启动。</translation>
+    </message>
+    <message>
+        <source>The echo canceller cannot run at this sample rate.</source>
+        <translation>回声消除无法在此采样率下运行。</translation>
+    </message>
+    <message>
+        <source>The native audio channel has been released.</source>
+        <translation>原生音频 channel 已释放。</translation>
+    </message>
+    <message>
+        <source>The playback queue has reached its hard limit of 120 seconds.</source>
+        <translation>播放队列已达到 120 秒硬上限。</translation>
+    </message>
+    <message>
+        <source>The previous response has not received isFinal yet; responses cannot be interleaved.</source>
+        <translation>前一个 response 尚未收到 isFinal，不能交错写入。</translation>
+    </message>
+    <message>
+        <source>The request belongs to an audio generation that has ended.</source>
+        <translation>请求属于已结束的音频 generation。</translation>
+    </message>
+    <message>
+        <source>The request does not belong to the current audio generation.</source>
+        <translation>请求不属于当前音频 generation。</translation>
+    </message>
+    <message>
+        <source>The response has ended and cannot be written to.</source>
+        <translation>response 已结束，不能继续写入。</translation>
+    </message>
+    <message>
+        <source>The system did not confirm the voice processing configuration.</source>
+        <translation>系统没有确认 Voice Processing 配置。</translation>
+    </message>
+    <message>
+        <source>The voice processing configuration changed after start.</source>
+        <translation>启动后 Voice Processing 配置发生变化。</translation>
+    </message>
+    <message>
+        <source>There is no response that can be interrupted.</source>
+        <translation>当前没有可打断的 response。</translation>
+    </message>
+    <message>
+        <source>arguments must be a map.</source>
+        <translation>arguments 必须是 map。</translation>
+    </message>
+    <message>
+        <source>clientLeaseId must not be empty.</source>
+        <translation>clientLeaseId 不能为空。</translation>
+    </message>
+    <message>
+        <source>generation must be a positive integer.</source>
+        <translation>generation 必须是正整数。</translation>
+    </message>
+    <message>
+        <source>responseId does not match the response that is playing.</source>
+        <translation>responseId 与当前播放 response 不一致。</translation>
+    </message>
+    <message>
+        <source>responseId must be unique within a generation.</source>
+        <translation>同一 generation 内 responseId 必须唯一。</translation>
+    </message>
+    <message>
+        <source>responseId must not be empty.</source>
+        <translation>responseId 不能为空。</translation>
+    </message>
+</context>
+<context>
     <name>MockInterviewFailure</name>
     <message>
         <source>Allow Kestrova to use the microphone in System Settings, then check again.</source>
@@ -779,6 +1067,49 @@
     <message>
         <source>The microphone&apos;s input format cannot be read.</source>
         <translation>无法读取麦克风输入格式。</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeImportCoordinator</name>
+    <message>
+        <source>A resume is already being imported</source>
+        <translation>已有简历正在导入</translation>
+    </message>
+    <message>
+        <source>No imports left</source>
+        <translation>导入次数已用完</translation>
+    </message>
+    <message>
+        <source>Not enough Kestrova points, please top up and try again</source>
+        <translation>Kestrova点不足，请充值后重试</translation>
+    </message>
+    <message>
+        <source>Resume upload failed, please try again</source>
+        <translation>简历上传失败，请重试</translation>
+    </message>
+    <message>
+        <source>The import price has changed, please confirm again</source>
+        <translation>导入价格已更新，请重新确认</translation>
+    </message>
+    <message>
+        <source>The resume import request failed</source>
+        <translation>简历导入请求失败</translation>
+    </message>
+    <message>
+        <source>The service returned a mismatched import job</source>
+        <translation>服务端返回了不匹配的导入任务</translation>
+    </message>
+    <message>
+        <source>The upload has expired, please choose the resume again</source>
+        <translation>上传凭证已过期，请重新选择简历</translation>
+    </message>
+    <message>
+        <source>Unable to confirm the signed-in account</source>
+        <translation>无法确认当前登录账号</translation>
+    </message>
+    <message>
+        <source>Unable to save the import state safely, please try again</source>
+        <translation>无法安全保存导入状态，请重试</translation>
     </message>
 </context>
 <context>
@@ -928,6 +1259,80 @@
     <message>
         <source>Redemption failed, please check if your code has been used</source>
         <translation>兑换失败，请确认您的兑换码是否已使用</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarNav</name>
+    <message>
+        <source>Features</source>
+        <translation>主要功能</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Mock Interview</source>
+        <translation>模拟面试</translation>
+    </message>
+    <message>
+        <source>Assessment Copilot</source>
+        <translation>笔试辅助</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>学习资料</translation>
+    </message>
+    <message>
+        <source>Interview Question Bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarUserFooter</name>
+    <message>
+        <source>Account menu</source>
+        <translation>账号菜单</translation>
+    </message>
+    <message>
+        <source>%1 Points</source>
+        <translation>%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>购买</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Logout confirmation</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

@@ -72,9 +72,14 @@ void RouteEntry::release(const QVariant &result)
     if (m_released)
         return;
     m_released = true;
-    // A shell's pages leave with it.
+    // A shell's pages leave with it, the parked tabs' pages too.
     for (RouteEntry *child : std::as_const(m_children))
         child->release();
+    for (const QList<RouteEntry *> &stack : std::as_const(m_parkedTabs)) {
+        for (RouteEntry *child : stack)
+            child->release();
+    }
+    m_parkedTabs.clear();
     emit popped(result);
     deleteWhenUnseen();
 }
@@ -94,6 +99,41 @@ void RouteEntry::resetChildren(RouteEntry *child)
     emit childrenChanged();
     for (RouteEntry *entry : old)
         entry->release();
+}
+
+void RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *()> &make)
+{
+    const QString currentTab = m_children.isEmpty() ? QString() : m_children.first()->path();
+    if (currentTab == page.path) {
+        if (m_children.first()->location() != page.location) {
+            resetChildren(make());
+            return;
+        }
+        // The tab's own first page again: back to it, as it was.
+        const QList<RouteEntry *> above = m_children.mid(1);
+        if (above.isEmpty())
+            return;
+        m_children = {m_children.first()};
+        emit childrenReset();
+        emit childrenChanged();
+        for (RouteEntry *entry : above)
+            entry->release();
+        return;
+    }
+    // Another tab: this one's stack waits, with its pages' view models, until it is shown again.
+    if (!m_children.isEmpty())
+        m_parkedTabs.insert(currentTab, m_children);
+    QList<RouteEntry *> next = m_parkedTabs.take(page.path);
+    if (!next.isEmpty() && next.first()->location() != page.location) {
+        for (RouteEntry *entry : std::as_const(next))
+            entry->release();
+        next.clear();
+    }
+    if (next.isEmpty())
+        next = {make()};
+    m_children = next;
+    emit childrenReset();
+    emit childrenChanged();
 }
 
 void RouteEntry::pushChild(RouteEntry *child)
@@ -405,6 +445,8 @@ RouteEntry *AppRouter::makeEntry(const RoutePage &page, QObject *parent)
 RouteEntry *AppRouter::makeShell(const RoutePage &page)
 {
     auto *shell = new RouteEntry(page, true, m_routes.componentUrlFor(kShellScreen), this);
+    if (m_services && m_routes.shellViewModel())
+        shell->adoptViewModel(m_routes.shellViewModel()(*m_services));
     shell->resetChildren(makeEntry(page, shell));
     return shell;
 }
@@ -454,7 +496,7 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
         keptShell = old.first();
 
     if (keptShell) {
-        keptShell->resetChildren(makeEntry(page, keptShell));
+        keptShell->showTab(page, [&] { return makeEntry(page, keptShell); });
         m_stack = {keptShell};
     } else if (page.inShell) {
         m_stack = {makeShell(page)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -75,6 +76,10 @@ public:
 
     // Shell stack operations.
     void resetChildren(RouteEntry *child);
+    // Shows the tab of the page: its kept stack when it was left at that very location,
+    // else a new page from make(); the stack left behind is kept for a later return. The
+    // current tab's own first location goes back to that page as it is.
+    void showTab(const RoutePage &page, const std::function<RouteEntry *()> &make);
     void pushChild(RouteEntry *child);
     RouteEntry *popChild();
 
@@ -94,6 +99,7 @@ private:
     QUrl m_componentUrl;
     QObject *m_viewModel = nullptr;
     QList<RouteEntry *> m_children;
+    QHash<QString, QList<RouteEntry *>> m_parkedTabs; // shell only: stacks of the tabs not shown
     QList<QPointer<QObject>> m_views;
     bool m_released = false;
 };

@@ -4,6 +4,7 @@
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/widgets/placeholder_view_model.h"
+#include "ui/home/view_models/home_shell_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/knowledge_base_view_model.h"
 #include "ui/interview/view_models/written_test_copilot_view_model.h"
@@ -285,6 +286,6 @@ constexpr RouteRow kRoutes[] = {
 
 const RouteTable &appRoutes()
 {
-    static const RouteTable table{kRoutes};
+    static const RouteTable table{kRoutes, HomeShellViewModel::create};
     return table;
 }

@@ -63,12 +63,19 @@ struct RoutePage {
     RouteViewModelFactory viewModel = nullptr;
 };
 
+// A new view model for the navigation shell's frame, owned by the shell's entry.
+using RouteShellViewModelFactory = QObject *(*)(ServiceContainer &services);
+
 // The decisions over a table of routes; no state, no QML.
 class RouteTable {
 public:
-    constexpr explicit RouteTable(std::span<const RouteRow> rows) : m_rows(rows) {}
+    constexpr explicit RouteTable(std::span<const RouteRow> rows, RouteShellViewModelFactory shellViewModel = nullptr)
+        : m_rows(rows), m_shellViewModel(shellViewModel)
+    {
+    }
 
     std::span<const RouteRow> rows() const { return m_rows; }
+    RouteShellViewModelFactory shellViewModel() const { return m_shellViewModel; }
     const RouteRow *find(const QString &path) const;
 
     // The guard: signed-out users stay on the sign-in pages, signed-in users away from them.
@@ -86,6 +93,7 @@ public:
 
 private:
     std::span<const RouteRow> m_rows;
+    RouteShellViewModelFactory m_shellViewModel = nullptr;
 };
 
 // The main window's routes.

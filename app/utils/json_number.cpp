@@ -140,6 +140,33 @@ struct Cursor {
     }
 };
 
+// The elements of the array at the cursor, read ahead without moving it: each its integer
+// value or none. None when the array does not read.
+std::optional<QList<std::optional<qint64>>> arrayElements(const Cursor &at)
+{
+    Cursor cur = at;
+    ++cur.pos; // '['
+    QList<std::optional<qint64>> out;
+    cur.skipSpace();
+    if (cur.peek() == ']')
+        return out;
+    while (true) {
+        QByteArrayView literal;
+        bool isNumber = false;
+        if (!cur.value(literal, isNumber))
+            return std::nullopt;
+        out.append(isNumber ? integerFromLiteral(literal) : std::nullopt);
+        cur.skipSpace();
+        if (cur.peek() == ',') {
+            ++cur.pos;
+            continue;
+        }
+        if (cur.peek() == ']')
+            return out;
+        return std::nullopt;
+    }
+}
+
 QString decodeKey(QByteArrayView token)
 {
     const QByteArrayView inner = token.sliced(1, token.size() - 2);
@@ -155,6 +182,7 @@ TopLevelNumberLiterals TopLevelNumberLiterals::scan(QByteArrayView json)
 {
     TopLevelNumberLiterals result;
     QHash<QString, QByteArray> found;
+    QHash<QString, QList<std::optional<qint64>>> arrays;
     Cursor cur{json};
     cur.skipSpace();
     if (cur.peek() != '{')
@@ -172,11 +200,17 @@ TopLevelNumberLiterals TopLevelNumberLiterals::scan(QByteArrayView json)
         if (cur.peek() != ':')
             return result;
         ++cur.pos;
+        cur.skipSpace();
+        const auto elements = cur.peek() == '[' ? arrayElements(cur) : std::nullopt;
         QByteArrayView literal;
         bool isNumber = false;
         if (!cur.value(literal, isNumber))
             return result;
         const QString key = decodeKey(keyToken);
+        if (elements)
+            arrays.insert(key, *elements);
+        else
+            arrays.remove(key);
         if (isNumber)
             found.insert(key, literal.toByteArray());
         else
@@ -191,6 +225,7 @@ TopLevelNumberLiterals TopLevelNumberLiterals::scan(QByteArrayView json)
         return result;
     }
     result.m_literals = std::move(found);
+    result.m_arrays = std::move(arrays);
     return result;
 }
 
@@ -198,6 +233,14 @@ std::optional<QByteArray> TopLevelNumberLiterals::literal(const QString &key) co
 {
     const auto it = m_literals.constFind(key);
     if (it == m_literals.cend())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QList<std::optional<qint64>>> TopLevelNumberLiterals::integerArray(const QString &key) const
+{
+    const auto it = m_arrays.constFind(key);
+    if (it == m_arrays.cend())
         return std::nullopt;
     return *it;
 }

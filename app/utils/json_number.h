@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QJsonValue>
 #include <QString>
 
@@ -32,9 +33,13 @@ public:
     std::optional<QByteArray> literal(const QString &key) const;
     // The member is a JSON number written as an integer that fits in 64 bits.
     std::optional<qint64> integer(const QString &key) const;
+    // For a member that is an array: per element, its value when it is a JSON number written
+    // as an integer that fits in 64 bits, else none. None when the member is not an array.
+    std::optional<QList<std::optional<qint64>>> integerArray(const QString &key) const;
 
 private:
     QHash<QString, QByteArray> m_literals;
+    QHash<QString, QList<std::optional<qint64>>> m_arrays;
 };
 
 } // namespace json_number

@@ -2,10 +2,13 @@
 #include "config/providers_remote.h"
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "engine.h"
+#include "local_service_fixture.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
+#include "resume_routes.h"
 #include "routing/app_router.h"
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -26,6 +29,7 @@ public:
 
 class FakeCoordinator : public ResumeImportCoordinator {
 public:
+    FakeCoordinator() : ResumeImportCoordinator(nullptr) {}
     QCoro::Task<> onAuthenticationChanged(bool signedIn) override
     {
         g_log << QStringLiteral("coordinator.auth(%1)").arg(signedIn ? "true" : "false");
@@ -44,6 +48,56 @@ public:
     {
         g_log << QStringLiteral("settings.initialize");
         co_return;
+    }
+};
+
+class FixedScope : public ResumeImportAccountScopeProvider {
+public:
+    QCoro::Task<Result<QString>> currentAccountScope() override
+    {
+        co_return Result<QString>::ok(QStringLiteral("account:startup"));
+    }
+};
+
+// The real list and the real coordinator against the local stand-in of the service; only
+// sign-in and the account are fixed.
+struct ServiceFixture {
+    LocalServiceFixture service;
+    Engine engine{QStringLiteral("main")};
+    ServiceContainer *container = new ServiceContainer(&engine);
+    FakeAuth *auth = nullptr;
+    MainApp *app = nullptr;
+
+    ServiceFixture()
+    {
+        using Kind = ServiceContainer::Kind;
+        providersRemote(*container, ServiceEnvironment{engine.appMessenger(),
+                                                       ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"),
+                                                                 service.port()}});
+        container->replace<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) { return new FakeSettings; });
+        container->replace<AuthRepository>(Kind::Notifies, [this](ServiceContainer &) { return auth = new FakeAuth; });
+        container->replace<ResumeImportAccountScopeProvider>(Kind::Plain,
+                                                             [](ServiceContainer &) { return new FixedScope; });
+        app = runMainApp(engine, container);
+    }
+    ResumeRoutesState &jobs() { return resumeRoutesState(service.service()); }
+    ResumeImportCoordinator *coordinator() { return container->read<ResumeImportCoordinator>(); }
+    void addJob(const QString &requestId)
+    {
+        ResumeRoutesState::Job job;
+        job.jobId = jobs().nextJobId++;
+        job.requestId = requestId;
+        job.status = QStringLiteral("queued");
+        job.createdAt = job.updatedAt = 1;
+        jobs().jobs.append(job);
+    }
+    QStringList requestIds()
+    {
+        QStringList ids;
+        for (const ResumeImportSession &session : coordinator()->sessions())
+            ids << session.requestId;
+        ids.sort();
+        return ids;
     }
 };
 
@@ -84,6 +138,7 @@ private slots:
     void sessionExpiredNavigatesToLogin_data();
     void sessionExpiredNavigatesToLogin();
     void disposedRootIgnoresLateWork();
+    void realCoordinatorFollowsSignInAndForeground();
     void entryPointsStartTheirOwnApps();
 };
 
@@ -170,6 +225,37 @@ void TestStartup::disposedRootIgnoresLateWork()
     emit f.auth->changed();
     f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
     QVERIFY(g_log.isEmpty());
+}
+
+void TestStartup::realCoordinatorFollowsSignInAndForeground()
+{
+    ServiceFixture f;
+    f.jobs().streamScript = QList<int>(20, ResumeRoutesState::kStreamSilent);
+    f.addJob(QStringLiteral("request-1"));
+    f.engine.notifyFrameRendered(); // signed out: nothing is asked of the service
+    QTest::qWait(100);
+    QVERIFY(f.coordinator()->sessions().isEmpty());
+    for (const auto &request : f.service.service().requests())
+        QVERIFY2(!request.path.startsWith(QLatin1String("/api/resumes")), qPrintable(request.path));
+
+    // Signing in recovers the account's imports.
+    f.auth->signedIn = true;
+    emit f.auth->changed();
+    QTRY_COMPARE(f.requestIds(), QStringList{QStringLiteral("request-1")});
+
+    // A sign-in notice of the same account does not recover again; a return to the
+    // foreground does.
+    f.addJob(QStringLiteral("request-2"));
+    emit f.auth->changed();
+    QTest::qWait(100);
+    QCOMPARE(f.requestIds(), QStringList{QStringLiteral("request-1")});
+    f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+    QTRY_COMPARE(f.requestIds(), (QStringList{QStringLiteral("request-1"), QStringLiteral("request-2")}));
+
+    // Signing out drops them at once.
+    f.auth->signedIn = false;
+    emit f.auth->changed();
+    QTRY_VERIFY(f.coordinator()->sessions().isEmpty());
 }
 
 void TestStartup::entryPointsStartTheirOwnApps()

@@ -400,6 +400,53 @@ private slots:
         QVERIFY(!f.router.canPop());
     }
 
+    // Each tab of the shell keeps its pages, and their view models, while another is shown.
+    void shellTabsKeepTheirStacks()
+    {
+        Fixture f(true);
+        f.settle();
+        RouteEntry *shell = f.router.top();
+        QPointer<RouteEntry> home = f.visible();
+        f.router.push(QStringLiteral("/copilot"));
+        f.settle();
+        QPointer<RouteEntry> pushed = f.visible();
+
+        f.router.go(QStringLiteral("/resumes"));
+        f.settle();
+        QPointer<RouteEntry> materials = f.visible();
+        QCOMPARE(shell->children(), QList<RouteEntry *>{materials});
+        QTest::qWait(1);
+        QVERIFY(home && pushed);
+
+        f.router.go(QStringLiteral("/"));
+        f.settle();
+        QCOMPARE(shell->children(), (QList<RouteEntry *>{home, pushed}));
+        QCOMPARE(f.router.location(), QStringLiteral("/copilot"));
+
+        // The tab's first location again: back to that page, the pushed one goes.
+        f.router.go(QStringLiteral("/"));
+        f.settle();
+        QCOMPARE(shell->children(), QList<RouteEntry *>{home});
+        QTRY_VERIFY(!pushed);
+
+        // A tab left at another location starts afresh at the new one.
+        f.router.go(QStringLiteral("/jd-analysis?view=create"));
+        f.settle();
+        QPointer<RouteEntry> created = f.visible();
+        f.router.go(QStringLiteral("/resumes"));
+        f.settle();
+        QCOMPARE(shell->children(), QList<RouteEntry *>{materials});
+        f.router.go(QStringLiteral("/jd-analysis"));
+        f.settle();
+        QCOMPARE(f.router.location(), QStringLiteral("/jd-analysis"));
+        QTRY_VERIFY(!created);
+
+        // Leaving the shell ends every tab's pages.
+        f.router.go(QStringLiteral("/onboarding"));
+        f.settle();
+        QTRY_VERIFY(!home && !materials);
+    }
+
     void pushedPageReturnsItsResult()
     {
         Fixture f(true);

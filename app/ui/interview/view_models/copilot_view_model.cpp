@@ -2,8 +2,11 @@
 
 #include "application/interview/interview_balance_monitor.h"
 #include "application/interview/interview_session_coordinator.h"
+#include "config/app_settings_provider.h"
+#include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "platform/audio/recorded_microphone_audio_source.h"
 #include "utils/detach.h"
 
 #include "clock.h"
@@ -49,18 +52,21 @@ QString CopilotViewModel::languageRejectedNoticeText()
 CopilotViewModel::CopilotViewModel(QObject *parent) : QObject(parent) { m_disposed = true; }
 
 CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
-                                   InterviewRepository *repository, InterviewAudioSource *desktopAudioSource,
-                                   Clock *clock, QObject *parent)
+                                   InterviewRepository *repository, DesktopAudioCaptureClient *captureClient,
+                                   Clock *clock, AppSettingsProvider *appSettings, QObject *parent)
     : QObject(parent), m_preferences(preferences), m_repository(repository), m_clock(clock ? clock : Clock::system()),
-      m_usesNativeAudioCapture(desktopAudioSource != nullptr)
+      m_appSettings(appSettings), m_captureClient(captureClient), m_usesNativeAudioCapture(captureClient != nullptr)
 {
+    _createNativeAudioSource();
     m_settings = m_settings.copyWith({.mode = InterviewCopilotSessionMode::doubleStream,
                                       .speechLanguageCode = QStringLiteral("zh-CN"),
                                       .knowledgeBaseEnabled = true,
                                       .silenceTimeout = kDefaultSilenceTimeoutMs});
-    // The desktop has no library-side microphone: the host captures it.
+    // Always present, started only when a request asks for it: on the desktop the host
+    // captures the microphone, so this source stays dormant.
+    m_microphoneSource = std::make_unique<RecordedMicrophoneAudioSource>(MicrophoneAudioRecorderFactory{}, m_clock);
     m_coordinator = std::make_unique<InterviewSessionCoordinator>(
-        analytics, repository, nullptr, desktopAudioSource, false,
+        analytics, repository, m_microphoneSource.get(), m_nativeAudioSource.get(), false,
         [this](const InterviewSessionDiagnosticsSnapshot &snapshot) { return buildDiagnosticsPayload(snapshot); },
         m_clock);
     _connectCoordinator();
@@ -313,29 +319,6 @@ void CopilotViewModel::setInterviewJdAttachment(std::optional<InterviewJdAttachm
     emit stateChanged();
 }
 
-void CopilotViewModel::setSpeechLanguage(const QString &code, std::optional<QString> translateTo)
-{
-    if (isLanguageChoiceFrozen())
-        return;
-    m_settings = m_settings.copyWith({.speechLanguageCode = code,
-                                      .translateToCode = std::optional<std::optional<QString>>(translateTo)});
-    emit stateChanged();
-}
-
-bool CopilotViewModel::selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node)
-{
-    if (isLanguageChoiceFrozen())
-        return false;
-    const std::optional<QString> id = node ? std::optional<QString>(node->first) : std::nullopt;
-    const std::optional<QString> region = node ? std::optional<QString>(node->second) : std::nullopt;
-    if (m_settings.selectedEdgeNodeId == id && m_settings.selectedEdgeRegion == region)
-        return false;
-    m_settings = m_settings.copyWith({.selectedEdgeNodeId = std::optional<std::optional<QString>>(id),
-                                      .selectedEdgeRegion = std::optional<std::optional<QString>>(region)});
-    emit stateChanged();
-    return true;
-}
-
 bool CopilotViewModel::isLanguageChoiceFrozen() const
 {
     return m_sessionStarting
@@ -349,16 +332,6 @@ bool CopilotViewModel::canStartWithInterviewLanguages() const
     const QString node = m_settings.selectedEdgeNodeId.value_or(QStringLiteral("main"));
     return m_languageCatalog->nodeId == node
         && m_languageCatalog->allows(m_settings.speechLanguageCode, m_settings.translateToCode);
-}
-
-bool CopilotViewModel::isSelectedInterviewEdgeNodeAvailable() const
-{
-    if (!m_settings.selectedEdgeNodeId)
-        return true;
-    for (const InterviewEdgeNode &node : m_edgeNodes)
-        if (node.id == *m_settings.selectedEdgeNodeId && node.region == m_settings.selectedEdgeRegion.value_or(QString()))
-            return node.healthy && node.ready;
-    return false;
 }
 
 int CopilotViewModel::interviewPointsPerMinuteForRegion(bool usesEdgeNode) const
@@ -401,22 +374,8 @@ QCoro::Task<Result<void>> CopilotViewModel::_load()
 
 QCoro::Task<Result<void>> CopilotViewModel::_loadHotwords()
 {
-    QPointer<CopilotViewModel> self = this;
-    const auto hotwords = co_await m_repository->listInterviewHotwords();
-    if (self && hotwords.isOk())
-        m_hotwords = hotwords.value();
-    co_return Result<void>::ok();
-}
-
-QCoro::Task<Result<void>> CopilotViewModel::_loadEdgeNodes()
-{
-    QPointer<CopilotViewModel> self = this;
-    const quint64 generation = ++m_edgeNodesGeneration;
-    const auto nodes = co_await m_repository->listInterviewEdgeNodes();
-    if (self && !m_disposed && generation == m_edgeNodesGeneration && nodes.isOk()) {
-        m_edgeNodes = nodes.value();
-        emit stateChanged();
-    }
+    // A failure shows in hotwordsError; it does not fail the load.
+    (void)co_await reloadInterviewHotwords();
     co_return Result<void>::ok();
 }
 
@@ -462,30 +421,6 @@ void CopilotViewModel::_syncSelectedResumeWithLoadedResumes()
     m_settings = m_settings.copyWith({.resume = std::optional<std::optional<Thread>>(chosen.value_or(m_resumes.first()))});
 }
 
-QCoro::Task<Result<void>> CopilotViewModel::reloadInterviewLanguages()
-{
-    const quint64 generation = ++m_languageGeneration;
-    const std::optional<QString> node = m_settings.selectedEdgeNodeId;
-    QPointer<CopilotViewModel> self = this;
-    const auto load = co_await m_repository->getInterviewLanguages(QStringLiteral("zh-CN"), node);
-    if (!self || m_disposed || generation != m_languageGeneration || node != m_settings.selectedEdgeNodeId)
-        co_return Result<void>::ok();
-    if (isLanguageChoiceFrozen()) {
-        m_languageCatalogStale = true;
-        co_return Result<void>::ok();
-    }
-    m_languageCatalogStale = false;
-    if (load.isError()) {
-        m_languageCatalogFailed = true;
-        emit stateChanged();
-        co_return Result<void>::error(load.errorPtr());
-    }
-    m_languageCatalogFailed = false;
-    m_languageCatalog = load.value().catalog;
-    emit stateChanged();
-    co_return Result<void>::ok();
-}
-
 // --- start and stop ---
 
 QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool startMicrophoneCapture)
@@ -497,6 +432,13 @@ QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool sta
     if (!isSelectedInterviewEdgeNodeAvailable())
         co_return StartResult::error(CopilotStartException(edgeNodeUnavailableText()));
     m_sessionStarting = true;
+    QPointer<CopilotViewModel> self = this;
+    // The session's capture replaces the sound check's.
+    if (m_nativeAudioCheckRunning) {
+        co_await stopNativeAudioCheck();
+        if (!self)
+            co_return StartResult::ok(InterviewSessionStartOutcome::superseded);
+    }
     setReturnToLanguageSettings(false);
     setBalanceExhausted(false);
 
@@ -509,7 +451,6 @@ QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool sta
     request.useDesktopAudio = true;
     request.startMicrophoneCapture = startMicrophoneCapture;
 
-    QPointer<CopilotViewModel> self = this;
     InterviewSessionStartOperationResult operation;
     try {
         operation = co_await m_coordinator->startSessionOperation(
@@ -645,6 +586,7 @@ QCoro::Task<> CopilotViewModel::dispose()
         disconnect(app, nullptr, this, nullptr);
     ++m_edgeNodesGeneration;
     ++m_languageGeneration;
+    ++m_edgeLatencyGeneration;
     // Each step on its own: one that fails never keeps the socket or capture running.
     try {
         stopBalanceMonitorForDispose();
@@ -655,5 +597,17 @@ QCoro::Task<> CopilotViewModel::dispose()
         co_await disposeActiveConnectionsAndRecorder();
     } catch (const std::exception &e) {
         qCWarning(lcCopilot) << "Closing the session failed:" << e.what();
+    }
+    try {
+        if (m_edgeLatencyProbe)
+            m_edgeLatencyProbe->close();
+    } catch (const std::exception &e) {
+        qCWarning(lcCopilot) << "Closing the latency probe failed:" << e.what();
+    }
+    // The sound check: stop listening, and ask the host to stop without waiting for it.
+    m_nativeAudioSubscription.reset();
+    if (m_nativeAudioCheckRunning && m_captureClient) {
+        m_nativeAudioCheckRunning = false;
+        detach(m_captureClient->stop(), nullptr, "stop the sound check on dispose");
     }
 }

@@ -5,17 +5,22 @@
 #include "domain/models/interview/interview_billing.h"
 #include "domain/models/interview/interview_copilot_message.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
+#include "domain/models/interview/interview_edge_latency.h"
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/interview/interview_language_catalog.h"
 #include "domain/models/interview/interview_message_reducer.h"
 #include "domain/models/interview/interview_model_tier.h"
 #include "domain/models/resume/thread.h"
+#include "platform/audio/desktop_audio_capture_client.h"
+#include "platform/audio/mobile_microphone_audio_source.h"
 #include "utils/command.h"
 #include "utils/completion.h"
 #include "utils/ordered_json.h"
+#include "utils/signal_subscription.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QUrl>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -27,9 +32,11 @@
 #include <optional>
 
 class AppAnalyticsService;
+class AppSettingsProvider;
 class Clock;
 class InterviewAudioSource;
 class InterviewBalanceMonitor;
+class InterviewEdgeLatencyProbe;
 class InterviewRepository;
 class InterviewSessionCoordinator;
 class InterviewSharedPreferencesRepository;
@@ -98,13 +105,21 @@ public:
     static QString languagesUnavailableText();
     static QString edgeNodeUnavailableText();
     static QString languageRejectedNoticeText();
+    static QString translationOffByReloadNoticeText();
+    static QString speechLanguageGoneNoticeText();
+    static QString translationOffBySpeechLanguageNoticeText();
+    static QString tooManyHotwordsText();
+    static QString hotwordTooLongText();
+    static QString chooseResumeFirstText();
 
     // For the router's typed extra in tests; a real one comes from the home screen.
     explicit CopilotViewModel(QObject *parent = nullptr);
-    // desktopAudioSource: the host's capture (the view model does not own it).
+    // captureClient: the host's desktop capture (lives as long as the container; null where the
+    // platform has none). appSettings: the interface language, which the language catalogue's
+    // labels follow (Chinese without it).
     CopilotViewModel(AppAnalyticsService *analytics, InterviewSharedPreferencesRepository *preferences,
-                     InterviewRepository *repository, InterviewAudioSource *desktopAudioSource, Clock *clock = nullptr,
-                     QObject *parent = nullptr);
+                     InterviewRepository *repository, DesktopAudioCaptureClient *captureClient, Clock *clock = nullptr,
+                     AppSettingsProvider *appSettings = nullptr, QObject *parent = nullptr);
     ~CopilotViewModel() override;
 
     // Notifiers.
@@ -152,10 +167,51 @@ public:
     // Choices before a session.
     void setInterviewResume(std::optional<Thread> resume);
     void setInterviewJdAttachment(std::optional<InterviewJdAttachment> attachment);
-    void setSpeechLanguage(const QString &code, std::optional<QString> translateTo);
-    // Selects a processing node (none: the main server); false when nothing changed or the
-    // language choice is frozen.
+    // Speech language and translation (ignored while the choice is frozen, or for a code the
+    // node's catalogue does not offer).
+    std::optional<InterviewLanguageCatalog> interviewLanguageCatalog() const;
+    QList<InterviewLanguageOption> interviewLanguages() const;
+    QList<InterviewLanguageOption> interviewTranslationTargets() const;
+    void setInterviewSpeechLanguageCode(const QString &code);
+    QString interviewSpeechLanguageLabel() const;
+    void setTranslateToCode(std::optional<QString> code);
+    QString interviewTranslationLabel() const; // empty without a target
+    bool languageCatalogLoading() const { return m_languageCatalogLoading; }
+    std::shared_ptr<const AppException> languageCatalogError() const { return m_languageCatalogError; }
+    QString languageCatalogErrorText() const;
+
+    // Hotwords, stored on the service.
+    static constexpr int kMaxHotwords = 200;
+    static constexpr int kMaxHotwordCodePoints = 64;
+    static QStringList normalizeHotwordTexts(const QStringList &texts);
+    QList<InterviewHotword> interviewHotwords() const { return m_hotwords; }
+    QCoro::Task<Result<QList<InterviewHotword>>> reloadInterviewHotwords();
+    QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList texts);
+    // A proposal that is not saved; the editor merges it and saves through replace.
+    QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords();
+    bool hotwordsLoading() const { return m_hotwordsLoading; }
+    bool hotwordsSaving() const { return m_hotwordsSaving; }
+    bool hotwordsGenerating() const { return m_hotwordsGenerating; }
+    QString hotwordsError() const { return m_hotwordsError.value_or(QString()); }
+    // Processing nodes. Selects a listed, usable node by id and region (none: the main
+    // server) and reloads the languages; false when nothing changed, the node is not usable
+    // or a session is starting or running.
     bool selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node);
+    std::optional<InterviewEdgeNode> selectedInterviewEdgeNode() const;
+    QCoro::Task<Result<QList<InterviewEdgeNode>>> reloadInterviewEdgeNodes();
+    bool edgeNodesLoading() const { return m_edgeNodesLoading; }
+    QString edgeNodesError() const { return m_edgeNodesError.value_or(QString()); }
+    // One pass over the main server and every listed node, all at once; a newer pass makes
+    // the older one's results stale.
+    QCoro::Task<> measureInterviewEdgeLatencies();
+    InterviewEdgeLatency interviewEdgeLatencyForNode(const InterviewEdgeNode &node) const;
+    InterviewEdgeLatency mainServerLatency() const { return m_mainServerLatency; }
+    bool edgeLatenciesMeasuring() const { return m_edgeLatenciesMeasuring; }
+    // The probe is made on first use and closed by dispose(); without a factory every
+    // measurement shows as unreachable.
+    using EdgeLatencyProbeFactory = std::function<std::shared_ptr<InterviewEdgeLatencyProbe>()>;
+    void setEdgeLatencyProbeFactory(EdgeLatencyProbeFactory factory) { m_edgeLatencyProbeFactory = std::move(factory); }
+    static QUrl defaultMainServerPingUrl();
 
     bool canStartWithInterviewLanguages() const;
     bool isSelectedInterviewEdgeNodeAvailable() const;
@@ -200,6 +256,34 @@ public:
     std::optional<std::chrono::microseconds> takeStoreReviewEligibleSession();
     OrderedJsonObject buildDiagnosticsPayload(const InterviewSessionDiagnosticsSnapshot &snapshot) const;
 
+    // Capture mode, permissions and the sound check of the host's desktop capture.
+    static QString screenRecordingPermissionText();
+    static QString microphonePermissionText();
+    static QString noMicrophoneText();
+    static QString nativeCaptureUnavailableText();
+    // A source counts as heard above these; the meter shows the level on a 0..1 curve.
+    static bool isNativeAudioHeard(double rms, double peak);
+    static double nativeAudioVisualLevel(double rms, double peak);
+    void setInterviewMode(InterviewCopilotSessionMode mode);
+    DesktopAudioCaptureSources nativeAudioCaptureSources() const;
+    QCoro::Task<Result<void>> checkNativeAudioPermissions();
+    QCoro::Task<Result<void>> requestNativeMicrophonePermission();
+    // Asks for the mode's sources, then starts the sound check.
+    QCoro::Task<Result<void>> requestNativeAudioPermissions();
+    QCoro::Task<Result<void>> startNativeAudioCheck();
+    // Never fails: a failing host stop is kept in nativeAudioError.
+    QCoro::Task<> stopNativeAudioCheck();
+    bool nativeAudioPermissionsReady() const;
+    bool nativeAudioDetectionComplete() const;
+    bool nativeScreenCaptureGranted() const { return m_nativeScreenCaptureGranted; }
+    bool nativeMicrophoneGranted() const { return m_nativeMicrophoneGranted; }
+    bool nativeMicrophoneDevicePresent() const { return m_nativeMicrophoneDevicePresent; }
+    bool nativeAudioCheckRunning() const { return m_nativeAudioCheckRunning; }
+    bool nativeSystemAudioHeard() const { return m_nativeSystemAudioHeard; }
+    bool nativeMicrophoneHeard() const { return m_nativeMicrophoneHeard; }
+    double nativeSystemAudioLevel() const { return m_nativeSystemAudioLevel; }
+    double nativeMicrophoneLevel() const { return m_nativeMicrophoneLevel; }
+    QString nativeAudioError() const { return m_nativeAudioError.value_or(QString()); }
     CaptureMode captureMode() const { return m_captureMode; }
     // "automatic" or "advanced", and the sources that mode captures joined by a comma.
     QString captureModeName() const;
@@ -259,6 +343,8 @@ private:
     QCoro::Task<Result<void>> _loadHotwords();
     QCoro::Task<Result<void>> _loadEdgeNodes();
     QCoro::Task<Result<void>> _loadInitialResumes();
+    std::shared_ptr<InterviewEdgeLatencyProbe> _edgeLatencyProbe();
+    QCoro::Task<> _measureEdgeLatency(QUrl address, std::optional<std::pair<QString, QString>> node, quint64 generation);
     QCoro::Task<Result<ListThreads>> _listResumes(int page);
     QCoro::Task<Result<void>> _loadSilenceTimeout();
     QCoro::Task<Result<void>> _loadKnowledgeBase();
@@ -276,6 +362,12 @@ private:
                                                                      std::optional<InterviewAnswerInstruction> newCurrent,
                                                                      QList<InterviewAnswerInstruction> newList);
     void _syncSelectedResumeWithLoadedResumes();
+    void _createNativeAudioSource();
+    void _setInterviewCaptureMode(CaptureMode mode);
+    void _clearNativeAudioCheckState();
+    void _applyNativeAudioPermissionStatus(const DesktopAudioCapturePermissionStatus &status);
+    QString _microphoneMissingText() const;
+    void _handleNativeAudioCheckEvent(const DesktopAudioCaptureEvent &event);
     QCoro::Task<> _handleLanguageRejection();
     void _startBalanceMonitor();
     void _stopBalanceMonitor();
@@ -291,6 +383,11 @@ private:
     UserRatingRepository *m_ratings = nullptr;
     InterviewRepository *m_repository = nullptr;
     QPointer<Clock> m_clock;
+    QPointer<AppSettingsProvider> m_appSettings;
+    QPointer<DesktopAudioCaptureClient> m_captureClient;
+    // Destroyed after the coordinator that drives it.
+    std::unique_ptr<MobileMicrophoneAudioSource> m_microphoneSource;
+    std::unique_ptr<InterviewAudioSource> m_nativeAudioSource;
     std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
     InterviewBalanceMonitor *m_balance = nullptr;
     InterviewMessageReducer m_reducer;
@@ -319,13 +416,40 @@ private:
     bool m_microphonePermissionGranted = false; // the library's own microphone; never on the desktop
     bool m_usesNativeAudioCapture = false;
     CaptureMode m_captureMode = CaptureMode::advanced;
+    std::unique_ptr<SignalSubscription> m_nativeAudioSubscription;
+    bool m_nativeScreenCaptureGranted = false;
+    bool m_nativeMicrophoneGranted = false;
+    bool m_nativeMicrophoneDevicePresent = true;
+    bool m_nativeAudioCheckRunning = false;
+    bool m_nativeSystemAudioHeard = false;
+    bool m_nativeMicrophoneHeard = false;
+    double m_nativeSystemAudioLevel = 0;
+    double m_nativeMicrophoneLevel = 0;
+    std::optional<QString> m_nativeAudioError;
     QList<InterviewHotword> m_hotwords;
     QList<InterviewEdgeNode> m_edgeNodes;
     std::optional<InterviewLanguageCatalog> m_languageCatalog;
     quint64 m_languageGeneration = 0;
     quint64 m_edgeNodesGeneration = 0;
+    bool m_edgeNodesLoading = false;
+    std::optional<QString> m_edgeNodesError;
+    QHash<std::pair<QString, QString>, InterviewEdgeLatency> m_edgeLatencies;
+    InterviewEdgeLatency m_mainServerLatency;
+    quint64 m_edgeLatencyGeneration = 0;
+    bool m_edgeLatenciesMeasuring = false;
+    EdgeLatencyProbeFactory m_edgeLatencyProbeFactory;
+    std::shared_ptr<InterviewEdgeLatencyProbe> m_edgeLatencyProbe;
+    QUrl m_mainServerPingUrl = defaultMainServerPingUrl();
     bool m_languageCatalogFailed = false;
     bool m_languageCatalogStale = false;
+    bool m_languageCatalogLoading = false;
+    bool m_languageCatalogApplied = false;
+    std::shared_ptr<const AppException> m_languageCatalogError;
+    std::optional<QString> m_selectedSpeechLanguageCode;
+    bool m_hotwordsLoading = false;
+    bool m_hotwordsSaving = false;
+    bool m_hotwordsGenerating = false;
+    std::optional<QString> m_hotwordsError;
     std::optional<QString> m_languageNotice;
 
     std::optional<QString> m_errorMessage;

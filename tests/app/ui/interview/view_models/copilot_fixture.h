@@ -85,8 +85,8 @@ struct Copilot {
             preferences->writes.clear();
         }
         h.service.script = {};
-        vm.reset(failingDispose ? new FailingDisposeViewModel(&h.analytics, preferences.get(), &repository, &h.desktop, &h.clock)
-                                : new CopilotViewModel(&h.analytics, preferences.get(), &repository, &h.desktop, &h.clock));
+        vm.reset(failingDispose ? new FailingDisposeViewModel(&h.analytics, preferences.get(), &repository, &h.capture, &h.clock)
+                                : new CopilotViewModel(&h.analytics, preferences.get(), &repository, &h.capture, &h.clock));
     }
     ~Copilot()
     {

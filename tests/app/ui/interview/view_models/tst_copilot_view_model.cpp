@@ -86,19 +86,20 @@ private slots:
 
     void unavailableNodeOpensNoSocket_data()
     {
-        QTest::addColumn<QString>("node");
-        QTest::addColumn<QString>("region");
-        QTest::newRow("not ready") << "edge-hk-1" << "hk";
-        QTest::newRow("gone") << "edge-gone" << "cn-shanghai";
+        QTest::addColumn<bool>("gone"); // else no longer ready
+        QTest::newRow("not ready") << false;
+        QTest::newRow("gone") << true;
     }
     void unavailableNodeOpensNoSocket()
     {
-        QFETCH(QString, node);
-        QFETCH(QString, region);
+        QFETCH(bool, gone);
         Copilot c;
         QVERIFY(c.waitForLoad());
-        QVERIFY(c.vm->selectInterviewEdgeNode(std::pair(node, region)));
+        QVERIFY(c.vm->selectInterviewEdgeNode(std::pair(QString("edge-sh-1"), QString("cn-shanghai"))));
         QVERIFY(awaitTask(c.vm->reloadInterviewLanguages()).isOk());
+        (gone ? c.h.service.hiddenEdgeNodes : c.h.service.unreadyEdgeNodes) << QStringLiteral("edge-sh-1");
+        QVERIFY(awaitTask(c.vm->reloadInterviewEdgeNodes()).isOk());
+        QCOMPARE(c.vm->sessionSettings().selectedEdgeNodeId, std::optional<QString>("edge-sh-1")); // stays chosen
         QVERIFY(c.vm->canStartWithInterviewLanguages());
         const auto result = c.start();
         QCOMPARE(errorText(result), CopilotViewModel::edgeNodeUnavailableText());

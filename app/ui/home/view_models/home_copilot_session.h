@@ -1,0 +1,71 @@
+#pragma once
+
+#include "domain/models/interview/interview_copilot_session_settings.h"
+#include "domain/models/interview/interview_edge_node.h"
+#include "domain/models/resume/thread.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <utility>
+
+class CopilotViewModel;
+
+// What the home interview controller reads and sets of the session view model it owns.
+// Kept narrow so the controller's rules can be driven by a fake in tests.
+class HomeCopilotSession : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual InterviewCopilotSessionSettings settings() const = 0;
+    virtual void setSessionMode(InterviewCopilotSessionMode mode) = 0;
+    virtual void setInterviewResume(std::optional<Thread> resume) = 0;
+    virtual void setInterviewJdAttachment(std::optional<InterviewJdAttachment> attachment) = 0;
+    virtual bool selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node) = 0;
+
+    virtual QList<Thread> resumes() const = 0;
+    // The first resume page has loaded, successfully or not.
+    virtual bool resumesSettled() const = 0;
+    virtual QList<InterviewEdgeNode> edgeNodes() const = 0;
+    virtual bool edgeNodesLoading() const = 0;
+    virtual bool edgeNodesLoadFailed() const = 0;
+
+    // Runs the resume-by-id command once it is idle; the record when it was read.
+    virtual QCoro::Task<std::optional<Thread>> fetchResume(QString id) = 0;
+
+    // The session view model itself, for the screens that take it as a route extra.
+    virtual QObject *viewModel() const = 0;
+    virtual void dispose() = 0;
+
+signals:
+    // Anything above may have changed.
+    void changed();
+};
+
+// The session over the real copilot view model, which it takes over.
+class CopilotViewModelSession : public HomeCopilotSession {
+    Q_OBJECT
+public:
+    explicit CopilotViewModelSession(CopilotViewModel *copilot, QObject *parent = nullptr);
+
+    InterviewCopilotSessionSettings settings() const override;
+    void setSessionMode(InterviewCopilotSessionMode mode) override;
+    void setInterviewResume(std::optional<Thread> resume) override;
+    void setInterviewJdAttachment(std::optional<InterviewJdAttachment> attachment) override;
+    bool selectInterviewEdgeNode(std::optional<std::pair<QString, QString>> node) override;
+    QList<Thread> resumes() const override;
+    bool resumesSettled() const override;
+    QList<InterviewEdgeNode> edgeNodes() const override;
+    bool edgeNodesLoading() const override;
+    bool edgeNodesLoadFailed() const override;
+    QCoro::Task<std::optional<Thread>> fetchResume(QString id) override;
+    QObject *viewModel() const override;
+    void dispose() override;
+
+private:
+    QPointer<CopilotViewModel> m_copilot;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "data/services/analytics/app_analytics_service.h"
+#include "domain/models/interview/interview_edge_node.h"
+#include "domain/models/interview/interview_home_choices.h"
+#include "domain/models/interview/interview_jd_attachment.h"
+#include "domain/models/resume/thread.h"
+#include "domain/models/user/user_profile.h"
+
+#include <QCoroTask>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcHomeController)
+
+#include "ui/home/view_models/home_copilot_session.h"
+class InterviewDefaultJdStore;
+class InterviewHomeHandoff;
+class InterviewHomePrefsStore;
+class PointsChangedSignal;
+class UserRepository;
+
+// Owner of what the user chooses on the home screen before a live interview: mode, answer
+// surface, resume, JD, edge node and the balance against the start cost. Remembers the
+// choices across runs, applies hand-offs from other screens once the remembered ones are
+// restored, and keeps the balance in step with the app-wide points signal.
+class HomeInterviewController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    Q_PROPERTY(int mode READ modeValue NOTIFY changed)
+    Q_PROPERTY(int answerSurface READ answerSurfaceValue NOTIFY changed)
+    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed)
+    Q_PROPERTY(bool hasEnoughPoints READ hasEnoughPoints NOTIFY changed)
+    Q_PROPERTY(int requiredStartPoints READ requiredStartPoints NOTIFY changed)
+    Q_PROPERTY(bool restored READ isRestored NOTIFY changed)
+    Q_PROPERTY(QObject *copilot READ copilotViewModel CONSTANT)
+
+public:
+    struct Services {
+        AppAnalyticsService *analytics = nullptr;
+        UserRepository *users = nullptr;
+        InterviewHomePrefsStore *homePrefs = nullptr; // optional
+        InterviewDefaultJdStore *defaultJd = nullptr; // optional
+        PointsChangedSignal *points = nullptr;        // optional
+        InterviewHomeHandoff *handoff = nullptr;      // optional
+    };
+
+    // Takes over the session (disposed with the controller). Starts restoring and the
+    // first balance read at once.
+    HomeInterviewController(Services services, HomeCopilotSession *copilot, bool desktop = true,
+                            QObject *parent = nullptr);
+    ~HomeInterviewController() override;
+
+    HomeInterviewMode mode() const { return m_mode; }
+    DesktopAnswerSurface answerSurface() const { return m_answerSurface; }
+    const std::optional<UserProfile> &profile() const { return m_profile; }
+    HomeCopilotSession *copilot() const { return m_copilot; }
+    QObject *copilotViewModel() const;
+    bool isDesktop() const { return m_desktop; }
+    bool isRestored() const { return m_restored; }
+    bool isDisposed() const { return m_disposed; }
+
+    // An unknown balance never blocks a start.
+    bool hasEnoughPoints() const;
+    int requiredStartPoints() const;
+
+    QCoro::Task<> refreshPoints(bool announce = true);
+    void selectMode(HomeInterviewMode mode);
+    void selectAnswerSurface(DesktopAnswerSurface surface);
+    Q_INVOKABLE void selectMode(int mode) { selectMode(static_cast<HomeInterviewMode>(mode)); }
+    Q_INVOKABLE void selectAnswerSurface(int surface) { selectAnswerSurface(static_cast<DesktopAnswerSurface>(surface)); }
+    void selectResume(const Thread &resume);
+    void selectJob(const InterviewJdAttachment &job);
+    QCoro::Task<bool> needsSoundCheck();
+    QCoro::Task<> markSoundChecked();
+
+    // One "home_action" event with the home's base properties; given keys replace them.
+    void track(const QString &action, const AnalyticsProperties &properties = {});
+
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    int modeValue() const { return static_cast<int>(m_mode); }
+    int answerSurfaceValue() const { return static_cast<int>(m_answerSurface); }
+    QVariant pointsBalanceValue() const;
+
+    QCoro::Task<> restore();
+    void onCopilotChanged();
+    void applyRememberedResume();
+    QCoro::Task<> fetchRememberedResume(QString id);
+    void applyRememberedEdge();
+    void rememberChoices();
+    void applyHandoff();
+    void onPointsChanged();
+    void notifyGuarded();
+
+    Services m_services;
+    QPointer<HomeCopilotSession> m_copilot;
+    bool m_desktop = true;
+    bool m_disposed = false;
+    HomeInterviewMode m_mode = HomeInterviewMode::advanced;
+    DesktopAnswerSurface m_answerSurface = DesktopAnswerSurface::thisComputer;
+    std::optional<UserProfile> m_profile;
+    bool m_announcing = false;
+    bool m_restored = false;
+    std::optional<QString> m_rememberedResumeId;
+    bool m_resumeApplied = false;
+    bool m_resumeFetchPending = false;
+    std::optional<QString> m_lastWrittenResumeId;
+    std::optional<InterviewEdgeChoice> m_rememberedEdge;
+    bool m_edgeApplied = false;
+    std::optional<QString> m_lastEdgeKey;
+    std::optional<qint64> m_lastJdAttemptId;
+    bool m_jdTracking = false;
+};

@@ -1,0 +1,83 @@
+#include "ui/home/view_models/home_shell_view_model.h"
+
+#include "config/app_links.h"
+#include "config/service_container.h"
+#include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/api/api_client.h"
+#include "routing/app_router.h"
+#include "routing/route_extras.h"
+#include "routing/route_table.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/home/view_models/sidebar_user_footer_view_model.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool homeRouteMatches(const QString &route, const QStringList &extraRoutes, const QString &path)
+{
+    if (route == QLatin1String("/"))
+        return path == route;
+    QStringList routes{route};
+    routes.append(extraRoutes);
+    for (const QString &candidate : routes) {
+        if (path == candidate || path.startsWith(candidate + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+HomeShellViewModel::HomeShellViewModel(SidebarUserFooterViewModel *footer, NotificationManager *notifications,
+                                       QString webSite, QObject *parent)
+    : QObject(parent), m_footer(footer), m_notifications(notifications), m_webSite(std::move(webSite))
+{
+    m_footer->setParent(this);
+}
+
+QObject *HomeShellViewModel::create(ServiceContainer &services)
+{
+    QPointer<ResumeImportCoordinator> imports = services.read<ResumeImportCoordinator>();
+    auto importJobs = [imports] {
+        QList<std::optional<ResumeImportJob>> jobs;
+        if (imports) {
+            for (const ResumeImportSession &session : imports->sessions())
+                jobs.append(session.job);
+        }
+        return jobs;
+    };
+    auto *footer = new SidebarUserFooterViewModel(services.read<UserRepository>(), services.read<AuthRepository>(),
+                                                  services.read<PointsChangedSignal>(), imports, importJobs);
+    const QString webSite = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite;
+    return new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);
+}
+
+QString HomeShellViewModel::questionBankUrl() const
+{
+    return m_webSite + QStringLiteral("/interview-questions?app_shell=1");
+}
+
+QString HomeShellViewModel::helpUrl() const
+{
+    return m_webSite + QStringLiteral("/help");
+}
+
+bool HomeShellViewModel::matches(const QString &route, const QStringList &extraRoutes, const QString &location) const
+{
+    return homeRouteMatches(route, extraRoutes, RouteTable::pathOf(location));
+}
+
+void HomeShellViewModel::openExternal(const QString &url)
+{
+    if (QDesktopServices::openUrl(QUrl(url)))
+        return;
+    if (m_notifications)
+        m_notifications->showErrorToast(tr("An error occurred, please try again later."));
+}
+
+void HomeShellViewModel::startWrittenTest(AppRouter *router)
+{
+    // No phone relay runs from the home in this build, so there is none to stop first.
+    if (router)
+        router->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::writtenTest));
+}

@@ -1,0 +1,79 @@
+#include "ui/home/view_models/interview_home_view_model.h"
+
+#include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/rating/user_rating_repository.h"
+#include "data/repositories/user/user_repository.h"
+#include "utils/app_exception.h"
+
+#include <QPointer>
+
+bool ratingPromptDue(bool alreadyRated, qint64 interviewMinutes, qint64 completedWrittenTests)
+{
+    return !alreadyRated && (interviewMinutes >= 20 || completedWrittenTests >= 10);
+}
+
+QString ratingFeedbackText(const RatingData &data)
+{
+    static const char *const labels[] = {"Poor", "Average", "Good"};
+    const QString label = data.rating >= 0 && data.rating <= 2 ? QString::fromLatin1(labels[data.rating])
+                                                               : QStringLiteral("Unknown");
+    QString text = QStringLiteral("Rating: ") + label;
+    if (!data.feedback.isEmpty())
+        text += QStringLiteral("\n | Feedback: ") + data.feedback;
+    text += QStringLiteral("\n | Action: ") + data.action;
+    return text;
+}
+
+InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateRepository *updates, InterviewRepository *interviews,
+                                               UserRatingRepository *ratings, UserRepository *users, QObject *parent)
+    : QObject(parent), m_updates(updates), m_interviews(interviews), m_ratings(ratings), m_users(users)
+{
+    m_listResumes = new Command1<ListThreads, int>([this](int page) { return m_interviews->listResumes(page); }, this);
+    m_fetchUserProfile = new Command0<UserProfile>([this] { return m_users->getUserProfile(); }, this);
+    m_checkAppUpdate = new Command0<AppUpdateDecision>([this] { return _checkAppUpdate(); }, this);
+    m_shouldShowRatingPrompt = new Command0<bool>([this] { return _shouldShowRatingPrompt(); }, this);
+    m_markUserHasRated = new Command0<void>([this] { return _markUserHasRated(); }, this);
+    m_sendRatingFeedback = new Command1<void, RatingData>(
+        [this](RatingData data) { return m_ratings->sendFeedback(ratingFeedbackText(data)); }, this);
+}
+
+QCoro::Task<Result<AppUpdateDecision>> InterviewHomeViewModel::_checkAppUpdate()
+{
+    QPointer<InterviewHomeViewModel> self = this;
+    AppUpdateRepository *updates = m_updates;
+    Result<AppInfoSnapshot> info = co_await updates->getCurrentAppInfo();
+    if (!self)
+        co_return Result<AppUpdateDecision>::error(StorageException(QStringLiteral("home closed")));
+    m_currentAppInfo = info.isOk() ? std::optional<AppInfoSnapshot>(info.value()) : std::nullopt;
+    Result<AppUpdateDecision> decision = co_await updates->checkForUpdate(false);
+    if (!self)
+        co_return decision;
+    m_updateDecision = decision.isOk() ? std::optional<AppUpdateDecision>(decision.value()) : std::nullopt;
+    emit changed();
+    co_return decision;
+}
+
+QCoro::Task<Result<bool>> InterviewHomeViewModel::_shouldShowRatingPrompt()
+{
+    UserRatingRepository *ratings = m_ratings;
+    try {
+        if (co_await ratings->hasUserRated())
+            co_return Result<bool>::ok(false);
+        const qint64 minutes = co_await ratings->getTotalInterviewDuration();
+        const qint64 writtenTests = co_await ratings->getCompletedWrittenTestCount();
+        co_return Result<bool>::ok(ratingPromptDue(false, minutes, writtenTests));
+    } catch (const std::exception &e) {
+        co_return Result<bool>::error(StorageException(QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<Result<void>> InterviewHomeViewModel::_markUserHasRated()
+{
+    UserRatingRepository *ratings = m_ratings;
+    try {
+        co_await ratings->markUserHasRated();
+        co_return Result<void>::ok();
+    } catch (const std::exception &e) {
+        co_return Result<void>::error(StorageException(QString::fromUtf8(e.what())));
+    }
+}

@@ -1,0 +1,231 @@
+#include "ui/home/view_models/likely_questions_view_model.h"
+
+#include "clock.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "utils/detach.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+QCoro::Task<Result<QList<ResumeAnalysisQuestionsSource::Attempt>>>
+NoResumeAnalysisQuestionsSource::listAttempts(int, qint64)
+{
+    co_return Result<QList<Attempt>>::ok({});
+}
+
+QCoro::Task<Result<std::optional<QList<ResumeAnalysisQuestionsSource::Topic>>>>
+NoResumeAnalysisQuestionsSource::attemptTopics(qint64)
+{
+    co_return Result<std::optional<QList<Topic>>>::ok(std::nullopt);
+}
+
+namespace {
+
+using Attempt = ResumeAnalysisQuestionsSource::Attempt;
+using AttemptStatus = ResumeAnalysisQuestionsSource::Status;
+
+// What the newest attempts of a resume say about its analysis.
+struct ResumeAnalysisOverview {
+    std::optional<Attempt> latestSucceeded;
+    bool active = false;
+    bool failedOnly = false;
+};
+
+ResumeAnalysisOverview overview(QList<Attempt> attempts)
+{
+    std::stable_sort(attempts.begin(), attempts.end(),
+                     [](const Attempt &a, const Attempt &b) { return a.createdAt > b.createdAt; });
+    ResumeAnalysisOverview result;
+    bool failed = false;
+    for (const Attempt &attempt : attempts) {
+        switch (attempt.status) {
+        case AttemptStatus::queued:
+        case AttemptStatus::running:
+            result.active = true;
+            break;
+        case AttemptStatus::succeeded:
+            if (!result.latestSucceeded)
+                result.latestSucceeded = attempt;
+            break;
+        case AttemptStatus::failed:
+            failed = true;
+            break;
+        case AttemptStatus::abandoned:
+            break;
+        }
+    }
+    result.failedOnly = failed && !result.active && !result.latestSucceeded;
+    return result;
+}
+
+} // namespace
+
+LikelyQuestionsViewModel::LikelyQuestionsViewModel(JdAnalysisRepository *jobs, ResumeAnalysisQuestionsSource *resumes,
+                                                   Clock *clock, QObject *parent)
+    : QObject(parent), m_jobs(jobs), m_resumes(resumes),
+      m_pollTimer((clock ? clock : Clock::system())->createTimer(this))
+{
+    m_pollTimer->setSingleShot(true);
+    m_pollTimer->setInterval(kPollIntervalMs);
+    connect(m_pollTimer, &ClockTimer::timeout, this, [this] { detach(reload(false), this, "likely questions poll"); });
+}
+
+LikelyQuestionsViewModel::~LikelyQuestionsViewModel()
+{
+    dispose();
+}
+
+void LikelyQuestionsViewModel::update(std::optional<qint64> jdAttemptId, std::optional<QString> resumeId)
+{
+    if (m_disposed)
+        return;
+    if (m_inputsGiven && jdAttemptId == m_jdAttemptId && resumeId == m_resumeId)
+        return;
+    const bool jobChanged = !m_inputsGiven || jdAttemptId != m_jdAttemptId;
+    m_jdAttemptId = jdAttemptId;
+    m_resumeId = resumeId;
+    m_inputsGiven = true;
+    if (jobChanged)
+        m_jobRunning = false;
+    // An attached job description takes precedence: a resume change alone does not reload.
+    if (jobChanged || !jdAttemptId || m_state.status == Loading)
+        detach(reload(true), this, "likely questions reload");
+}
+
+void LikelyQuestionsViewModel::retry()
+{
+    detach(reload(true), this, "likely questions retry");
+}
+
+QCoro::Task<> LikelyQuestionsViewModel::reload(bool showLoading)
+{
+    if (!m_inputsGiven || m_disposed)
+        co_return;
+    m_pollTimer->stop();
+    const quint64 generation = ++m_generation;
+    if (showLoading) {
+        m_state = State{};
+        emit changed();
+    }
+    QPointer<LikelyQuestionsViewModel> self = this;
+    Outcome outcome;
+    if (m_jdAttemptId) {
+        const qint64 attemptId = *m_jdAttemptId;
+        outcome = co_await loadJob(attemptId);
+    } else if (m_resumeId) {
+        const QString resumeId = *m_resumeId;
+        outcome.state = co_await loadResume(resumeId);
+    } else {
+        outcome.state.status = NoMaterials;
+    }
+    // A newer reload (or the end of the screen) makes this one's answer worthless.
+    if (!self || m_disposed || generation != m_generation)
+        co_return;
+    m_state = outcome.state;
+    if (outcome.jobRunning)
+        m_jobRunning = *outcome.jobRunning;
+    emit changed();
+    if (m_state.status == Analyzing)
+        m_pollTimer->start();
+}
+
+QCoro::Task<LikelyQuestionsViewModel::Outcome> LikelyQuestionsViewModel::loadJob(qint64 attemptId)
+{
+    Outcome outcome;
+    outcome.state.source = Job;
+    Result<JdAnalysisAttemptDetail> result = co_await m_jobs->getAttempt(attemptId);
+    if (result.isError()) {
+        outcome.state.status = LoadFailed;
+        co_return outcome;
+    }
+    const JdAnalysisAttemptDetail &detail = result.value();
+    const bool active =
+        detail.status == JdAnalysisAttemptStatus::queued || detail.status == JdAnalysisAttemptStatus::running;
+    outcome.jobRunning = active;
+    if (active) {
+        outcome.state.status = Analyzing;
+    } else if (detail.status != JdAnalysisAttemptStatus::succeeded) {
+        outcome.state.status = AnalysisFailed;
+    } else if (!detail.reportV2) {
+        outcome.state.status = JobOldReport;
+    } else {
+        QList<ResumeAnalysisQuestionsSource::Topic> topics;
+        for (const JdAnalysisTopic &topic : detail.reportV2->topics) {
+            QStringList questions;
+            for (const JdAnalysisTopicQuestion &question : topic.questions)
+                questions.append(question.text);
+            topics.append({topic.title, questions});
+        }
+        outcome.state = ready(Job, topics);
+    }
+    co_return outcome;
+}
+
+QCoro::Task<LikelyQuestionsViewModel::State> LikelyQuestionsViewModel::loadResume(QString resumeId)
+{
+    State state;
+    state.source = Resume;
+    bool numeric = false;
+    const qint64 id = resumeId.toLongLong(&numeric);
+    if (!numeric) {
+        state.status = ResumeNotAnalyzed;
+        co_return state;
+    }
+    Result<QList<Attempt>> attempts = co_await m_resumes->listAttempts(1, id);
+    if (attempts.isError()) {
+        state.status = LoadFailed;
+        co_return state;
+    }
+    const ResumeAnalysisOverview summary = overview(attempts.value());
+    if (summary.latestSucceeded) {
+        const qint64 attemptId = summary.latestSucceeded->attemptId;
+        Result<std::optional<QList<ResumeAnalysisQuestionsSource::Topic>>> topics =
+            co_await m_resumes->attemptTopics(attemptId);
+        if (topics.isError()) {
+            state.status = LoadFailed;
+            co_return state;
+        }
+        // A report of an older version has no questions: judge by the other attempts.
+        if (topics.value())
+            co_return ready(Resume, *topics.value());
+    }
+    if (summary.active)
+        state.status = Analyzing;
+    else if (summary.failedOnly)
+        state.status = AnalysisFailed;
+    else
+        state.status = ResumeNotAnalyzed;
+    co_return state;
+}
+
+LikelyQuestionsViewModel::State LikelyQuestionsViewModel::ready(Source source,
+                                                                const QList<ResumeAnalysisQuestionsSource::Topic> &topics)
+{
+    State state;
+    state.status = Ready;
+    state.source = source;
+    for (int i = 0; i < topics.size(); ++i) {
+        const auto &topic = topics.at(i);
+        state.total += int(topic.questions.size());
+        if (state.questions.size() < kShownQuestions && !topic.questions.isEmpty())
+            state.questions.append({i, topic.title, topic.questions.first()});
+    }
+    return state;
+}
+
+QVariantList LikelyQuestionsViewModel::questionsValue() const
+{
+    QVariantList list;
+    for (const LikelyQuestion &question : m_state.questions)
+        list.append(QVariantMap{{QStringLiteral("topicIndex"), question.topicIndex},
+                                {QStringLiteral("topicTitle"), question.topicTitle},
+                                {QStringLiteral("text"), question.text}});
+    return list;
+}
+
+void LikelyQuestionsViewModel::dispose()
+{
+    m_disposed = true;
+    m_pollTimer->stop();
+}

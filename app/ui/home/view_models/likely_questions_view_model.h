@@ -1,0 +1,125 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class Clock;
+class ClockTimer;
+class JdAnalysisRepository;
+
+// What the likely questions read of resume analysis: the attempts of one resume and the
+// topics of one attempt's current report. Resume analysis provides the real one.
+class ResumeAnalysisQuestionsSource {
+public:
+    enum class Status { queued, running, succeeded, failed, abandoned };
+    struct Attempt {
+        qint64 attemptId = 0;
+        Status status = Status::queued;
+        qint64 createdAt = 0; // epoch milliseconds
+    };
+    struct Topic {
+        QString title;
+        QStringList questions;
+    };
+
+    virtual ~ResumeAnalysisQuestionsSource() = default;
+    // One page (from 1) of the resume's attempts.
+    virtual QCoro::Task<Result<QList<Attempt>>> listAttempts(int page, qint64 resumeId) = 0;
+    // The topics of the attempt's current-version report; none for an older report.
+    virtual QCoro::Task<Result<std::optional<QList<Topic>>>> attemptTopics(qint64 attemptId) = 0;
+};
+
+// Until resume analysis is part of the app no resume has an analysis.
+class NoResumeAnalysisQuestionsSource : public ResumeAnalysisQuestionsSource {
+public:
+    QCoro::Task<Result<QList<Attempt>>> listAttempts(int page, qint64 resumeId) override;
+    QCoro::Task<Result<std::optional<QList<Topic>>>> attemptTopics(qint64 attemptId) override;
+};
+
+struct LikelyQuestion {
+    int topicIndex = 0;
+    QString topicTitle;
+    QString text;
+    bool operator==(const LikelyQuestion &) const = default;
+};
+
+// The questions an interviewer will most likely ask, from the analysis of the attached job
+// description, else of the selected resume. Polls while the analysis is being produced.
+class LikelyQuestionsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    Q_PROPERTY(int status READ statusValue NOTIFY changed)
+    Q_PROPERTY(int source READ sourceValue NOTIFY changed)
+    Q_PROPERTY(QVariantList questions READ questionsValue NOTIFY changed)
+    Q_PROPERTY(int total READ total NOTIFY changed)
+    Q_PROPERTY(bool jobRunning READ jobRunning NOTIFY changed)
+
+public:
+    enum Status { Loading, NoMaterials, ResumeNotAnalyzed, Analyzing, AnalysisFailed, LoadFailed, JobOldReport, Ready };
+    Q_ENUM(Status)
+    enum Source { Job, Resume };
+    Q_ENUM(Source)
+
+    struct State {
+        Status status = Loading;
+        Source source = Job;
+        QList<LikelyQuestion> questions; // at most 3
+        int total = 0;
+        bool operator==(const State &) const = default;
+    };
+
+    static constexpr int kPollIntervalMs = 3000;
+    static constexpr int kShownQuestions = 3;
+
+    LikelyQuestionsViewModel(JdAnalysisRepository *jobs, ResumeAnalysisQuestionsSource *resumes,
+                             Clock *clock = nullptr, QObject *parent = nullptr);
+    ~LikelyQuestionsViewModel() override;
+
+    const State &state() const { return m_state; }
+    bool jobRunning() const { return m_jobRunning; }
+    int total() const { return m_state.total; }
+
+    void update(std::optional<qint64> jdAttemptId, std::optional<QString> resumeId);
+    QCoro::Task<> reload(bool showLoading = false);
+    Q_INVOKABLE void retry();
+    void dispose();
+    QVariantList questionsValue() const;
+
+    // The ready state from report topics (title and question texts, in order).
+    static State ready(Source source, const QList<ResumeAnalysisQuestionsSource::Topic> &topics);
+
+signals:
+    void changed();
+
+private:
+    struct Outcome {
+        State state;
+        std::optional<bool> jobRunning;
+    };
+    int statusValue() const { return m_state.status; }
+    int sourceValue() const { return m_state.source; }
+    QCoro::Task<Outcome> loadJob(qint64 attemptId);
+    QCoro::Task<State> loadResume(QString resumeId);
+
+    JdAnalysisRepository *m_jobs;
+    ResumeAnalysisQuestionsSource *m_resumes;
+    ClockTimer *m_pollTimer;
+    State m_state;
+    bool m_inputsGiven = false;
+    std::optional<qint64> m_jdAttemptId;
+    std::optional<QString> m_resumeId;
+    bool m_jobRunning = false;
+    quint64 m_generation = 0;
+    bool m_disposed = false;
+};

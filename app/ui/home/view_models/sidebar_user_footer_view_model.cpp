@@ -1,0 +1,146 @@
+#include "ui/home/view_models/sidebar_user_footer_view_model.h"
+
+#include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/user/user_repository.h"
+#include "ui/core/utils/formatters.h"
+#include "utils/detach.h"
+
+namespace {
+
+const QString kNone = QStringLiteral("\u2014");
+
+QString optionalText(const auto &value)
+{
+    return value ? QString::number(qint64(*value)) : QStringLiteral("none");
+}
+
+} // namespace
+
+SidebarUserFooterViewModel::SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth,
+                                                       PointsChangedSignal *points, ResumeImportCoordinator *importNotifier,
+                                                       ImportJobs importJobs, QObject *parent)
+    : QObject(parent), m_users(users), m_auth(auth), m_points(points), m_importNotifier(importNotifier),
+      m_importJobs(std::move(importJobs))
+{
+    m_profileCommand = new Command0<UserProfile>([users = m_users]() { return users->getUserProfile(); }, this);
+    connect(m_profileCommand, &CommandBase::changed, this, &SidebarUserFooterViewModel::changed);
+    queueRefresh();
+    if (m_importNotifier && m_importJobs)
+        connect(m_importNotifier, &ResumeImportCoordinator::changed, this, &SidebarUserFooterViewModel::onImportsChanged);
+    if (m_points)
+        connect(m_points, &PointsChangedSignal::pointsChanged, this, &SidebarUserFooterViewModel::queueRefresh);
+}
+
+SidebarUserFooterViewModel::~SidebarUserFooterViewModel()
+{
+    dispose();
+}
+
+QString SidebarUserFooterViewModel::maskPhone(const QString &phone)
+{
+    QString rest = phone;
+    if (rest.startsWith(QLatin1String("+86")))
+        rest = rest.mid(3);
+    else if (rest.startsWith(QLatin1Char('+')))
+        rest = rest.mid(1);
+    if (rest.size() < 7)
+        return rest;
+    return rest.left(3) + QStringLiteral("****") + rest.right(4);
+}
+
+QString SidebarUserFooterViewModel::importSignature(const QList<std::optional<ResumeImportJob>> &jobs)
+{
+    QStringList entries;
+    for (const auto &job : jobs) {
+        if (!job)
+            continue;
+        const QString billing = job->billingMethod ? resumeImportBillingMethodText(*job->billingMethod) : QStringLiteral("none");
+        entries.append(QString::number(job->jobId) + QLatin1Char(':') + QString::number(job->version)
+                       + QLatin1Char(':') + billing + QLatin1Char(':') + optionalText(job->billedPoints));
+    }
+    return entries.join(QLatin1Char('|'));
+}
+
+std::optional<UserProfile> SidebarUserFooterViewModel::profile() const
+{
+    const auto &result = m_profileCommand->result();
+    if (result && result->isOk())
+        return result->value();
+    return std::nullopt;
+}
+
+QString SidebarUserFooterViewModel::phoneText() const
+{
+    const auto current = profile();
+    return current ? maskPhone(current->phone) : kNone;
+}
+
+QString SidebarUserFooterViewModel::balanceText() const
+{
+    const auto current = profile();
+    return current ? formatPoints(current->point) : kNone;
+}
+
+void SidebarUserFooterViewModel::queueRefresh()
+{
+    if (m_disposed)
+        return;
+    ++m_queuedRefreshes;
+    if (!m_refreshing)
+        detach(drainRefreshes(), this, "footer profile refresh");
+}
+
+QCoro::Task<> SidebarUserFooterViewModel::drainRefreshes()
+{
+    QPointer<SidebarUserFooterViewModel> self = this;
+    m_refreshing = true;
+    while (m_queuedRefreshes > 0 && !m_disposed) {
+        --m_queuedRefreshes;
+        Command0<UserProfile> *command = m_profileCommand;
+        co_await command->execute();
+        if (!self)
+            co_return;
+    }
+    m_refreshing = false;
+}
+
+void SidebarUserFooterViewModel::onImportsChanged()
+{
+    if (m_disposed || !m_importJobs)
+        return;
+    const QString signature = importSignature(m_importJobs());
+    if (signature == m_importSignature)
+        return;
+    m_importSignature = signature;
+    queueRefresh();
+}
+
+void SidebarUserFooterViewModel::purchaseFinished(bool completed)
+{
+    if (!completed || m_disposed)
+        return;
+    queueRefresh();
+    // Every other holder of the balance reads it again.
+    if (m_points)
+        m_points->notifyListeners();
+}
+
+void SidebarUserFooterViewModel::logout()
+{
+    if (m_disposed || !m_auth)
+        return;
+    detach(m_auth->logout(), nullptr, "footer logout");
+}
+
+void SidebarUserFooterViewModel::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_queuedRefreshes = 0;
+    if (m_points)
+        disconnect(m_points, nullptr, this, nullptr);
+    if (m_importNotifier)
+        disconnect(m_importNotifier, nullptr, this, nullptr);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "domain/models/resume/resume_import_job.h"
+#include "domain/models/user/user_profile.h"
+#include "utils/command.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class AuthRepository;
+class PointsChangedSignal;
+class ResumeImportCoordinator;
+class UserRepository;
+
+// Who is signed in and their balance, at the foot of the sidebar. Re-reads the profile on
+// every points notification, after a purchase from here and when an import's billing
+// changes; the reads run one after another, never overlapping.
+class SidebarUserFooterViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the navigation shell")
+    Q_PROPERTY(CommandBase *profile READ profileCommandBase CONSTANT)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
+    Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+
+public:
+    // The server jobs of the import sessions, in the coordinator's order (none: no job yet).
+    using ImportJobs = std::function<QList<std::optional<ResumeImportJob>>()>;
+
+    // imports and points may be null.
+    SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth, PointsChangedSignal *points,
+                               ResumeImportCoordinator *imports, ImportJobs importJobs, QObject *parent = nullptr);
+    ~SidebarUserFooterViewModel() override;
+
+    // The phone as the footer shows it: without "+86" (or a lone "+"), middle four masked
+    // once at least seven characters remain.
+    static QString maskPhone(const QString &phone);
+    // One text per job that reached the server: id, version, billing method, billed points.
+    static QString importSignature(const QList<std::optional<ResumeImportJob>> &jobs);
+
+    Command0<UserProfile> *profileCommand() const { return m_profileCommand; }
+    std::optional<UserProfile> profile() const;
+    bool hasProfile() const { return profile().has_value(); }
+    QString phoneText() const;
+    QString balanceText() const;
+
+    // Appends one profile read to the queue.
+    void queueRefresh();
+    // The paywall opened from the footer has closed.
+    Q_INVOKABLE void purchaseFinished(bool completed);
+    // The user confirmed the sign-out.
+    Q_INVOKABLE void logout();
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    CommandBase *profileCommandBase() const { return m_profileCommand; }
+    QCoro::Task<> drainRefreshes();
+    void onImportsChanged();
+
+    UserRepository *m_users;
+    QPointer<AuthRepository> m_auth;
+    QPointer<PointsChangedSignal> m_points;
+    QPointer<ResumeImportCoordinator> m_importNotifier;
+    ImportJobs m_importJobs;
+    Command0<UserProfile> *m_profileCommand;
+    QString m_importSignature;
+    int m_queuedRefreshes = 0;
+    bool m_refreshing = false;
+    bool m_disposed = false;
+};

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
+#include "domain/models/resume_analysis/resume_analysis_summary.h"
+#include "ui/resume/view_models/resume_view_model.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppAnalyticsService;
+class Clock;
+class ClockTimer;
+class Completion;
+class ResumeAnalysisRepository;
+class UserRepository;
+
+// The tier the user picks; its name is what the pending record stores and analytics send.
+enum class ResumeAnalysisDisplayTier { standard, deep, precision };
+QString resumeAnalysisDisplayTierName(ResumeAnalysisDisplayTier tier);
+std::optional<ResumeAnalysisDisplayTier> resumeAnalysisDisplayTierFromName(const QString &name);
+
+struct ResumeAnalysisTierOption {
+    ResumeAnalysisDisplayTier displayTier = ResumeAnalysisDisplayTier::standard;
+    ResumeAnalysisTier backendTier;
+    qint64 estimatedDurationSeconds = 0;
+    bool operator==(const ResumeAnalysisTierOption &) const = default;
+};
+
+// standard ("free" while the free quota is unused, else "general"), deep ("good"),
+// precision ("best"), in that order; a tier the configuration lacks is left out.
+QList<ResumeAnalysisTierOption> resumeAnalysisTierOptions(const ResumeAnalysisConfig &config);
+
+enum class ResumeAnalysisIssueKind {
+    invalidResumeId,
+    configLoadFailed,
+    balanceLoadFailed,
+    attemptsLoadFailed,
+    attemptLoadFailed,
+    saveFailed,
+    createFailed,
+    insufficientPoints,
+    freeQuotaChanged,
+    pollingTimedOut,
+    pollingInterrupted,
+    attemptResumeMismatch,
+};
+QString resumeAnalysisIssueKindName(ResumeAnalysisIssueKind kind);
+
+struct ResumeAnalysisIssue {
+    ResumeAnalysisIssueKind kind = ResumeAnalysisIssueKind::createFailed;
+    std::shared_ptr<const AppException> error;
+    std::optional<int> businessCode;
+};
+
+// How a watched attempt is polled: every 1 s for the first 30 s, every 3 s until 120 s,
+// then every 5 s; the watch ends after 1560 s or 3 failed polls in a row.
+struct ResumeAnalysisPollingPolicy {
+    static constexpr qint64 fastIntervalMs = 1000;
+    static constexpr qint64 mediumIntervalMs = 3000;
+    static constexpr qint64 slowIntervalMs = 5000;
+    static constexpr qint64 fastPhaseMs = 30'000;
+    static constexpr qint64 mediumPhaseMs = 120'000;
+    static constexpr qint64 timeoutMs = 1'560'000;
+    static constexpr int maxConsecutiveErrors = 3;
+    static qint64 intervalAt(qint64 elapsedMs)
+    {
+        if (elapsedMs < fastPhaseMs)
+            return fastIntervalMs;
+        return elapsedMs < mediumPhaseMs ? mediumIntervalMs : slowIntervalMs;
+    }
+};
+
+// The analysis tab of one resume: configuration, balance and every attempt of the resume,
+// the tier choice, a create that survives a crash (the intent with its request id is stored
+// before the request leaves and resolved by finding the attempt it made), the selected
+// attempt, and paced polling of an active attempt. Lives and dies with the screen that shows
+// the resume; after dispose nothing it started changes anything or notifies.
+class ResumeAnalysisViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the resume detail presenter")
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool creating READ isCreating NOTIFY changed)
+    Q_PROPERTY(bool startingNew READ isStartingNew NOTIFY changed)
+    Q_PROPERTY(bool hasLoadedAttempts READ hasLoadedAttempts NOTIFY changed)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
+    Q_PROPERTY(QString selectedDisplayTier READ selectedDisplayTierName NOTIFY changed)
+    // Null until the profile was read.
+    Q_PROPERTY(QVariant balance READ balanceValue NOTIFY changed)
+    // The issue kind's name, empty without one.
+    Q_PROPERTY(QString issueKind READ issueKindName NOTIFY changed)
+public:
+    using RequestIdGenerator = std::function<QString()>;
+    // Save flushes before a create; an edit that keeps arriving ends it as saveFailed.
+    static constexpr int kMaxSaveFlushes = 5;
+    // A total_pages that keeps growing ends the attempt load as attemptsLoadFailed.
+    static constexpr qint64 kMaxAttemptPages = 200;
+
+    // requestIds: UUID version 4 texts when not given.
+    ResumeAnalysisViewModel(AppAnalyticsService *analytics, ResumeAnalysisPendingCreateStore *pendingStore,
+                            ResumeAnalysisRepository *repository, ResumeViewModel *resumes, QString resumeId,
+                            UserRepository *users, Clock *clock, RequestIdGenerator requestIds = {},
+                            QObject *parent = nullptr);
+    ~ResumeAnalysisViewModel() override;
+
+    // ---- state ---------------------------------------------------------------------------
+    std::optional<qint64> resumeId() const { return m_resumeId; }
+    bool hasValidResumeId() const { return m_resumeId.has_value(); }
+    const QList<ResumeAnalysisAttemptSummary> &attempts() const { return m_attempts; }
+    const std::optional<ResumeAnalysisAttemptDetail> &selectedAttempt() const { return m_selectedAttempt; }
+    std::optional<qint64> selectedAttemptId() const { return m_selectedAttemptId; }
+    const std::optional<ResumeAnalysisConfig> &config() const { return m_config; }
+    ResumeAnalysisDisplayTier selectedDisplayTier() const { return m_selectedDisplayTier; }
+    std::optional<qint64> balance() const { return m_balance; }
+    bool isLoading() const { return m_loading; }
+    bool isLoadingConfig() const { return m_loadingConfig; }
+    bool isLoadingAttempts() const { return m_loadingAttempts; }
+    bool isLoadingBalance() const { return m_loadingBalance; }
+    bool isLoadingSelectedAttempt() const { return m_loadingSelectedAttempt; }
+    bool hasLoadedAttempts() const { return m_hasLoadedAttempts; }
+    bool isCreating() const { return m_creating; }
+    bool isStartingNew() const { return m_startingNew; }
+    const std::shared_ptr<const AppException> &configError() const { return m_configError; }
+    const std::shared_ptr<const AppException> &attemptsError() const { return m_attemptsError; }
+    const std::shared_ptr<const AppException> &balanceError() const { return m_balanceError; }
+    const std::shared_ptr<const AppException> &selectedAttemptError() const { return m_selectedAttemptError; }
+    const std::optional<ResumeAnalysisIssue> &actionIssue() const { return m_actionIssue; }
+    const std::optional<ResumeAnalysisIssue> &pollingIssue() const { return m_pollingIssue; }
+    bool hasPendingCreate() const { return m_pendingCreate.has_value(); }
+    const std::optional<ResumeAnalysisPendingCreateRecord> &pendingCreate() const { return m_pendingCreate; }
+    std::optional<qint64> pollingAttemptId() const { return m_pollingAttemptId; }
+    bool isPollingPaused() const { return m_pollingPaused; }
+    bool isDisposed() const { return m_disposed; }
+
+    // ---- derived ---------------------------------------------------------------------------
+    QList<ResumeAnalysisTierOption> tierOptions() const;
+    std::optional<ResumeAnalysisTierOption> selectedTierOption() const;
+    qint64 selectedTierCost() const;
+    bool selectedTierAffordable() const;
+    bool selectedTierBalanceReady() const;
+    bool hasKnownInsufficientPoints() const;
+    bool resumeReadyForAnalysis() const;
+    ResumeViewModel::SaveStatus resumeSaveStatus() const;
+    std::shared_ptr<const AppException> resumeSaveError() const;
+    bool canCreate() const;
+    // The issue to show, by fixed priority.
+    std::optional<ResumeAnalysisIssue> issue() const;
+    ResumeAnalysisResumeSummary summary() const;
+    std::optional<ResumeAnalysisAttemptSummary> activeAttempt() const;
+    std::optional<ResumeAnalysisAttemptSummary> latestSuccessfulAttempt() const;
+    std::optional<ResumeAnalysisAttemptSummary> previousSuccessfulAttempt() const;
+    bool showingPreviousReportWhileActive() const;
+    bool hasFailedUpdateWarning() const;
+    // Since the watch began; zero without one.
+    qint64 pollElapsedMs() const;
+
+    // ---- operations -----------------------------------------------------------------------
+    QCoro::Task<> load();
+    QCoro::Task<> refreshConfig(bool clearActionIssue = false);
+    QCoro::Task<> refreshAttempts(bool applyDefaultSelection = true);
+    QCoro::Task<> refreshBalance();
+    void selectDisplayTier(ResumeAnalysisDisplayTier tier);
+    // Single flight: a call while one runs waits for that one.
+    QCoro::Task<> createAnalysis();
+    QCoro::Task<Result<void>> retryResumeSave();
+    QCoro::Task<> selectAttempt(qint64 attemptId, bool userInitiated = true);
+    QCoro::Task<> retrySelectedAttempt();
+    Q_INVOKABLE void startNew();
+    Q_INVOKABLE void clearActionIssue();
+    Q_INVOKABLE void pollAttemptUntilTerminal(qint64 attemptId);
+    Q_INVOKABLE void pausePolling();
+    Q_INVOKABLE void resumePolling();
+    Q_INVOKABLE void trackHistoryOpened();
+    void trackStartInterview(std::optional<qint64> attemptId);
+    Q_INVOKABLE void trackTopUpClicked();
+    Q_INVOKABLE void dispose();
+
+    // For the screen, which does not wait.
+    Q_INVOKABLE void triggerLoad();
+    Q_INVOKABLE void triggerCreateAnalysis();
+    Q_INVOKABLE void triggerSelectAttempt(qint64 attemptId);
+    Q_INVOKABLE void triggerSelectDisplayTier(const QString &name);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> _createAnalysis();
+    QCoro::Task<> _restorePendingCreate();
+    QCoro::Task<bool> _recoverPendingCreateFromLoadedAttempts(std::optional<ResumeAnalysisPendingCreateRecord> operation);
+    QCoro::Task<> _clearPendingCreate(qint64 resumeId);
+    QCoro::Task<> _handleCreateError(std::shared_ptr<const AppException> error, ResumeAnalysisPendingCreateRecord intent);
+    QCoro::Task<bool> _recoverUncertainCreate(ResumeAnalysisPendingCreateRecord intent);
+    QCoro::Task<> _applyDefaultSelectionOnce();
+    QCoro::Task<> _revalidateSelectedReportAfterSave();
+    void _ensureCreatedAttempt(const ResumeAnalysisCreateResult &answer);
+    void _upsertAttemptFromDetail(const ResumeAnalysisAttemptDetail &detail);
+    bool _belongsToCurrentResume(const ResumeAnalysisAttemptDetail &detail) const;
+    void _handleResumeSaveChanged();
+    QString _nextRequestId();
+
+    void _startPolling(qint64 attemptId);
+    void _scheduleNextPoll(qint64 attemptId);
+    QCoro::Task<> _pollOnce(qint64 attemptId, bool allowAfterTimeout = false);
+    void _cancelPolling();
+    void _finishPollingWithIssue(ResumeAnalysisIssueKind kind, std::shared_ptr<const AppException> error = nullptr);
+
+    void _track(const QString &action, QList<QPair<QString, QVariant>> properties = {});
+    void _notify();
+
+    QString selectedDisplayTierName() const { return resumeAnalysisDisplayTierName(m_selectedDisplayTier); }
+    QVariant balanceValue() const { return m_balance ? QVariant::fromValue(*m_balance) : QVariant(); }
+    QString issueKindName() const;
+
+    AppAnalyticsService *m_analytics;
+    ResumeAnalysisPendingCreateStore *m_pendingStore;
+    ResumeAnalysisRepository *m_repository;
+    QPointer<ResumeViewModel> m_resumes;
+    QString m_resumeIdText;
+    std::optional<qint64> m_resumeId;
+    UserRepository *m_users;
+    Clock *m_clock;
+    RequestIdGenerator m_requestIds;
+    ClockTimer *m_pollTimer;
+    QMetaObject::Connection m_resumeConnection;
+
+    QList<ResumeAnalysisAttemptSummary> m_attempts;
+    std::optional<ResumeAnalysisAttemptDetail> m_selectedAttempt;
+    std::optional<qint64> m_selectedAttemptId;
+    std::optional<ResumeAnalysisConfig> m_config;
+    ResumeAnalysisDisplayTier m_selectedDisplayTier = ResumeAnalysisDisplayTier::standard;
+    std::optional<qint64> m_balance;
+    bool m_loading = false;
+    bool m_loadingConfig = false;
+    bool m_loadingAttempts = false;
+    bool m_loadingBalance = false;
+    bool m_loadingSelectedAttempt = false;
+    bool m_hasLoadedAttempts = false;
+    bool m_creating = false;
+    bool m_startingNew = true;
+    std::shared_ptr<const AppException> m_configError;
+    std::shared_ptr<const AppException> m_attemptsError;
+    std::shared_ptr<const AppException> m_balanceError;
+    std::shared_ptr<const AppException> m_selectedAttemptError;
+    std::optional<ResumeAnalysisIssue> m_actionIssue;
+    std::optional<ResumeAnalysisIssue> m_pollingIssue;
+    std::optional<ResumeAnalysisPendingCreateRecord> m_pendingCreate; // the intent in memory
+    bool m_defaultSelectionApplied = false;
+    quint64 m_selectionGeneration = 0;
+    std::shared_ptr<Completion> m_createInFlight;
+
+    std::optional<qint64> m_pollingAttemptId;
+    std::optional<qint64> m_pollStartedAtMs; // the clock's elapsed time when the watch began
+    int m_consecutivePollErrors = 0;
+    QSet<qint64> m_pollsInFlight;
+    bool m_pollingPaused = false;
+
+    bool m_disposed = false;
+    ResumeViewModel::SaveStatus m_lastResumeSaveStatus = ResumeViewModel::SaveStatus::idle;
+};

@@ -1,0 +1,215 @@
+#include "ui/app_scene.h"
+
+#include "data/repositories/user/user_repository.h"
+
+// The navigation shell as a signed-in user meets it, against the local stand-in of the
+// service: which frame shows at which width, which entry is selected where, the footer.
+class TestHomeShell : public QObject {
+    Q_OBJECT
+
+    static bool signedInHome(AppScene &app)
+    {
+        if (!app.start() || !app.signIn())
+            return false;
+        return QTest::qWaitFor([&] { return app.item(QStringLiteral("homeShell")) != nullptr; }, 5000);
+    }
+    static void resize(AppScene &app, int width, int height = 800)
+    {
+        app.window.resize(width, height);
+        app.root()->setSize(QSizeF(width, height));
+        app.settle();
+    }
+    static bool selected(AppScene &app, const QString &name)
+    {
+        QQuickItem *entry = app.item(name);
+        return entry && entry->property("selected").toBool();
+    }
+    static QString selectedOf(AppScene &app, const QStringList &names)
+    {
+        QString found;
+        for (const QString &name : names) {
+            if (selected(app, name))
+                found += found.isEmpty() ? name : QStringLiteral("+") + name;
+        }
+        return found;
+    }
+    static void save(const QImage &image, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral("shell_pictures"));
+        QVERIFY(image.save(QStringLiteral("shell_pictures/%1.png").arg(name)));
+    }
+
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+    }
+
+    // Sidebar from 700 logical pixels up, the bottom bar below.
+    void frameFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("699") << 699 << false;
+        QTest::newRow("700") << 700 << true;
+        QTest::newRow("1280") << 1280 << true;
+        QTest::newRow("600") << 600 << false;
+    }
+    void frameFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sidebar);
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        resize(app, width);
+        QTRY_COMPARE(bool(app.item(QStringLiteral("sidebar"))), sidebar);
+        QCOMPARE(bool(app.item(QStringLiteral("bottomNavBar"))), !sidebar);
+        // The page takes what the frame leaves.
+        QQuickItem *page = app.item(QStringLiteral("placeholderScreen"));
+        QVERIFY(page);
+        QCOMPARE(page->width(), sidebar ? width - 241.0 : double(width));
+    }
+
+    // The selected entry follows the location's path, in the sidebar and in the bottom bar.
+    void selectionFollowsTheLocation_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("sidebarEntry");
+        QTest::addColumn<QString>("bottomEntry");
+        QTest::newRow("home") << "/" << "sidebarHome" << "bottomHome";
+        QTest::newRow("materials") << "/resumes" << "sidebarMaterials" << "bottomMaterials";
+        QTest::newRow("jd analysis with a query") << "/jd-analysis?view=create" << "sidebarMaterials"
+                                                  << "bottomMaterials";
+        QTest::newRow("mock interview") << "/mock-interview" << "sidebarMockInterview" << "bottomHome";
+        QTest::newRow("copilot: nothing, home fallback") << "/copilot" << "" << "bottomHome";
+        QTest::newRow("settings") << "/settings" << "sidebarSettings" << "bottomProfile";
+    }
+    void selectionFollowsTheLocation()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, sidebarEntry);
+        QFETCH(QString, bottomEntry);
+        const QStringList sidebarNames{"sidebarHome", "sidebarMaterials", "sidebarMockInterview",
+                                       "sidebarWrittenTest", "sidebarQuestionBank", "sidebarSettings", "sidebarHelp"};
+        const QStringList bottomNames{"bottomHome", "bottomMaterials", "bottomProfile"};
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        app.mainApp->router()->go(location);
+        QTRY_COMPARE(app.location(), location);
+        QTRY_COMPARE(selectedOf(app, sidebarNames), sidebarEntry);
+        resize(app, 600);
+        QTRY_COMPARE(selectedOf(app, bottomNames), bottomEntry);
+    }
+
+    void tappingEntries()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        RouteEntry *home = app.mainApp->router()->visibleEntry();
+        // The selected tab stays as it is.
+        QVERIFY(app.clickNamed(QStringLiteral("sidebarHome")));
+        QTest::qWait(100);
+        QCOMPARE(app.mainApp->router()->visibleEntry(), home);
+        QVERIFY(app.clickNamed(QStringLiteral("sidebarMaterials")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/resumes"));
+        QVERIFY(app.clickNamed(QStringLiteral("sidebarSettings")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
+
+        // Back on a tab, its page is the one left there.
+        QVERIFY(app.clickNamed(QStringLiteral("sidebarHome")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/"));
+        QCOMPARE(app.mainApp->router()->visibleEntry(), home);
+
+        // The bottom bar goes to its route even when it is selected: back to the tab's page.
+        resize(app, 600);
+        QVERIFY(app.clickNamed(QStringLiteral("bottomProfile")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
+        app.mainApp->router()->push(QStringLiteral("/copilot"));
+        QTRY_COMPARE(app.location(), QStringLiteral("/copilot"));
+        QVERIFY(app.clickNamed(QStringLiteral("bottomProfile")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
+    }
+
+    // The footer shows the masked phone and the balance; a purchase elsewhere re-reads it.
+    void footerShowsTheAccount_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("en") << "en" << "Points";
+        QTest::newRow("zh") << "zh" << "Kestrova\u70b9";
+    }
+    void footerShowsTheAccount()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, points);
+        AppScene app(QSize(1280, 800), language);
+        QVERIFY(signedInHome(app));
+        QTRY_COMPARE(app.text(QStringLiteral("footerPhone")), QStringLiteral("138****0000"));
+        QTRY_COMPARE(app.text(QStringLiteral("footerBalance")), QStringLiteral("1,000 ") + points);
+        QCOMPARE(app.text(QStringLiteral("sidebarProductName")),
+                 language == QLatin1String("en") ? QStringLiteral("Quendrel") : QStringLiteral("Kestrova"));
+    }
+
+    void logoutAsksFirst()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        QVERIFY(app.clickNamed(QStringLiteral("footerArea")));
+        QVERIFY(app.clickNamed(QStringLiteral("footerLogout")));
+        QVERIFY(app.clickNamed(QStringLiteral("logoutCancel")));
+        QTest::qWait(200);
+        QCOMPARE(app.location(), QStringLiteral("/"));
+
+        QVERIFY(app.clickNamed(QStringLiteral("footerArea")));
+        QVERIFY(app.clickNamed(QStringLiteral("footerLogout")));
+        QVERIFY(app.clickNamed(QStringLiteral("logoutConfirmButton")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/landing"));
+    }
+
+    void everyControlHasAName()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        QTest::qWait(300);
+        QStringList names = app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Home", "Materials", "Mock Interview", "Assessment Copilot",
+                                     "Interview Question Bank", "Settings", "Help", "Account menu", "Purchase"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+        resize(app, 600);
+        QTest::qWait(300);
+        names = app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Home", "Materials", "Profile"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+    }
+
+    // Pictures of the shell for a look: wide and narrow, in both languages.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("1280-zh") << 1280 << "zh";
+        QTest::newRow("1280-en") << 1280 << "en";
+        QTest::newRow("600-zh") << 600 << "zh";
+        QTest::newRow("600-en") << 600 << "en";
+    }
+    void pictures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        AppScene app(QSize(width, 800), language);
+        QVERIFY(signedInHome(app));
+        if (width >= 700)
+            QTRY_COMPARE(app.text(QStringLiteral("footerPhone")), QStringLiteral("138****0000"));
+        QTest::qWait(300);
+        const QImage image = app.picture();
+        QVERIFY2(!image.isNull(), "the shell drew next to nothing");
+        save(image, QStringLiteral("shell-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
+};
+
+KESTROVA_WEB_VIEW_TEST_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"

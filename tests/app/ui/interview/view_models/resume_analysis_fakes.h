@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
+
+#include <QCoroSignal>
+#include <QObject>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+// Opens once; a held call waits for it.
+class ResumeAnalysisLatch : public QObject {
+    Q_OBJECT
+public:
+    void open()
+    {
+        m_open = true;
+        emit opened();
+    }
+    bool isOpen() const { return m_open; }
+signals:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
+inline QCoro::Task<> waitForLatch(std::shared_ptr<ResumeAnalysisLatch> latch)
+{
+    if (!latch->isOpen())
+        co_await qCoro(latch.get(), &ResumeAnalysisLatch::opened);
+}
+
+inline ResumeAnalysisAttemptSummary attemptOf(qint64 id, ResumeAnalysisAttemptStatus status, qint64 resumeId,
+                                              qint64 createdAt)
+{
+    return {id, status, QStringLiteral("Attempt %1").arg(id), resumeId, createdAt};
+}
+
+// A repository whose answers the test sets; every call is recorded.
+class FakeResumeAnalysisRepository : public ResumeAnalysisRepository {
+public:
+    QStringList calls;
+    Result<ResumeAnalysisConfig> config = Result<ResumeAnalysisConfig>::ok({});
+    // All attempts; pages are cut from it with pageSize unless a page's answer is set.
+    QList<ResumeAnalysisAttemptSummary> all;
+    int pageSize = 50;
+    std::map<qint64, Result<ResumeAnalysisAttemptList>> pageAnswers;
+    std::shared_ptr<ResumeAnalysisLatch> holdLists;
+
+    QCoro::Task<Result<ResumeAnalysisConfig>> getConfig() override
+    {
+        calls.append(QStringLiteral("config"));
+        co_return config;
+    }
+    QCoro::Task<Result<ResumeAnalysisAttemptList>> listAttempts(qint64 page, std::optional<qint64> resumeId) override
+    {
+        calls.append(resumeId ? QStringLiteral("list %1 of %2").arg(page).arg(*resumeId) : QStringLiteral("list %1").arg(page));
+        if (holdLists)
+            co_await waitForLatch(holdLists);
+        const auto answer = pageAnswers.find(page);
+        if (answer != pageAnswers.end())
+            co_return answer->second;
+        ResumeAnalysisAttemptList list;
+        QList<ResumeAnalysisAttemptSummary> matching;
+        for (const auto &attempt : std::as_const(all)) {
+            if (!resumeId || attempt.resumeId == *resumeId)
+                matching.append(attempt);
+        }
+        list.attempts = matching.mid((page - 1) * pageSize, pageSize);
+        list.totalPages = std::max<qint64>(1, (matching.size() + pageSize - 1) / pageSize);
+        co_return Result<ResumeAnalysisAttemptList>::ok(list);
+    }
+    QCoro::Task<Result<ResumeAnalysisAttemptDetail>> getAttempt(qint64 attemptId) override
+    {
+        calls.append(QStringLiteral("attempt %1").arg(attemptId));
+        for (const auto &attempt : std::as_const(all)) {
+            if (attempt.attemptId == attemptId) {
+                ResumeAnalysisAttemptDetail d;
+                d.attemptId = attemptId;
+                d.status = attempt.status;
+                d.resumeId = attempt.resumeId;
+                co_return Result<ResumeAnalysisAttemptDetail>::ok(d);
+            }
+        }
+        co_return Result<ResumeAnalysisAttemptDetail>::error(ApiError(200, 404301, QString()));
+    }
+    QCoro::Task<Result<ResumeAnalysisCreateResult>> createAnalysis(qint64, QString, std::optional<QString>) override
+    {
+        calls.append(QStringLiteral("create"));
+        co_return Result<ResumeAnalysisCreateResult>::error(ApiError(200, 402001, QString()));
+    }
+};
