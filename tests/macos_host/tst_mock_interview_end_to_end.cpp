@@ -187,6 +187,8 @@ private slots:
         for (const QByteArray &frame : server.receivedBinaries())
             QCOMPARE(frame.size(), 3200);
         const QByteArray spoken = loudest(uploaded, 16000);
+        qInfo("heard %.0f Hz at rms %.3f; uploaded %.0f Hz at rms %.3f", frequency(turn, 24000), rms(turn),
+              frequency(spoken, 16000), rms(spoken));
         QVERIFY2(std::abs(frequency(spoken, 16000) - 660) < 30, qPrintable(QString::number(frequency(spoken, 16000))));
 
         detach(coordinator.stop(), &coordinator, "end-to-end stop");
