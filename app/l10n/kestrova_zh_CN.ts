@@ -1546,6 +1546,49 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>MockInterviewFailure</name>
+    <message>
+        <source>Allow Kestrova to use the microphone in System Settings, then check again.</source>
+        <translation>请前往系统设置允许“Kestrova”访问麦克风，然后重新检查。</translation>
+    </message>
+    <message>
+        <source>Check the network connection and try again.</source>
+        <translation>请检查网络连接后重试。</translation>
+    </message>
+    <message>
+        <source>Connection problem</source>
+        <translation>连接遇到问题</translation>
+    </message>
+    <message>
+        <source>Microphone access needed</source>
+        <translation>需要麦克风权限</translation>
+    </message>
+    <message>
+        <source>Not enough Kestrova points</source>
+        <translation>Kestrova点不足</translation>
+    </message>
+    <message>
+        <source>Please try again later.</source>
+        <translation>请稍后重试。</translation>
+    </message>
+    <message>
+        <source>Switch the audio device and try again.</source>
+        <translation>请切换音频设备后重试。</translation>
+    </message>
+    <message>
+        <source>The audio device could not be prepared</source>
+        <translation>音频设备准备失败</translation>
+    </message>
+    <message>
+        <source>The mock interview cannot start right now</source>
+        <translation>暂时无法开始模拟面试</translation>
+    </message>
+    <message>
+        <source>Top up before starting a mock interview.</source>
+        <translation>请充值后再开始模拟面试。</translation>
+    </message>
+</context>
+<context>
     <name>OverlayCard</name>
     <message>
         <source>Kestrova · Floating panel</source>
