@@ -1,6 +1,7 @@
 #include "route_table.h"
 
 #include "routing/account_route_factories.h"
+#include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/widgets/placeholder_view_model.h"
@@ -217,8 +218,8 @@ constexpr RouteRow kRoutes[] = {
     // The navigation shell's pages.
     {.path = "/", .screen = "InterviewHomeScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
      .viewModel = newPlaceholder},
-    {.path = "/resumes", .screen = "ResumeListScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
-     .viewModel = newPlaceholder},
+    {.path = "/resumes", .screen = "ResumeListScreen", .qml = "ui/resume/widgets/ResumeListScreen.qml",
+     .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
     {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
      .viewModel = newPlaceholder},
     {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .qml = kPlaceholder, .kind = kNoTransition,
@@ -265,8 +266,11 @@ constexpr RouteRow kRoutes[] = {
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),
                                                              "/knowledge-base"); },
      .arguments = extraAsViewModel, .viewModel = newPlaceholder},
-    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .qml = kPlaceholder, .redirect = uploadRedirect,
-     .arguments = uploadArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen",
+     .qml = "ui/resume/widgets/AsyncResumeImportScreen.qml", .redirect = uploadRedirect,
+     .arguments = uploadArguments, .viewModel = newAsyncResumeImportViewModel},
+    // The resume detail by id and tab ("content" or "analysis").
+    {.path = "/resumes/detail", .screen = "ResumeDisplayScreen", .qml = kPlaceholder, .viewModel = newPlaceholder},
     {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen", .qml = kPlaceholder,
      .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
     {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen", .qml = kPlaceholder,
