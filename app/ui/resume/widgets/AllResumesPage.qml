@@ -6,8 +6,10 @@ import Kestrova
 Rectangle {
     id: root
     objectName: "allResumesPage"
-    required property MaterialsHubViewModel hub
+    required property RouteEntry routeEntry
     required property AppRouter router
+    // The materials hub that opened this page, handed over in the route's arguments.
+    readonly property MaterialsHubViewModel hub: routeEntry.arguments.hub
     readonly property ResumeViewModel resumes: hub.resumes
     color: AppTheme.pageBackground
 
