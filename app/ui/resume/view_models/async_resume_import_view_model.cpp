@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcResumeImportScreen, "kestrova.resume.import_screen")
@@ -194,7 +195,7 @@ void AsyncResumeImportViewModel::_onCoordinatorChanged()
         m_failureAcknowledged = true;
         _afterFrame([this] {
             if (m_coordinator)
-                detach(m_coordinator->acknowledge(m_requestId), m_coordinator, "acknowledge a failed import");
+                detach(m_coordinator->acknowledge(m_requestId), m_coordinator.data(), "acknowledge a failed import");
         });
     }
     if (s.status == ResumeImportJobStatus::succeeded && s.thread && s.thread->resume && !m_resultDelivered) {

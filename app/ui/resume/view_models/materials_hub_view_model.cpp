@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcMaterialsHub, "kestrova.resume.materials")
@@ -289,12 +291,11 @@ QCoro::Task<> MaterialsHubViewModel::_uploadResume()
     emit filePickRequested();
 }
 
-void MaterialsHubViewModel::chooseFile(const QString &file)
+void MaterialsHubViewModel::chooseFile(const QUrl &file)
 {
-    if (file.isEmpty())
+    if (!file.isLocalFile())
         return;
-    const QUrl url(file);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : file;
+    const QString path = file.toLocalFile();
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
     if ((suffix != QLatin1String("pdf") && suffix != QLatin1String("docx"))

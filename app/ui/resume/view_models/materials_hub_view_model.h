@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -83,8 +84,8 @@ public:
 
     // "Import resume": reopens a running import, or asks for a file (filePickRequested).
     Q_INVOKABLE void uploadResume();
-    // The file the user picked (a path or a file URL); nothing picked: an empty text.
-    Q_INVOKABLE void chooseFile(const QString &file);
+    // The file the user picked; nothing picked: an empty URL.
+    Q_INVOKABLE void chooseFile(const QUrl &file);
     // The payment dialog's answer: 0 dismissed, 1 confirm, 2 top up.
     Q_INVOKABLE void answerPayment(int choice);
     // The paywall opened by a top-up has closed.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -9,7 +10,8 @@ Rectangle {
     required property RouteEntry routeEntry
     required property AppRouter router
     // The materials hub that opened this page, handed over in the route's arguments.
-    readonly property MaterialsHubViewModel hub: routeEntry.arguments.hub
+    readonly property var routeArguments: routeEntry.arguments
+    readonly property MaterialsHubViewModel hub: routeArguments.hub
     readonly property ResumeViewModel resumes: hub.resumes
     color: AppTheme.pageBackground
 

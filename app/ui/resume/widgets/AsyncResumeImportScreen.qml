@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -14,6 +15,8 @@ Rectangle {
 
     readonly property bool wide: AppLayout.usesExpandedContent(Window.width > 0 ? Window.width : width)
     readonly property color successColour: "#2E7D32"
+    // {name, contact, sections: [{title, entries: [{heading, detail}]}]}
+    readonly property var preview: viewModel.preview
     color: AppTheme.pageBackground
 
     Connections {
@@ -205,7 +208,7 @@ Rectangle {
                     Text {
                         objectName: "previewName"
                         visible: text !== ""
-                        text: root.viewModel.preview.name ?? ""
+                        text: root.preview.name ?? ""
                         font: AppTheme.fonts.headlineSmall
                         color: AppTheme.ink
                     }
@@ -213,12 +216,12 @@ Rectangle {
                         visible: text !== ""
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: root.viewModel.preview.contact ?? ""
+                        text: root.preview.contact ?? ""
                         font: AppTheme.fonts.bodyMedium
                         color: AppTheme.secondaryText
                     }
                     Repeater {
-                        model: root.viewModel.preview.sections ?? []
+                        model: root.preview.sections ?? []
                         delegate: Column {
                             id: previewSection
                             required property var modelData

@@ -94,8 +94,8 @@ FocusScope {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        width: loader.item ? loader.item.implicitWidth : chevron.width
-        height: loader.item ? loader.item.implicitHeight : chevron.height
+        width: loader.status === Loader.Ready ? loader.implicitWidth : chevron.width
+        height: loader.status === Loader.Ready ? loader.implicitHeight : chevron.height
         Loader {
             id: loader
             anchors.fill: parent

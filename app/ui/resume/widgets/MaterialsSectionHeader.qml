@@ -43,8 +43,9 @@ Column {
             objectName: root.actionName
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: actionRow.implicitWidth + 12
             implicitHeight: 32
+            leftPadding: 6
+            rightPadding: 6
             text: root.actionLabel
             focusPolicy: Qt.StrongFocus
             Accessible.name: root.actionLabel
@@ -57,24 +58,20 @@ Column {
                 border.width: action.visualFocus ? 2 : 0
                 border.color: AppTheme.accent
             }
-            contentItem: Item {
-                Row {
-                    id: actionRow
-                    anchors.centerIn: parent
-                    spacing: 4
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        name: "add"
-                        color: AppTheme.accent
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: root.actionLabel
-                        font: AppTheme.fonts.labelLarge
-                        color: AppTheme.accent
-                    }
+            contentItem: Row {
+                spacing: 4
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    name: "add"
+                    color: AppTheme.accent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.actionLabel
+                    font: AppTheme.fonts.labelLarge
+                    color: AppTheme.accent
                 }
             }
         }

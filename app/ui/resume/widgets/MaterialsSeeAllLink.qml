@@ -6,8 +6,9 @@ import Kestrova
 AbstractButton {
     id: root
     property string label
-    implicitWidth: row.implicitWidth + 8
     implicitHeight: 32
+    leftPadding: 4
+    rightPadding: 4
     text: label
     focusPolicy: Qt.StrongFocus
     Accessible.name: label
@@ -19,25 +20,20 @@ AbstractButton {
         border.width: root.visualFocus ? 2 : 0
         border.color: AppTheme.accent
     }
-    contentItem: Item {
-        Row {
-            id: row
+    contentItem: Row {
+        spacing: 2
+        Text {
             anchors.verticalCenter: parent.verticalCenter
-            x: 4
-            spacing: 2
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.label
-                font: AppTheme.fonts.labelLarge
-                color: AppTheme.accent
-            }
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
-                name: "chevron_right"
-                color: AppTheme.accent
-            }
+            text: root.label
+            font: AppTheme.fonts.labelLarge
+            color: AppTheme.accent
+        }
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            name: "chevron_right"
+            color: AppTheme.accent
         }
     }
 }

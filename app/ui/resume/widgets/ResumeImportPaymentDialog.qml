@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The paid import's confirmation: the price, the balance and, when the balance is short,

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -47,7 +48,7 @@ Rectangle {
         id: filePicker
         title: qsTr("Choose a resume file")
         nameFilters: [qsTr("Resume files (*.pdf *.docx)")]
-        onAccepted: root.viewModel.chooseFile(selectedFile.toString())
+        onAccepted: root.viewModel.chooseFile(selectedFile)
     }
 
     ResumeImportStatusStrip {
@@ -298,8 +299,9 @@ Rectangle {
         required property MaterialsHubViewModel hub
         property string resumeId
         objectName: "materialsAnalysisStatus"
-        implicitWidth: statusRow.implicitWidth + 20
         implicitHeight: 30
+        leftPadding: 10
+        rightPadding: 10
         text: hub.analysisLabel(resumeId)
         Accessible.name: text
         onClicked: hub.openResume(resumeId, true)
@@ -309,24 +311,20 @@ Rectangle {
             border.width: 1
             border.color: AppTheme.border
         }
-        contentItem: Item {
-            Row {
-                id: statusRow
-                anchors.centerIn: parent
-                spacing: 6
-                BusyIndicator {
-                    visible: status.hub.analysisBusy
-                    running: visible
-                    width: 14
-                    height: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: status.text
-                    font: AppTheme.fonts.labelMedium
-                    color: AppTheme.secondaryText
-                }
+        contentItem: Row {
+            spacing: 6
+            BusyIndicator {
+                visible: status.hub.analysisBusy
+                running: visible
+                width: 14
+                height: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: status.text
+                font: AppTheme.fonts.labelMedium
+                color: AppTheme.secondaryText
             }
         }
     }

@@ -123,7 +123,7 @@ private slots:
         Hub hub(QSize(1280, 900));
         hub.account().numImportCv = 2;
         QVERIFY(hub.open());
-        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(name, size)).toString());
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(name, size)));
         if (accepted) {
             QTRY_VERIFY(hub.importScreen());
             QVERIFY(hub.app.toasts().isEmpty());
@@ -166,7 +166,7 @@ private slots:
                     uploadTexts << screen->uploadText();
             }
         });
-        hub.viewModel()->chooseFile(hub.file(QStringLiteral("cv.pdf"), 3 * 1024 * 1024));
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 3 * 1024 * 1024)));
         QTRY_VERIFY(hub.importScreen());
         QVERIFY(hub.app.location().startsWith(QStringLiteral("/resumes/upload?request_id=")));
         QTRY_VERIFY_WITH_TIMEOUT(hub.app.item(QStringLiteral("resume-import-live-preview")), 8000);
@@ -214,7 +214,7 @@ private slots:
         hub.account().points = 100;
         QVERIFY(hub.open());
         QSignalSpy asked(hub.viewModel(), &MaterialsHubViewModel::paymentRequested);
-        hub.viewModel()->chooseFile(hub.file(QStringLiteral("cv.docx"), 4096));
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.docx"), 4096)));
         QTRY_VERIFY(hub.dialogOpen("resumeImportPaymentDialog"));
         QCOMPARE(hub.app.text(QStringLiteral("paymentPrice")),
                  QStringLiteral("No imports remaining. This import costs 10 points."));
@@ -271,6 +271,38 @@ private slots:
         }
         QCOMPARE(unacknowledged, 1);
         QCOMPARE(strip->index(0).data(ResumeImportStripModel::LabelRole).toString(), QStringLiteral("Failed"));
+    }
+
+    // Every control of the hub and of the import screen has a name assistive technology reads.
+    void everyControlHasAName()
+    {
+        Hub hub(QSize(1280, 900));
+        hub.account().numImportCv = 1;
+        hub.resumes().newJobStatus = QStringLiteral("queued");
+        hub.resumes().streamScript = {ResumeRoutesState::kStreamSilent};
+        hub.addRecords(4);
+        QVERIFY(hub.open());
+        QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 3);
+        QTest::qWait(300);
+        QStringList names = hub.app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Import resume", "All 4 resumes", "Resume 101", "More", "Not analyzed", "Add job"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 4096)));
+        QTRY_VERIFY(hub.importScreen());
+        QTRY_COMPARE(hub.importScreen()->phase(), AsyncResumeImportViewModel::Phase::queued);
+        QTest::qWait(400);
+        names = hub.app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY(names.contains(QStringLiteral("Back")));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("importBack")));
+        QTRY_COMPARE(hub.app.location(), QStringLiteral("/resumes"));
+        // Leaving never stops the import: it waits in the strip, and a tap opens it again.
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resumeImportStrip")));
+        QVERIFY(hub.imports()->activeSession().has_value());
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeImportOpen")));
+        QTRY_VERIFY(hub.importScreen());
     }
 
     // A rename or delete that fails keeps its dialog open for another try.
