@@ -79,7 +79,9 @@ struct Setup {
         job.resumeId = resumeId;
         job.version += 1;
         job.updatedAt += 1;
-        clock.advance(state.pollAfterMs); // the next poll reads it
+        // The coordinator polls at least every 30 s; the poll's own time limit must not pass
+        // within the same step.
+        clock.advance(30'000);
     }
 
     qint64 addRecord()

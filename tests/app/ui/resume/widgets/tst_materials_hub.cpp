@@ -7,6 +7,7 @@
 #include "ui/resume/view_models/materials_hub_view_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 // The materials tab and the import screen as a signed-in user meets them, against the
