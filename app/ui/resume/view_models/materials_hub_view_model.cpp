@@ -483,6 +483,11 @@ bool MaterialsHubViewModel::_isTopmost() const
     return entry && entry->viewModel() == this;
 }
 
+void MaterialsHubViewModel::pageShown()
+{
+    _handleResumeImportsChanged();
+}
+
 void MaterialsHubViewModel::_handleResumeImportsChanged()
 {
     if (!m_services.imports)

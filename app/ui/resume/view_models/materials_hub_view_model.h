@@ -82,6 +82,10 @@ public:
     // acknowledgements wait while another page is above this one.
     Q_INVOKABLE void attachRouter(AppRouter *router);
 
+    // The page shows again (its tab came back, or a page above it went): finished imports
+    // on screen can now be acknowledged.
+    Q_INVOKABLE void pageShown();
+
     // "Import resume": reopens a running import, or asks for a file (filePickRequested).
     Q_INVOKABLE void uploadResume();
     // The file the user picked; nothing picked: an empty URL.

@@ -249,7 +249,8 @@ Rectangle {
                                         width: parent.width
                                         wrapMode: Text.Wrap
                                         text: previewEntry.modelData.heading
-                                        font: AppTheme.fonts.bodyMedium
+                                        font.family: AppTheme.fonts.bodyMedium.family
+                                        font.pixelSize: AppTheme.fonts.bodyMedium.pixelSize
                                         font.weight: Font.Medium
                                         color: AppTheme.ink
                                     }

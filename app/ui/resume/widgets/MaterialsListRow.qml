@@ -3,13 +3,13 @@ import QtQuick.Controls
 import Kestrova
 
 // A materials list row: icon tile, title with the subtitle below, and the trailing view
-// (a chevron when none is given). The whole row is one tap target.
+// (the row's children; a chevron when it has none). The whole row is one tap target.
 FocusScope {
     id: root
     property string iconName: "description"
     property string title
     property string subtitle: ""
-    property Component trailing: null
+    default property alias trailing: trailingRow.data
     property bool divider: false
     property bool compact: false
     property bool selected: false
@@ -94,16 +94,16 @@ FocusScope {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        width: loader.status === Loader.Ready ? loader.implicitWidth : chevron.width
-        height: loader.status === Loader.Ready ? loader.implicitHeight : chevron.height
-        Loader {
-            id: loader
-            anchors.fill: parent
-            sourceComponent: root.trailing
+        readonly property bool hasTrailing: trailingRow.children.length > 0
+        width: hasTrailing ? trailingRow.implicitWidth : chevron.width
+        height: hasTrailing ? trailingRow.implicitHeight : chevron.height
+        Row {
+            id: trailingRow
+            spacing: 4
         }
         AppIcon {
             id: chevron
-            visible: root.trailing === null
+            visible: !end.hasTrailing
             anchors.centerIn: parent
             width: 20
             height: 20

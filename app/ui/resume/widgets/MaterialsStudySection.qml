@@ -22,14 +22,12 @@ Column {
         iconName: "book"
         title: qsTr("Interview question bank")
         subtitle: qsTr("Real interview questions by company, role and topic")
-        trailing: Component {
-            AppIcon {
-                implicitWidth: 20
-                implicitHeight: 20
-                name: "north_east"
-                color: AppTheme.mutedText
-            }
-        }
         onClicked: root.questionBankClicked()
+        AppIcon {
+            width: 20
+            height: 20
+            name: "north_east"
+            color: AppTheme.mutedText
+        }
     }
 }

@@ -20,7 +20,12 @@ Rectangle {
     property string pendingResumeId
     color: AppTheme.pageBackground
 
-    Component.onCompleted: viewModel.attachRouter(router)
+    // A tab that comes back builds its page again over the same view model.
+    Component.onCompleted: {
+        viewModel.attachRouter(router)
+        viewModel.pageShown()
+    }
+    onVisibleChanged: if (visible) viewModel.pageShown()
 
     Connections {
         target: root.viewModel
@@ -258,21 +263,16 @@ Rectangle {
             subtitle: resumeRow.hub.updatedLabel(resumeRow.updatedAt)
             divider: resumeRow.divider && !resumeRow.narrow
             onClicked: resumeRow.hub.openResume(resumeRow.resumeId, false)
-            trailing: Component {
-                Row {
-                    spacing: 4
-                    AnalysisStatus {
-                        visible: !resumeRow.narrow
-                        anchors.verticalCenter: parent.verticalCenter
-                        hub: resumeRow.hub
-                        resumeId: resumeRow.resumeId
-                    }
-                    ResumeMenuButton {
-                        anchors.verticalCenter: parent.verticalCenter
-                        onRenameRequested: resumeRow.renameRequested()
-                        onDeleteRequested: resumeRow.deleteRequested()
-                    }
-                }
+            AnalysisStatus {
+                visible: !resumeRow.narrow
+                anchors.verticalCenter: parent.verticalCenter
+                hub: resumeRow.hub
+                resumeId: resumeRow.resumeId
+            }
+            ResumeMenuButton {
+                anchors.verticalCenter: parent.verticalCenter
+                onRenameRequested: resumeRow.renameRequested()
+                onDeleteRequested: resumeRow.deleteRequested()
             }
         }
         AnalysisStatus {

@@ -69,7 +69,8 @@ class TestMaterialsHub : public QObject {
         }
         bool dialogOpen(const char *name)
         {
-            QQuickItem *found = app.item(QLatin1String(name));
+            // A dialog is a popup: an object of the page, drawn in the window's overlay.
+            QObject *found = app.root()->findChild<QObject *>(QLatin1String(name));
             return found && found->property("opened").toBool();
         }
     };
@@ -122,8 +123,8 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(bool, accepted);
         Hub hub(QSize(1280, 900));
-        hub.account().numImportCv = 2;
         QVERIFY(hub.open());
+        hub.account().numImportCv = 2;
         hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(name, size)));
         if (accepted) {
             QTRY_VERIFY(hub.importScreen());
@@ -143,6 +144,8 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("language");
         QTest::newRow("wide-en") << 1280 << "en";
+        QTest::newRow("wide-zh") << 1280 << "zh";
+        QTest::newRow("narrow-en") << 600 << "en";
         QTest::newRow("narrow-zh") << 600 << "zh";
     }
     void importFollowsTheJobToTheResume()
@@ -150,12 +153,12 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, language);
         Hub hub(QSize(width, 900), language);
-        hub.account().numImportCv = 1;
         hub.resumes().previewPieces = defaultPreviewPieces();
         hub.resumes().finishWhenStreamEnds = false;
         hub.resumes().eventIntervalMs = 20;
         hub.addRecords(2);
         QVERIFY(hub.open());
+        hub.account().numImportCv = 1;
         QTRY_VERIFY(hub.viewModel()->resumes()->threadsLoaded());
         QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("hub-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
@@ -210,10 +213,10 @@ private slots:
     void paidImportAsksAgainWhenThePriceChanged()
     {
         Hub hub(QSize(1280, 900));
+        QVERIFY(hub.open());
         hub.account().numImportCv = 0;
         hub.account().resumeImportPointPrice = 10;
         hub.account().points = 100;
-        QVERIFY(hub.open());
         QSignalSpy asked(hub.viewModel(), &MaterialsHubViewModel::paymentRequested);
         hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.docx"), 4096)));
         QTRY_VERIFY(hub.dialogOpen("resumeImportPaymentDialog"));
@@ -244,7 +247,8 @@ private slots:
     {
         Hub hub(QSize(1280, 900));
         QVERIFY(hub.open());
-        auto tester = std::make_unique<QAbstractItemModelTester>(hub.viewModel()->imports());
+        ResumeImportStripModel *strip = hub.viewModel()->imports();
+        auto tester = std::make_unique<QAbstractItemModelTester>(strip);
         hub.resumes().createBusinessCode = 400777; // each import fails at once
         hub.app.mainApp->router()->go(QStringLiteral("/settings"));
         QTRY_VERIFY(hub.app.page(QStringLiteral("settingScreen")));
@@ -252,7 +256,6 @@ private slots:
             const QString requestId = hub.imports()->beginImport(hub.file(QStringLiteral("cv%1.pdf").arg(i), 1024));
             QTRY_VERIFY(hub.imports()->sessionForRequest(requestId)->isTerminal());
         }
-        ResumeImportStripModel *strip = hub.viewModel()->imports();
         QTRY_COMPARE(strip->rowCount(), 3);
         QTest::qWait(50);
         for (int row = 0; row < 3; ++row)
@@ -278,11 +281,11 @@ private slots:
     void everyControlHasAName()
     {
         Hub hub(QSize(1280, 900));
-        hub.account().numImportCv = 1;
         hub.resumes().newJobStatus = QStringLiteral("queued");
         hub.resumes().streamScript = {ResumeRoutesState::kStreamSilent};
         hub.addRecords(4);
         QVERIFY(hub.open());
+        hub.account().numImportCv = 1;
         QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 3);
         QTest::qWait(300);
         QStringList names = hub.app.pressableNames();
@@ -324,6 +327,7 @@ private slots:
         QVERIFY(hub.dialogOpen("resumeRenameDialog"));
         QVERIFY(hub.app.clickNamed(QStringLiteral("resumeRenameCancel")));
         QTRY_VERIFY(!hub.dialogOpen("resumeRenameDialog"));
+        QTest::qWait(400); // the dialog's exit
 
         QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeMenu")));
         QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeDelete")));
