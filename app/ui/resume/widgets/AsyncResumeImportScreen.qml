@@ -148,6 +148,7 @@ Rectangle {
                                     color: AppTheme.ink
                                 }
                                 BusyIndicator {
+                                    padding: 0
                                     visible: !root.viewModel.finished
                                     running: visible
                                     width: 18

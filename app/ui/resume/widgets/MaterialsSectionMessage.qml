@@ -17,6 +17,8 @@ Item {
     implicitHeight: Math.max(44, button.visible ? button.implicitHeight : 0)
 
     BusyIndicator {
+
+        padding: 0
         id: spinner
         visible: root.busy
         running: root.busy

@@ -140,6 +140,8 @@ Rectangle {
         }
 
         BusyIndicator {
+
+            padding: 0
             objectName: "materialsRefreshIndicator"
             visible: compactScroll.refreshing || compactScroll.contentY < -24
             running: visible
@@ -151,7 +153,9 @@ Rectangle {
 
         Column {
             id: compactColumn
-            width: Math.min(AppLayout.compactContentMaxWidth(root.windowWidth), compactScroll.width) - 32
+            // No limit (0) in the compact width class.
+            readonly property real limit: AppLayout.compactContentMaxWidth(root.windowWidth)
+            width: (limit > 0 ? Math.min(limit, compactScroll.width) : compactScroll.width) - 32
             x: (compactScroll.width - width) / 2
             y: 16
             spacing: 24
@@ -314,6 +318,7 @@ Rectangle {
         contentItem: Row {
             spacing: 6
             BusyIndicator {
+                padding: 0
                 visible: status.hub.analysisBusy
                 running: visible
                 width: 14

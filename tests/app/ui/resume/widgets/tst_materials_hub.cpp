@@ -300,6 +300,9 @@ private slots:
         names = hub.app.pressableNames();
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
         QVERIFY(names.contains(QStringLiteral("Back")));
+        QVERIFY(hub.app.item(QStringLiteral("resume-import-upload-progress")));
+        QCOMPARE(hub.app.text(QStringLiteral("resume-import-status")), QStringLiteral("Queued"));
+        save(hub.app.picture(), QStringLiteral("import-queued-wide-en"));
         QVERIFY(hub.app.clickNamed(QStringLiteral("importBack")));
         QTRY_COMPARE(hub.app.location(), QStringLiteral("/resumes"));
         // Leaving never stops the import: it waits in the strip, and a tap opens it again.
