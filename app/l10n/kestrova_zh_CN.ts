@@ -134,6 +134,41 @@
     </message>
 </context>
 <context>
+    <name>AllResumesPage</name>
+    <message>
+        <source>Add resume</source>
+        <translation>添加简历</translation>
+    </message>
+    <message>
+        <source>All resumes</source>
+        <translation>全部简历</translation>
+    </message>
+    <message>
+        <source>Create blank resume</source>
+        <translation>新建空白简历</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Import resume file</source>
+        <translation>导入简历文件</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>正在加载</translation>
+    </message>
+    <message>
+        <source>No resumes available</source>
+        <translation>没有可用的简历</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>Quit Kestrova</source>
@@ -183,6 +218,137 @@
     <message>
         <source>Version %1 is ready to download.</source>
         <translation>新版本 %1 已可下载。</translation>
+    </message>
+</context>
+<context>
+    <name>AsyncResumeImportScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Read resume</source>
+        <translation>解析简历</translation>
+    </message>
+    <message>
+        <source>Resume preview will appear here</source>
+        <translation>简历预览稍后会显示在这里</translation>
+    </message>
+    <message>
+        <source>Upload file</source>
+        <translation>上传文件</translation>
+    </message>
+</context>
+<context>
+    <name>AsyncResumeImportViewModel</name>
+    <message>
+        <source>, </source>
+        <comment>separator between skills</comment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>处理完成</translation>
+    </message>
+    <message>
+        <source>Confirming</source>
+        <translation>确认中</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>教育经历</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>工作经历</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>处理失败</translation>
+    </message>
+    <message>
+        <source>Import failed. %1 points will be refunded</source>
+        <translation>导入失败，%1 Kestrova点将原路退回</translation>
+    </message>
+    <message>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Preparing</source>
+        <translation>准备中</translation>
+    </message>
+    <message>
+        <source>Preparing the file</source>
+        <translation>正在准备文件</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>Processing the resume failed, please upload it again</source>
+        <translation>简历处理失败，请重新上传</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>项目经历</translation>
+    </message>
+    <message>
+        <source>Queued</source>
+        <translation>排队中</translation>
+    </message>
+    <message>
+        <source>Reading complete, opening the resume</source>
+        <translation>解析完成，正在打开简历</translation>
+    </message>
+    <message>
+        <source>Reading the resume</source>
+        <translation>正在解析简历</translation>
+    </message>
+    <message>
+        <source>Resume imported</source>
+        <translation>简历已导入</translation>
+    </message>
+    <message>
+        <source>Skills</source>
+        <translation>技能</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>自我评价</translation>
+    </message>
+    <message>
+        <source>The task is queued</source>
+        <translation>任务正在排队</translation>
+    </message>
+    <message>
+        <source>This import uses %1 points</source>
+        <translation>本次导入使用 %1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Upload complete, creating the task</source>
+        <translation>上传完成，正在创建任务</translation>
+    </message>
+    <message>
+        <source>Uploading the file</source>
+        <translation>正在上传文件</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>Writing the resume</source>
+        <translation>正在生成简历</translation>
     </message>
 </context>
 <context>
@@ -1423,6 +1589,128 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>MaterialsDateLabel</name>
+    <message>
+        <source>%1/%2</source>
+        <comment>month/day</comment>
+        <translation>%1月%2日</translation>
+    </message>
+    <message>
+        <source>%3/%1/%2</source>
+        <comment>year/month/day</comment>
+        <translation>%3年%1月%2日</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsHubViewModel</name>
+    <message>
+        <source>%1 in total</source>
+        <translation>共 %1 份</translation>
+    </message>
+    <message>
+        <source>All %1 resumes</source>
+        <translation>全部 %1 份简历</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Analysis failed</source>
+        <translation>分析失败</translation>
+    </message>
+    <message>
+        <source>Analysis unavailable</source>
+        <translation>暂无分析状态</translation>
+    </message>
+    <message>
+        <source>Analyzed</source>
+        <translation>已分析</translation>
+    </message>
+    <message>
+        <source>Analyzing</source>
+        <translation>分析中</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>教育经历</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>工作经历</translation>
+    </message>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+    <message>
+        <source>Not enough points</source>
+        <translation>Kestrova点不足</translation>
+    </message>
+    <message>
+        <source>Only PDF or Docx files are supported, and the file size must be less than 8MB</source>
+        <translation>仅支持上传PDF或者Docx文件，文件大小不超过8MB</translation>
+    </message>
+    <message>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>项目经历</translation>
+    </message>
+    <message>
+        <source>The import price changed. Please review it again.</source>
+        <translation>导入价格已更新，请重新确认</translation>
+    </message>
+    <message>
+        <source>Unable to confirm the import price. Please try again.</source>
+        <translation>暂时无法确认导入价格，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Untitled resume</source>
+        <translation>未命名简历</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>Updated %1</source>
+        <translation>%1更新</translation>
+    </message>
+    <message>
+        <source>Updating analysis</source>
+        <translation>分析更新中</translation>
+    </message>
+    <message>
+        <source>View all resumes</source>
+        <translation>查看全部简历</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsPageTitle</name>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsStudySection</name>
+    <message>
+        <source>Interview question bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Real interview questions by company, role and topic</source>
+        <translation>按公司、岗位和知识点看真实面试题</translation>
+    </message>
+    <message>
+        <source>Study</source>
+        <translation>学习</translation>
+    </message>
+</context>
+<context>
     <name>MockInterviewAudio</name>
     <message>
         <source>%1 must be a Boolean.</source>
@@ -1771,6 +2059,178 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Unable to save the import state safely, please try again</source>
         <translation>无法安全保存导入状态，请重试</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeImportPaymentDialog</name>
+    <message>
+        <source>Add points</source>
+        <translation>去充值</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm import</source>
+        <translation>确认导入</translation>
+    </message>
+    <message>
+        <source>Current balance: %1 points</source>
+        <translation>当前余额：%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>No imports remaining. This import costs %1 points.</source>
+        <translation>导入次数已用完，本次导入需 %1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Not enough points</source>
+        <translation>Kestrova点不足</translation>
+    </message>
+    <message>
+        <source>Upload resume</source>
+        <translation>导入简历</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeImportStatusStrip</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Resume import</source>
+        <translation>简历导入</translation>
+    </message>
+    <message>
+        <source>Resume import: %1</source>
+        <translation>简历导入：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeImportStripModel</name>
+    <message>
+        <source>Completed</source>
+        <translation>处理完成</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>处理失败</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>Queued</source>
+        <translation>排队中</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeListScreen</name>
+    <message>
+        <source>Add job</source>
+        <translation>添加岗位</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this resume?</source>
+        <translation>确定要删除这份简历吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Choose a resume file</source>
+        <translation>选择简历文件</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete resume</source>
+        <translation>删除简历</translation>
+    </message>
+    <message>
+        <source>Failed to load resumes</source>
+        <translation>简历加载失败</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Interview question bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Job descriptions</source>
+        <translation>岗位</translation>
+    </message>
+    <message>
+        <source>Knowledge base</source>
+        <translation>知识库</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>正在加载</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>No resumes yet. PDF and Word files can be imported</source>
+        <translation>还没有简历，支持导入 PDF 或 Word 文件</translation>
+    </message>
+    <message>
+        <source>Prepare for the role you are applying for</source>
+        <translation>按岗位 JD 准备面试</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Resume files (*.pdf *.docx)</source>
+        <translation>简历文件 (*.pdf *.docx)</translation>
+    </message>
+    <message>
+        <source>Resume title</source>
+        <translation>简历名称</translation>
+    </message>
+    <message>
+        <source>Resumes</source>
+        <translation>简历</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>The AI learns your background from these during interviews</source>
+        <translation>面试时 AI 据此了解你的背景</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>View JD analyses</source>
+        <translation>查看全部岗位分析</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>查看全部</translation>
+    </message>
+    <message>
+        <source>Your JD analyses are on the JD analysis page</source>
+        <translation>在岗位分析页查看你的 JD 分析</translation>
+    </message>
+    <message>
+        <source>Your prepared answers, used during interviews</source>
+        <translation>你准备好的回答，面试时 AI 会参考</translation>
     </message>
 </context>
 <context>
