@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class CopilotViewModel;
@@ -36,6 +37,8 @@ class InterviewSettingsPickers : public QObject {
     // nodeId, region, main, name, rateLine, latencyText, latencyBackground, latencyColor,
     // measuring, selected, enabled}.
     Q_PROPERTY(QVariantList edgeRows READ edgeRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap mainEdgeRow READ mainEdgeRow NOTIFY changed)
+    Q_PROPERTY(QVariantList edgeNodeRows READ edgeNodeRows NOTIFY changed)
     Q_PROPERTY(bool edgeBusy READ edgeBusy NOTIFY changed)
     Q_PROPERTY(bool edgeNodesFirstLoad READ edgeNodesFirstLoad NOTIFY changed)
     Q_PROPERTY(bool edgeNodesFailed READ edgeNodesFailed NOTIFY changed)
@@ -76,6 +79,8 @@ public:
     bool hasMoreResumes() const;
     bool hasResume() const;
     QVariantList edgeRows() const;
+    QVariantMap mainEdgeRow() const { return edgeRows().value(0).toMap(); }
+    QVariantList edgeNodeRows() const { return edgeRows().mid(1); }
     bool edgeBusy() const;
     bool edgeNodesFirstLoad() const;
     bool edgeNodesFailed() const;

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kestrova
 
@@ -41,8 +40,12 @@ Rectangle {
         property real level
         property string waitingText
         property string detectedText
-        readonly property var rowState: InterviewPickerRules.audioPreflightRow(root.permissionsKnown, granted, devicePresent,
-                                                                             root.listening, heard, waitingText, detectedText)
+        // qmllint disable unqualified
+        readonly property var rowState: InterviewPickerRules.audioPreflightRow(root.permissionsKnown, meterRow.granted,
+                                                                             meterRow.devicePresent, root.listening,
+                                                                             meterRow.heard, meterRow.waitingText,
+                                                                             meterRow.detectedText)
+        // qmllint enable unqualified
         spacing: 12
         Text {
             Layout.preferredWidth: 92

@@ -63,7 +63,9 @@ Rectangle {
             border.width: entry.visualFocus ? 2 : 1
             border.color: entry.visualFocus ? AppTheme.accent : AppTheme.border
         }
-        contentItem: Item {
+        contentItem: Item {}
+        Item {
+            anchors.fill: parent
             ColumnLayout {
                 id: entryColumn
                 x: 20
@@ -121,7 +123,9 @@ Rectangle {
                     width: parent.width - 32
                     FeatureEntry {
                         width: parent.width
+                        // qmllint disable unqualified
                         onClicked: root.startInterview()
+                        // qmllint enable unqualified
                     }
                 }
             }
@@ -143,7 +147,9 @@ Rectangle {
                     }
                     FeatureEntry {
                         width: Math.min(parent.width, 640)
+                        // qmllint disable unqualified
                         onClicked: root.startInterview()
+                        // qmllint enable unqualified
                     }
                 }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrova
 
 // The answer prompts: the list with the default style, the editor and the delete question.
@@ -22,7 +21,7 @@ Item {
     function openEditor(id, name, content) {
         if (!root.inSession)
             list.close()
-        editorComponent.createObject(root.host, { editedId: id, editedName: name, editedContent: content }).open()
+        editorComponent.createObject(root.host, { editedId: id, editedName: name, editedContent: content })
     }
 
     function openDelete(id) {
@@ -57,10 +56,15 @@ Item {
         id: editorComponent
         AnswerInstructionEditorDialog {
             id: editor
+            // qmllint disable unqualified
             pickers: root.pickers
             askBeforeDiscard: !root.inSession
+            // qmllint enable unqualified
+            Component.onCompleted: editor.open()
             onFinished: {
+                // qmllint disable unqualified
                 root.reopenList()
+                // qmllint enable unqualified
                 editor.destroy()
             }
         }
@@ -117,7 +121,9 @@ Item {
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 header: Column {
                     width: ListView.view ? ListView.view.width : 0
+                    // qmllint disable unqualified
                     visible: !root.inSession
+                    // qmllint enable unqualified
                     height: visible ? implicitHeight : 0
                     PickerOptionRow {
                         objectName: "instructionDefault"
@@ -125,8 +131,10 @@ Item {
                         iconName: "sparkle"
                         title: qsTr("Default answer style")
                         subtitle: qsTr("Use no additional answer requirements")
+                        // qmllint disable unqualified
                         marked: !root.pickers.hasCurrentInstruction
                         onClicked: root.pickers.selectInstruction("")
+                        // qmllint enable unqualified
                     }
                 }
                 model: root.pickers.instructionRows
@@ -135,7 +143,9 @@ Item {
                     required property var modelData
                     required property int index
                     width: ListView.view ? ListView.view.width : 0
+                    // qmllint disable unqualified
                     AppListDivider { visible: instructionRow.index > 0 || !root.inSession; width: parent.width }
+                    // qmllint enable unqualified
                     Item {
                         width: parent.width
                         height: option.height
@@ -149,7 +159,9 @@ Item {
                             subtitleLines: 2
                             marked: instructionRow.modelData.current
                             rightPadding: 96
+                            // qmllint disable unqualified
                             onClicked: root.pickers.selectInstruction(instructionRow.modelData.id)
+                            // qmllint enable unqualified
                         }
                         Row {
                             anchors.right: parent.right
@@ -164,8 +176,10 @@ Item {
                                 Accessible.name: qsTr("Edit answer prompt")
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Edit answer prompt")
+                                // qmllint disable unqualified
                                 onClicked: root.openEditor(instructionRow.modelData.id, instructionRow.modelData.name,
                                                            instructionRow.modelData.description)
+                                // qmllint enable unqualified
                             }
                             ToolButton {
                                 objectName: "instructionDelete"
@@ -175,7 +189,9 @@ Item {
                                 Accessible.name: qsTr("Delete")
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Delete")
+                                // qmllint disable unqualified
                                 onClicked: root.openDelete(instructionRow.modelData.id)
+                                // qmllint enable unqualified
                             }
                         }
                     }

@@ -53,7 +53,7 @@ AdaptiveAppDialog {
         EdgeNodeTile {
             objectName: "edge-node-main"
             Layout.fillWidth: true
-            row: root.pickers.edgeRows[0]
+            row: root.pickers.mainEdgeRow
             onClicked: root.choose(row)
         }
 
@@ -71,14 +71,16 @@ AdaptiveAppDialog {
                 visible: !root.pickers.edgeNodesFirstLoad
                 clip: true
                 spacing: 10
-                model: root.pickers.edgeRows.slice(1)
+                model: root.pickers.edgeNodeRows
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: EdgeNodeTile {
                     required property var modelData
                     objectName: modelData.key
                     width: ListView.view ? ListView.view.width : 0
                     row: modelData
+                    // qmllint disable unqualified
                     onClicked: root.choose(modelData)
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -33,7 +33,10 @@ AbstractButton {
         border.color: root.selected || root.visualFocus ? AppTheme.accent : AppTheme.border
     }
 
-    contentItem: Item {
+    contentItem: Item {}
+
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: tile
             x: 14

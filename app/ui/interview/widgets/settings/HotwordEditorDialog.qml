@@ -113,6 +113,7 @@ AdaptiveAppDialog {
                 objectName: "hotwordField"
                 enabled: !root.busy
                 wrapMode: TextEdit.Wrap
+                padding: 12
                 font: AppTheme.font(15)
                 placeholderText: "GraphQL\nKubernetes\nMicrosoft"
                 Accessible.name: qsTr("One term per line")
@@ -173,6 +174,7 @@ AdaptiveAppDialog {
             AppButton {
                 objectName: "hotwordGenerate"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 variant: AppTheme.ButtonSecondary
                 iconName: root.pickers.hotwordsGenerating ? "" : "sparkle"
                 loading: root.pickers.hotwordsGenerating
@@ -183,6 +185,7 @@ AdaptiveAppDialog {
             AppButton {
                 objectName: "hotwordSave"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 loading: root.pickers.hotwordsSaving
                 enabled: !root.busy
                 label: qsTr("Save")

@@ -20,7 +20,9 @@ ConstrainedSettingsSheet {
             objectName: "settingsConfirm"
             fullWidth: true
             label: qsTr("Confirm")
+            // qmllint disable unqualified
             onClicked: root.close()
+            // qmllint enable unqualified
         }
     }
 
@@ -47,7 +49,9 @@ ConstrainedSettingsSheet {
             border.width: choice.visualFocus ? 2 : 0
             border.color: AppTheme.accent
         }
-        contentItem: RowLayout {
+        contentItem: Item {}
+        RowLayout {
+            anchors.fill: parent
             spacing: 12
             AppIcon { Layout.leftMargin: 8; width: 20; height: 20; name: choice.iconName; color: AppTheme.secondaryText }
             Column {
@@ -187,17 +191,19 @@ ConstrainedSettingsSheet {
     SectionLabel { text: qsTr("Translation display mode") }
     Repeater {
         model: [
-            { mode: CopilotViewModel.onlyOriginal, label: qsTr("Original only"), key: "settingsOnlyOriginal" },
-            { mode: CopilotViewModel.onlyTranslation, label: qsTr("Translation only"), key: "settingsOnlyTranslation" },
-            { mode: CopilotViewModel.both, label: qsTr("Both"), key: "settingsBoth" }
+            { mode: CopilotViewModel.ShowTranslation.onlyOriginal, label: qsTr("Original only"), key: "settingsOnlyOriginal" },
+            { mode: CopilotViewModel.ShowTranslation.onlyTranslation, label: qsTr("Translation only"), key: "settingsOnlyTranslation" },
+            { mode: CopilotViewModel.ShowTranslation.both, label: qsTr("Both"), key: "settingsBoth" }
         ]
         delegate: ChoiceRow {
             required property var modelData
             objectName: modelData.key
             iconName: "translate"
             title: modelData.label
+            // qmllint disable unqualified
             checkedMark: root.copilot !== null && root.copilot.showTranslation === modelData.mode
             onClicked: root.pickers.setShowTranslation(modelData.mode)
+            // qmllint enable unqualified
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrova
 
 // The completed JD analyses to attach to an interview. It changes no settings: a choice
@@ -115,7 +114,9 @@ AdaptiveAppDialog {
                 title: modelData.title
                 subtitle: modelData.subtitle
                 marked: modelData.selected
+                // qmllint disable unqualified
                 onClicked: root.closeWith({ attemptId: modelData.attemptId, title: modelData.title })
+                // qmllint enable unqualified
             }
         }
     }

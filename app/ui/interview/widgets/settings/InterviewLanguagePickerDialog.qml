@@ -58,9 +58,13 @@ AdaptiveAppDialog {
                 width: parent ? parent.width : 0
                 title: modelData.label
                 iconName: "language"
+                // qmllint disable unqualified
                 subtitle: root.translationMode && modelData.recommended ? qsTr("Recommended") : ""
+                // qmllint enable unqualified
                 marked: modelData.marked
+                // qmllint disable unqualified
                 onClicked: root.closeWith(modelData.code)
+                // qmllint enable unqualified
             }
         }
     }

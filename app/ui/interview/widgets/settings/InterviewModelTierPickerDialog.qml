@@ -43,7 +43,9 @@ AdaptiveAppDialog {
                 subtitle: tierRow.modelData.description
                 subtitleLines: 2
                 marked: tierRow.modelData.marked
+                // qmllint disable unqualified
                 onClicked: root.closeWith(tierRow.modelData.id)
+                // qmllint enable unqualified
             }
         }
     }

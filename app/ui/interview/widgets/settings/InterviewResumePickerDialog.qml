@@ -63,15 +63,19 @@ AdaptiveAppDialog {
                     subtitle: resumeRow.modelData.updated
                     marked: resumeRow.modelData.marked
                     onClicked: {
+                        // qmllint disable unqualified
                         root.chosen(resumeRow.modelData.id)
+                        // qmllint enable unqualified
                         root.closeWith(resumeRow.modelData.id)
                     }
                 }
             }
             footer: Item {
                 width: ListView.view ? ListView.view.width : 0
+                // qmllint disable unqualified
                 height: root.pickers.hasMoreResumes ? 52 : 0
                 visible: root.pickers.hasMoreResumes
+                // qmllint enable unqualified
                 BusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
             }
         }

@@ -35,7 +35,10 @@ AbstractButton {
         border.color: AppTheme.accent
     }
 
-    contentItem: Item {
+    contentItem: Item {}
+
+    Item {
+        anchors.fill: parent
         AppIcon {
             id: lead
             visible: root.marked || root.iconName !== ""
