@@ -642,6 +642,17 @@
     </message>
 </context>
 <context>
+    <name>HotwordSettings</name>
+    <message>
+        <source>Failed to load professional terms</source>
+        <translation>专业词加载失败</translation>
+    </message>
+    <message>
+        <source>Professional terms saved</source>
+        <translation>专业词已保存</translation>
+    </message>
+</context>
+<context>
     <name>ImageCropperDialog</name>
     <message>
         <source>Arrow keys move it; with Shift they resize it.</source>

@@ -94,7 +94,14 @@ AdaptiveAppDialog {
             maximumLength: 32
             enabled: !root.saving
             font: AppTheme.font(15)
+            padding: 12
             Accessible.name: qsTr("Prompt name")
+            background: Rectangle {
+                radius: 8
+                color: "white"
+                border.width: nameField.activeFocus ? 2 : 1
+                border.color: nameField.activeFocus ? AppTheme.accent : AppTheme.border
+            }
         }
         Item { implicitHeight: 4 }
         Text {
@@ -111,6 +118,7 @@ AdaptiveAppDialog {
                                              8 * lineHeight + topPadding + bottomPadding)
             enabled: !root.saving
             wrapMode: TextEdit.Wrap
+            padding: 12
             font: AppTheme.font(15)
             placeholderText: root.askBeforeDiscard
                              ? qsTr("For example:") + "\n" + qsTr("Short answers, one line per point") + "\n"

@@ -158,7 +158,7 @@ Item {
                             subtitle: instructionRow.modelData.description
                             subtitleLines: 2
                             marked: instructionRow.modelData.current
-                            rightPadding: 96
+                            reservedRight: 88
                             // qmllint disable unqualified
                             onClicked: root.pickers.selectInstruction(instructionRow.modelData.id)
                             // qmllint enable unqualified

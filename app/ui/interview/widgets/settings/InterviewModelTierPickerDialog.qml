@@ -38,6 +38,7 @@ AdaptiveAppDialog {
             AppListDivider { visible: tierRow.index > 0; width: parent.width }
             PickerOptionRow {
                 objectName: "tier-" + tierRow.modelData.id
+                iconName: "bolt"
                 width: parent.width
                 title: tierRow.modelData.label
                 subtitle: tierRow.modelData.description

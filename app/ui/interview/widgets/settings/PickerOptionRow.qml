@@ -12,6 +12,8 @@ AbstractButton {
     property bool marked: false
     property int subtitleLines: 1
     property string trailingIcon: ""
+    // Room kept free at the right for controls laid over the row.
+    property real reservedRight: 0
 
     implicitWidth: 320
     implicitHeight: Math.max(52, texts.implicitHeight + 20)
@@ -54,7 +56,7 @@ AbstractButton {
             anchors.left: lead.visible ? lead.right : parent.left
             anchors.leftMargin: lead.visible ? 12 : 14
             anchors.right: trail.left
-            anchors.rightMargin: 12
+            anchors.rightMargin: 12 + root.reservedRight
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
