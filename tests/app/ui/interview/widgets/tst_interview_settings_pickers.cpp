@@ -297,6 +297,21 @@ private slots:
         QCOMPARE(editor->property("errorText").toString(), QStringLiteral("You can save up to 200 professional terms"));
         QVERIFY(editor->property("opened").toBool());
 
+        // Escape with unsaved changes asks instead of closing.
+        QTest::keyClick(&scene.view, Qt::Key_Escape);
+        auto openQuestion = [&]() -> QObject * {
+            for (QObject *o : scene.view.rootObject()->findChildren<QObject *>(QStringLiteral("discardQuestion")))
+                if (o->property("opened").toBool())
+                    return o;
+            return nullptr;
+        };
+        QTRY_VERIFY(openQuestion());
+        QObject *question = openQuestion();
+        QVERIFY(editor->property("opened").toBool());
+        QMetaObject::invokeMethod(question, "closeWith", Q_ARG(QVariant, false));
+        QTRY_VERIFY(!question->property("opened").toBool());
+        QVERIFY(editor->property("opened").toBool());
+
         // A reformatted draft of the saved terms is no change: closing does not ask.
         auto *pickers = scene.view.rootObject()->findChild<InterviewSettingsPickers *>(QStringLiteral("pickers"));
         field->setProperty("text", QStringLiteral(" \n") + pickers->savedHotwordsText().replace(QLatin1Char('\n'), QStringLiteral(" ,; ")));
