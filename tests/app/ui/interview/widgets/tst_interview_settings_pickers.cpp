@@ -467,6 +467,50 @@ private slots:
         QDir().mkpath(dir);
         QVERIFY(image.save(dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
     }
+
+    // The copilot page and the stand-in for pages this platform lacks, in both languages.
+    void entryPictures_data()
+    {
+        QTest::addColumn<bool>("zh");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("window");
+        for (bool zh : {true, false}) {
+            const char *lang = zh ? "zh" : "en";
+            QTest::addRow("copilot %s 1100x760", lang) << zh << "CopilotMainScreen" << QSize(1100, 760);
+            QTest::addRow("copilot %s 420x760", lang) << zh << "CopilotMainScreen" << QSize(420, 760);
+            QTest::addRow("unavailable %s 900x640", lang) << zh << "CopilotUnavailableScreen" << QSize(900, 640);
+        }
+    }
+    void entryPictures()
+    {
+        QFETCH(bool, zh);
+        QFETCH(QString, screen);
+        QFETCH(QSize, window);
+        QTranslator chinese;
+        if (zh) {
+            QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        PlaceholderViewModel placeholder(QStringLiteral("/copilot"));
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&placeholder)},
+                                   {QStringLiteral("routeEntry"), QVariant::fromValue<QObject *>(nullptr)},
+                                   {QStringLiteral("router"), QVariant::fromValue<QObject *>(nullptr)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/Kestrova/ui/interview/widgets/copilot/%1.qml").arg(screen)));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(window);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(200);
+        const QImage image = view.grabWindow();
+        QCOMPARE(image.size(), window);
+        const QString dir = QDir::currentPath() + QStringLiteral("/interview_picker_pictures");
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+    }
 };
 
 KESTROVA_GUI_TEST_MAIN(TstInterviewSettingsPickers)
