@@ -169,6 +169,108 @@
     </message>
 </context>
 <context>
+    <name>AnswerInstructionEditorDialog</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Edit answer prompt</source>
+        <translation>编辑回答提示词</translation>
+    </message>
+    <message>
+        <source>For example:</source>
+        <translation>例如：</translation>
+    </message>
+    <message>
+        <source>I ran payments, 500k orders a day</source>
+        <translation>我负责过支付对账，日均 50 万笔</translation>
+    </message>
+    <message>
+        <source>New prompt</source>
+        <translation>新建提示词</translation>
+    </message>
+    <message>
+        <source>Prompt content</source>
+        <translation>提示词内容</translation>
+    </message>
+    <message>
+        <source>Prompt name</source>
+        <translation>提示词名称</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Short answers, one line per point</source>
+        <translation>回答简短一些，每个要点一句话</translation>
+    </message>
+    <message>
+        <source>Spoken style, not written</source>
+        <translation>用口语化的表达，避免书面语</translation>
+    </message>
+</context>
+<context>
+    <name>AnswerInstructionsPicker</name>
+    <message>
+        <source>Answer prompts</source>
+        <translation>回答提示词</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this instruction?</source>
+        <translation>确定要删除这个指令吗？此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Default answer style</source>
+        <translation>默认回答方式</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete Instruction</source>
+        <translation>删除指令</translation>
+    </message>
+    <message>
+        <source>Edit answer prompt</source>
+        <translation>编辑回答提示词</translation>
+    </message>
+    <message>
+        <source>Failed to delete the prompt. Try again.</source>
+        <translation>提示词删除失败，请重试</translation>
+    </message>
+    <message>
+        <source>Failed to select the prompt. Try again.</source>
+        <translation>提示词选择失败，请重试</translation>
+    </message>
+    <message>
+        <source>New prompt</source>
+        <translation>新建提示词</translation>
+    </message>
+    <message>
+        <source>No custom answer prompts yet</source>
+        <translation>还没有自定义回答提示词</translation>
+    </message>
+    <message>
+        <source>Use no additional answer requirements</source>
+        <translation>不添加额外的回答要求</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>Quit Kestrova</source>
@@ -352,6 +454,53 @@
     </message>
 </context>
 <context>
+    <name>AudioPreflightPanel</name>
+    <message>
+        <source>Audio permissions and check</source>
+        <translation>音频权限与检测</translation>
+    </message>
+    <message>
+        <source>Check audio</source>
+        <translation>检测音频</translation>
+    </message>
+    <message>
+        <source>Computer sound was received in this check.</source>
+        <translation>已在本轮检测中收到电脑声音。</translation>
+    </message>
+    <message>
+        <source>Listening for the audio this mode needs. Without sound the meters stay still.</source>
+        <translation>正在监听当前模式需要的音频。没有声音时音量条会保持静止。</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Microphone sound was received in this check.</source>
+        <translation>已在本轮检测中收到麦克风声音。</translation>
+    </message>
+    <message>
+        <source>Play sound on the computer to finish the check.</source>
+        <translation>播放电脑声音以完成检测。</translation>
+    </message>
+    <message>
+        <source>Request permissions and check</source>
+        <translation>请求权限并检测</translation>
+    </message>
+    <message>
+        <source>Say something into the microphone to finish the check.</source>
+        <translation>对麦克风说一句话以完成检测。</translation>
+    </message>
+    <message>
+        <source>System sound</source>
+        <translation>系统声音</translation>
+    </message>
+    <message>
+        <source>The relay needs the computer&apos;s sound and the microphone. Make sure both show a waveform before starting it.</source>
+        <translation>转发服务需要同时采集系统声音和麦克风。启动服务前先确认两路音频都有波形。</translation>
+    </message>
+</context>
+<context>
     <name>AuthPanel</name>
     <message>
         <source>Quendrel</source>
@@ -494,6 +643,33 @@
     <message>
         <source>Transcript</source>
         <translation>对话记录</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotMainScreen</name>
+    <message>
+        <source>Advanced Mode</source>
+        <translation>高级模式</translation>
+    </message>
+    <message>
+        <source>Auto Mode</source>
+        <translation>自动模式</translation>
+    </message>
+    <message>
+        <source>Copilot</source>
+        <translation>辅助</translation>
+    </message>
+    <message>
+        <source>Interview Copilot</source>
+        <translation>面试辅助</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>Real-time insights, tailored advice, instant feedback</source>
+        <translation>获取实时反馈，轻松应对各类面试</translation>
     </message>
 </context>
 <context>
@@ -687,6 +863,25 @@
     </message>
 </context>
 <context>
+    <name>CopilotUnavailableScreen</name>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>This feature is not supported on the current platform or app build. Return to Home to continue.</source>
+        <translation>当前平台或版本暂不支持这项功能，请返回首页。</translation>
+    </message>
+    <message>
+        <source>This feature is unavailable</source>
+        <translation>此功能暂不可用</translation>
+    </message>
+</context>
+<context>
     <name>CopilotViewModel</name>
     <message>
         <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
@@ -768,6 +963,52 @@
     <message>
         <source>Title</source>
         <translation>标题</translation>
+    </message>
+</context>
+<context>
+    <name>DiscardChangesDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+</context>
+<context>
+    <name>EdgeNodePickerDialog</name>
+    <message>
+        <source>Billed every 30 seconds; translation adds 20 points per minute</source>
+        <translation>按 30 秒计费；翻译每分钟另加 20 点</translation>
+    </message>
+    <message>
+        <source>Choose where audio and answers are processed for this interview</source>
+        <translation>选择本场面试的音频与回答处理区域</translation>
+    </message>
+    <message>
+        <source>Failed to load processing regions. Beijing is still available.</source>
+        <translation>处理区域加载失败，仍可选择北京</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Select region</source>
+        <translation>选择区域</translation>
+    </message>
+    <message>
+        <source>Test again</source>
+        <translation>重新测速</translation>
     </message>
 </context>
 <context>
@@ -904,6 +1145,48 @@
     </message>
 </context>
 <context>
+    <name>HotwordEditorDialog</name>
+    <message>
+        <source>Edit professional terms</source>
+        <translation>编辑专业词</translation>
+    </message>
+    <message>
+        <source>Generate from resume</source>
+        <translation>根据简历生成</translation>
+    </message>
+    <message>
+        <source>One term per line</source>
+        <translation>每行一个专业词</translation>
+    </message>
+    <message>
+        <source>Prioritize company names, project names, and technical terms</source>
+        <translation>优先识别公司名、项目名和技术栈</translation>
+    </message>
+    <message>
+        <source>Professional terms generated from the current material</source>
+        <translation>已根据当前资料生成专业词</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Up to 200 terms, 64 characters each. Saved terms improve speech recognition in future interviews.</source>
+        <translation>最多 200 个，单个不超过 64 个字符。保存后会用于后续面试的语音识别。</translation>
+    </message>
+</context>
+<context>
+    <name>HotwordSettings</name>
+    <message>
+        <source>Failed to load professional terms</source>
+        <translation>专业词加载失败</translation>
+    </message>
+    <message>
+        <source>Professional terms saved</source>
+        <translation>专业词已保存</translation>
+    </message>
+</context>
+<context>
     <name>ImageCropperDialog</name>
     <message>
         <source>Arrow keys move it; with Shift they resize it.</source>
@@ -932,6 +1215,65 @@
     <message>
         <source>Square</source>
         <translation>正方形</translation>
+    </message>
+</context>
+<context>
+    <name>InSessionSettingsSheet</name>
+    <message>
+        <source>Answer prompt</source>
+        <translation>回答提示词</translation>
+    </message>
+    <message>
+        <source>Auto jump to new question</source>
+        <translation>自动跳转到新问题</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>原文和翻译</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Current instruction: </source>
+        <translation>当前启用指令: </translation>
+    </message>
+    <message>
+        <source>Default answer style</source>
+        <translation>默认回答方式</translation>
+    </message>
+    <message>
+        <source>Do not auto jump to new question</source>
+        <translation>不自动跳转到新问题</translation>
+    </message>
+    <message>
+        <source>KB Disabled</source>
+        <translation>知识库未启用</translation>
+    </message>
+    <message>
+        <source>KB Enabled</source>
+        <translation>知识库已启用</translation>
+    </message>
+    <message>
+        <source>Original only</source>
+        <translation>仅原文</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Translation display mode</source>
+        <translation>翻译显示模式</translation>
+    </message>
+    <message>
+        <source>Translation only</source>
+        <translation>仅翻译</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
     </message>
 </context>
 <context>
@@ -1007,10 +1349,89 @@ Switch questions from the list on the left.</source>
     </message>
 </context>
 <context>
+    <name>InterviewJdSelectorDialog</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Create JD analysis</source>
+        <translation>新建 JD 分析</translation>
+    </message>
+    <message>
+        <source>Create and complete a JD analysis before attaching it to an interview.</source>
+        <translation>创建并完成 JD 分析后，就可以附带到面试中。</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>No completed JD analyses</source>
+        <translation>暂无已完成的 JD 分析</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Select a JD for interview</source>
+        <translation>选择用于面试的 JD</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewJdSelectorViewModel</name>
+    <message>
+        <source>Completed</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Current JD is not in the completed list</source>
+        <translation>当前 JD 不在已完成列表中</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewLanguageCatalogStatus</name>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewLanguagePickerDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>未启用</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>推荐</translation>
+    </message>
+    <message>
+        <source>Translation</source>
+        <translation>翻译</translation>
+    </message>
+</context>
+<context>
     <name>InterviewLanguageRejectedException</name>
     <message>
         <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewModelTierPickerDialog</name>
+    <message>
+        <source>Answer model</source>
+        <translation>回答模型</translation>
     </message>
 </context>
 <context>
@@ -1032,6 +1453,112 @@ Swipe left and right to switch questions.</source>
         <translation>AI会自动提取问题，并在这里回答。
 试着说：请做个自我介绍
 左右滑动以切换问题。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewPickerRules</name>
+    <message>
+        <source>%1 points/min</source>
+        <translation>%1 点/分钟</translation>
+    </message>
+    <message>
+        <source>%1 points/min (including translation)</source>
+        <translation>%1 点/分钟（含翻译）</translation>
+    </message>
+    <message>
+        <source>Beijing</source>
+        <translation>北京</translation>
+    </message>
+    <message>
+        <source>Checking service readiness</source>
+        <translation>正在确认服务状态</translation>
+    </message>
+    <message>
+        <source>Detected</source>
+        <translation>已检测到</translation>
+    </message>
+    <message>
+        <source>Each professional term must be 64 characters or fewer</source>
+        <translation>单个专业词不能超过 64 个字符</translation>
+    </message>
+    <message>
+        <source>Frankfurt</source>
+        <translation>法兰克福</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>网络不可达</translation>
+    </message>
+    <message>
+        <source>No device</source>
+        <translation>无设备</translation>
+    </message>
+    <message>
+        <source>No device found. Connect one and check again.</source>
+        <translation>未检测到设备，请连接后重新检测。</translation>
+    </message>
+    <message>
+        <source>Not allowed</source>
+        <translation>未授权</translation>
+    </message>
+    <message>
+        <source>Not checked</source>
+        <translation>未检测</translation>
+    </message>
+    <message>
+        <source>Not tested</source>
+        <translation>未测速</translation>
+    </message>
+    <message>
+        <source>Other region</source>
+        <translation>其他区域</translation>
+    </message>
+    <message>
+        <source>Service not ready</source>
+        <translation>服务未就绪</translation>
+    </message>
+    <message>
+        <source>Service status check failed</source>
+        <translation>服务状态检查失败</translation>
+    </message>
+    <message>
+        <source>Start the check here when you are ready.</source>
+        <translation>到这里后手动开启检测。</translation>
+    </message>
+    <message>
+        <source>System permission is needed before checking.</source>
+        <translation>需要系统权限后才能检测。</translation>
+    </message>
+    <message>
+        <source>Testing…</source>
+        <translation>测速中…</translation>
+    </message>
+    <message>
+        <source>US West</source>
+        <translation>美国西部</translation>
+    </message>
+    <message>
+        <source>Waiting for sound</source>
+        <translation>等待声音</translation>
+    </message>
+    <message>
+        <source>You can save up to 200 professional terms</source>
+        <translation>最多保存 200 个专业词</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewResumePickerDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>No resumes available</source>
+        <translation>没有可用的简历</translation>
+    </message>
+    <message>
+        <source>Select Resume</source>
+        <translation>选择简历</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1677,57 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>The phone audio connection was lost. Please start the interview again.</source>
         <translation>手机音频连接已断开，请重新开始面试。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewSettingsPickers</name>
+    <message>
+        <source>Enter a prompt name</source>
+        <translation>请输入提示词名称</translation>
+    </message>
+    <message>
+        <source>Enter prompt content</source>
+        <translation>请输入提示词内容</translation>
+    </message>
+    <message>
+        <source>Failed to generate professional terms</source>
+        <translation>专业词生成失败</translation>
+    </message>
+    <message>
+        <source>Failed to save professional terms</source>
+        <translation>专业词保存失败</translation>
+    </message>
+    <message>
+        <source>Failed to save the prompt. Try again.</source>
+        <translation>提示词保存失败，请重试</translation>
+    </message>
+    <message>
+        <source>Interviews are currently unavailable on this node</source>
+        <translation>当前节点暂不可开始面试</translation>
+    </message>
+    <message>
+        <source>Languages could not be loaded. Please retry.</source>
+        <translation>语言列表加载失败，可重试</translation>
+    </message>
+    <message>
+        <source>Loading languages</source>
+        <translation>正在加载语言列表</translation>
+    </message>
+    <message>
+        <source>Names can be up to 32 characters</source>
+        <translation>名称最多 32 个字符</translation>
+    </message>
+    <message>
+        <source>Prompt content can be up to 500 characters</source>
+        <translation>内容最多 500 个字符</translation>
+    </message>
+    <message>
+        <source>Select a resume before generating terms</source>
+        <translation>请先选择简历，再生成专业词</translation>
+    </message>
+    <message>
+        <source>Updated at %1</source>
+        <translation>更新于 %1</translation>
     </message>
 </context>
 <context>
@@ -1708,6 +2286,25 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Study</source>
         <translation>学习</translation>
+    </message>
+</context>
+<context>
+    <name>MicrophoneSettingsDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Require permission</source>
+        <translation>请求权限</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>You need to grant microphone permission to record audio messages.</source>
+        <translation>录制语音消息需要麦克风权限。请允许访问麦克风。</translation>
     </message>
 </context>
 <context>
