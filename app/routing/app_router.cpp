@@ -168,6 +168,11 @@ AppRouter::AppRouter(AuthRepository *auth, ServiceContainer *services, const Rou
         Qt::QueuedConnection);
 }
 
+ServiceContainer *AppRouter::services() const
+{
+    return m_services;
+}
+
 AppRouter::~AppRouter() = default;
 
 void AppRouter::setAnalytics(AnalyticsContextProvider *context, AppAnalyticsService *analytics)

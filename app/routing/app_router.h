@@ -122,6 +122,8 @@ public:
     explicit AppRouter(AuthRepository *auth, ServiceContainer *services = nullptr,
                        const RouteTable &routes = appRoutes(), QObject *parent = nullptr);
     ~AppRouter() override;
+    // The container the pages' view models come from; none in tests of the decisions alone.
+    ServiceContainer *services() const;
 
     // Given the location path; records a viewed screen when the path maps to a new one.
     using ScreenTracker = std::function<void(const QString &path)>;

@@ -7,6 +7,8 @@
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "test_environment.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
+#include "ui/home/view_models/interview_home_handoff.h"
+#include "ui/interview/copilot_entry_actions.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/knowledge_base_view_model.h"
 
@@ -531,6 +533,36 @@ private slots:
         QCOMPARE(g_viewModelsMade, 4);
         QTRY_VERIFY(!home);
         QCOMPARE(router.visibleEntry()->viewModel()->objectName(), QStringLiteral("/a"));
+    }
+
+    // Other screens start an interview by handing their material to the home and going
+    // there; the copilot page hands nothing and keeps what another screen handed.
+    void entryActionsHandTheMaterialAndGoHome()
+    {
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        ServiceContainer services;
+        services.add<InterviewHomeHandoff>(ServiceContainer::Kind::Notifies,
+                                           [](ServiceContainer &) { return new InterviewHomeHandoff(); });
+        AppRouter router(&auth, &services, RouteTable(kCountingRoutes));
+        QTRY_VERIFY(router.visibleEntry());
+        router.push(QStringLiteral("/a"));
+        QCoro::waitFor(router.settled());
+        QCOMPARE(router.stack().size(), 2);
+
+        CopilotEntryActions::startInterview(router, std::nullopt, QStringLiteral("42"));
+        QCoro::waitFor(router.settled());
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(router.stack().size(), 1);
+        auto *handoff = services.read<InterviewHomeHandoff>();
+        QCOMPARE(handoff->pending().resumeId, std::optional<QString>(QStringLiteral("42")));
+
+        router.push(QStringLiteral("/a"));
+        CopilotEntryActions entry;
+        entry.startInterview(&router);
+        QCoro::waitFor(router.settled());
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(handoff->pending().resumeId, std::optional<QString>(QStringLiteral("42")));
     }
 
     void replacedShellEndsItsPagesWaits()

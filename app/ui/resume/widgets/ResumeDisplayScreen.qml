@@ -42,7 +42,7 @@ Rectangle {
         // After this frame, so that the page no longer holds on to the pop.
         function onCloseRequested() { popLater.start() }
         function onLoadFailed() { popLater.start() }
-        function onInterviewStarted(resumeId: string) { root.router.go("/") }
+        function onInterviewStarted(resumeId: string) { CopilotEntryActions.startInterview(root.router, resumeId) }
     }
 
     Timer {

@@ -17,7 +17,7 @@ Rectangle {
     color: AppTheme.pageBackground
 
     function startInterview() {
-        root.router.go("/")
+        CopilotEntryActions.startInterview(root.router)
     }
 
     GlobalAppBar {
