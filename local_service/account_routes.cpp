@@ -26,12 +26,6 @@ void businessError(const Responder &responder, int code, const QString &message)
     LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
 }
 
-QString bearer(const Request &request)
-{
-    const QByteArray value = request.header("authorization");
-    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
-}
-
 QJsonObject loginData(const QString &token, const AccountStandIn::Account &account)
 {
     return {{QStringLiteral("token"), token},
@@ -103,25 +97,39 @@ AccountStandIn *accountStandIn(LocalService &service)
     return service.findChild<AccountStandIn *>(QStringLiteral("accountStandIn"), Qt::FindDirectChildrenOnly);
 }
 
+QString bearerToken(const LocalService::Request &request)
+{
+    const QByteArray value = request.header("authorization");
+    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
+}
+
+LocalService::Handler signedRoute(LocalService &service, SignedHandler handler)
+{
+    return [&service, handler = std::move(handler)](const Request &request, const Responder &responder) {
+        AccountStandIn *accounts = accountStandIn(service);
+        AccountStandIn::Account *account = accounts ? accounts->accountForToken(bearerToken(request)) : nullptr;
+        if (!account) {
+            LocalService::sendJson(responder,
+                                   LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
+                                                          QStringLiteral("unauthorized")),
+                                   Status::Unauthorized);
+            return;
+        }
+        handler(request, responder, *account);
+    };
+}
+
 void registerAccountRoutes(LocalService &service)
 {
     auto *state = new AccountStandIn(&service);
     const QString devCode = QLatin1String(AccountStandIn::kDevelopmentCode);
 
-    // Signed endpoints answer 401 to a missing, revoked or expired token.
-    const auto signed_ = [state](auto handler) {
-        return [state, handler](const Request &request, const Responder &responder) {
-            const QString token = bearer(request);
-            AccountStandIn::Account *account = state->accountForToken(token);
-            if (!account) {
-                LocalService::sendJson(responder,
-                                       LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
-                                                              QStringLiteral("unauthorized")),
-                                       Status::Unauthorized);
-                return;
-            }
-            handler(request, responder, *account, token);
-        };
+    // These handlers also take the token itself (sign-out revokes it).
+    const auto signed_ = [&service](auto handler) {
+        return signedRoute(service, [handler](const Request &request, const Responder &responder,
+                                              AccountStandIn::Account &account) {
+            handler(request, responder, account, bearerToken(request));
+        });
     };
     const auto requestCode = [](const char *addressKey) {
         return [addressKey](const Request &request, const Responder &responder) {

@@ -36,12 +36,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString bearer(const Request &request)
-{
-    const QByteArray value = request.header("authorization");
-    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
-}
-
 void businessError(const Responder &responder, int code, const QString &message)
 {
     LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
@@ -196,20 +190,7 @@ void registerJdAnalysisRoutes(LocalService &service)
     StateHolder *holder = stateHolder(service);
     JdAnalysisRoutesState &state = holder->state;
 
-    const auto signed_ = [&service](auto handler) {
-        return [&service, handler](const Request &request, const Responder &responder) {
-            AccountStandIn *accounts = accountStandIn(service);
-            AccountStandIn::Account *account = accounts ? accounts->accountForToken(bearer(request)) : nullptr;
-            if (!account) {
-                LocalService::sendJson(responder,
-                                       LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
-                                                              QStringLiteral("unauthorized")),
-                                       Status::Unauthorized);
-                return;
-            }
-            handler(request, responder, *account);
-        };
-    };
+    const auto signed_ = [&service](SignedHandler handler) { return signedRoute(service, std::move(handler)); };
 
     service.addRoute("GET", QStringLiteral("/api/jd-analysis/config"),
                      signed_([&state](const Request &request, const Responder &responder, AccountStandIn::Account &) {

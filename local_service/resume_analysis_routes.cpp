@@ -30,12 +30,6 @@ StateHolder *stateHolder(LocalService &service)
     return holder;
 }
 
-QString bearer(const Request &request)
-{
-    const QByteArray value = request.header("authorization");
-    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
-}
-
 void businessError(const Responder &responder, int code, const QString &message)
 {
     LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
@@ -148,20 +142,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
 {
     State &state = stateHolder(service)->state;
 
-    const auto signed_ = [&service](auto handler) {
-        return [&service, handler](const Request &request, const Responder &responder) {
-            AccountStandIn *accounts = accountStandIn(service);
-            AccountStandIn::Account *account = accounts ? accounts->accountForToken(bearer(request)) : nullptr;
-            if (!account) {
-                LocalService::sendJson(responder,
-                                       LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
-                                                              QStringLiteral("unauthorized")),
-                                       Status::Unauthorized);
-                return;
-            }
-            handler(request, responder, *account);
-        };
-    };
+    const auto signed_ = [&service](SignedHandler handler) { return signedRoute(service, std::move(handler)); };
 
     service.addRoute("GET", QStringLiteral("/api/resume-analysis/config"),
                      signed_([&state](const Request &request, const Responder &responder, AccountStandIn::Account &) {
