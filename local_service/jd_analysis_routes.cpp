@@ -36,11 +36,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-void businessError(const Responder &responder, int code, const QString &message)
-{
-    LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
-}
-
 // The envelope around the real data, or around the raw text a test asked for.
 void answer(JdAnalysisRoutesState &state, const Request &request, const Responder &responder, const QJsonValue &data)
 {
@@ -212,7 +207,7 @@ void registerJdAnalysisRoutes(LocalService &service)
         bool ok = false;
         const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
         if (!ok || page < 1) {
-            businessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("bad page"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("bad page"));
             return;
         }
         QJsonArray attempts;
@@ -239,7 +234,7 @@ void registerJdAnalysisRoutes(LocalService &service)
             answer(state, request, responder, detail);
             return;
         }
-        businessError(responder, JdAnalysisRoutesState::kAttemptNotFound, QStringLiteral("attempt not found"));
+        LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kAttemptNotFound, QStringLiteral("attempt not found"));
     }));
 
     service.addRoute("POST", QStringLiteral("/api/jd-analysis/analyze"),
@@ -249,7 +244,7 @@ void registerJdAnalysisRoutes(LocalService &service)
         const QJsonValue jdText = body.value(QStringLiteral("jd_text"));
         const QJsonValue requestId = body.value(QStringLiteral("request_id"));
         if (!jdText.isString() || !requestId.isString() || requestId.toString().isEmpty()) {
-            businessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("jd_text and request_id"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("jd_text and request_id"));
             return;
         }
         // The same request again is the same attempt.
@@ -264,28 +259,28 @@ void registerJdAnalysisRoutes(LocalService &service)
         QStringList imageKeys;
         for (const QJsonValue &key : body.value(QStringLiteral("image_keys")).toArray()) {
             if (!state.uploadedImages.contains(key.toString())) {
-                businessError(responder, JdAnalysisRoutesState::kUnknownImage, QStringLiteral("unknown image key"));
+                LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kUnknownImage, QStringLiteral("unknown image key"));
                 return;
             }
             imageKeys.append(key.toString());
         }
         if (jdText.toString().trimmed().isEmpty() && imageKeys.isEmpty()) {
-            businessError(responder, JdAnalysisRoutesState::kEmptyJd, QStringLiteral("no JD text and no images"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kEmptyJd, QStringLiteral("no JD text and no images"));
             return;
         }
         const QString tierId = body.contains(QStringLiteral("tier")) ? body.value(QStringLiteral("tier")).toString()
                                                                     : state.tiers.value(1).id;
         const JdAnalysisRoutesState::Tier *tier = findTier(state, tierId);
         if (!tier) {
-            businessError(responder, JdAnalysisRoutesState::kUnknownTier, QStringLiteral("unknown tier"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kUnknownTier, QStringLiteral("unknown tier"));
             return;
         }
         if (tier->freeQuota && state.freeQuotaUsed) {
-            businessError(responder, JdAnalysisRoutesState::kFreeQuotaUsed, QStringLiteral("free quota used"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kFreeQuotaUsed, QStringLiteral("free quota used"));
             return;
         }
         if (account.points < tier->points) {
-            businessError(responder, JdAnalysisRoutesState::kInsufficientPoints, QStringLiteral("insufficient points"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInsufficientPoints, QStringLiteral("insufficient points"));
             return;
         }
         account.points -= tier->points;
@@ -314,7 +309,7 @@ void registerJdAnalysisRoutes(LocalService &service)
                                                 AccountStandIn::Account &) {
         const QString contentType = request.jsonBody().value(QStringLiteral("content_type")).toString();
         if (contentType != QLatin1String("image/png") && contentType != QLatin1String("image/jpeg")) {
-            businessError(responder, JdAnalysisRoutesState::kUnsupportedImage, QStringLiteral("unsupported image"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kUnsupportedImage, QStringLiteral("unsupported image"));
             return;
         }
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -30,11 +30,6 @@ StateHolder *stateHolder(LocalService &service)
     return holder;
 }
 
-void businessError(const Responder &responder, int code, const QString &message)
-{
-    LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
-}
-
 const State::Tier *findTier(const State &state, const QString &id)
 {
     for (const auto &tier : state.tiers) {
@@ -162,7 +157,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
         bool ok = false;
         const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
         if (!ok || page < 1) {
-            businessError(responder, State::kInvalidRequest, QStringLiteral("bad page"));
+            LocalService::sendBusinessError(responder, State::kInvalidRequest, QStringLiteral("bad page"));
             return;
         }
         const bool filtered = request.query.hasQueryItem(QStringLiteral("resume_id"));
@@ -205,7 +200,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
             answer(state, request, responder, detail);
             return;
         }
-        businessError(responder, State::kAttemptNotFound, QStringLiteral("attempt not found"));
+        LocalService::sendBusinessError(responder, State::kAttemptNotFound, QStringLiteral("attempt not found"));
     }));
 
     service.addRoute("POST", QStringLiteral("/api/resume-analysis/analyze"),
@@ -216,12 +211,12 @@ void registerResumeAnalysisRoutes(LocalService &service)
         const QJsonValue requestId = body.value(QStringLiteral("request_id"));
         if (!resumeId.isDouble() || resumeId.toInteger() < 1 || !requestId.isString()
             || requestId.toString().isEmpty()) {
-            businessError(responder, State::kInvalidRequest, QStringLiteral("resume_id and request_id"));
+            LocalService::sendBusinessError(responder, State::kInvalidRequest, QStringLiteral("resume_id and request_id"));
             return;
         }
         if (state.refuseNextCreate) {
             const int code = std::exchange(state.refuseNextCreate, 0);
-            businessError(responder, code, QStringLiteral("refused"));
+            LocalService::sendBusinessError(responder, code, QStringLiteral("refused"));
             return;
         }
         // The same request again is the same attempt.
@@ -241,15 +236,15 @@ void registerResumeAnalysisRoutes(LocalService &service)
                                                                     : QStringLiteral("general");
         const State::Tier *tier = findTier(state, tierId);
         if (!tier) {
-            businessError(responder, State::kUnknownTier, QStringLiteral("unknown tier"));
+            LocalService::sendBusinessError(responder, State::kUnknownTier, QStringLiteral("unknown tier"));
             return;
         }
         if (tier->freeQuota && state.freeQuotaUsed) {
-            businessError(responder, State::kFreeQuotaUsed, QStringLiteral("free quota used"));
+            LocalService::sendBusinessError(responder, State::kFreeQuotaUsed, QStringLiteral("free quota used"));
             return;
         }
         if (account.points < tier->points) {
-            businessError(responder, State::kInsufficientPoints, QStringLiteral("insufficient points"));
+            LocalService::sendBusinessError(responder, State::kInsufficientPoints, QStringLiteral("insufficient points"));
             return;
         }
         account.points -= tier->points;
