@@ -1,6 +1,7 @@
 #include "jd_analysis_routes.h"
 
 #include "account_routes.h"
+#include "analysis_stand_in.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -45,15 +46,6 @@ void answer(JdAnalysisRoutesState &state, const Request &request, const Responde
         return;
     }
     LocalService::sendJson(responder, LocalService::envelope(data));
-}
-
-const JdAnalysisRoutesState::Tier *findTier(const JdAnalysisRoutesState &state, const QString &id)
-{
-    for (const auto &tier : state.tiers) {
-        if (tier.id == id)
-            return &tier;
-    }
-    return nullptr;
 }
 
 QString titleOf(const QString &jdText)
@@ -104,11 +96,7 @@ QJsonObject detailJson(const JdAnalysisRoutesState::Attempt &attempt)
 
 QString JdAnalysisRoutesState::Attempt::status() const
 {
-    if (reads < 1 && activeReads > 0)
-        return QStringLiteral("queued");
-    if (reads < activeReads)
-        return QStringLiteral("running");
-    return finalStatus;
+    return analysis_stand_in::attemptStatus(reads, activeReads, finalStatus);
 }
 
 qint64 JdAnalysisRoutesState::addFinishedAttempt(const QString &title, ReportLayout layout)
@@ -270,22 +258,9 @@ void registerJdAnalysisRoutes(LocalService &service)
         }
         const QString tierId = body.contains(QStringLiteral("tier")) ? body.value(QStringLiteral("tier")).toString()
                                                                     : state.tiers.value(1).id;
-        const JdAnalysisRoutesState::Tier *tier = findTier(state, tierId);
-        if (!tier) {
-            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kUnknownTier, QStringLiteral("unknown tier"));
+        const JdAnalysisRoutesState::Tier *tier = analysis_stand_in::chargeTier(state, tierId, account, responder);
+        if (!tier)
             return;
-        }
-        if (tier->freeQuota && state.freeQuotaUsed) {
-            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kFreeQuotaUsed, QStringLiteral("free quota used"));
-            return;
-        }
-        if (account.points < tier->points) {
-            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInsufficientPoints, QStringLiteral("insufficient points"));
-            return;
-        }
-        account.points -= tier->points;
-        if (tier->freeQuota)
-            state.freeQuotaUsed = true;
 
         JdAnalysisRoutesState::Attempt attempt;
         attempt.id = state.nextAttemptId++;

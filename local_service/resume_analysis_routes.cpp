@@ -1,6 +1,7 @@
 #include "resume_analysis_routes.h"
 
 #include "account_routes.h"
+#include "analysis_stand_in.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -28,15 +29,6 @@ StateHolder *stateHolder(LocalService &service)
         holder->setObjectName(QStringLiteral("resumeAnalysisRoutesState"));
     }
     return holder;
-}
-
-const State::Tier *findTier(const State &state, const QString &id)
-{
-    for (const auto &tier : state.tiers) {
-        if (tier.id == id)
-            return &tier;
-    }
-    return nullptr;
 }
 
 QJsonObject summaryJson(const State::Attempt &attempt)
@@ -108,11 +100,7 @@ qint64 nowMs()
 
 QString ResumeAnalysisRoutesState::Attempt::status() const
 {
-    if (reads < 1 && activeReads > 0)
-        return QStringLiteral("queued");
-    if (reads < activeReads)
-        return QStringLiteral("running");
-    return finalStatus;
+    return analysis_stand_in::attemptStatus(reads, activeReads, finalStatus);
 }
 
 qint64 ResumeAnalysisRoutesState::addAttempt(qint64 resumeId, const QString &status, int reads, qint64 createdAt)
@@ -234,22 +222,9 @@ void registerResumeAnalysisRoutes(LocalService &service)
         }
         const QString tierId = body.contains(QStringLiteral("tier")) ? body.value(QStringLiteral("tier")).toString()
                                                                     : QStringLiteral("general");
-        const State::Tier *tier = findTier(state, tierId);
-        if (!tier) {
-            LocalService::sendBusinessError(responder, State::kUnknownTier, QStringLiteral("unknown tier"));
+        const State::Tier *tier = analysis_stand_in::chargeTier(state, tierId, account, responder);
+        if (!tier)
             return;
-        }
-        if (tier->freeQuota && state.freeQuotaUsed) {
-            LocalService::sendBusinessError(responder, State::kFreeQuotaUsed, QStringLiteral("free quota used"));
-            return;
-        }
-        if (account.points < tier->points) {
-            LocalService::sendBusinessError(responder, State::kInsufficientPoints, QStringLiteral("insufficient points"));
-            return;
-        }
-        account.points -= tier->points;
-        if (tier->freeQuota)
-            state.freeQuotaUsed = true;
 
         State::Attempt attempt;
         attempt.id = state.nextAttemptId++;
