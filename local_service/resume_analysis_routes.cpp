@@ -96,6 +96,17 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// A create's answer, new attempt or same request again; no answer at all while a test drops them.
+void answerCreated(const State &state, const Responder &responder, const State::Attempt &attempt)
+{
+    if (state.dropCreateAnswers) {
+        responder->socket()->abort();
+        return;
+    }
+    LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("attempt_id"), attempt.id},
+                                                                         {QStringLiteral("status"), attempt.status()}}));
+}
+
 } // namespace
 
 QString ResumeAnalysisRoutesState::Attempt::status() const
@@ -210,13 +221,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
         // The same request again is the same attempt.
         for (const auto &attempt : std::as_const(state.attempts)) {
             if (attempt.requestId == requestId.toString()) {
-                if (state.dropCreateAnswers) {
-                    responder->socket()->abort();
-                    return;
-                }
-                LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
-                                                      {QStringLiteral("attempt_id"), attempt.id},
-                                                      {QStringLiteral("status"), attempt.status()}}));
+                answerCreated(state, responder, attempt);
                 return;
             }
         }
@@ -236,12 +241,6 @@ void registerResumeAnalysisRoutes(LocalService &service)
         attempt.activeReads = state.activeReads;
         state.attempts.prepend(attempt);
         ++state.createdCount;
-        if (state.dropCreateAnswers) {
-            responder->socket()->abort();
-            return;
-        }
-        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
-                                              {QStringLiteral("attempt_id"), attempt.id},
-                                              {QStringLiteral("status"), attempt.status()}}));
+        answerCreated(state, responder, attempt);
     }));
 }
