@@ -9,6 +9,24 @@
 // attempts that go from queued through running to their end, one step per read of their detail.
 namespace analysis_stand_in {
 
+// The routes' state, kept as a named child of the service and made on first use.
+template <typename State>
+State &stateOf(LocalService &service, const QString &name)
+{
+    // The holder has no meta-object of its own: found by name.
+    class Holder : public QObject {
+    public:
+        using QObject::QObject;
+        State state;
+    };
+    auto *holder = static_cast<Holder *>(service.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    if (!holder) {
+        holder = new Holder(&service);
+        holder->setObjectName(name);
+    }
+    return holder->state;
+}
+
 template <typename State>
 const typename State::Tier *findTier(const State &state, const QString &id)
 {

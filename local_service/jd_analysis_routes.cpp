@@ -15,21 +15,9 @@ using Responder = LocalService::Responder;
 using Status = QHttpServerResponder::StatusCode;
 using Layout = JdAnalysisRoutesState::ReportLayout;
 
-class StateHolder : public QObject {
-public:
-    using QObject::QObject;
-    JdAnalysisRoutesState state;
-};
-
-StateHolder *stateHolder(LocalService &service)
+JdAnalysisRoutesState &stateOf(LocalService &service)
 {
-    auto *holder = static_cast<StateHolder *>(
-        service.findChild<QObject *>(QStringLiteral("jdAnalysisRoutesState"), Qt::FindDirectChildrenOnly));
-    if (!holder) {
-        holder = new StateHolder(&service);
-        holder->setObjectName(QStringLiteral("jdAnalysisRoutesState"));
-    }
-    return holder;
+    return analysis_stand_in::stateOf<JdAnalysisRoutesState>(service, QStringLiteral("jdAnalysisRoutesState"));
 }
 
 qint64 nowMs()
@@ -115,7 +103,7 @@ qint64 JdAnalysisRoutesState::addFinishedAttempt(const QString &title, ReportLay
 
 JdAnalysisRoutesState &jdAnalysisRoutesState(LocalService &service)
 {
-    return stateHolder(service)->state;
+    return stateOf(service);
 }
 
 QJsonObject jdAnalysisSampleReportV2()
@@ -170,8 +158,7 @@ QJsonObject jdAnalysisSampleReportV1()
 
 void registerJdAnalysisRoutes(LocalService &service)
 {
-    StateHolder *holder = stateHolder(service);
-    JdAnalysisRoutesState &state = holder->state;
+    JdAnalysisRoutesState &state = stateOf(service);
 
     const auto signed_ = [&service](SignedHandler handler) { return signedRoute(service, std::move(handler)); };
 

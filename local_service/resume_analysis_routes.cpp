@@ -14,21 +14,9 @@ using Responder = LocalService::Responder;
 using Status = QHttpServerResponder::StatusCode;
 using State = ResumeAnalysisRoutesState;
 
-class StateHolder : public QObject {
-public:
-    using QObject::QObject;
-    State state;
-};
-
-StateHolder *stateHolder(LocalService &service)
+State &stateOf(LocalService &service)
 {
-    auto *holder = static_cast<StateHolder *>(
-        service.findChild<QObject *>(QStringLiteral("resumeAnalysisRoutesState"), Qt::FindDirectChildrenOnly));
-    if (!holder) {
-        holder = new StateHolder(&service);
-        holder->setObjectName(QStringLiteral("resumeAnalysisRoutesState"));
-    }
-    return holder;
+    return analysis_stand_in::stateOf<State>(service, QStringLiteral("resumeAnalysisRoutesState"));
 }
 
 QJsonObject summaryJson(const State::Attempt &attempt)
@@ -129,12 +117,12 @@ qint64 ResumeAnalysisRoutesState::addAttempt(qint64 resumeId, const QString &sta
 
 ResumeAnalysisRoutesState &resumeAnalysisRoutesState(LocalService &service)
 {
-    return stateHolder(service)->state;
+    return stateOf(service);
 }
 
 void registerResumeAnalysisRoutes(LocalService &service)
 {
-    State &state = stateHolder(service)->state;
+    State &state = stateOf(service);
 
     const auto signed_ = [&service](SignedHandler handler) { return signedRoute(service, std::move(handler)); };
 
