@@ -21,17 +21,6 @@ void ok(const Responder &responder, const QJsonValue &data = QJsonValue(QJsonVal
     LocalService::sendJson(responder, LocalService::envelope(data));
 }
 
-void businessError(const Responder &responder, int code, const QString &message)
-{
-    LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
-}
-
-QString bearer(const Request &request)
-{
-    const QByteArray value = request.header("authorization");
-    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
-}
-
 QJsonObject loginData(const QString &token, const AccountStandIn::Account &account)
 {
     return {{QStringLiteral("token"), token},
@@ -103,31 +92,45 @@ AccountStandIn *accountStandIn(LocalService &service)
     return service.findChild<AccountStandIn *>(QStringLiteral("accountStandIn"), Qt::FindDirectChildrenOnly);
 }
 
+QString bearerToken(const LocalService::Request &request)
+{
+    const QByteArray value = request.header("authorization");
+    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
+}
+
+LocalService::Handler signedRoute(LocalService &service, SignedHandler handler)
+{
+    return [&service, handler = std::move(handler)](const Request &request, const Responder &responder) {
+        AccountStandIn *accounts = accountStandIn(service);
+        AccountStandIn::Account *account = accounts ? accounts->accountForToken(bearerToken(request)) : nullptr;
+        if (!account) {
+            LocalService::sendJson(responder,
+                                   LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
+                                                          QStringLiteral("unauthorized")),
+                                   Status::Unauthorized);
+            return;
+        }
+        handler(request, responder, *account);
+    };
+}
+
 void registerAccountRoutes(LocalService &service)
 {
     auto *state = new AccountStandIn(&service);
     const QString devCode = QLatin1String(AccountStandIn::kDevelopmentCode);
 
-    // Signed endpoints answer 401 to a missing, revoked or expired token.
-    const auto signed_ = [state](auto handler) {
-        return [state, handler](const Request &request, const Responder &responder) {
-            const QString token = bearer(request);
-            AccountStandIn::Account *account = state->accountForToken(token);
-            if (!account) {
-                LocalService::sendJson(responder,
-                                       LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
-                                                              QStringLiteral("unauthorized")),
-                                       Status::Unauthorized);
-                return;
-            }
-            handler(request, responder, *account, token);
-        };
+    // These handlers also take the token itself (sign-out revokes it).
+    const auto signed_ = [&service](auto handler) {
+        return signedRoute(service, [handler](const Request &request, const Responder &responder,
+                                              AccountStandIn::Account &account) {
+            handler(request, responder, account, bearerToken(request));
+        });
     };
     const auto requestCode = [](const char *addressKey) {
         return [addressKey](const Request &request, const Responder &responder) {
             const QJsonObject body = request.jsonBody();
             if (text(body, addressKey).isEmpty() || text(body, "ticket").isEmpty()) {
-                businessError(responder, 400100, QStringLiteral("missing address or captcha"));
+                LocalService::sendBusinessError(responder, 400100, QStringLiteral("missing address or captcha"));
                 return;
             }
             ok(responder);
@@ -142,7 +145,7 @@ void registerAccountRoutes(LocalService &service)
                          const QJsonObject body = request.jsonBody();
                          const QString phone = text(body, "phone");
                          if (phone.isEmpty() || text(body, "code") != devCode) {
-                             businessError(responder, AccountStandIn::kWrongCode, QStringLiteral("验证码错误"));
+                             LocalService::sendBusinessError(responder, AccountStandIn::kWrongCode, QStringLiteral("验证码错误"));
                              return;
                          }
                          const QString token = state->signIn(phone, phone, QString());
@@ -153,7 +156,7 @@ void registerAccountRoutes(LocalService &service)
                          const QJsonObject body = request.jsonBody();
                          const QString email = text(body, "email");
                          if (email.isEmpty() || text(body, "code") != devCode) {
-                             businessError(responder, AccountStandIn::kWrongCode, QStringLiteral("验证码错误"));
+                             LocalService::sendBusinessError(responder, AccountStandIn::kWrongCode, QStringLiteral("验证码错误"));
                              return;
                          }
                          const QString token = state->signIn(email, QString(), email);
@@ -166,7 +169,7 @@ void registerAccountRoutes(LocalService &service)
                          AccountStandIn::Account *account = state->account(phone);
                          if (!account || account->password.isEmpty()
                              || account->password != text(body, "password")) {
-                             businessError(responder, AccountStandIn::kWrongPassword, QStringLiteral("密码错误"));
+                             LocalService::sendBusinessError(responder, AccountStandIn::kWrongPassword, QStringLiteral("密码错误"));
                              return;
                          }
                          const QString token = state->signIn(phone, phone, QString());
@@ -174,14 +177,14 @@ void registerAccountRoutes(LocalService &service)
                      });
     service.addRoute("POST", QStringLiteral("/api/user/login_phone_auth"),
                      [](const Request &, const Responder &responder) {
-                         businessError(responder, AccountStandIn::kUnsupported, QStringLiteral("unsupported"));
+                         LocalService::sendBusinessError(responder, AccountStandIn::kUnsupported, QStringLiteral("unsupported"));
                      });
 
     service.addRoute("POST", QStringLiteral("/api/user/password/request_code"),
                      signed_([](const Request &request, const Responder &responder, AccountStandIn::Account &account,
                                 const QString &) {
                          if (text(request.jsonBody(), "ticket").isEmpty()) {
-                             businessError(responder, 400100, QStringLiteral("missing captcha"));
+                             LocalService::sendBusinessError(responder, 400100, QStringLiteral("missing captcha"));
                              return;
                          }
                          const QString phone = account.phone;
@@ -194,7 +197,7 @@ void registerAccountRoutes(LocalService &service)
                                               AccountStandIn::Account &account, const QString &token) {
                          const QJsonObject body = request.jsonBody();
                          if (text(body, "code") != devCode || text(body, "new_password").isEmpty()) {
-                             businessError(responder, AccountStandIn::kWrongCode, QStringLiteral("验证码错误"));
+                             LocalService::sendBusinessError(responder, AccountStandIn::kWrongCode, QStringLiteral("验证码错误"));
                              return;
                          }
                          account.password = text(body, "new_password");
@@ -242,11 +245,11 @@ void registerAccountRoutes(LocalService &service)
                          const QString code = text(request.jsonBody(), "code");
                          if (code == QLatin1String(AccountStandIn::kUsedRedeemCode)
                              || (code == QLatin1String(AccountStandIn::kRedeemCode) && account.redeemed)) {
-                             businessError(responder, AccountStandIn::kRedeemUsed, QStringLiteral("code already used"));
+                             LocalService::sendBusinessError(responder, AccountStandIn::kRedeemUsed, QStringLiteral("code already used"));
                              return;
                          }
                          if (code != QLatin1String(AccountStandIn::kRedeemCode)) {
-                             businessError(responder, AccountStandIn::kRedeemInvalid, QStringLiteral("invalid code"));
+                             LocalService::sendBusinessError(responder, AccountStandIn::kRedeemInvalid, QStringLiteral("invalid code"));
                              return;
                          }
                          account.redeemed = true;
@@ -257,7 +260,7 @@ void registerAccountRoutes(LocalService &service)
                      signed_([](const Request &request, const Responder &responder, AccountStandIn::Account &,
                                 const QString &) {
                          if (text(request.jsonBody(), "content").isEmpty()) {
-                             businessError(responder, 400100, QStringLiteral("empty feedback"));
+                             LocalService::sendBusinessError(responder, 400100, QStringLiteral("empty feedback"));
                              return;
                          }
                          ok(responder);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <optional>
+#include "local_service.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-
-class LocalService;
 
 // The account side of the stand-in: sign-in by code or password, profile with points,
 // redeem codes, feedback, account deletion, and 401 for tokens it no longer accepts.
@@ -60,3 +59,12 @@ private:
 void registerAccountRoutes(LocalService &service);
 // The stand-in's account state, for tests and the start-up banner.
 AccountStandIn *accountStandIn(LocalService &service);
+
+// The token of an "Authorization: Bearer …" header; empty without one.
+QString bearerToken(const LocalService::Request &request);
+
+// A signed endpoint: 401 to a missing, revoked or expired token, else the handler with the
+// account the token belongs to.
+using SignedHandler = std::function<void(const LocalService::Request &request,
+                                         const LocalService::Responder &responder, AccountStandIn::Account &account)>;
+LocalService::Handler signedRoute(LocalService &service, SignedHandler handler);

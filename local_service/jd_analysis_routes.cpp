@@ -1,6 +1,7 @@
 #include "jd_analysis_routes.h"
 
 #include "account_routes.h"
+#include "analysis_stand_in.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,37 +15,14 @@ using Responder = LocalService::Responder;
 using Status = QHttpServerResponder::StatusCode;
 using Layout = JdAnalysisRoutesState::ReportLayout;
 
-class StateHolder : public QObject {
-public:
-    using QObject::QObject;
-    JdAnalysisRoutesState state;
-};
-
-StateHolder *stateHolder(LocalService &service)
+JdAnalysisRoutesState &stateOf(LocalService &service)
 {
-    auto *holder = static_cast<StateHolder *>(
-        service.findChild<QObject *>(QStringLiteral("jdAnalysisRoutesState"), Qt::FindDirectChildrenOnly));
-    if (!holder) {
-        holder = new StateHolder(&service);
-        holder->setObjectName(QStringLiteral("jdAnalysisRoutesState"));
-    }
-    return holder;
+    return analysis_stand_in::stateOf<JdAnalysisRoutesState>(service, QStringLiteral("jdAnalysisRoutesState"));
 }
 
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-QString bearer(const Request &request)
-{
-    const QByteArray value = request.header("authorization");
-    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
-}
-
-void businessError(const Responder &responder, int code, const QString &message)
-{
-    LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
 }
 
 // The envelope around the real data, or around the raw text a test asked for.
@@ -56,15 +34,6 @@ void answer(JdAnalysisRoutesState &state, const Request &request, const Responde
         return;
     }
     LocalService::sendJson(responder, LocalService::envelope(data));
-}
-
-const JdAnalysisRoutesState::Tier *findTier(const JdAnalysisRoutesState &state, const QString &id)
-{
-    for (const auto &tier : state.tiers) {
-        if (tier.id == id)
-            return &tier;
-    }
-    return nullptr;
 }
 
 QString titleOf(const QString &jdText)
@@ -115,11 +84,7 @@ QJsonObject detailJson(const JdAnalysisRoutesState::Attempt &attempt)
 
 QString JdAnalysisRoutesState::Attempt::status() const
 {
-    if (reads < 1 && activeReads > 0)
-        return QStringLiteral("queued");
-    if (reads < activeReads)
-        return QStringLiteral("running");
-    return finalStatus;
+    return analysis_stand_in::attemptStatus(reads, activeReads, finalStatus);
 }
 
 qint64 JdAnalysisRoutesState::addFinishedAttempt(const QString &title, ReportLayout layout)
@@ -138,7 +103,7 @@ qint64 JdAnalysisRoutesState::addFinishedAttempt(const QString &title, ReportLay
 
 JdAnalysisRoutesState &jdAnalysisRoutesState(LocalService &service)
 {
-    return stateHolder(service)->state;
+    return stateOf(service);
 }
 
 QJsonObject jdAnalysisSampleReportV2()
@@ -193,23 +158,9 @@ QJsonObject jdAnalysisSampleReportV1()
 
 void registerJdAnalysisRoutes(LocalService &service)
 {
-    StateHolder *holder = stateHolder(service);
-    JdAnalysisRoutesState &state = holder->state;
+    JdAnalysisRoutesState &state = stateOf(service);
 
-    const auto signed_ = [&service](auto handler) {
-        return [&service, handler](const Request &request, const Responder &responder) {
-            AccountStandIn *accounts = accountStandIn(service);
-            AccountStandIn::Account *account = accounts ? accounts->accountForToken(bearer(request)) : nullptr;
-            if (!account) {
-                LocalService::sendJson(responder,
-                                       LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
-                                                              QStringLiteral("unauthorized")),
-                                       Status::Unauthorized);
-                return;
-            }
-            handler(request, responder, *account);
-        };
-    };
+    const auto signed_ = [&service](SignedHandler handler) { return signedRoute(service, std::move(handler)); };
 
     service.addRoute("GET", QStringLiteral("/api/jd-analysis/config"),
                      signed_([&state](const Request &request, const Responder &responder, AccountStandIn::Account &) {
@@ -231,7 +182,7 @@ void registerJdAnalysisRoutes(LocalService &service)
         bool ok = false;
         const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
         if (!ok || page < 1) {
-            businessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("bad page"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("bad page"));
             return;
         }
         QJsonArray attempts;
@@ -258,7 +209,7 @@ void registerJdAnalysisRoutes(LocalService &service)
             answer(state, request, responder, detail);
             return;
         }
-        businessError(responder, JdAnalysisRoutesState::kAttemptNotFound, QStringLiteral("attempt not found"));
+        LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kAttemptNotFound, QStringLiteral("attempt not found"));
     }));
 
     service.addRoute("POST", QStringLiteral("/api/jd-analysis/analyze"),
@@ -268,7 +219,7 @@ void registerJdAnalysisRoutes(LocalService &service)
         const QJsonValue jdText = body.value(QStringLiteral("jd_text"));
         const QJsonValue requestId = body.value(QStringLiteral("request_id"));
         if (!jdText.isString() || !requestId.isString() || requestId.toString().isEmpty()) {
-            businessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("jd_text and request_id"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("jd_text and request_id"));
             return;
         }
         // The same request again is the same attempt.
@@ -283,33 +234,20 @@ void registerJdAnalysisRoutes(LocalService &service)
         QStringList imageKeys;
         for (const QJsonValue &key : body.value(QStringLiteral("image_keys")).toArray()) {
             if (!state.uploadedImages.contains(key.toString())) {
-                businessError(responder, JdAnalysisRoutesState::kUnknownImage, QStringLiteral("unknown image key"));
+                LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kUnknownImage, QStringLiteral("unknown image key"));
                 return;
             }
             imageKeys.append(key.toString());
         }
         if (jdText.toString().trimmed().isEmpty() && imageKeys.isEmpty()) {
-            businessError(responder, JdAnalysisRoutesState::kEmptyJd, QStringLiteral("no JD text and no images"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kEmptyJd, QStringLiteral("no JD text and no images"));
             return;
         }
         const QString tierId = body.contains(QStringLiteral("tier")) ? body.value(QStringLiteral("tier")).toString()
                                                                     : state.tiers.value(1).id;
-        const JdAnalysisRoutesState::Tier *tier = findTier(state, tierId);
-        if (!tier) {
-            businessError(responder, JdAnalysisRoutesState::kUnknownTier, QStringLiteral("unknown tier"));
+        const JdAnalysisRoutesState::Tier *tier = analysis_stand_in::chargeTier(state, tierId, account, responder);
+        if (!tier)
             return;
-        }
-        if (tier->freeQuota && state.freeQuotaUsed) {
-            businessError(responder, JdAnalysisRoutesState::kFreeQuotaUsed, QStringLiteral("free quota used"));
-            return;
-        }
-        if (account.points < tier->points) {
-            businessError(responder, JdAnalysisRoutesState::kInsufficientPoints, QStringLiteral("insufficient points"));
-            return;
-        }
-        account.points -= tier->points;
-        if (tier->freeQuota)
-            state.freeQuotaUsed = true;
 
         JdAnalysisRoutesState::Attempt attempt;
         attempt.id = state.nextAttemptId++;
@@ -333,7 +271,7 @@ void registerJdAnalysisRoutes(LocalService &service)
                                                 AccountStandIn::Account &) {
         const QString contentType = request.jsonBody().value(QStringLiteral("content_type")).toString();
         if (contentType != QLatin1String("image/png") && contentType != QLatin1String("image/jpeg")) {
-            businessError(responder, JdAnalysisRoutesState::kUnsupportedImage, QStringLiteral("unsupported image"));
+            LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kUnsupportedImage, QStringLiteral("unsupported image"));
             return;
         }
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -189,6 +189,11 @@ void LocalService::sendJson(const Responder &responder, const QJsonObject &body,
     responder->write(QJsonDocument(body), status);
 }
 
+void LocalService::sendBusinessError(const Responder &responder, int code, const QString &message)
+{
+    sendJson(responder, envelope(QJsonValue(QJsonValue::Undefined), code, message));
+}
+
 void LocalService::sendRaw(const Responder &responder, const QByteArray &body, const QByteArray &contentType,
                            QHttpServerResponder::StatusCode status)
 {

@@ -67,6 +67,8 @@ public:
                          QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
     static void sendRaw(const Responder &responder, const QByteArray &body, const QByteArray &contentType,
                         QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
+    // A refusal the way the service words it: HTTP 200 and a business code, no data.
+    static void sendBusinessError(const Responder &responder, int code, const QString &message);
 
 signals:
     void requestReceived(const QString &method, const QString &path);

@@ -1,6 +1,7 @@
 #include "resume_analysis_routes.h"
 
 #include "account_routes.h"
+#include "analysis_stand_in.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,41 +14,9 @@ using Responder = LocalService::Responder;
 using Status = QHttpServerResponder::StatusCode;
 using State = ResumeAnalysisRoutesState;
 
-class StateHolder : public QObject {
-public:
-    using QObject::QObject;
-    State state;
-};
-
-StateHolder *stateHolder(LocalService &service)
+State &stateOf(LocalService &service)
 {
-    auto *holder = static_cast<StateHolder *>(
-        service.findChild<QObject *>(QStringLiteral("resumeAnalysisRoutesState"), Qt::FindDirectChildrenOnly));
-    if (!holder) {
-        holder = new StateHolder(&service);
-        holder->setObjectName(QStringLiteral("resumeAnalysisRoutesState"));
-    }
-    return holder;
-}
-
-QString bearer(const Request &request)
-{
-    const QByteArray value = request.header("authorization");
-    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
-}
-
-void businessError(const Responder &responder, int code, const QString &message)
-{
-    LocalService::sendJson(responder, LocalService::envelope(QJsonValue(QJsonValue::Undefined), code, message));
-}
-
-const State::Tier *findTier(const State &state, const QString &id)
-{
-    for (const auto &tier : state.tiers) {
-        if (tier.id == id)
-            return &tier;
-    }
-    return nullptr;
+    return analysis_stand_in::stateOf<State>(service, QStringLiteral("resumeAnalysisRoutesState"));
 }
 
 QJsonObject summaryJson(const State::Attempt &attempt)
@@ -115,15 +84,22 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// A create's answer, new attempt or same request again; no answer at all while a test drops them.
+void answerCreated(const State &state, const Responder &responder, const State::Attempt &attempt)
+{
+    if (state.dropCreateAnswers) {
+        responder->socket()->abort();
+        return;
+    }
+    LocalService::sendJson(responder, LocalService::envelope(QJsonObject{{QStringLiteral("attempt_id"), attempt.id},
+                                                                         {QStringLiteral("status"), attempt.status()}}));
+}
+
 } // namespace
 
 QString ResumeAnalysisRoutesState::Attempt::status() const
 {
-    if (reads < 1 && activeReads > 0)
-        return QStringLiteral("queued");
-    if (reads < activeReads)
-        return QStringLiteral("running");
-    return finalStatus;
+    return analysis_stand_in::attemptStatus(reads, activeReads, finalStatus);
 }
 
 qint64 ResumeAnalysisRoutesState::addAttempt(qint64 resumeId, const QString &status, int reads, qint64 createdAt)
@@ -141,27 +117,14 @@ qint64 ResumeAnalysisRoutesState::addAttempt(qint64 resumeId, const QString &sta
 
 ResumeAnalysisRoutesState &resumeAnalysisRoutesState(LocalService &service)
 {
-    return stateHolder(service)->state;
+    return stateOf(service);
 }
 
 void registerResumeAnalysisRoutes(LocalService &service)
 {
-    State &state = stateHolder(service)->state;
+    State &state = stateOf(service);
 
-    const auto signed_ = [&service](auto handler) {
-        return [&service, handler](const Request &request, const Responder &responder) {
-            AccountStandIn *accounts = accountStandIn(service);
-            AccountStandIn::Account *account = accounts ? accounts->accountForToken(bearer(request)) : nullptr;
-            if (!account) {
-                LocalService::sendJson(responder,
-                                       LocalService::envelope(QJsonValue(QJsonValue::Undefined), 401,
-                                                              QStringLiteral("unauthorized")),
-                                       Status::Unauthorized);
-                return;
-            }
-            handler(request, responder, *account);
-        };
-    };
+    const auto signed_ = [&service](SignedHandler handler) { return signedRoute(service, std::move(handler)); };
 
     service.addRoute("GET", QStringLiteral("/api/resume-analysis/config"),
                      signed_([&state](const Request &request, const Responder &responder, AccountStandIn::Account &) {
@@ -181,7 +144,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
         bool ok = false;
         const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
         if (!ok || page < 1) {
-            businessError(responder, State::kInvalidRequest, QStringLiteral("bad page"));
+            LocalService::sendBusinessError(responder, State::kInvalidRequest, QStringLiteral("bad page"));
             return;
         }
         const bool filtered = request.query.hasQueryItem(QStringLiteral("resume_id"));
@@ -224,7 +187,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
             answer(state, request, responder, detail);
             return;
         }
-        businessError(responder, State::kAttemptNotFound, QStringLiteral("attempt not found"));
+        LocalService::sendBusinessError(responder, State::kAttemptNotFound, QStringLiteral("attempt not found"));
     }));
 
     service.addRoute("POST", QStringLiteral("/api/resume-analysis/analyze"),
@@ -235,45 +198,26 @@ void registerResumeAnalysisRoutes(LocalService &service)
         const QJsonValue requestId = body.value(QStringLiteral("request_id"));
         if (!resumeId.isDouble() || resumeId.toInteger() < 1 || !requestId.isString()
             || requestId.toString().isEmpty()) {
-            businessError(responder, State::kInvalidRequest, QStringLiteral("resume_id and request_id"));
+            LocalService::sendBusinessError(responder, State::kInvalidRequest, QStringLiteral("resume_id and request_id"));
             return;
         }
         if (state.refuseNextCreate) {
             const int code = std::exchange(state.refuseNextCreate, 0);
-            businessError(responder, code, QStringLiteral("refused"));
+            LocalService::sendBusinessError(responder, code, QStringLiteral("refused"));
             return;
         }
         // The same request again is the same attempt.
         for (const auto &attempt : std::as_const(state.attempts)) {
             if (attempt.requestId == requestId.toString()) {
-                if (state.dropCreateAnswers) {
-                    responder->socket()->abort();
-                    return;
-                }
-                LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
-                                                      {QStringLiteral("attempt_id"), attempt.id},
-                                                      {QStringLiteral("status"), attempt.status()}}));
+                answerCreated(state, responder, attempt);
                 return;
             }
         }
         const QString tierId = body.contains(QStringLiteral("tier")) ? body.value(QStringLiteral("tier")).toString()
                                                                     : QStringLiteral("general");
-        const State::Tier *tier = findTier(state, tierId);
-        if (!tier) {
-            businessError(responder, State::kUnknownTier, QStringLiteral("unknown tier"));
+        const State::Tier *tier = analysis_stand_in::chargeTier(state, tierId, account, responder);
+        if (!tier)
             return;
-        }
-        if (tier->freeQuota && state.freeQuotaUsed) {
-            businessError(responder, State::kFreeQuotaUsed, QStringLiteral("free quota used"));
-            return;
-        }
-        if (account.points < tier->points) {
-            businessError(responder, State::kInsufficientPoints, QStringLiteral("insufficient points"));
-            return;
-        }
-        account.points -= tier->points;
-        if (tier->freeQuota)
-            state.freeQuotaUsed = true;
 
         State::Attempt attempt;
         attempt.id = state.nextAttemptId++;
@@ -285,12 +229,6 @@ void registerResumeAnalysisRoutes(LocalService &service)
         attempt.activeReads = state.activeReads;
         state.attempts.prepend(attempt);
         ++state.createdCount;
-        if (state.dropCreateAnswers) {
-            responder->socket()->abort();
-            return;
-        }
-        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{
-                                              {QStringLiteral("attempt_id"), attempt.id},
-                                              {QStringLiteral("status"), attempt.status()}}));
+        answerCreated(state, responder, attempt);
     }));
 }

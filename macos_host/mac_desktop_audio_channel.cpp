@@ -1,5 +1,7 @@
 #include "mac_desktop_audio_channel.h"
 
+#include "host_event_sink.h"
+
 #include <QPointer>
 
 namespace {
@@ -32,18 +34,7 @@ void MacDesktopAudioChannel::registerChannels(BinaryMessenger *messenger)
         weak->handle(call, reply);
     });
 
-    auto *events = new EventChannel(kEventChannelName, messenger, this);
-    events->setStreamHandler(
-        [weak](const QVariant &, EventSink sink) -> std::optional<ChannelError> {
-            if (weak)
-                weak->m_eventSink = sink;
-            return std::nullopt;
-        },
-        [weak](const QVariant &) -> std::optional<ChannelError> {
-            if (weak)
-                weak->m_eventSink = EventSink();
-            return std::nullopt;
-        });
+    keepListenerSink(new EventChannel(kEventChannelName, messenger, this), this, &m_eventSink);
 }
 
 QSet<QString> MacDesktopAudioChannel::parseSources(const QVariant &arguments)

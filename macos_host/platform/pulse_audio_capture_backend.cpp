@@ -1,6 +1,7 @@
 #include "pulse_audio_capture_backend.h"
 
 #include "mac_desktop_audio_capture.h"
+#include "pulse_audio_support.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -13,16 +14,7 @@ const QString kPulseDomain = QStringLiteral("org.pulseaudio");
 // Short enough for a live transcript, long enough to keep wake-ups low.
 constexpr pa_usec_t kFragmentUsec = 20 * 1000;
 
-class MainloopLock {
-public:
-    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pa_threaded_mainloop_lock(m_m); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(m_m); }
-    MainloopLock(const MainloopLock &) = delete;
-    MainloopLock &operator=(const MainloopLock &) = delete;
-
-private:
-    pa_threaded_mainloop *m_m;
-};
+using pulse_audio::MainloopLock;
 
 std::optional<AudioStreamBasicDescription> describe(const pa_sample_spec *spec)
 {
@@ -243,13 +235,7 @@ PulseAudioCaptureBackend::~PulseAudioCaptureBackend()
         m_bufferHandler = {};
         while (!m_streams.empty())
             releaseStream(m_streams.begin()->second);
-        if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-            m_context = nullptr;
-        }
+        pulse_audio::releaseContext(m_context);
         for (Request *request : m_requests)
             delete request;
         m_requests.clear();
@@ -427,12 +413,7 @@ void PulseAudioCaptureBackend::releaseStream(Stream *stream)
         m_requests.erase(stream->pending);
         delete stream->pending;
     }
-    pa_stream_set_state_callback(stream->stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream->stream, nullptr, nullptr);
-    const pa_stream_state_t state = pa_stream_get_state(stream->stream);
-    if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
-        pa_stream_disconnect(stream->stream);
-    pa_stream_unref(stream->stream);
+    pulse_audio::releaseStream(stream->stream);
     delete stream;
 }
 

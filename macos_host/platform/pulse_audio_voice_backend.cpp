@@ -1,6 +1,7 @@
 #include "pulse_audio_voice_backend.h"
 
 #include "echo_canceller.h"
+#include "pulse_audio_support.h"
 #include "sleep_wake_monitor.h"
 
 #include <QCoreApplication>
@@ -24,16 +25,7 @@ constexpr pa_usec_t kTimingIntervalUsec = 10 * 1000;
 constexpr pa_usec_t kPlaybackTargetUsec = 60 * 1000;
 constexpr int kResamplerQuality = 5;
 
-class MainloopLock {
-public:
-    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pa_threaded_mainloop_lock(m_m); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(m_m); }
-    MainloopLock(const MainloopLock &) = delete;
-    MainloopLock &operator=(const MainloopLock &) = delete;
-
-private:
-    pa_threaded_mainloop *m_m;
-};
+using pulse_audio::MainloopLock;
 
 quint64 monotonicNs()
 {
@@ -196,11 +188,7 @@ PulseAudioVoiceBackend::~PulseAudioVoiceBackend()
         m_inputHandler = {};
         m_renderHandler = {};
         closeStreams();
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
+        pulse_audio::releaseContext(m_context);
     }
     pa_threaded_mainloop_stop(m_mainloop);
     pa_threaded_mainloop_free(m_mainloop);
@@ -349,20 +337,8 @@ void PulseAudioVoiceBackend::closeStreams()
         pa_threaded_mainloop_get_api(m_mainloop)->time_free(m_timingTimer);
         m_timingTimer = nullptr;
     }
-    for (pa_stream **s : {&m_record, &m_playback}) {
-        if (!*s)
-            continue;
-        pa_stream_set_state_callback(*s, nullptr, nullptr);
-        pa_stream_set_read_callback(*s, nullptr, nullptr);
-        pa_stream_set_write_callback(*s, nullptr, nullptr);
-        pa_stream_set_moved_callback(*s, nullptr, nullptr);
-        pa_stream_set_suspended_callback(*s, nullptr, nullptr);
-        const pa_stream_state_t state = pa_stream_get_state(*s);
-        if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
-            pa_stream_disconnect(*s);
-        pa_stream_unref(*s);
-        *s = nullptr;
-    }
+    pulse_audio::releaseStream(m_record);
+    pulse_audio::releaseStream(m_playback);
     if (m_resampler) {
         speex_resampler_destroy(m_resampler);
         m_resampler = nullptr;

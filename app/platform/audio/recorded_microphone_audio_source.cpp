@@ -43,6 +43,26 @@ AppExceptionPtr toAppError(const std::exception_ptr &failure)
     }
 }
 
+// A repeating timer on the source's clock, ticking into one of its slots.
+template<typename Slot>
+ClockTimer *startRepeatingTimer(Clock *clock, RecordedMicrophoneAudioSource *owner, qint64 intervalMs, Slot slot)
+{
+    ClockTimer *timer = clock->createTimer(owner);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &ClockTimer::timeout, owner, slot);
+    timer->start();
+    return timer;
+}
+
+// Stops the timer and lets it go; null afterwards.
+void releaseTimer(ClockTimer *&slot)
+{
+    if (ClockTimer *timer = std::exchange(slot, nullptr)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
 QCoro::Task<> releaseRecorderLate(std::shared_ptr<MicrophoneAudioRecorder> recorder, bool started)
 {
     try {
@@ -351,18 +371,13 @@ void RecordedMicrophoneAudioSource::handleStreamFailure(const std::shared_ptr<Fi
 void RecordedMicrophoneAudioSource::startAudioSendTimer()
 {
     cancelSendTimer();
-    m_sendTimer = m_clock->createTimer(this);
-    m_sendTimer->setInterval(Policy::sendIntervalMs);
-    connect(m_sendTimer, &ClockTimer::timeout, this, &RecordedMicrophoneAudioSource::flushAudioChunks);
-    m_sendTimer->start();
+    m_sendTimer = startRepeatingTimer(m_clock, this, Policy::sendIntervalMs,
+                                      &RecordedMicrophoneAudioSource::flushAudioChunks);
 }
 
 void RecordedMicrophoneAudioSource::cancelSendTimer()
 {
-    if (ClockTimer *timer = std::exchange(m_sendTimer, nullptr)) {
-        timer->stop();
-        timer->deleteLater();
-    }
+    releaseTimer(m_sendTimer);
 }
 
 void RecordedMicrophoneAudioSource::flushAudioChunks()
@@ -388,18 +403,13 @@ void RecordedMicrophoneAudioSource::startWatchdog()
     cancelWatchdog();
     if (!m_wantsCapture || !m_environmentActive || m_disposed)
         return;
-    m_watchdogTimer = m_clock->createTimer(this);
-    m_watchdogTimer->setInterval(Policy::watchdogIntervalMs);
-    connect(m_watchdogTimer, &ClockTimer::timeout, this, &RecordedMicrophoneAudioSource::watchdogTick);
-    m_watchdogTimer->start();
+    m_watchdogTimer = startRepeatingTimer(m_clock, this, Policy::watchdogIntervalMs,
+                                          &RecordedMicrophoneAudioSource::watchdogTick);
 }
 
 void RecordedMicrophoneAudioSource::cancelWatchdog()
 {
-    if (ClockTimer *timer = std::exchange(m_watchdogTimer, nullptr)) {
-        timer->stop();
-        timer->deleteLater();
-    }
+    releaseTimer(m_watchdogTimer);
 }
 
 void RecordedMicrophoneAudioSource::watchdogTick()

@@ -611,10 +611,19 @@ QCoro::Task<> ResumeImportCoordinator::_loadResume(ResumeImportJob job, quint64 
 // ---- the pending record -------------------------------------------------------------------
 
 namespace {
-// One use of the pending store; the next use starts when this one is destroyed.
+// One use of the pending store: it joins the queue at `tail`, may start once `previous` has
+// completed, and lets the next use start when it is destroyed.
 struct PendingStoreTurn {
-    std::shared_ptr<Completion> mine;
+    explicit PendingStoreTurn(std::shared_ptr<Completion> &tail)
+        : previous(std::exchange(tail, Completion::create())), mine(tail)
+    {
+    }
     ~PendingStoreTurn() { mine->complete(); }
+    PendingStoreTurn(const PendingStoreTurn &) = delete;
+    PendingStoreTurn &operator=(const PendingStoreTurn &) = delete;
+
+    const std::shared_ptr<Completion> previous;
+    const std::shared_ptr<Completion> mine;
 };
 } // namespace
 
@@ -624,9 +633,8 @@ struct PendingStoreTurn {
 QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> ResumeImportCoordinator::_readPending(QString scope)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const std::shared_ptr<Completion> previous = std::exchange(m_lockTail, Completion::create());
-    const PendingStoreTurn turn{m_lockTail};
-    co_await *previous;
+    const PendingStoreTurn turn(m_lockTail);
+    co_await *turn.previous;
     auto reading = store->read(scope);
     Result<std::optional<ResumeImportPendingRecord>> read = co_await reading;
     co_return read;
@@ -635,9 +643,8 @@ QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> ResumeImportCoordi
 QCoro::Task<Result<void>> ResumeImportCoordinator::_writePending(ResumeImportPendingRecord record)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const std::shared_ptr<Completion> previous = std::exchange(m_lockTail, Completion::create());
-    const PendingStoreTurn turn{m_lockTail};
-    co_await *previous;
+    const PendingStoreTurn turn(m_lockTail);
+    co_await *turn.previous;
     auto writing = store->write(record);
     Result<void> written = co_await writing;
     co_return written;
@@ -646,9 +653,8 @@ QCoro::Task<Result<void>> ResumeImportCoordinator::_writePending(ResumeImportPen
 QCoro::Task<Result<void>> ResumeImportCoordinator::_clearPending(QString scope)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const std::shared_ptr<Completion> previous = std::exchange(m_lockTail, Completion::create());
-    const PendingStoreTurn turn{m_lockTail};
-    co_await *previous;
+    const PendingStoreTurn turn(m_lockTail);
+    co_await *turn.previous;
     auto clearing = store->clear(scope);
     Result<void> cleared = co_await clearing;
     co_return cleared;
@@ -657,9 +663,8 @@ QCoro::Task<Result<void>> ResumeImportCoordinator::_clearPending(QString scope)
 QCoro::Task<> ResumeImportCoordinator::_clearPendingIfRequest(QString scope, QString requestId)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const std::shared_ptr<Completion> previous = std::exchange(m_lockTail, Completion::create());
-    const PendingStoreTurn turn{m_lockTail};
-    co_await *previous;
+    const PendingStoreTurn turn(m_lockTail);
+    co_await *turn.previous;
     auto reading = store->read(scope);
     const Result<std::optional<ResumeImportPendingRecord>> stored = co_await reading;
     if (stored.isError() || !stored.value() || stored.value()->requestId != requestId)
@@ -671,9 +676,8 @@ QCoro::Task<> ResumeImportCoordinator::_clearPendingIfRequest(QString scope, QSt
 QCoro::Task<> ResumeImportCoordinator::_clearPendingIfSame(ResumeImportPendingRecord record)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const std::shared_ptr<Completion> previous = std::exchange(m_lockTail, Completion::create());
-    const PendingStoreTurn turn{m_lockTail};
-    co_await *previous;
+    const PendingStoreTurn turn(m_lockTail);
+    co_await *turn.previous;
     auto reading = store->read(record.accountScope);
     const Result<std::optional<ResumeImportPendingRecord>> stored = co_await reading;
     if (stored.isError() || !stored.value() || !stored.value()->isSameRecord(record))

@@ -112,19 +112,26 @@ QCoro::Task<Result<void>> CopilotViewModel::reloadInterviewLanguages()
             emit stateChanged();
         }
     };
-    try {
-        const auto load = co_await m_repository->getInterviewLanguages(displayLanguage, node);
+    // After each await: superseded, the node changed meanwhile, or the choice froze (the
+    // catalog is then stale) all end the reload without touching the selection.
+    auto endsHere = [&] {
         if (!current())
-            co_return Result<void>::ok();
+            return true;
         if (node != m_settings.selectedEdgeNodeId) {
             finish();
-            co_return Result<void>::ok();
+            return true;
         }
         if (isLanguageChoiceFrozen()) {
             m_languageCatalogStale = true;
             finish();
-            co_return Result<void>::ok();
+            return true;
         }
+        return false;
+    };
+    try {
+        const auto load = co_await m_repository->getInterviewLanguages(displayLanguage, node);
+        if (endsHere())
+            co_return Result<void>::ok();
         m_languageCatalogStale = false;
         if (load.isError()) {
             m_languageCatalogFailed = true;
@@ -137,17 +144,8 @@ QCoro::Task<Result<void>> CopilotViewModel::reloadInterviewLanguages()
             throw CopilotTextException(QStringLiteral("language catalog node mismatch"));
 
         const auto stored = co_await m_preferences->getSpeechLanguageCode();
-        if (!current())
+        if (endsHere())
             co_return Result<void>::ok();
-        if (node != m_settings.selectedEdgeNodeId) {
-            finish();
-            co_return Result<void>::ok();
-        }
-        if (isLanguageChoiceFrozen()) {
-            m_languageCatalogStale = true;
-            finish();
-            co_return Result<void>::ok();
-        }
         const std::optional<QString> storedCode = stored.isOk() ? stored.value() : std::nullopt;
         QString chosen = catalog.defaultSource;
         if (m_selectedSpeechLanguageCode && hasSource(catalog, *m_selectedSpeechLanguageCode))

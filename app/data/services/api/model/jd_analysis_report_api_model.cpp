@@ -2,6 +2,7 @@
 
 #include "jd_analysis_json.h"
 #include "jd_analysis_report_v2_api_model.h"
+#include "to_domain_list.h"
 
 #include "domain/models/jd_analysis/jd_analysis_text_form.h"
 
@@ -15,16 +16,6 @@ namespace {
 QString text(const Reader &r, const char *key)
 {
     return r.optionalString(key).value_or(QString());
-}
-
-template <typename T>
-auto toDomainList(const QList<T> &values)
-{
-    QList<decltype(values.first().toDomain())> out;
-    out.reserve(values.size());
-    for (const T &value : values)
-        out.append(value.toDomain());
-    return out;
 }
 
 QJsonArray texts(const QStringList &values)

@@ -1,5 +1,7 @@
 #include "jd_analysis_report_v2_api_model.h"
 
+#include "to_domain_list.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -139,9 +141,7 @@ JdAnalysisReportV2 JdAnalysisReportV2ApiModel::toDomain() const
     report.requirements.reserve(requirements.size());
     for (const auto &requirement : requirements)
         report.requirements.append({requirement.level, requirement.text});
-    report.topics.reserve(topics.size());
-    for (const auto &topic : topics)
-        report.topics.append(topic.toDomain());
+    report.topics = toDomainList(topics);
     return report;
 }
 

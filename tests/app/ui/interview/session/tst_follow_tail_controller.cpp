@@ -1,7 +1,7 @@
 #include "ui/interview/session/follow_tail_controller.h"
 
-#include "kestrova_qml_module.h"
 #include "test_environment.h"
+#include "ui/qml_text_scene.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,17 +39,7 @@ struct Scene {
 
     bool load()
     {
-        testsupport::requireKestrovaQmlModule();
-        QFile file(dir.filePath(QStringLiteral("Scene.qml")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(kScene) < 0)
-            return false;
-        file.close();
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        view.setSource(QUrl::fromLocalFile(file.fileName()));
-        if (view.status() != QQuickView::Ready)
-            return false;
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!showQmlTextScene(view, dir, kScene))
             return false;
         list = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("list"));
         follow = view.rootObject()->findChild<FollowTailController *>(QStringLiteral("follow"));

@@ -1,36 +1,12 @@
 #pragma once
 
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "test_latch.h"
 
-#include <QCoroSignal>
-#include <QObject>
 #include <QStringList>
 
 #include <map>
 #include <memory>
-
-// Opens once; a held call waits for it.
-class ResumeAnalysisLatch : public QObject {
-    Q_OBJECT
-public:
-    void open()
-    {
-        m_open = true;
-        emit opened();
-    }
-    bool isOpen() const { return m_open; }
-signals:
-    void opened();
-
-private:
-    bool m_open = false;
-};
-
-inline QCoro::Task<> waitForLatch(std::shared_ptr<ResumeAnalysisLatch> latch)
-{
-    if (!latch->isOpen())
-        co_await qCoro(latch.get(), &ResumeAnalysisLatch::opened);
-}
 
 inline ResumeAnalysisAttemptSummary attemptOf(qint64 id, ResumeAnalysisAttemptStatus status, qint64 resumeId,
                                               qint64 createdAt)
@@ -47,7 +23,7 @@ public:
     QList<ResumeAnalysisAttemptSummary> all;
     int pageSize = 50;
     std::map<qint64, Result<ResumeAnalysisAttemptList>> pageAnswers;
-    std::shared_ptr<ResumeAnalysisLatch> holdLists;
+    std::shared_ptr<Latch> holdLists;
 
     QCoro::Task<Result<ResumeAnalysisConfig>> getConfig() override
     {

@@ -179,7 +179,7 @@ private slots:
     void oneRefreshAtATimeAndDispose()
     {
         FakeResumeAnalysisRepository repository;
-        repository.holdLists = std::make_shared<ResumeAnalysisLatch>();
+        repository.holdLists = std::make_shared<Latch>();
         FakeClock clock;
         ResumeAnalysisSummaryCoordinator c(&repository, &clock);
         QSignalSpy changed(&c, &ResumeAnalysisSummaryCoordinator::changed);

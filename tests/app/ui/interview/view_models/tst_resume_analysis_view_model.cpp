@@ -1,6 +1,5 @@
 #include "account_routes.h"
 #include "coro_wait.h"
-#include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
@@ -13,6 +12,7 @@
 #include "data/services/preferences/shared_preferences_service.h"
 #include "fake_clock.h"
 #include "local_service_fixture.h"
+#include "resume_only_interview_repository.h"
 #include "resume_analysis_routes.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
@@ -72,7 +72,7 @@ public:
 
 // The resume calls of the interview repository that the save queue makes; saves answer at
 // once with scripted results.
-class FakeResumeStorage : public InterviewRepository {
+class FakeResumeStorage : public ResumeOnlyInterviewRepository {
 public:
     QList<Result<void>> saveResults; // Ok when none is left
     int saves = 0;
@@ -90,24 +90,6 @@ public:
     }
     QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { co_return Result<void>::ok(); }
     QCoro::Task<Result<void>> deleteResume(QString) override { co_return Result<void>::ok(); }
-
-    QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings) override { return unused<WebSocketChannel>(); }
-    QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &) const override { return {}; }
-    QCoro::Task<Result<InterviewLanguageCatalogLoad>> getInterviewLanguages(QString, std::optional<QString>) override { return unused<InterviewLanguageCatalogLoad>(); }
-    QCoro::Task<Result<InterviewModelTierCatalog>> getInterviewModelTiers() override { return unused<InterviewModelTierCatalog>(); }
-    QCoro::Task<Result<QList<InterviewEdgeNode>>> listInterviewEdgeNodes() override { return unused<QList<InterviewEdgeNode>>(); }
-    QCoro::Task<Result<QList<InterviewHotword>>> listInterviewHotwords() override { return unused<QList<InterviewHotword>>(); }
-    QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList) override { return unused<QList<InterviewHotword>>(); }
-    QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords(bool, std::optional<qint64>, QString) override { return unused<InterviewHotwordGeneration>(); }
-    QCoro::Task<Result<qint64>> getUserBalance() override { return unused<qint64>(); }
-    QCoro::Task<Result<WebSocketChannel>> connectToPc(QString, int, std::shared_ptr<PcRelayConnectCancellation>, qint64) override { return unused<WebSocketChannel>(); }
-
-private:
-    template <typename T>
-    static QCoro::Task<Result<T>> unused()
-    {
-        co_return Result<T>::error(NetworkException(QStringLiteral("not used here")));
-    }
 };
 
 // Everything a view model needs, over the local service with a fake clock. The stand-in,

@@ -1,9 +1,9 @@
 #include "application/interview/session_harness.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
-#include "kestrova_qml_module.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_screen_view_model.h"
+#include "ui/qml_text_scene.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -108,23 +108,9 @@ struct Window {
     QQuickView view;
     bool load(InterviewScreenViewModel *screen, int width)
     {
-        testsupport::requireKestrovaQmlModule();
-        QFile file(dir.filePath(QStringLiteral("Scene.qml")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(kScene) < 0)
-            return false;
-        file.close();
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(width, 800);
-        view.setInitialProperties({{QStringLiteral("screenModel"), QVariant::fromValue(screen)}});
-        view.setSource(QUrl::fromLocalFile(file.fileName()));
-        if (view.status() != QQuickView::Ready) {
-            for (const auto &e : view.errors())
-                qWarning() << e.toString();
-            return false;
-        }
-        view.show();
-        return QTest::qWaitForWindowExposed(&view);
+        return showQmlTextScene(view, dir, kScene, {{QStringLiteral("screenModel"), QVariant::fromValue(screen)}});
     }
     static QQuickItem *find(QQuickItem *from, const QString &name)
     {

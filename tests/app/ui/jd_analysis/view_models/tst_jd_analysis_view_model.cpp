@@ -11,10 +11,10 @@
 #include "local_service_fixture.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
+#include "test_latch.h"
 #include "ui/jd_analysis/view_models/jd_analysis_view_model.h"
 #include "utils/detach.h"
 
-#include <QCoroSignal>
 
 #include <QBuffer>
 #include <QImage>
@@ -27,29 +27,6 @@
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
-// Opens once; a held call waits for it.
-class Latch : public QObject {
-    Q_OBJECT
-public:
-    void open()
-    {
-        m_open = true;
-        emit opened();
-    }
-    bool isOpen() const { return m_open; }
-signals:
-    void opened();
-
-private:
-    bool m_open = false;
-};
-
-QCoro::Task<> waitFor(std::shared_ptr<Latch> latch)
-{
-    if (!latch->isOpen())
-        co_await qCoro(latch.get(), &Latch::opened);
-}
 
 JdAnalysisAttemptDetail detail(qint64 id, JdAnalysisAttemptStatus status)
 {
@@ -97,7 +74,7 @@ public:
     {
         calls.append(QStringLiteral("attempt %1").arg(attemptId));
         if (holdAttempts)
-            co_await waitFor(holdAttempts);
+            co_await waitForLatch(holdAttempts);
         auto &answers = attempts[attemptId];
         if (answers.isEmpty())
             co_return Result<JdAnalysisAttemptDetail>::error(ApiError(200, 404201, QStringLiteral("{}")));
@@ -119,7 +96,7 @@ public:
         calls.append(QStringLiteral("upload"));
         uploadCancellations.append(cancellation);
         if (holdUploads)
-            co_await waitFor(holdUploads);
+            co_await waitForLatch(holdUploads);
         co_return uploaded;
     }
 };

@@ -1,8 +1,8 @@
-#include "data/repositories/interview/interview_repository.h"
 #include "ui/resume/view_models/resume_view_model.h"
 
 #include "coro_wait.h"
 #include "fake_clock.h"
+#include "resume_only_interview_repository.h"
 #include "test_environment.h"
 
 #include <QAbstractItemModelTester>
@@ -15,7 +15,7 @@ namespace {
 
 // The resume calls of the interview repository, answered after a delay on a fake clock
 // with scripted results; the rest is not used here.
-class FakeResumeRepository : public InterviewRepository {
+class FakeResumeRepository : public ResumeOnlyInterviewRepository {
 public:
     explicit FakeResumeRepository(FakeClock *clock) : m_clock(clock) {}
 
@@ -85,24 +85,7 @@ public:
         co_return Result<void>::ok();
     }
 
-    QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings) override { return unused<WebSocketChannel>(); }
-    QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &) const override { return {}; }
-    QCoro::Task<Result<InterviewLanguageCatalogLoad>> getInterviewLanguages(QString, std::optional<QString>) override { return unused<InterviewLanguageCatalogLoad>(); }
-    QCoro::Task<Result<InterviewModelTierCatalog>> getInterviewModelTiers() override { return unused<InterviewModelTierCatalog>(); }
-    QCoro::Task<Result<QList<InterviewEdgeNode>>> listInterviewEdgeNodes() override { return unused<QList<InterviewEdgeNode>>(); }
-    QCoro::Task<Result<QList<InterviewHotword>>> listInterviewHotwords() override { return unused<QList<InterviewHotword>>(); }
-    QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList) override { return unused<QList<InterviewHotword>>(); }
-    QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords(bool, std::optional<qint64>, QString) override { return unused<InterviewHotwordGeneration>(); }
-    QCoro::Task<Result<qint64>> getUserBalance() override { return unused<qint64>(); }
-    QCoro::Task<Result<WebSocketChannel>> connectToPc(QString, int, std::shared_ptr<PcRelayConnectCancellation>, qint64) override { return unused<WebSocketChannel>(); }
-
 private:
-    template <typename T>
-    static QCoro::Task<Result<T>> unused()
-    {
-        co_return Result<T>::error(NetworkException(QStringLiteral("not used here")));
-    }
-
     FakeClock *m_clock;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/resume/view_models/resume_save_gate.h"
 
-#include "kestrova_qml_module.h"
 #include "test_environment.h"
+#include "ui/qml_text_scene.h"
 
 #include <QCoroTask>
 #include <QQmlEngine>
@@ -32,21 +32,7 @@ struct Scene {
 
     bool load()
     {
-        testsupport::requireKestrovaQmlModule();
-        QFile file(dir.filePath(QStringLiteral("Scene.qml")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(kScene) < 0)
-            return false;
-        file.close();
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        view.setInitialProperties({{QStringLiteral("gate"), QVariant::fromValue(&gate)}});
-        view.setSource(QUrl::fromLocalFile(file.fileName()));
-        if (view.status() != QQuickView::Ready) {
-            for (const auto &e : view.errors())
-                qWarning() << e.toString();
-            return false;
-        }
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!showQmlTextScene(view, dir, kScene, {{QStringLiteral("gate"), QVariant::fromValue(&gate)}}))
             return false;
         dialog = view.rootObject()->findChild<QObject *>(QStringLiteral("dialog"));
         return dialog;

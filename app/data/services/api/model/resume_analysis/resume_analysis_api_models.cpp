@@ -1,5 +1,7 @@
 #include "resume_analysis_api_models.h"
 
+#include "data/services/api/model/to_domain_list.h"
+
 #include "utils/app_exception.h"
 #include "utils/json_number.h"
 #include "utils/json_read.h"
@@ -207,8 +209,7 @@ ResumeAnalysisConfig ResumeAnalysisConfigApiModel::toDomain() const
 {
     ResumeAnalysisConfig config;
     config.freeQuotaUsed = freeQuotaUsed;
-    for (const auto &tier : tiers)
-        config.tiers.append(tier.toDomain());
+    config.tiers = toDomainList(tiers);
     return config;
 }
 
@@ -243,8 +244,7 @@ ResumeAnalysisAttemptList ResumeAnalysisAttemptListResponseApiModel::toDomain() 
 {
     ResumeAnalysisAttemptList list;
     list.totalPages = totalPages;
-    for (const auto &item : attempts)
-        list.attempts.append(item.toDomain());
+    list.attempts = toDomainList(attempts);
     return list;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/repositories/interview/interview_repository.h"
+#include "utils/app_exception.h"
+
+// The base of fakes that stand in for the interview repository's resume calls only; every
+// other call answers an error.
+class ResumeOnlyInterviewRepository : public InterviewRepository {
+public:
+    QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings) override { return unused<WebSocketChannel>(); }
+    QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &) const override { return {}; }
+    QCoro::Task<Result<InterviewLanguageCatalogLoad>> getInterviewLanguages(QString, std::optional<QString>) override { return unused<InterviewLanguageCatalogLoad>(); }
+    QCoro::Task<Result<InterviewModelTierCatalog>> getInterviewModelTiers() override { return unused<InterviewModelTierCatalog>(); }
+    QCoro::Task<Result<QList<InterviewEdgeNode>>> listInterviewEdgeNodes() override { return unused<QList<InterviewEdgeNode>>(); }
+    QCoro::Task<Result<QList<InterviewHotword>>> listInterviewHotwords() override { return unused<QList<InterviewHotword>>(); }
+    QCoro::Task<Result<QList<InterviewHotword>>> replaceInterviewHotwords(QStringList) override { return unused<QList<InterviewHotword>>(); }
+    QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords(bool, std::optional<qint64>, QString) override { return unused<InterviewHotwordGeneration>(); }
+    QCoro::Task<Result<qint64>> getUserBalance() override { return unused<qint64>(); }
+    QCoro::Task<Result<WebSocketChannel>> connectToPc(QString, int, std::shared_ptr<PcRelayConnectCancellation>, qint64) override { return unused<WebSocketChannel>(); }
+
+protected:
+    template <typename T>
+    static QCoro::Task<Result<T>> unused()
+    {
+        co_return Result<T>::error(NetworkException(QStringLiteral("not used here")));
+    }
+};
