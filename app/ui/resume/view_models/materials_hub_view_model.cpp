@@ -417,6 +417,7 @@ QCoro::Task<> MaterialsHubViewModel::_openImportAndPresent(QString requestId, st
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("request_id"), QString::fromLatin1(QUrl::toPercentEncoding(requestId)));
     const QString location = QStringLiteral("/resumes/upload?") + query.toString(QUrl::FullyEncoded);
+    m_presentingIds.insert(requestId);
     auto showing = m_router->pushForResult(location);
     const QVariant result = co_await showing;
     if (!self)
@@ -427,8 +428,11 @@ QCoro::Task<> MaterialsHubViewModel::_openImportAndPresent(QString requestId, st
         auto presenting = _presentImportedResume(map.value(QStringLiteral("requestId")).toString(),
                                                  map.value(QStringLiteral("resumeId")).toString());
         co_await presenting;
+        if (self)
+            _endPresenting(requestId);
         co_return;
     }
+    _endPresenting(requestId);
     if (kind != QLatin1String("rejected") || !filePath)
         co_return;
     if (map.value(QStringLiteral("code")).toInt() == 413005)
@@ -513,11 +517,19 @@ void MaterialsHubViewModel::_handleResumeImportsChanged()
     });
 }
 
+void MaterialsHubViewModel::_endPresenting(const QString &requestId)
+{
+    m_presentingIds.remove(requestId);
+    _handleResumeImportsChanged();
+}
+
 void MaterialsHubViewModel::_acknowledgeVisibleImportTerminals()
 {
     for (const ResumeImportSession &session : m_strip->sessions()) {
         const bool finished = session.status == ResumeImportJobStatus::failed || hasImportedResume(session);
-        if (finished && !m_acknowledgedIds.contains(session.requestId))
+        // Between the import screen's close and the detail's push the hub is on top
+        // for a moment without being seen; the import it presents is not the strip's.
+        if (finished && !m_acknowledgedIds.contains(session.requestId) && !m_presentingIds.contains(session.requestId))
             detach(_acknowledgeVisibleImportTerminal(session.requestId), this, "acknowledge an import");
     }
 }

@@ -134,6 +134,7 @@ private:
 
     void _handleResumeImportsChanged();
     void _acknowledgeVisibleImportTerminals();
+    void _endPresenting(const QString &requestId);
     void _syncAnalysisResumeIds();
     bool _isTopmost() const;
     void _showPriceError();
@@ -148,6 +149,8 @@ private:
     QSet<QString> m_reloadedIds;
     QSet<QString> m_acknowledgedIds;
     QSet<QString> m_inFlightIds;
+    // Imports whose screen or imported resume this hub has on top of it.
+    QSet<QString> m_presentingIds;
     bool m_checkPending = false;
     std::optional<QSet<QString>> m_analysisIds;
     QString m_paymentFile;

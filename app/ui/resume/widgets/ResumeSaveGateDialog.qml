@@ -16,8 +16,6 @@ Popup {
     dim: true
     padding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Your latest changes are not saved")
     // Whatever closes it without an answer answers "stay"; an answer already given wins.
     onClosed: gate.cancel()
     Component.onCompleted: if (gate.prompting) open()
@@ -39,8 +37,11 @@ Popup {
         color: "white"
     }
 
+    // A Popup is no Item: its content carries the dialog's accessible role and name.
     contentItem: ColumnLayout {
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Your latest changes are not saved")
 
         Text {
             objectName: "saveGateTitle"

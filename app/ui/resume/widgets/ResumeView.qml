@@ -61,25 +61,28 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
 
-        ColumnLayout {
+        // Positioners, not layouts, hold the sections: every edit rebuilds the repeated
+        // cards, and a layout can still hold a destroyed card when a width change
+        // re-enters it in the same pass.
+        Column {
+            id: compactColumn
             width: compactScroll.availableWidth
             spacing: 12
 
-            Item { implicitHeight: 4 }
+            Item { width: 1; height: 4 }
 
             Repeater {
                 model: root.editor.sections
-                ColumnLayout {
+                Column {
                     id: compactSection
                     required property var modelData
                     readonly property string kind: modelData.kind
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    x: 16
+                    width: compactColumn.width - 32
                     spacing: 8
 
                     RowLayout {
-                        Layout.fillWidth: true
+                        width: compactSection.width
                         Text {
                             Layout.fillWidth: true
                             text: compactSection.modelData.title
@@ -107,6 +110,7 @@ Item {
                     // Contact block.
                     CompactCard {
                         visible: compactSection.kind === "personal-info"
+                        width: compactSection.width
                         objectName: "compactCard_personal-info"
                         tappable: root.editable
                         onClicked: root.openEditor("personal-info")
@@ -175,6 +179,7 @@ Item {
                             readonly property string second: compactSection.kind === "experience" ? modelData.position
                                 : compactSection.kind === "education" ? modelData.degreeProgram : ""
                             objectName: "compactCard_" + compactSection.modelData.id + "_" + index
+                            width: compactSection.width
                             tappable: root.editable
                             onClicked: root.openEditor(compactSection.modelData.id)
                             Accessible.name: heading
@@ -233,6 +238,7 @@ Item {
                     // A custom section.
                     CompactCard {
                         visible: compactSection.kind === "custom"
+                        width: compactSection.width
                         objectName: "compactCard_" + compactSection.modelData.id
                         tappable: root.editable
                         onClicked: root.openEditor(compactSection.modelData.id)
@@ -253,10 +259,8 @@ Item {
                 id: addCustom
                 objectName: "addCustomSection"
                 visible: root.editable
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 24
+                x: 16
+                width: compactColumn.width - 32
                 implicitHeight: 52
                 focusPolicy: Qt.StrongFocus
                 text: qsTr("Add custom section")
@@ -282,6 +286,8 @@ Item {
                     Text { text: addCustom.text; font: AppTheme.font(15, 600); color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
+            // The add button's bottom margin.
+            Item { visible: addCustom.visible; width: 1; height: 12 }
         }
     }
 
@@ -369,7 +375,8 @@ Item {
                 easing.type: Easing.BezierSpline
                 easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1]
             }
-            ColumnLayout {
+            // Positioners for the same reason as the compact column.
+            Column {
                 id: doc
                 x: 32
                 y: 24
@@ -378,15 +385,15 @@ Item {
                 Repeater {
                     id: docSections
                     model: root.editor.sections
-                    ColumnLayout {
+                    Column {
                         id: docSection
                         required property var modelData
                         readonly property string sectionId: modelData.id
                         readonly property string kind: modelData.kind
-                        Layout.fillWidth: true
+                        width: doc.width
                         spacing: 12
                         RowLayout {
-                            Layout.fillWidth: true
+                            width: docSection.width
                             spacing: 10
                             AppIcon { width: 18; height: 18; name: root.iconFor(docSection.kind); color: AppTheme.accent }
                             Text {
@@ -414,12 +421,12 @@ Item {
                                 onClicked: root.openEditor(docSection.sectionId)
                             }
                         }
-                        Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.border }
+                        Rectangle { width: docSection.width; height: 1; color: AppTheme.border }
 
                         // Contact block.
                         RowLayout {
                             visible: docSection.kind === "personal-info"
-                            Layout.fillWidth: true
+                            width: docSection.width
                             spacing: 18
                             ResumeAvatar {
                                 editor: root.editor
@@ -471,7 +478,7 @@ Item {
                                     : docSection.kind === "education" ? modelData.institution : modelData.name
                                 readonly property string second: docSection.kind === "experience" ? modelData.position
                                     : docSection.kind === "education" ? modelData.degreeProgram : modelData.role
-                                Layout.fillWidth: true
+                                width: docSection.width
                                 spacing: 8
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -522,7 +529,7 @@ Item {
                         // A custom section.
                         Text {
                             visible: docSection.kind === "custom"
-                            Layout.fillWidth: true
+                            width: docSection.width
                             text: docSection.modelData.content ?? ""
                             font: AppTheme.font(14)
                             lineHeight: 1.4

@@ -220,11 +220,16 @@ private slots:
         const QString requestId = s.begin();
         auto screen = s.screen(requestId);
         QTRY_VERIFY_WITH_TIMEOUT(screen->hasPreview() || (s.clock.advance(130), false), 5000);
-        QCOMPARE(screen->previewMap().value(QStringLiteral("name")).toString(), QStringLiteral("Lin Qiao"));
         QVERIFY(!screen->showsProgress());
         QVERIFY(!screen->tickerRunning());
         QCOMPARE(screen->statusLine(), QStringLiteral("Writing the resume"));
-        QVERIFY(!screen->previewMap().value(QStringLiteral("sections")).toList().isEmpty());
+        // The first preview may hold only the text's head; the rest comes with later
+        // notifications, each behind the throttle on the fake clock.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->previewMap().value(QStringLiteral("sections")).toList().isEmpty()
+                                     || (s.clock.advance(130), false),
+                                 5000);
+        QCOMPARE(screen->previewMap().value(QStringLiteral("name")).toString(), QStringLiteral("Lin Qiao"));
+        QVERIFY(!screen->showsProgress());
     }
 };
 
