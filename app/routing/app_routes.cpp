@@ -5,6 +5,7 @@
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/widgets/placeholder_view_model.h"
 #include "ui/home/view_models/home_shell_view_model.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/knowledge_base_view_model.h"
 #include "ui/interview/view_models/written_test_copilot_view_model.h"
@@ -215,8 +216,8 @@ constexpr RouteRow kRoutes[] = {
      .guard = kSignedOut, .arguments = loginCodeArguments, .fallback = "/login", .viewModel = newLoginCodeViewModel},
 
     // The navigation shell's pages.
-    {.path = "/", .screen = "InterviewHomeScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
-     .viewModel = newPlaceholder},
+    {.path = "/", .screen = "InterviewHomeScreen", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
+     .kind = kNoTransition, .inShell = true, .viewModel = InterviewHomeScreenModel::create},
     {.path = "/resumes", .screen = "ResumeListScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
      .viewModel = newPlaceholder},
     {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,

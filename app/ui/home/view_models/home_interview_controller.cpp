@@ -351,6 +351,14 @@ void HomeInterviewController::track(const QString &action, const AnalyticsProper
     detach(m_services.analytics->track(QStringLiteral("home_action"), map), nullptr, "home analytics");
 }
 
+void HomeInterviewController::trackAction(const QString &action, const QVariantMap &properties)
+{
+    AnalyticsProperties list;
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        list.append({it.key(), it.value()});
+    track(action, list);
+}
+
 void HomeInterviewController::dispose()
 {
     if (m_disposed)

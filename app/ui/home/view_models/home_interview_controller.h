@@ -82,6 +82,7 @@ public:
 
     // One "home_action" event with the home's base properties; given keys replace them.
     void track(const QString &action, const AnalyticsProperties &properties = {});
+    Q_INVOKABLE void trackAction(const QString &action, const QVariantMap &properties);
 
     void dispose();
 
