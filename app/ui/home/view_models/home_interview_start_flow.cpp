@@ -9,6 +9,24 @@ namespace {
 
 AnalyticsProperties reason(const QString &why) { return {{QStringLiteral("reason"), why}}; }
 
+// The outcome's own name, as analytics reports it.
+QString outcomeName(InterviewSessionStartOutcome outcome)
+{
+    switch (outcome) {
+    case InterviewSessionStartOutcome::started:
+        return QStringLiteral("started");
+    case InterviewSessionStartOutcome::joined:
+        return QStringLiteral("joined");
+    case InterviewSessionStartOutcome::rejected:
+        return QStringLiteral("rejected");
+    case InterviewSessionStartOutcome::superseded:
+        return QStringLiteral("superseded");
+    case InterviewSessionStartOutcome::failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
 } // namespace
 
 QString soundCheckOutcomeName(SoundCheckOutcome outcome)
@@ -164,7 +182,7 @@ QCoro::Task<HomeInterviewStartFlow::SessionStart> HomeInterviewStartFlow::startA
     }
     const InterviewSessionStartOutcome outcome = result.value();
     if (outcome != InterviewSessionStartOutcome::started) {
-        controller->track(QStringLiteral("start_failed"), reason(toString(outcome)));
+        controller->track(QStringLiteral("start_failed"), reason(outcomeName(outcome)));
         co_return outcome == InterviewSessionStartOutcome::failed ? SessionStart::failed : SessionStart::blocked;
     }
     // The service refused the language while starting: the language picker comes instead.

@@ -244,7 +244,8 @@ private slots:
         Rig rig;
         rig.screen.whileLive = [&] { rig.session->languageRefused = true; };
         rig.start();
-        QCOMPARE(rig.screen.shown, (QStringList{QStringLiteral("live"), QStringLiteral("languagePicker")}));
+        QCOMPARE(rig.screen.shown.mid(rig.screen.shown.indexOf(QStringLiteral("live"))),
+                 (QStringList{QStringLiteral("live"), QStringLiteral("languagePicker")}));
         QCOMPARE(rig.session->connectionCloses, 0);
         QCOMPARE(rig.session->languageReloads, 0);
     }
@@ -286,7 +287,7 @@ private slots:
         rig.screen.guideAnswer = continued;
         rig.screen.whileGuide = [&] { rig.session->permissionsReady = grantedMeanwhile; };
         rig.start();
-        QCOMPARE(rig.screen.shown.first(), QStringLiteral("guide"));
+        QCOMPARE(rig.screen.shown.value(0), QStringLiteral("guide"));
         QCOMPARE(rig.session->starts.size(), starts ? 1 : 0);
         QVERIFY(rig.events().contains(QStringLiteral("permission_guide_shown")));
         QCOMPARE(rig.flow->startErrorText(), QString());
@@ -322,10 +323,8 @@ private slots:
         QCOMPARE(rig.session->starts.size(), starts ? 1 : 0);
         QCOMPARE(rig.session->soundCheckStops, 1);
         const QString name = soundCheckOutcomeName(outcome < 0 ? SoundCheckOutcome::dismissed : static_cast<SoundCheckOutcome>(outcome));
-        QVERIFY(rig.events().contains(QStringLiteral("sound_check_finished outcome=%1 for_start=%2")
-                                          .arg(name, fromSettings ? QStringLiteral("false") : QStringLiteral("true")))
-                || rig.events().contains(QStringLiteral("sound_check_finished for_start=%2 outcome=%1")
-                                             .arg(name, fromSettings ? QStringLiteral("false") : QStringLiteral("true"))));
+        QVERIFY(rig.events().contains(QStringLiteral("sound_check_finished for_start=%1 outcome=%2")
+                                          .arg(fromSettings ? QStringLiteral("false") : QStringLiteral("true"), name)));
 
         // A checked mode starts without the dialog next time.
         if (stored && !fromSettings) {

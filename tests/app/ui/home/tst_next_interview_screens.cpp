@@ -84,8 +84,6 @@ struct Scene {
             return found;
         return findItem(root->property("background").value<QQuickItem *>(), QLatin1String(name));
     }
-    // Popups put their actions beside the content; search the whole overlay too.
-    QQuickItem *anywhere(const char *name) const { return findItem(window.contentItem()->parentItem(), QLatin1String(name)); }
 };
 
 } // namespace
@@ -229,12 +227,12 @@ private slots:
         QVERIFY(dialog);
         QSignalSpy answered(dialog, SIGNAL(answered(int)));
         QMetaObject::invokeMethod(dialog, "open");
-        QVERIFY(scene.anywhere("sourceSystem"));
-        QVERIFY(scene.anywhere("sourceMeter"));
-        QVERIFY(!scene.anywhere("soundCheckStart")->isEnabled());
-        QVERIFY(shows(scene.anywhere("soundCheckSkip")));
-        QVERIFY(!shows(scene.anywhere("soundCheckDone")));
-        QMetaObject::invokeMethod(scene.anywhere("dialogClose"), "clicked");
+        QVERIFY(scene.item("sourceSystem"));
+        QVERIFY(scene.item("sourceMeter"));
+        QVERIFY(!scene.item("soundCheckStart")->isEnabled());
+        QVERIFY(shows(scene.item("soundCheckSkip")));
+        QVERIFY(!shows(scene.item("soundCheckDone")));
+        QMetaObject::invokeMethod(scene.item("dialogClose"), "clicked");
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered.first().first().toInt(), int(SoundCheckOutcome::dismissed));
     }
