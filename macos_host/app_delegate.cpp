@@ -100,9 +100,11 @@ void AppDelegate::terminateForSessionEnd()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // The mock-interview audio engine is stopped here once it lands; no event reaches the
-    // application during teardown.
-    if (m_mainWindow)
+    if (m_mainWindow) {
+        // Stops the mock-interview audio engine; no event reaches the application now.
+        if (MacMockInterviewAudioChannel *channel = m_mainWindow->mockInterviewAudioChannel)
+            channel->tearDown();
         m_mainWindow->saveFrame();
+    }
     emit willTerminate();
 }

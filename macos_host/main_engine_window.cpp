@@ -6,6 +6,7 @@
 #include "mac_desktop_audio_capture.h"
 #include "mac_desktop_audio_channel.h"
 #include "mac_desktop_screenshot_channel.h"
+#include "mac_mock_interview_audio_channel.h"
 #include "platform/status_item.h"
 #include "platform/user_defaults.h"
 
@@ -43,7 +44,11 @@ void MainEngineWindow::awakeFromNib()
     auto *audioChannel = new MacDesktopAudioChannel(new MacDesktopAudioCapture(), this);
     audioChannel->registerChannels(messenger);
     desktopAudioChannel = audioChannel;
-    // 6. Mock-interview audio registers here when it lands.
+    // 6. Mock-interview audio: one engine and one lease without owner for the process.
+    auto *mockAudioChannel = new MacMockInterviewAudioChannel(new MacMockInterviewAudioEngine(),
+                                                              &m_mockInterviewAudioLease, this);
+    mockAudioChannel->registerChannels(messenger);
+    mockInterviewAudioChannel = mockAudioChannel;
     // 7. Screenshots.
     auto *screenshotChannel = new MacDesktopScreenshotChannel(nullptr, this);
     screenshotChannel->registerChannel(messenger);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop_window_channel.h"
+#include "mac_mock_interview_audio_channel.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -45,12 +46,11 @@ public:
 
     Engine *engine() const { return m_engine; }
 
-    // Host channel objects, in their wiring order. Mock-interview audio arrives with its
-    // own feature.
+    // Host channel objects, in their wiring order.
     QPointer<QObject> desktopAudioChannel;
     QPointer<QObject> desktopScreenshotChannel;
     QPointer<QObject> desktopOverlayChannel;
-    QPointer<QObject> mockInterviewAudioChannel;
+    QPointer<MacMockInterviewAudioChannel> mockInterviewAudioChannel;
     DesktopWindowChannel *desktopWindowChannel = nullptr;
 
 protected:
@@ -60,6 +60,7 @@ private:
 
     Engine *m_engine;
     UserDefaults *m_defaults;
+    MockInterviewAudioClientLease m_mockInterviewAudioLease;
     HostActions m_actions;
     EngineViewController *m_viewController = nullptr;
     bool m_frameReady = false;

@@ -44,9 +44,18 @@ run bench_audio_frame
 run bench_sample_conversion
 run bench_interview_message_reducer
 run bench_resume_analysis_summary
+run bench_echo_canceller
+run bench_interview_session_lists
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
+
+# A user counter of one benchmark's median row, by its column name in the CSV header.
+counter() {
+  local name=$1 bench=$2 column=$3
+  awk -F, -v b="\"$bench" -v c="$column" 'NR == 1 {for (i = 1; i <= NF; i++) {gsub(/"/, "", $i); if ($i == c) col = i}; next}
+    index($1, b) == 1 && $1 !~ /_(mean|stddev|cv)"$/ && col {print $col; exit}' "$OUT/$name.csv"
+}
 
 sse=$(field bench_sse_parser BM_SseParser 6)
 sse_base=$(field bench_sse_parser BM_SplitLinesIndexOf 6)
@@ -60,13 +69,22 @@ vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 7)
 vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 7)
 sums=$(field bench_resume_analysis_summary BM_CoordinatorRefresh/50 7)
 sums_base=$(field bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 7)
+aec=$(field bench_echo_canceller BM_EchoCanceller 7)
+aec_base=$(field bench_echo_canceller BM_FrameCopy 7)
+lists_first=$(counter bench_interview_session_lists BM_SessionLists/ first_1k_ns)
+lists_last=$(counter bench_interview_session_lists BM_SessionLists/ last_1k_ns)
+lists_resets=$(counter bench_interview_session_lists BM_SessionLists/ resets)
+merge_first=$(counter bench_interview_session_lists BM_SessionMergeOnly/ first_1k_ns)
+merge_last=$(counter bench_interview_session_lists BM_SessionMergeOnly/ last_1k_ns)
 read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
 read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
 
 awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
-    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v start="$start" -v start_base="$start_base" \
-    -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" '
+    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_base="$aec_base" -v start="$start" -v start_base="$start_base" \
+    -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
+    -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_resets="$lists_resets" \
+    -v merge_first="$merge_first" -v merge_last="$merge_last" '
 function row(measure, ours, base, ratio, goal, held) {
   printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", measure, ours, base, ratio, goal, held ? "yes" : "no"
 }
@@ -83,6 +101,11 @@ BEGIN {
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
   r = sums_base / sums
   row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3)
+  # The canceller's own cost per 10 ms of microphone: the goal is its anchor on this machine.
+  r = aec_base / aec
+  row("echo cancellation per 10 ms frame at 48 kHz (vs copy)", sprintf("%.1f us", 1e6 / aec), sprintf("%.3f us", 1e6 / aec_base), sprintf("%.0f", r), "<= 79 us", 1e6 / aec <= 79)
   r = red1k / red50k
   row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
+  r = lists_last / lists_first
+  row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0)
 }'

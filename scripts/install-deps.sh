@@ -20,6 +20,8 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   # audio
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
+  # echo cancellation and noise suppression of the mock interview's voice path
+  libwebrtc-audio-processing-dev
   # global hot keys (X11 key grabs)
   libxcb1-dev libxcb-keysyms1-dev
   # tests: display, keyring, screenshots, benchmarks

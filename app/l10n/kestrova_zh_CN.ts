@@ -241,6 +241,286 @@
     </message>
 </context>
 <context>
+    <name>CopilotAnswerBody</name>
+    <message>
+        <source>Couldn&apos;t write an answer this time. Answer in your own words.</source>
+        <translation>参考答案生成失败，请用自己的话回答</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotCaptionBar</name>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 句</translation>
+    </message>
+    <message>
+        <source>Nothing heard yet</source>
+        <translation>还没有听到对话</translation>
+    </message>
+    <message>
+        <source>Type a question</source>
+        <translation>输入问题</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotDesktopAnswerCard</name>
+    <message>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotDesktopQuestionColumn</name>
+    <message>
+        <source>Questions · %1</source>
+        <translation>本场问题 · %1</translation>
+    </message>
+    <message>
+        <source>No content</source>
+        <translation>暂无问答</translation>
+    </message>
+    <message>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新</translation>
+    </message>
+    <message>
+        <source>New questions below</source>
+        <translation>有新问题，回到底部</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotDesktopTopBar</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
+    </message>
+    <message>
+        <source>Start Interview Copilot</source>
+        <translation>开始面试</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotDesktopTranscriptColumn</name>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
+    <message>
+        <source>Transcribing</source>
+        <translation>转写正常</translation>
+    </message>
+    <message>
+        <source>New lines below</source>
+        <translation>有新对话</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotPhoneTopBar</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Question list</source>
+        <translation>本场问题列表</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotQaPage</name>
+    <message>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotQuestionInputBar</name>
+    <message>
+        <source>Missed a question? Type it here and press Enter</source>
+        <translation>没识别到的问题，在这里输入，回车出答案</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotQuestionLabelRow</name>
+    <message>
+        <source>Q%1</source>
+        <translation>问题 %1</translation>
+    </message>
+    <message>
+        <source>Writing answer</source>
+        <translation>正在写答案</translation>
+    </message>
+    <message>
+        <source>AI generated</source>
+        <translation>AI 生成</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotQuestionListSheet</name>
+    <message>
+        <source>Questions</source>
+        <translation>本场问题</translation>
+    </message>
+    <message>
+        <source>%1 questions</source>
+        <translation>%1 题</translation>
+    </message>
+    <message>
+        <source>No content</source>
+        <translation>暂无问答</translation>
+    </message>
+    <message>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
+    </message>
+    <message>
+        <source>Viewing</source>
+        <translation>正在看</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>最新</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotSession</name>
+    <message>
+        <source>Live transcription is paused. Interview billing continues.</source>
+        <translation>已暂停实时转写，面试仍在计费</translation>
+    </message>
+    <message>
+        <source>Audio capture was interrupted. Checking the audio source…</source>
+        <translation>采集暂时中断，正在检查音频状态…</translation>
+    </message>
+    <message>
+        <source>Restoring live transcription…</source>
+        <translation>正在恢复实时转写…</translation>
+    </message>
+    <message>
+        <source>Live transcription restored.</source>
+        <translation>实时转写已恢复</translation>
+    </message>
+    <message>
+        <source>Connection lost. Please start a new interview.</source>
+        <translation>连接已断开，请重新开始面试</translation>
+    </message>
+    <message>
+        <source>The pause limit was reached. Please start a new interview.</source>
+        <translation>暂停时间过长，面试已结束，请重新开始</translation>
+    </message>
+    <message>
+        <source>Audio could not be restored. Check the audio source and try again.</source>
+        <translation>音频中断且无法恢复，请检查音频来源后重试</translation>
+    </message>
+    <message>
+        <source>Speech recognition timed out. Please start a new interview.</source>
+        <translation>语音识别超时，请重新开始面试</translation>
+    </message>
+    <message>
+        <source>Speech recognition is unavailable. Please try again later.</source>
+        <translation>语音识别服务异常，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Transcription could not be restored. Please start a new interview.</source>
+        <translation>恢复转写失败，请重新开始面试</translation>
+    </message>
+    <message>
+        <source>This interview connection has expired. Please start a new interview.</source>
+        <translation>本次面试连接已到期，请重新开始</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩 %1</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min left</source>
+        <translation>剩 %1 小时 %2 分</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotSheetFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotSpeakerLabel</name>
+    <message>
+        <source>You</source>
+        <translation>你</translation>
+    </message>
+    <message>
+        <source>Interviewer</source>
+        <translation>面试官</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotStatusPill</name>
+    <message>
+        <source>Live</source>
+        <translation>进行中</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>未开启</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotTranscriptSheet</name>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 句</translation>
+    </message>
+    <message>
+        <source>Nothing heard yet</source>
+        <translation>还没有听到对话</translation>
+    </message>
+    <message>
+        <source>Listening</source>
+        <translation>正在听</translation>
+    </message>
+    <message>
+        <source>Answer this as a question</source>
+        <translation>当问题发送，出答案</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+</context>
+<context>
     <name>CopilotViewModel</name>
     <message>
         <source>Interview languages are unavailable. Refresh the language list and confirm your choice.</source>
@@ -408,10 +688,187 @@
     </message>
 </context>
 <context>
+    <name>InterviewBalanceExhaustedDialog</name>
+    <message>
+        <source>Points used up, the interview has stopped</source>
+        <translation>点数已用完，面试已停止</translation>
+    </message>
+    <message>
+        <source>Buy points to start again.</source>
+        <translation>购买点数后可以重新开始。</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>知道了</translation>
+    </message>
+    <message>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewEndDialog</name>
+    <message>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to end the current session?</source>
+        <translation>确定要结束当前面试吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewExpandedView</name>
+    <message>
+        <source>AI picks up questions from your computer&apos;s sound and answers them here.
+Make sure the interviewer plays through this computer.
+Switch questions from the list on the left.</source>
+        <translation>AI 会自动从电脑声音里提取问题，并在这里回答。
+请确保面试官声音从这台电脑播放。
+点击左侧「本场问题」切换问题。</translation>
+    </message>
+    <message>
+        <source>AI picks up questions from your microphone and answers them here.
+Make sure the microphone can hear the questions.
+Switch questions from the list on the left.</source>
+        <translation>AI 会自动从麦克风收音中提取问题，并在这里回答。
+请让麦克风能收到面试问题。
+点击左侧「本场问题」切换问题。</translation>
+    </message>
+    <message>
+        <source>Computer sound and microphone transcripts appear here in order.</source>
+        <translation>电脑声音和麦克风转写会按时间进入这里。</translation>
+    </message>
+    <message>
+        <source>Microphone transcripts appear here in order.</source>
+        <translation>麦克风转写会按时间进入这里。</translation>
+    </message>
+</context>
+<context>
     <name>InterviewLanguageRejectedException</name>
     <message>
         <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewPhoneView</name>
+    <message>
+        <source>AI will automatically extract questions and answer them here.
+Play any interview question on your computer.
+For example: Please introduce yourself.
+Swipe left and right to switch questions.</source>
+        <translation>AI会自动提取问题，并在这里回答。
+请在电脑上播放任意面试问题。
+例如：请做个自我介绍。
+左右滑动以切换问题。</translation>
+    </message>
+    <message>
+        <source>AI will automatically extract questions and answer them here.
+Try saying: Please introduce yourself
+Swipe left and right to switch questions.</source>
+        <translation>AI会自动提取问题，并在这里回答。
+试着说：请做个自我介绍
+左右滑动以切换问题。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewScreenViewModel</name>
+    <message>
+        <source>Interview Copilot</source>
+        <translation>面试辅助</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
+        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
+    </message>
+    <message>
+        <source>Audio device</source>
+        <translation>音频提示</translation>
+    </message>
+    <message>
+        <source>New question %1</source>
+        <translation>新问题 %1</translation>
+    </message>
+    <message>
+        <source>New question</source>
+        <translation>新问题</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>Input cannot be empty</source>
+        <translation>输入内容不能为空</translation>
+    </message>
+    <message>
+        <source>Send failed, please check the connection or try again later</source>
+        <translation>发送失败，请检查连接或稍后再试</translation>
+    </message>
+    <message>
+        <source>Please wait %1 seconds before sending again</source>
+        <translation>请等待 %1 秒后再发送</translation>
+    </message>
+    <message>
+        <source>Unknown error: %1</source>
+        <translation>发生未知错误: %1</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>复制成功</translation>
+    </message>
+    <message>
+        <source>The interview will stop in about 1 minute. Buy points to keep this interview going.</source>
+        <translation>约 1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
+    </message>
+    <message>
+        <source>The interview will stop in about %1 minutes. Buy points to keep this interview going.</source>
+        <translation>约 %1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
+    </message>
+    <message>
+        <source>The interview will stop in about 1 minute.</source>
+        <translation>约 1 分钟后面试将停止。</translation>
+    </message>
+    <message>
+        <source>The interview will stop in about %1 minutes.</source>
+        <translation>约 %1 分钟后面试将停止。</translation>
+    </message>
+    <message>
+        <source>Points running low</source>
+        <translation>点数即将用完</translation>
+    </message>
+    <message>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
+    </message>
+    <message>
+        <source>You can start the interview again.</source>
+        <translation>可以重新开始面试。</translation>
+    </message>
+    <message>
+        <source>Points added</source>
+        <translation>已到账</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重新开始</translation>
     </message>
 </context>
 <context>
@@ -439,6 +896,25 @@
     <message>
         <source>The phone audio connection was lost. Please start the interview again.</source>
         <translation>手机音频连接已断开，请重新开始面试。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewTextInputDialog</name>
+    <message>
+        <source>Send question</source>
+        <translation>发送问题</translation>
+    </message>
+    <message>
+        <source>Please enter text to send...</source>
+        <translation>请输入要发送的文本...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
     </message>
 </context>
 <context>
@@ -845,6 +1321,129 @@
     <message>
         <source>Your session has expired. Please sign in again.</source>
         <translation>登录已过期，请重新登录</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewAudio</name>
+    <message>
+        <source>%1 must be a Boolean.</source>
+        <translation>%1 必须是布尔值。</translation>
+    </message>
+    <message>
+        <source>%1 must be a Uint8List.</source>
+        <translation>%1 必须是 Uint8List。</translation>
+    </message>
+    <message>
+        <source>%1 must be a string.</source>
+        <translation>%1 必须是字符串。</translation>
+    </message>
+    <message>
+        <source>A new response cannot start with empty PCM.</source>
+        <translation>新的 response 不能从空 PCM 开始。</translation>
+    </message>
+    <message>
+        <source>Cannot configure voice processing: %1</source>
+        <translation>无法配置系统 Voice Processing：%1</translation>
+    </message>
+    <message>
+        <source>Empty PCM can only be the final marker of an existing response.</source>
+        <translation>空 PCM 只能作为已有 response 的最终 marker。</translation>
+    </message>
+    <message>
+        <source>Microphone access has not been granted.</source>
+        <translation>未获得麦克风权限。</translation>
+    </message>
+    <message>
+        <source>Microphone audio conversion failed.</source>
+        <translation>麦克风音频转换失败。</translation>
+    </message>
+    <message>
+        <source>No microphone input format is available.</source>
+        <translation>当前没有可用的麦克风输入格式。</translation>
+    </message>
+    <message>
+        <source>PCM must be S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是偶数字节的 S16LE 数据。</translation>
+    </message>
+    <message>
+        <source>PCM must be non-empty S16LE data of an even number of bytes.</source>
+        <translation>PCM 必须是非空、偶数字节的 S16LE 数据。</translation>
+    </message>
+    <message>
+        <source>The audio engine failed to start: %1</source>
+        <translation>音频引擎启动失败：%1</translation>
+    </message>
+    <message>
+        <source>The audio engine has been released.</source>
+        <translation>音频引擎已经释放。</translation>
+    </message>
+    <message>
+        <source>The audio engine has not started.</source>
+        <translation>音频引擎尚未启动。</translation>
+    </message>
+    <message>
+        <source>The echo canceller cannot run at this sample rate.</source>
+        <translation>回声消除无法在此采样率下运行。</translation>
+    </message>
+    <message>
+        <source>The native audio channel has been released.</source>
+        <translation>原生音频 channel 已释放。</translation>
+    </message>
+    <message>
+        <source>The playback queue has reached its hard limit of 120 seconds.</source>
+        <translation>播放队列已达到 120 秒硬上限。</translation>
+    </message>
+    <message>
+        <source>The previous response has not received isFinal yet; responses cannot be interleaved.</source>
+        <translation>前一个 response 尚未收到 isFinal，不能交错写入。</translation>
+    </message>
+    <message>
+        <source>The request belongs to an audio generation that has ended.</source>
+        <translation>请求属于已结束的音频 generation。</translation>
+    </message>
+    <message>
+        <source>The request does not belong to the current audio generation.</source>
+        <translation>请求不属于当前音频 generation。</translation>
+    </message>
+    <message>
+        <source>The response has ended and cannot be written to.</source>
+        <translation>response 已结束，不能继续写入。</translation>
+    </message>
+    <message>
+        <source>The system did not confirm the voice processing configuration.</source>
+        <translation>系统没有确认 Voice Processing 配置。</translation>
+    </message>
+    <message>
+        <source>The voice processing configuration changed after start.</source>
+        <translation>启动后 Voice Processing 配置发生变化。</translation>
+    </message>
+    <message>
+        <source>There is no response that can be interrupted.</source>
+        <translation>当前没有可打断的 response。</translation>
+    </message>
+    <message>
+        <source>arguments must be a map.</source>
+        <translation>arguments 必须是 map。</translation>
+    </message>
+    <message>
+        <source>clientLeaseId must not be empty.</source>
+        <translation>clientLeaseId 不能为空。</translation>
+    </message>
+    <message>
+        <source>generation must be a positive integer.</source>
+        <translation>generation 必须是正整数。</translation>
+    </message>
+    <message>
+        <source>responseId does not match the response that is playing.</source>
+        <translation>responseId 与当前播放 response 不一致。</translation>
+    </message>
+    <message>
+        <source>responseId must be unique within a generation.</source>
+        <translation>同一 generation 内 responseId 必须唯一。</translation>
+    </message>
+    <message>
+        <source>responseId must not be empty.</source>
+        <translation>responseId 不能为空。</translation>
     </message>
 </context>
 <context>

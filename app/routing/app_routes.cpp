@@ -6,7 +6,12 @@
 #include "ui/core/widgets/placeholder_view_model.h"
 #include "ui/home/view_models/home_shell_view_model.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
+#include "application/rating/store_review_prompter.h"
+#include "config/service_container.h"
+#include "clock.h"
+#include "ui/core/notifications/notification_manager.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/interview/view_models/interview_screen_view_model.h"
 #include "ui/interview/view_models/knowledge_base_view_model.h"
 #include "ui/interview/view_models/written_test_copilot_view_model.h"
 
@@ -133,6 +138,13 @@ std::optional<QVariantMap> mockCreateArguments(const RouteRequest &request)
                         QVariant::fromValue(request.extra.value<MockInterviewCreateRouteExtra>().viewModel.data())}};
 }
 
+// The screen's own state around the home screen's copilot view model (the route extra).
+QObject *newInterviewScreenViewModel(ServiceContainer &services, const RoutePage &page)
+{
+    return new InterviewScreenViewModel(extraAs<CopilotViewModel>(page.extra), services.read<NotificationManager>(),
+                                        services.read<StoreReviewPrompter>(), Clock::system());
+}
+
 std::optional<QString> mockLiveRedirect(const RouteRequest &request)
 {
     if (!kLiveMockInterviewSupported)
@@ -243,9 +255,10 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/copilot/interview/jd-picker", .screen = "JdAnalysisScreen", .qml = kPlaceholder,
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<InterviewJdPickerRouteExtra>(r.extra), "/"); },
      .arguments = jdPickerArguments, .viewModel = newPlaceholder},
-    {.path = "/copilot/interview/session", .screen = "InterviewScreen", .qml = kPlaceholder,
+    {.path = "/copilot/interview/session", .screen = "InterviewScreen",
+     .qml = "ui/interview/widgets/copilot/InterviewScreen.qml",
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },
-     .arguments = extraAsViewModel, .viewModel = newPlaceholder},
+     .viewModel = newInterviewScreenViewModel},
     {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = kPlaceholder, .arguments = pcRelayArguments,
      .fallback = "/copilot/written-test/unavailable", .viewModel = newPlaceholder},
     // The phone's written test has no desktop screen.

@@ -261,6 +261,15 @@ std::optional<PcmBuffer> convertTo16kMonoFloat(const PcmBuffer &input, SampleRat
     return output;
 }
 
+qint16 quantisePcm16(float sample)
+{
+    if (!(sample < 1.0f)) // 1.0 and above, and NaN
+        return 32767;
+    if (sample < -1.0f)
+        return -32767;
+    return qint16(sample * 32767.0f);
+}
+
 std::optional<QByteArray> pcm16Data(const PcmBuffer &buffer)
 {
     const float *samples = buffer.floatChannelData(0);
@@ -268,17 +277,8 @@ std::optional<QByteArray> pcm16Data(const PcmBuffer &buffer)
     if (!samples || frames == 0)
         return std::nullopt;
     QByteArray bytes(qsizetype(frames) * 2, Qt::Uninitialized);
-    for (quint32 i = 0; i < frames; ++i) {
-        const float s = samples[i];
-        qint16 value;
-        if (!(s < 1.0f)) // 1.0 and above, and NaN
-            value = 32767;
-        else if (s < -1.0f)
-            value = -32767;
-        else
-            value = qint16(s * 32767.0f);
-        qToLittleEndian<qint16>(value, bytes.data() + qsizetype(i) * 2);
-    }
+    for (quint32 i = 0; i < frames; ++i)
+        qToLittleEndian<qint16>(quantisePcm16(samples[i]), bytes.data() + qsizetype(i) * 2);
     return bytes;
 }
 

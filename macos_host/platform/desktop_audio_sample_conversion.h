@@ -106,6 +106,11 @@ private:
 // samples); anything else goes through the stream's converter. Nothing when it fails.
 std::optional<PcmBuffer> convertTo16kMonoFloat(const PcmBuffer &input, SampleRateConverter &converter);
 
+// One float sample as a signed 16-bit one: clamped to [-1, 1] (NaN counts as full scale),
+// scaled by 32767 and truncated, so -32768 never occurs. Every path that turns float audio
+// into 16-bit PCM goes through this.
+qint16 quantisePcm16(float sample);
+
 // Channel 0 as signed 16-bit little-endian bytes: clamped to [-1, 1] (NaN counts as full
 // scale), scaled by 32767 and truncated. Nothing without float samples or frames.
 std::optional<QByteArray> pcm16Data(const PcmBuffer &buffer);

@@ -186,6 +186,8 @@ void TestMainWindow::sessionEndQuitsAtOnce()
     host.delegate->terminateForSessionEnd();
     QCOMPARE(host.exits, 1);
     QVERIFY(!host.application->methods().contains(QStringLiteral("quitRequested")));
+    // Termination releases the mock-interview audio engine on the way out.
+    QVERIFY(host.window()->mockInterviewAudioChannel->isTornDown());
 }
 
 void TestMainWindow::quitWhileACloseWaitsIsCancelled()

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// An answer's Markdown as rich text. A growing answer is drawn again at most once per
+// frame, however many pieces of it arrive meanwhile.
+class AnswerMarkdownRenderer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    Q_PROPERTY(QString html READ html NOTIFY htmlChanged)
+public:
+    static constexpr int kFrameMs = 16;
+    explicit AnswerMarkdownRenderer(QObject *parent = nullptr);
+
+    QString markdown() const { return m_markdown; }
+    void setMarkdown(const QString &markdown);
+    QString html() const { return m_html; }
+    // Renders now what is pending (tests, and the first text of a new question).
+    Q_INVOKABLE void flush();
+
+signals:
+    void markdownChanged();
+    void htmlChanged();
+
+private:
+    QString m_markdown;
+    QString m_html;
+    QTimer m_frame;
+    bool m_rendered = false;
+};
+
+// The session clock of the status pills: the time since the start, or the time left
+// before an end, recomputed every second.
+class SessionClockText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QDateTime startedAt READ startedAt WRITE setStartedAt NOTIFY inputsChanged)
+    Q_PROPERTY(QDateTime endsAt READ endsAt WRITE setEndsAt NOTIFY inputsChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+public:
+    explicit SessionClockText(QObject *parent = nullptr);
+
+    QDateTime startedAt() const { return m_startedAt; }
+    void setStartedAt(const QDateTime &at);
+    QDateTime endsAt() const { return m_endsAt; }
+    void setEndsAt(const QDateTime &at);
+    QString text() const { return m_text; }
+
+signals:
+    void inputsChanged();
+    void textChanged();
+
+private:
+    void tick();
+
+    QDateTime m_startedAt;
+    QDateTime m_endsAt;
+    QString m_text;
+    QTimer m_timer;
+};

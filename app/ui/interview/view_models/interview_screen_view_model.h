@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/interview/session/copilot_session_models.h"
+
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class Clock;
+class CopilotViewModel;
+class ScreenAwake;
+class StoreReviewPrompter;
+struct InterviewLowBalanceWarning;
+
+// The live interview screen's own state around the session the copilot view model runs:
+// the rows it shows, the one-shot notices, typed questions, ending, the low-balance path
+// and the paywall. The page shows what it says and forwards the user's actions; dialogs
+// and the paywall are asked for by signals and answered through the invokables.
+class InterviewScreenViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route")
+    Q_PROPERTY(CopilotViewModel *copilot READ copilot CONSTANT)
+    Q_PROPERTY(CopilotQuestionListModel *questions READ questions CONSTANT)
+    Q_PROPERTY(CopilotTranscriptListModel *transcript READ transcript CONSTANT)
+    Q_PROPERTY(bool live READ live NOTIFY sessionChanged)
+    Q_PROPERTY(bool starting READ starting NOTIFY sessionChanged)
+    Q_PROPERTY(QDateTime startedAt READ startedAt NOTIFY sessionChanged)
+    Q_PROPERTY(QString title READ title NOTIFY sessionChanged)
+    Q_PROPERTY(QString pointsText READ pointsText NOTIFY sessionChanged)
+    Q_PROPERTY(bool capturesComputerSound READ capturesComputerSound NOTIFY sessionChanged)
+    Q_PROPERTY(bool doubleStream READ doubleStream NOTIFY sessionChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY sessionChanged)
+    Q_PROPERTY(bool statusIsGood READ statusIsGood NOTIFY sessionChanged)
+    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY sessionChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+    // The question on screen (empty map when none): id, number, question, secondaryText,
+    // answer, clockTime, writing, answerStatus.
+    Q_PROPERTY(QVariantMap selectedQuestion READ selectedQuestion NOTIFY selectedQuestionChanged)
+    Q_PROPERTY(QStringList newQuestionIds READ newQuestionIds NOTIFY newQuestionIdsChanged)
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    Q_PROPERTY(QString questionDraft READ questionDraft WRITE setQuestionDraft NOTIFY questionDraftChanged)
+    Q_PROPERTY(bool paywallOpen READ paywallOpen NOTIFY paywallOpenChanged)
+public:
+    enum SendOutcome { Sent, Cooldown, Failed };
+    Q_ENUM(SendOutcome)
+
+    // The copilot view model belongs to the home screen; this one never disposes it.
+    InterviewScreenViewModel(CopilotViewModel *copilot, NotificationManager *notifications,
+                             StoreReviewPrompter *storeReview, Clock *clock, QObject *parent = nullptr);
+    ~InterviewScreenViewModel() override;
+
+    CopilotViewModel *copilot() const { return m_copilot; }
+    CopilotQuestionListModel *questions() { return m_lists.questions(); }
+    CopilotTranscriptListModel *transcript() { return m_lists.transcript(); }
+    CopilotSessionLists &lists() { return m_lists; }
+
+    bool live() const;
+    bool starting() const;
+    QDateTime startedAt() const;
+    QString title() const;
+    QString pointsText() const;
+    bool capturesComputerSound() const;
+    bool doubleStream() const;
+    QString statusText() const;
+    bool statusIsGood() const;
+    bool hasStatus() const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    QVariantMap selectedQuestion() const;
+    QStringList newQuestionIds() const { return m_newQuestionIds; }
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    QString questionDraft() const { return m_questionDraft; }
+    void setQuestionDraft(const QString &text);
+    bool paywallOpen() const { return m_paywallOpen; }
+
+    // Start buttons and the restart card.
+    Q_INVOKABLE void startInterview();
+    QCoro::Task<> startInterviewTask();
+    // Back control: while live, the end dialog that leaves after ending; else leave.
+    Q_INVOKABLE void back();
+    // The End button: the end dialog that stays.
+    Q_INVOKABLE void requestEnd();
+    // "End" in the end dialog.
+    Q_INVOKABLE void confirmEnd(bool popAfterEnd);
+    // A desktop question row was picked.
+    Q_INVOKABLE void selectQuestion(int row);
+    // The phone's "View" on a new-question card, and the question list sheet.
+    Q_INVOKABLE bool selectQuestionById(const QString &id);
+    // A typed question; the toasts say why it was not sent.
+    Q_INVOKABLE int sendQuestion(const QString &text);
+    // What a send's result means for the user: the outcome, and the toast that says why.
+    int reportSend(const Result<bool> &result);
+    // The typed-question dialog's Send: keeps the draft unless it was sent.
+    Q_INVOKABLE int sendDraft();
+    Q_INVOKABLE void copyLine(const QString &text);
+
+    // Balance path.
+    Q_INVOKABLE void buyPointsDuringInterview();
+    // The balance-exhausted dialog closed: buy true for "Buy points".
+    Q_INVOKABLE void balanceDialogClosed(bool buy);
+    // The paywall closed: whether a purchase completed.
+    Q_INVOKABLE void paywallFinished(bool purchased);
+
+    // Texts shown for one-shot notices (also what tests compare against).
+    static QString errorTitle();
+    static QString relayNetworkHint();
+    // The error card's message for an error the session reported.
+    static QString errorCardMessage(const QString &text);
+
+signals:
+    void sessionChanged();
+    void currentIndexChanged();
+    void selectedQuestionChanged();
+    void newQuestionIdsChanged();
+    void expandedChanged();
+    void questionDraftChanged();
+    void paywallOpenChanged();
+    // Asks of the page.
+    void endDialogRequested(bool popAfterEnd);
+    void balanceExhaustedDialogRequested();
+    void paywallRequested(const QString &source);
+    void popRequested();
+    // The paywall closed (internal: what the paywall path waits for).
+    void paywallClosed(bool purchased);
+
+private:
+    void refreshPresenter();
+    void handleErrorMessage();
+    void handleAudioNotice();
+    void handleNewQuestion();
+    void handleLowBalanceWarning();
+    void handleBalanceExhausted();
+    void handleReturnToLanguageSettings();
+    void showLowBalanceWarning(int minutes, bool extendable);
+    void showCard(int seconds, const QString &message, const QString &title, TopCard::Options options);
+    void later(std::function<void()> step);
+    void removeNewQuestionId(const QString &id);
+    QCoro::Task<bool> openPaywall(QString source);
+    QCoro::Task<> buyPointsTask();
+    QCoro::Task<> exhaustedBuyTask();
+    void offerRestart();
+    void showBalanceExhaustedDialog();
+
+    QPointer<CopilotViewModel> m_copilot;
+    QPointer<NotificationManager> m_notifications;
+    StoreReviewPrompter *m_storeReview = nullptr; // lives as long as the container
+    QPointer<Clock> m_clock;
+    ScreenAwake *m_screenAwake = nullptr;
+    CopilotSessionLists m_lists;
+    QString m_presenterKey;
+    QStringList m_newQuestionIds;
+    QString m_questionDraft;
+    bool m_expanded = true;
+    bool m_removed = false;
+    bool m_wasLive = false;
+    bool m_paywallOpen = false;
+    bool m_exhaustedWhilePaywallOpen = false;
+    bool m_exhaustedShown = false;
+    int m_errorReports = 0; // error notices seen, so a start knows whether one explained it
+};

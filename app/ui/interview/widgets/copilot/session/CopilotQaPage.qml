@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// One question with its answer, scrolling on its own.
+Flickable {
+    id: root
+    property int number: 0
+    property string question
+    property string secondaryText
+    property string answer
+    property string clockTime
+    property bool writing: false
+    property int answerStatus: 0
+
+    clip: true
+    contentHeight: column.implicitHeight + 48
+    boundsBehavior: Flickable.DragOverBounds
+    flickableDirection: Flickable.VerticalFlick
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    Column {
+        id: column
+        x: 20
+        y: 16
+        width: root.width - 40
+        spacing: 6
+        CopilotQuestionLabelRow {
+            number: root.number
+            clockTime: root.clockTime
+            writing: root.writing
+        }
+        Text {
+            objectName: "pageQuestion"
+            width: parent.width
+            text: root.question !== "" ? root.question : qsTr("Waiting for the question")
+            font: AppTheme.font(17, 600)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 25
+            color: AppTheme.ink
+            wrapMode: Text.Wrap
+        }
+        Text {
+            width: parent.width
+            visible: root.secondaryText !== ""
+            text: root.secondaryText
+            font: AppTheme.font(14, 400)
+            color: AppTheme.mutedText
+            wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: 6; visible: body.visible }
+        CopilotAnswerBody {
+            id: body
+            width: parent.width
+            visible: root.answerStatus === 2 || root.answerStatus === 3
+            answerStatus: root.answerStatus
+            markdown: root.answer
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// "Q3 · 14:05 · Writing answer" above a question.
+Row {
+    id: root
+    property int number: 0
+    property string clockTime
+    property bool writing: false
+
+    height: 32
+    spacing: 8
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr("Q%1").arg(root.number)
+        color: AppTheme.accent
+        font: AppTheme.font(13, 600)
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.clockTime !== ""
+        text: root.clockTime
+        color: AppTheme.mutedText
+        font: AppTheme.font(12, 400)
+    }
+    BusyIndicator {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.writing
+        running: root.writing
+        width: 14
+        height: 14
+        padding: 0
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.writing
+        text: qsTr("Writing answer")
+        color: AppTheme.mutedText
+        font: AppTheme.font(12, 500)
+    }
+    Rectangle {
+        objectName: "aiGeneratedTag"
+        anchors.verticalCenter: parent.verticalCenter
+        visible: !root.writing
+        width: aiText.implicitWidth + 12
+        height: 20
+        radius: 4
+        color: "#F5EFE9"
+        Text {
+            id: aiText
+            anchors.centerIn: parent
+            text: qsTr("AI generated")
+            color: AppTheme.mutedText
+            font: AppTheme.font(11, 500)
+        }
+    }
+}

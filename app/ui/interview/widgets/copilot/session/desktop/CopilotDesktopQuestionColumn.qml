@@ -1,0 +1,135 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// The session's questions, newest last, following the newest while the user stays near it.
+Item {
+    id: root
+    property CopilotQuestionListModel questions: null
+    property int selectedIndex: -1
+    property var newQuestionIds: []
+    signal selected(int row)
+
+    readonly property int rowCount: questions ? questions.count : 0
+
+    Text {
+        id: header
+        objectName: "questionColumnHeader"
+        text: qsTr("Questions · %1").arg(root.rowCount)
+        font: AppTheme.font(12, 600)
+        color: AppTheme.mutedText
+    }
+    Text {
+        objectName: "questionColumnEmpty"
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        visible: root.rowCount === 0
+        text: qsTr("No content")
+        font: AppTheme.font(13, 400)
+        color: AppTheme.mutedText
+    }
+
+    FollowTailController {
+        id: follow
+        flickable: list
+    }
+    Connections {
+        target: root.questions
+        function onCountChanged() { follow.markContentChanged() }
+    }
+    Component.onCompleted: if (root.rowCount > 0) follow.markContentChanged()
+
+    ListView {
+        id: list
+        objectName: "desktop-question-list"
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: root.rowCount > 0
+        clip: true
+        spacing: 4
+        model: root.questions
+        bottomMargin: follow.hasPendingContent ? 52 : 0
+        boundsBehavior: Flickable.StopAtBounds
+        onMovementEnded: follow.handleScrollEnd()
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Rectangle {
+            id: row
+            required property int index
+            required property string questionId
+            required property string numberText
+            required property string question
+            readonly property bool current: index === root.selectedIndex
+            readonly property bool isNew: !current && root.newQuestionIds.indexOf(questionId) >= 0
+            objectName: "questionRow" + index
+            width: ListView.view.width
+            height: content.implicitHeight + 20
+            radius: 10
+            color: current ? "white" : (hover.hovered ? "#F5F1EC" : "transparent")
+            border.width: current ? 1 : 0
+            border.color: "#E0D9D1"
+            Accessible.role: Accessible.Button
+            Accessible.name: numberText + " " + label.text
+            Accessible.onPressAction: root.selected(index)
+            HoverHandler { id: hover }
+            TapHandler { onTapped: root.selected(row.index) }
+            Item {
+                anchors.fill: parent
+                Row {
+                    id: content
+                    x: 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 4
+                    spacing: 10
+                    Text {
+                        text: row.numberText
+                        font: AppTheme.font(12, 700)
+                        color: row.current ? "#B0512E" : AppTheme.mutedText
+                        topPadding: 1
+                    }
+                    Text {
+                        id: label
+                        width: content.width - 32 - (badge.visible ? badge.width + 8 : 0)
+                        text: row.question !== "" ? row.question : qsTr("Waiting for the question")
+                        font: AppTheme.font(13, row.current ? 600 : 400)
+                        color: row.current ? AppTheme.ink : AppTheme.secondaryText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        id: badge
+                        objectName: "newBadge"
+                        visible: row.isNew
+                        width: badgeText.implicitWidth + 12
+                        height: 18
+                        radius: 9
+                        color: "#D97757"
+                        Text {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: qsTr("New")
+                            font: AppTheme.font(11, 700)
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    FollowTailPill {
+        objectName: "questionFollowPill"
+        visible: follow.hasPendingContent
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        label: qsTr("New questions below")
+        onClicked: follow.restoreFollowAndScroll()
+    }
+}

@@ -1,0 +1,517 @@
+#include "pulse_audio_voice_backend.h"
+
+#include "echo_canceller.h"
+#include "sleep_wake_monitor.h"
+
+#include <QCoreApplication>
+
+#include <pulse/pulseaudio.h>
+#include <speex/speex_resampler.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+Q_LOGGING_CATEGORY(lcPulseAudioVoice, "kestrova.host.mock_audio.pulse")
+
+namespace {
+
+constexpr int kBlockFrames = PulseAudioVoiceBackend::kStreamRate / 100; // 10 ms
+constexpr int kPlayerBlockFrames = kBlockFrames / 2;                     // 24 kHz into 48 kHz
+constexpr size_t kBytesPerFrame = sizeof(float);
+constexpr pa_usec_t kTimingIntervalUsec = 10 * 1000;
+// What the server keeps queued of our playback: little, so a barge-in is heard at once.
+constexpr pa_usec_t kPlaybackTargetUsec = 60 * 1000;
+constexpr int kResamplerQuality = 5;
+
+class MainloopLock {
+public:
+    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pa_threaded_mainloop_lock(m_m); }
+    ~MainloopLock() { pa_threaded_mainloop_unlock(m_m); }
+    MainloopLock(const MainloopLock &) = delete;
+    MainloopLock &operator=(const MainloopLock &) = delete;
+
+private:
+    pa_threaded_mainloop *m_m;
+};
+
+quint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return quint64(ts.tv_sec) * 1'000'000'000ull + quint64(ts.tv_nsec);
+}
+
+qint64 streamLatencyUsec(pa_stream *s)
+{
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (!s || pa_stream_get_latency(s, &usec, &negative) < 0)
+        return 0;
+    return negative ? -qint64(usec) : qint64(usec);
+}
+
+const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, PulseAudioVoiceBackend::kStreamRate, 1};
+
+} // namespace
+
+struct PulseVoiceCallbacks {
+    static void contextState(pa_context *context, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+            pa_context_set_subscribe_callback(context, &subscription, backend);
+            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+            if (pa_operation *op = pa_context_subscribe(context, mask, nullptr, nullptr))
+                pa_operation_unref(op);
+            if (pa_operation *op = pa_context_get_server_info(context, &serverInfo, backend))
+                pa_operation_unref(op);
+            if (pa_operation *op = pa_context_get_source_info_list(context, &knownSource, backend))
+                pa_operation_unref(op);
+        }
+        pa_threaded_mainloop_signal(backend->m_mainloop, 0);
+    }
+
+    static bool isMicrophone(const pa_source_info *info) { return info->monitor_of_sink == PA_INVALID_INDEX; }
+
+    static void knownSource(pa_context *, const pa_source_info *info, int eol, void *userdata)
+    {
+        if (!eol && info && isMicrophone(info))
+            static_cast<PulseAudioVoiceBackend *>(userdata)->m_microphones.insert(info->index);
+    }
+
+    static void newSource(pa_context *, const pa_source_info *info, int eol, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        // A sink's monitor is no microphone: it comes and goes with the sink.
+        if (eol || !info || !isMicrophone(info))
+            return;
+        if (backend->m_microphones.insert(info->index).second)
+            backend->postToMain([backend]() { emit backend->captureDeviceConnected(); });
+    }
+
+    static void serverInfo(pa_context *, const pa_server_info *info, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        const QByteArray sink = info && info->default_sink_name ? QByteArray(info->default_sink_name) : QByteArray();
+        const QByteArray source = info && info->default_source_name ? QByteArray(info->default_source_name) : QByteArray();
+        const bool known = std::exchange(backend->m_knowsDefaults, true);
+        const bool sinkChanged = known && sink != backend->m_defaultSink;
+        const bool sourceChanged = known && source != backend->m_defaultSource;
+        backend->m_defaultSink = sink;
+        backend->m_defaultSource = source;
+        if (sourceChanged)
+            backend->postToMain([backend]() { emit backend->defaultInputChanged(); });
+        if (sinkChanged)
+            backend->postToMain([backend]() { emit backend->defaultOutputChanged(); });
+    }
+
+    static void subscription(pa_context *context, pa_subscription_event_type_t type, uint32_t index, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_NEW) {
+            if (pa_operation *op = pa_context_get_source_info_by_index(context, index, &newSource, backend))
+                pa_operation_unref(op);
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            if (backend->m_microphones.erase(index))
+                backend->postToMain([backend]() { emit backend->captureDeviceDisconnected(); });
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            if (pa_operation *op = pa_context_get_server_info(context, &serverInfo, backend))
+                pa_operation_unref(op);
+        }
+    }
+
+    static void streamState(pa_stream *, void *userdata)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseAudioVoiceBackend *>(userdata)->m_mainloop, 0);
+    }
+
+    // Our stream went to another device, or its device was suspended: the path changed
+    // underneath us.
+    static void streamMoved(pa_stream *, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        backend->postToMain([backend]() { emit backend->configurationChanged(); });
+    }
+    static void streamSuspended(pa_stream *s, void *userdata)
+    {
+        if (pa_stream_is_suspended(s) == 1)
+            streamMoved(s, userdata);
+    }
+
+    static void write(pa_stream *, size_t bytes, void *userdata)
+    {
+        static_cast<PulseAudioVoiceBackend *>(userdata)->writePlayback(bytes);
+    }
+    static void read(pa_stream *, size_t, void *userdata)
+    {
+        static_cast<PulseAudioVoiceBackend *>(userdata)->readCapture();
+    }
+
+    static void timingTick(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *userdata)
+    {
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        if (backend->m_playback && pa_stream_get_state(backend->m_playback) == PA_STREAM_READY) {
+            if (pa_operation *op = pa_stream_update_timing_info(backend->m_playback, &timingInfo, backend))
+                pa_operation_unref(op);
+        }
+        struct timeval next;
+        pa_timeval_add(pa_gettimeofday(&next), kTimingIntervalUsec);
+        api->time_restart(event, &next);
+    }
+    static void timingInfo(pa_stream *, int success, void *userdata)
+    {
+        if (success)
+            static_cast<PulseAudioVoiceBackend *>(userdata)->timingUpdated();
+    }
+};
+
+PulseAudioVoiceBackend::PulseAudioVoiceBackend(Devices devices, QObject *parent)
+    : VoiceProcessingAudioBackend(parent), m_devices(std::move(devices))
+{
+    m_sleepWake = new SleepWakeMonitor(this);
+    connect(m_sleepWake, &SleepWakeMonitor::willSleep, this, &VoiceProcessingAudioBackend::willSleep);
+    connect(m_sleepWake, &SleepWakeMonitor::didWake, this, &VoiceProcessingAudioBackend::didWake);
+
+    m_mainloop = pa_threaded_mainloop_new();
+    pa_threaded_mainloop_set_name(m_mainloop, "mock-audio-pulse");
+    {
+        MainloopLock lock(m_mainloop);
+        // Connected from the start, so route notices flow whether a run is active or not.
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova mock interview");
+        pa_context_set_state_callback(m_context, &PulseVoiceCallbacks::contextState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            qCWarning(lcPulseAudioVoice) << "[mock-audio] cannot reach PulseAudio:" << lastError();
+    }
+    if (pa_threaded_mainloop_start(m_mainloop) < 0)
+        qCWarning(lcPulseAudioVoice) << "[mock-audio] PulseAudio thread did not start";
+}
+
+PulseAudioVoiceBackend::~PulseAudioVoiceBackend()
+{
+    {
+        MainloopLock lock(m_mainloop);
+        m_inputHandler = {};
+        m_renderHandler = {};
+        closeStreams();
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_stop(m_mainloop);
+    pa_threaded_mainloop_free(m_mainloop);
+}
+
+void PulseAudioVoiceBackend::postToMain(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+QString PulseAudioVoiceBackend::lastError() const
+{
+    const int code = m_context ? pa_context_errno(m_context) : PA_ERR_CONNECTIONREFUSED;
+    return QString::fromUtf8(pa_strerror(code));
+}
+
+std::optional<QString> PulseAudioVoiceBackend::setVoiceProcessingEnabled(bool enabled)
+{
+    MainloopLock lock(m_mainloop);
+    if (enabled && !EchoCanceller(kStreamRate).isValid())
+        return QCoreApplication::translate("MockInterviewAudio", "The echo canceller cannot run at this sample rate.");
+    m_voiceProcessing = enabled;
+    return std::nullopt;
+}
+
+bool PulseAudioVoiceBackend::inputVoiceProcessingEnabled() const
+{
+    MainloopLock lock(m_mainloop);
+    // Once running, only an active canceller counts as voice processing.
+    if (m_record && m_voiceProcessing)
+        return m_canceller && m_canceller->isValid();
+    return m_voiceProcessing;
+}
+
+bool PulseAudioVoiceBackend::outputVoiceProcessingEnabled() const
+{
+    // Our playback is the canceller's reference whenever the canceller runs.
+    return inputVoiceProcessingEnabled();
+}
+
+void PulseAudioVoiceBackend::setInputHandler(InputHandler handler)
+{
+    MainloopLock lock(m_mainloop);
+    m_inputHandler = std::move(handler);
+}
+
+void PulseAudioVoiceBackend::setRenderHandler(RenderHandler handler)
+{
+    MainloopLock lock(m_mainloop);
+    m_renderHandler = std::move(handler);
+}
+
+bool PulseAudioVoiceBackend::waitUntil(const std::function<bool()> &ready)
+{
+    // Callbacks signal the mainloop on every state change, so this wakes on each of them.
+    while (!ready())
+        pa_threaded_mainloop_wait(m_mainloop);
+    return true;
+}
+
+std::optional<QString> PulseAudioVoiceBackend::start()
+{
+    MainloopLock lock(m_mainloop);
+    // A restart in place keeps what the player still has to play.
+    std::deque<Scheduled> queue = std::exchange(m_queue, {});
+    closeStreams();
+    m_queue = std::move(queue);
+    if (pa_context_get_state(m_context) == PA_CONTEXT_FAILED || pa_context_get_state(m_context) == PA_CONTEXT_TERMINATED) {
+        pa_context_unref(m_context);
+        m_knowsDefaults = false;
+        m_microphones.clear();
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova mock interview");
+        pa_context_set_state_callback(m_context, &PulseVoiceCallbacks::contextState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return lastError();
+    }
+    waitUntil([this]() {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        return lastError();
+
+    m_canceller.reset();
+    if (m_voiceProcessing)
+        m_canceller = std::make_unique<EchoCanceller>(kStreamRate);
+    int error = 0;
+    m_resampler = speex_resampler_init(1, 24000, kStreamRate, kResamplerQuality, &error);
+
+    m_record = pa_stream_new(m_context, "Kestrova interview microphone", &kSpec, nullptr);
+    m_playback = pa_stream_new(m_context, "Kestrova interviewer voice", &kSpec, nullptr);
+    if (!m_record || !m_playback) {
+        const QString why = lastError();
+        closeStreams();
+        return why;
+    }
+    for (pa_stream *s : {m_record, m_playback}) {
+        pa_stream_set_state_callback(s, &PulseVoiceCallbacks::streamState, this);
+        pa_stream_set_moved_callback(s, &PulseVoiceCallbacks::streamMoved, this);
+        pa_stream_set_suspended_callback(s, &PulseVoiceCallbacks::streamSuspended, this);
+    }
+    pa_stream_set_read_callback(m_record, &PulseVoiceCallbacks::read, this);
+    pa_stream_set_write_callback(m_playback, &PulseVoiceCallbacks::write, this);
+
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
+                                         | PA_STREAM_INTERPOLATE_TIMING);
+    pa_buffer_attr recordAttr{};
+    recordAttr.maxlength = uint32_t(-1);
+    recordAttr.fragsize = uint32_t(kBlockFrames * kBytesPerFrame);
+    pa_buffer_attr playbackAttr{};
+    playbackAttr.maxlength = uint32_t(-1);
+    playbackAttr.tlength = uint32_t(pa_usec_to_bytes(kPlaybackTargetUsec, &kSpec));
+    playbackAttr.prebuf = 0; // silence is written too; never wait for a fill
+    playbackAttr.minreq = uint32_t(kBlockFrames * kBytesPerFrame);
+    const char *sink = m_devices.sink.isEmpty() ? nullptr : m_devices.sink.constData();
+    const char *source = m_devices.source.isEmpty() ? nullptr : m_devices.source.constData();
+    if (pa_stream_connect_record(m_record, source, &recordAttr, flags) < 0
+        || pa_stream_connect_playback(m_playback, sink, &playbackAttr, flags, nullptr, nullptr) < 0) {
+        const QString why = lastError();
+        closeStreams();
+        return why;
+    }
+    waitUntil([this]() {
+        const pa_stream_state_t r = pa_stream_get_state(m_record);
+        const pa_stream_state_t p = pa_stream_get_state(m_playback);
+        return (r == PA_STREAM_READY && p == PA_STREAM_READY) || !PA_STREAM_IS_GOOD(r) || !PA_STREAM_IS_GOOD(p);
+    });
+    if (pa_stream_get_state(m_record) != PA_STREAM_READY || pa_stream_get_state(m_playback) != PA_STREAM_READY) {
+        const QString why = lastError();
+        closeStreams();
+        return why;
+    }
+    struct timeval first;
+    pa_timeval_add(pa_gettimeofday(&first), kTimingIntervalUsec);
+    m_timingTimer = pa_threaded_mainloop_get_api(m_mainloop)->time_new(
+        pa_threaded_mainloop_get_api(m_mainloop), &first, &PulseVoiceCallbacks::timingTick, this);
+    qCInfo(lcPulseAudioVoice) << "[mock-audio] voice path open; echo cancellation" << (m_canceller ? "on" : "off");
+    if (const pa_buffer_attr *granted = pa_stream_get_buffer_attr(m_playback))
+        qCDebug(lcPulseAudioVoice) << "[mock-audio] playback tlength" << granted->tlength << "minreq" << granted->minreq;
+    return std::nullopt;
+}
+
+void PulseAudioVoiceBackend::closeStreams()
+{
+    if (m_timingTimer) {
+        pa_threaded_mainloop_get_api(m_mainloop)->time_free(m_timingTimer);
+        m_timingTimer = nullptr;
+    }
+    for (pa_stream **s : {&m_record, &m_playback}) {
+        if (!*s)
+            continue;
+        pa_stream_set_state_callback(*s, nullptr, nullptr);
+        pa_stream_set_read_callback(*s, nullptr, nullptr);
+        pa_stream_set_write_callback(*s, nullptr, nullptr);
+        pa_stream_set_moved_callback(*s, nullptr, nullptr);
+        pa_stream_set_suspended_callback(*s, nullptr, nullptr);
+        const pa_stream_state_t state = pa_stream_get_state(*s);
+        if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
+            pa_stream_disconnect(*s);
+        pa_stream_unref(*s);
+        *s = nullptr;
+    }
+    if (m_resampler) {
+        speex_resampler_destroy(m_resampler);
+        m_resampler = nullptr;
+    }
+    m_canceller.reset();
+    m_queue.clear();
+    m_blocks.clear();
+    m_completions.clear();
+    m_capture.clear();
+    m_tap.clear();
+    m_outputWritten = 0;
+    m_playerFramesWritten = 0;
+    m_playerFramesRendered = 0;
+    m_sinkLatencyUsec = 0;
+}
+
+void PulseAudioVoiceBackend::stop()
+{
+    MainloopLock lock(m_mainloop);
+    m_playing = false;
+    closeStreams();
+}
+
+void PulseAudioVoiceBackend::play()
+{
+    m_playing = true;
+}
+
+void PulseAudioVoiceBackend::stopPlayer()
+{
+    MainloopLock lock(m_mainloop);
+    m_playing = false;
+    m_queue.clear();
+    m_completions.clear();
+    // What the server still holds of the player plays out but no longer counts.
+    for (Block &block : m_blocks)
+        block.playerFrames = m_playerFramesWritten;
+    m_playerFramesRendered = m_playerFramesWritten;
+}
+
+void PulseAudioVoiceBackend::schedule(QVector<float> samples, PlayedBackHandler playedBack)
+{
+    MainloopLock lock(m_mainloop);
+    if (samples.isEmpty())
+        return;
+    m_queue.push_back(Scheduled{std::move(samples), 0, std::move(playedBack)});
+}
+
+double PulseAudioVoiceBackend::outputPresentationLatency() const
+{
+    return double(m_sinkLatencyUsec.load()) / 1e6;
+}
+
+void PulseAudioVoiceBackend::writePlayback(size_t bytes)
+{
+    const size_t blocks = std::max<size_t>(1, bytes / (kBlockFrames * kBytesPerFrame));
+    std::vector<float> out(blocks * kBlockFrames, 0.0f);
+    float player[kPlayerBlockFrames];
+    for (size_t b = 0; b < blocks; ++b) {
+        std::fill(std::begin(player), std::end(player), 0.0f);
+        int pulled = 0;
+        const qint64 blockEnd = m_outputWritten + kBlockFrames;
+        while (m_playing && pulled < kPlayerBlockFrames && !m_queue.empty()) {
+            Scheduled &front = m_queue.front();
+            const qsizetype take = std::min<qsizetype>(kPlayerBlockFrames - pulled, front.samples.size() - front.offset);
+            std::memcpy(player + pulled, front.samples.constData() + front.offset, size_t(take) * sizeof(float));
+            pulled += int(take);
+            front.offset += take;
+            if (front.offset >= front.samples.size()) {
+                m_completions.push_back(Completion{blockEnd, std::move(front.playedBack)});
+                m_queue.pop_front();
+            }
+        }
+        float *block = out.data() + b * kBlockFrames;
+        spx_uint32_t in = kPlayerBlockFrames;
+        spx_uint32_t produced = kBlockFrames;
+        if (m_resampler)
+            speex_resampler_process_float(m_resampler, 0, player, &in, block, &produced);
+        if (m_canceller)
+            m_canceller->analyzeRender(block);
+        m_outputWritten = blockEnd;
+        m_playerFramesWritten += pulled;
+        m_blocks.push_back(Block{blockEnd, m_playerFramesWritten});
+    }
+    pa_stream_write(m_playback, out.data(), out.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+void PulseAudioVoiceBackend::timingUpdated()
+{
+    const pa_timing_info *timing = m_playback ? pa_stream_get_timing_info(m_playback) : nullptr;
+    if (!timing || timing->read_index_corrupt)
+        return;
+    m_sinkLatencyUsec = qint64(timing->sink_usec);
+    const qint64 rendered = qint64(timing->read_index) / qint64(kBytesPerFrame);
+    const qint64 played = rendered - qint64(timing->sink_usec) * kStreamRate / 1'000'000;
+    qint64 renderedPlayer = m_playerFramesRendered;
+    while (!m_blocks.empty() && m_blocks.front().outputEnd <= rendered) {
+        renderedPlayer = std::max(renderedPlayer, m_blocks.front().playerFrames);
+        m_blocks.pop_front();
+    }
+    const qint64 delta = renderedPlayer - m_playerFramesRendered;
+    m_playerFramesRendered = renderedPlayer;
+    if (delta > 0 && m_playing && m_renderHandler)
+        m_renderHandler(delta);
+    while (!m_completions.empty() && m_completions.front().outputEnd <= played) {
+        PlayedBackHandler done = std::move(m_completions.front().playedBack);
+        m_completions.pop_front();
+        if (done)
+            done();
+    }
+}
+
+void PulseAudioVoiceBackend::readCapture()
+{
+    while (m_record && pa_stream_readable_size(m_record) > 0) {
+        const void *data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(m_record, &data, &bytes) < 0 || bytes == 0)
+            return;
+        if (data) { // a hole is skipped, not taken as silence
+            const auto *samples = static_cast<const float *>(data);
+            m_capture.insert(m_capture.end(), samples, samples + bytes / kBytesPerFrame);
+        }
+        pa_stream_drop(m_record);
+    }
+    size_t consumed = 0;
+    if (m_capture.size() >= size_t(kBlockFrames)) {
+        // Our playback reaches the microphone after the playback stream's queue and the
+        // record stream's own delay.
+        const qint64 delayUsec = streamLatencyUsec(m_playback) + streamLatencyUsec(m_record);
+        const int delayMs = int(delayUsec / 1000);
+        for (; consumed + kBlockFrames <= m_capture.size(); consumed += kBlockFrames) {
+            float *block = m_capture.data() + consumed;
+            if (m_canceller)
+                m_canceller->processCapture(block, delayMs);
+            m_tap.insert(m_tap.end(), block, block + kBlockFrames);
+        }
+        m_capture.erase(m_capture.begin(), m_capture.begin() + qsizetype(consumed));
+    }
+    const PcmFormat format{double(kStreamRate), 1, PcmSampleFormat::Float32, false};
+    size_t delivered = 0;
+    for (; delivered + kTapFrames <= m_tap.size(); delivered += kTapFrames) {
+        std::optional<PcmBuffer> buffer = PcmBuffer::make(format, kTapFrames);
+        if (!buffer)
+            break;
+        std::memcpy(buffer->mutableFloatChannelData(0), m_tap.data() + delivered, kTapFrames * sizeof(float));
+        buffer->setFrameLength(kTapFrames);
+        if (m_inputHandler)
+            m_inputHandler(*buffer, monotonicNs());
+    }
+    m_tap.erase(m_tap.begin(), m_tap.begin() + qsizetype(delivered));
+}
