@@ -54,7 +54,7 @@ AdaptiveAppDialog {
                         height: 24
                         Row {
                             spacing: 8
-                            AppIcon { width: 20; height: 20; name: source.system ? "dashboard" : "mic"; color: AppTheme.accent }
+                            AppIcon { width: 20; height: 20; name: source.system ? "volume" : "mic"; color: AppTheme.accent }
                             Text {
                                 text: source.system ? qsTr("Computer sound (interviewer)")
                                                     : root.advanced ? qsTr("Microphone (you)") : qsTr("Microphone")
@@ -130,6 +130,7 @@ AdaptiveAppDialog {
             objectName: "soundCheckStart"
             visible: root.forStart
             label: qsTr("Start interview")
+            iconName: "play"
             enabled: root.presenter.detectionComplete
             onClicked: root.closeWith(0)
         },

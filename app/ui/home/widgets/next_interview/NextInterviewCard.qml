@@ -257,7 +257,7 @@ AppCard {
                 fullWidth: true
                 height: 52
                 label: qsTr("Start interview")
-                iconName: "arrow_forward"
+                iconName: "play"
                 loading: root.starting
                 enabled: root.presenter.canStart
                 onClicked: root.startInterview()

@@ -86,7 +86,7 @@ AdaptiveAppDialog {
                     objectName: "settingSoundCheck"
                     visible: root.showSoundCheck
                     width: parent.width
-                    iconName: "mic"
+                    iconName: "graphic_eq"
                     title: qsTr("Check sound")
                     subtitle: root.presenter.soundCheckSubtitle
                     onClicked: { root.use("settings_sound_check_clicked"); root.soundCheckRequested() }
