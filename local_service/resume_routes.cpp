@@ -416,6 +416,12 @@ void registerResumeRoutes(LocalService &service)
     });
 
     service.addRoute("PATCH", QStringLiteral("/api/resumes/{id}"), [&state](const Request &request, const Responder &responder) {
+        if (state.failingPatches > 0) {
+            --state.failingPatches;
+            LocalService::sendJson(responder, LocalService::envelope(QJsonValue::Null, 500, QStringLiteral("failed")),
+                                   QHttpServerResponder::StatusCode::InternalServerError);
+            return;
+        }
         ResumeRoutesState::Record *record = state.record(idOf(request));
         if (!record) {
             notFound(responder);

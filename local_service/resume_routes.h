@@ -27,6 +27,8 @@ struct ResumeRoutesState {
     };
     QList<Record> records; // in list order
     qint64 nextRecordId = 101;
+    // The next this many saves of a record answer with a server error and change nothing.
+    int failingPatches = 0;
     int pageSize = 10;
 
     struct Upload {

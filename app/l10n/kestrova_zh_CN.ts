@@ -203,12 +203,12 @@
         <translation>资料</translation>
     </message>
     <message>
-        <source>Profile</source>
-        <translation>我</translation>
-    </message>
-    <message>
         <source>Navigation</source>
         <translation>导航</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>我</translation>
     </message>
 </context>
 <context>
@@ -250,16 +250,16 @@
 <context>
     <name>CopilotCaptionBar</name>
     <message>
-        <source>Transcript</source>
-        <translation>对话记录</translation>
-    </message>
-    <message>
         <source>%1 lines</source>
         <translation>%1 句</translation>
     </message>
     <message>
         <source>Nothing heard yet</source>
         <translation>还没有听到对话</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
     </message>
     <message>
         <source>Type a question</source>
@@ -276,24 +276,24 @@
 <context>
     <name>CopilotDesktopQuestionColumn</name>
     <message>
-        <source>Questions · %1</source>
-        <translation>本场问题 · %1</translation>
-    </message>
-    <message>
-        <source>No content</source>
-        <translation>暂无问答</translation>
-    </message>
-    <message>
-        <source>Waiting for the question</source>
-        <translation>等待问题内容</translation>
-    </message>
-    <message>
         <source>New</source>
         <translation>新</translation>
     </message>
     <message>
         <source>New questions below</source>
         <translation>有新问题，回到底部</translation>
+    </message>
+    <message>
+        <source>No content</source>
+        <translation>暂无问答</translation>
+    </message>
+    <message>
+        <source>Questions · %1</source>
+        <translation>本场问题 · %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
     </message>
 </context>
 <context>
@@ -303,12 +303,12 @@
         <translation>返回</translation>
     </message>
     <message>
-        <source>Settings</source>
-        <translation>设置</translation>
-    </message>
-    <message>
         <source>End Interview</source>
         <translation>结束面试</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
     </message>
     <message>
         <source>Start Interview Copilot</source>
@@ -318,16 +318,16 @@
 <context>
     <name>CopilotDesktopTranscriptColumn</name>
     <message>
-        <source>Transcript</source>
-        <translation>对话记录</translation>
+        <source>New lines below</source>
+        <translation>有新对话</translation>
     </message>
     <message>
         <source>Transcribing</source>
         <translation>转写正常</translation>
     </message>
     <message>
-        <source>New lines below</source>
-        <translation>有新对话</translation>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
     </message>
 </context>
 <context>
@@ -337,12 +337,12 @@
         <translation>返回</translation>
     </message>
     <message>
-        <source>Question list</source>
-        <translation>本场问题列表</translation>
-    </message>
-    <message>
         <source>End</source>
         <translation>结束</translation>
+    </message>
+    <message>
+        <source>Question list</source>
+        <translation>本场问题列表</translation>
     </message>
     <message>
         <source>Start</source>
@@ -370,6 +370,10 @@
 <context>
     <name>CopilotQuestionLabelRow</name>
     <message>
+        <source>AI generated</source>
+        <translation>AI 生成</translation>
+    </message>
+    <message>
         <source>Q%1</source>
         <translation>问题 %1</translation>
     </message>
@@ -377,91 +381,87 @@
         <source>Writing answer</source>
         <translation>正在写答案</translation>
     </message>
-    <message>
-        <source>AI generated</source>
-        <translation>AI 生成</translation>
-    </message>
 </context>
 <context>
     <name>CopilotQuestionListSheet</name>
     <message>
-        <source>Questions</source>
-        <translation>本场问题</translation>
-    </message>
-    <message>
         <source>%1 questions</source>
         <translation>%1 题</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>最新</translation>
     </message>
     <message>
         <source>No content</source>
         <translation>暂无问答</translation>
     </message>
     <message>
-        <source>Waiting for the question</source>
-        <translation>等待问题内容</translation>
+        <source>Questions</source>
+        <translation>本场问题</translation>
     </message>
     <message>
         <source>Viewing</source>
         <translation>正在看</translation>
     </message>
     <message>
-        <source>Latest</source>
-        <translation>最新</translation>
+        <source>Waiting for the question</source>
+        <translation>等待问题内容</translation>
     </message>
 </context>
 <context>
     <name>CopilotSession</name>
     <message>
-        <source>Live transcription is paused. Interview billing continues.</source>
-        <translation>已暂停实时转写，面试仍在计费</translation>
-    </message>
-    <message>
-        <source>Audio capture was interrupted. Checking the audio source…</source>
-        <translation>采集暂时中断，正在检查音频状态…</translation>
-    </message>
-    <message>
-        <source>Restoring live transcription…</source>
-        <translation>正在恢复实时转写…</translation>
-    </message>
-    <message>
-        <source>Live transcription restored.</source>
-        <translation>实时转写已恢复</translation>
-    </message>
-    <message>
-        <source>Connection lost. Please start a new interview.</source>
-        <translation>连接已断开，请重新开始面试</translation>
-    </message>
-    <message>
-        <source>The pause limit was reached. Please start a new interview.</source>
-        <translation>暂停时间过长，面试已结束，请重新开始</translation>
-    </message>
-    <message>
-        <source>Audio could not be restored. Check the audio source and try again.</source>
-        <translation>音频中断且无法恢复，请检查音频来源后重试</translation>
-    </message>
-    <message>
-        <source>Speech recognition timed out. Please start a new interview.</source>
-        <translation>语音识别超时，请重新开始面试</translation>
-    </message>
-    <message>
-        <source>Speech recognition is unavailable. Please try again later.</source>
-        <translation>语音识别服务异常，请稍后重试</translation>
-    </message>
-    <message>
-        <source>Transcription could not be restored. Please start a new interview.</source>
-        <translation>恢复转写失败，请重新开始面试</translation>
-    </message>
-    <message>
-        <source>This interview connection has expired. Please start a new interview.</source>
-        <translation>本次面试连接已到期，请重新开始</translation>
+        <source>%1 h %2 min left</source>
+        <translation>剩 %1 小时 %2 分</translation>
     </message>
     <message>
         <source>%1 left</source>
         <translation>剩 %1</translation>
     </message>
     <message>
-        <source>%1 h %2 min left</source>
-        <translation>剩 %1 小时 %2 分</translation>
+        <source>Audio capture was interrupted. Checking the audio source…</source>
+        <translation>采集暂时中断，正在检查音频状态…</translation>
+    </message>
+    <message>
+        <source>Audio could not be restored. Check the audio source and try again.</source>
+        <translation>音频中断且无法恢复，请检查音频来源后重试</translation>
+    </message>
+    <message>
+        <source>Connection lost. Please start a new interview.</source>
+        <translation>连接已断开，请重新开始面试</translation>
+    </message>
+    <message>
+        <source>Live transcription is paused. Interview billing continues.</source>
+        <translation>已暂停实时转写，面试仍在计费</translation>
+    </message>
+    <message>
+        <source>Live transcription restored.</source>
+        <translation>实时转写已恢复</translation>
+    </message>
+    <message>
+        <source>Restoring live transcription…</source>
+        <translation>正在恢复实时转写…</translation>
+    </message>
+    <message>
+        <source>Speech recognition is unavailable. Please try again later.</source>
+        <translation>语音识别服务异常，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Speech recognition timed out. Please start a new interview.</source>
+        <translation>语音识别超时，请重新开始面试</translation>
+    </message>
+    <message>
+        <source>The pause limit was reached. Please start a new interview.</source>
+        <translation>暂停时间过长，面试已结束，请重新开始</translation>
+    </message>
+    <message>
+        <source>This interview connection has expired. Please start a new interview.</source>
+        <translation>本次面试连接已到期，请重新开始</translation>
+    </message>
+    <message>
+        <source>Transcription could not be restored. Please start a new interview.</source>
+        <translation>恢复转写失败，请重新开始面试</translation>
     </message>
 </context>
 <context>
@@ -474,12 +474,12 @@
 <context>
     <name>CopilotSpeakerLabel</name>
     <message>
-        <source>You</source>
-        <translation>你</translation>
-    </message>
-    <message>
         <source>Interviewer</source>
         <translation>面试官</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>你</translation>
     </message>
 </context>
 <context>
@@ -496,20 +496,8 @@
 <context>
     <name>CopilotTranscriptSheet</name>
     <message>
-        <source>Transcript</source>
-        <translation>对话记录</translation>
-    </message>
-    <message>
         <source>%1 lines</source>
         <translation>%1 句</translation>
-    </message>
-    <message>
-        <source>Nothing heard yet</source>
-        <translation>还没有听到对话</translation>
-    </message>
-    <message>
-        <source>Listening</source>
-        <translation>正在听</translation>
     </message>
     <message>
         <source>Answer this as a question</source>
@@ -519,24 +507,48 @@
         <source>Copy</source>
         <translation>复制</translation>
     </message>
+    <message>
+        <source>Listening</source>
+        <translation>正在听</translation>
+    </message>
+    <message>
+        <source>Nothing heard yet</source>
+        <translation>还没有听到对话</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
 </context>
 <context>
     <name>CopilotViewModel</name>
+    <message>
+        <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
+        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
+    </message>
+    <message>
+        <source>Each hotword can have at most 64 characters.</source>
+        <translation>每个热词最多 64 个字符。</translation>
+    </message>
     <message>
         <source>Interview languages are unavailable. Refresh the language list and confirm your choice.</source>
         <translation>面试语言暂不可用，请刷新语言列表并确认选择。</translation>
     </message>
     <message>
-        <source>The selected processing node is no longer available. Please choose again.</source>
-        <translation>所选处理节点已不可用，请重新选择。</translation>
+        <source>Native audio capture is not available on this platform yet.</source>
+        <translation>当前平台暂未接入本机音频采集。</translation>
     </message>
     <message>
-        <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
-        <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+        <source>No microphone was found. Connect a microphone and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
     </message>
     <message>
-        <source>The current language or node does not support the chosen translation; translation was turned off.</source>
-        <translation>当前语言或节点不支持所选翻译，已关闭翻译。</translation>
+        <source>Please allow microphone access first.</source>
+        <translation>请先允许麦克风权限。</translation>
+    </message>
+    <message>
+        <source>Please choose a resume first.</source>
+        <translation>请先选择一份简历。</translation>
     </message>
     <message>
         <source>The chosen interview language is no longer available. Please confirm the new language.</source>
@@ -547,32 +559,20 @@
         <translation>当前面试语言不支持所选翻译，已关闭翻译。</translation>
     </message>
     <message>
+        <source>The current language or node does not support the chosen translation; translation was turned off.</source>
+        <translation>当前语言或节点不支持所选翻译，已关闭翻译。</translation>
+    </message>
+    <message>
+        <source>The selected processing node is no longer available. Please choose again.</source>
+        <translation>所选处理节点已不可用，请重新选择。</translation>
+    </message>
+    <message>
+        <source>This interview language or translation pair is no longer available. Please check your language settings.</source>
+        <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+    <message>
         <source>You can set at most 200 hotwords.</source>
         <translation>最多可设置 200 个热词。</translation>
-    </message>
-    <message>
-        <source>Each hotword can have at most 64 characters.</source>
-        <translation>每个热词最多 64 个字符。</translation>
-    </message>
-    <message>
-        <source>Please choose a resume first.</source>
-        <translation>请先选择一份简历。</translation>
-    </message>
-    <message>
-        <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
-        <translation>请在系统设置里允许屏幕与系统音频权限，重启 App 后再检测。</translation>
-    </message>
-    <message>
-        <source>Please allow microphone access first.</source>
-        <translation>请先允许麦克风权限。</translation>
-    </message>
-    <message>
-        <source>No microphone was found. Connect a microphone and check again.</source>
-        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
-    </message>
-    <message>
-        <source>Native audio capture is not available on this platform yet.</source>
-        <translation>当前平台暂未接入本机音频采集。</translation>
     </message>
 </context>
 <context>
@@ -591,6 +591,94 @@
     <message>
         <source>Select country/region</source>
         <translation>选择国家/地区</translation>
+    </message>
+</context>
+<context>
+    <name>CustomSectionEditorScreen</name>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+</context>
+<context>
+    <name>EditorLeavePrompt</name>
+    <message>
+        <source>Discard</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+</context>
+<context>
+    <name>EditorPage</name>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>ExpandedSectionEditor</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>电话</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
     </message>
 </context>
 <context>
@@ -690,8 +778,8 @@
 <context>
     <name>InterviewBalanceExhaustedDialog</name>
     <message>
-        <source>Points used up, the interview has stopped</source>
-        <translation>点数已用完，面试已停止</translation>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
     </message>
     <message>
         <source>Buy points to start again.</source>
@@ -702,16 +790,12 @@
         <translation>知道了</translation>
     </message>
     <message>
-        <source>Buy points</source>
-        <translation>购买点数</translation>
+        <source>Points used up, the interview has stopped</source>
+        <translation>点数已用完，面试已停止</translation>
     </message>
 </context>
 <context>
     <name>InterviewEndDialog</name>
-    <message>
-        <source>End Interview</source>
-        <translation>结束面试</translation>
-    </message>
     <message>
         <source>Are you sure you want to end the current session?</source>
         <translation>确定要结束当前面试吗？</translation>
@@ -723,6 +807,10 @@
     <message>
         <source>End</source>
         <translation>结束</translation>
+    </message>
+    <message>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
     </message>
 </context>
 <context>
@@ -783,10 +871,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>InterviewScreenViewModel</name>
     <message>
-        <source>Interview Copilot</source>
-        <translation>面试辅助</translation>
-    </message>
-    <message>
         <source>%1 points</source>
         <translation>%1 Kestrova点</translation>
     </message>
@@ -795,48 +879,60 @@ Swipe left and right to switch questions.</source>
         <translation>出错了，请稍后再试。</translation>
     </message>
     <message>
-        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
-        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
-    </message>
-    <message>
         <source>Audio device</source>
         <translation>音频提示</translation>
     </message>
     <message>
-        <source>New question %1</source>
-        <translation>新问题 %1</translation>
-    </message>
-    <message>
-        <source>New question</source>
-        <translation>新问题</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <translation>查看</translation>
-    </message>
-    <message>
-        <source>Input cannot be empty</source>
-        <translation>输入内容不能为空</translation>
-    </message>
-    <message>
-        <source>Send failed, please check the connection or try again later</source>
-        <translation>发送失败，请检查连接或稍后再试</translation>
-    </message>
-    <message>
-        <source>Please wait %1 seconds before sending again</source>
-        <translation>请等待 %1 秒后再发送</translation>
-    </message>
-    <message>
-        <source>Unknown error: %1</source>
-        <translation>发生未知错误: %1</translation>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
     </message>
     <message>
         <source>Copied to clipboard</source>
         <translation>复制成功</translation>
     </message>
     <message>
-        <source>The interview will stop in about 1 minute. Buy points to keep this interview going.</source>
-        <translation>约 1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
+        <source>Input cannot be empty</source>
+        <translation>输入内容不能为空</translation>
+    </message>
+    <message>
+        <source>Interview Copilot</source>
+        <translation>面试辅助</translation>
+    </message>
+    <message>
+        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
+        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
+    </message>
+    <message>
+        <source>New question</source>
+        <translation>新问题</translation>
+    </message>
+    <message>
+        <source>New question %1</source>
+        <translation>新问题 %1</translation>
+    </message>
+    <message>
+        <source>Please wait %1 seconds before sending again</source>
+        <translation>请等待 %1 秒后再发送</translation>
+    </message>
+    <message>
+        <source>Points added</source>
+        <translation>已到账</translation>
+    </message>
+    <message>
+        <source>Points running low</source>
+        <translation>点数即将用完</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重新开始</translation>
+    </message>
+    <message>
+        <source>Send failed, please check the connection or try again later</source>
+        <translation>发送失败，请检查连接或稍后再试</translation>
+    </message>
+    <message>
+        <source>The interview will stop in about %1 minutes.</source>
+        <translation>约 %1 分钟后面试将停止。</translation>
     </message>
     <message>
         <source>The interview will stop in about %1 minutes. Buy points to keep this interview going.</source>
@@ -847,28 +943,20 @@ Swipe left and right to switch questions.</source>
         <translation>约 1 分钟后面试将停止。</translation>
     </message>
     <message>
-        <source>The interview will stop in about %1 minutes.</source>
-        <translation>约 %1 分钟后面试将停止。</translation>
+        <source>The interview will stop in about 1 minute. Buy points to keep this interview going.</source>
+        <translation>约 1 分钟后面试将停止，购买点数后可继续本场面试。</translation>
     </message>
     <message>
-        <source>Points running low</source>
-        <translation>点数即将用完</translation>
+        <source>Unknown error: %1</source>
+        <translation>发生未知错误: %1</translation>
     </message>
     <message>
-        <source>Buy points</source>
-        <translation>购买点数</translation>
+        <source>View</source>
+        <translation>查看</translation>
     </message>
     <message>
         <source>You can start the interview again.</source>
         <translation>可以重新开始面试。</translation>
-    </message>
-    <message>
-        <source>Points added</source>
-        <translation>已到账</translation>
-    </message>
-    <message>
-        <source>Restart</source>
-        <translation>重新开始</translation>
     </message>
 </context>
 <context>
@@ -901,20 +989,20 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>InterviewTextInputDialog</name>
     <message>
-        <source>Send question</source>
-        <translation>发送问题</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Please enter text to send...</source>
         <translation>请输入要发送的文本...</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>Send</source>
         <translation>发送</translation>
+    </message>
+    <message>
+        <source>Send question</source>
+        <translation>发送问题</translation>
     </message>
 </context>
 <context>
@@ -943,24 +1031,20 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>LikelyQuestionsPanel</name>
     <message>
-        <source>Likely questions in this interview</source>
-        <translation>这场可能会问</translation>
+        <source>Add the job again</source>
+        <translation>重新添加岗位</translation>
     </message>
     <message>
-        <source>From the analysis of the job on the left; it follows when you change the job.</source>
-        <translation>来自左边这个岗位的分析，换岗位会跟着变</translation>
+        <source>Analyze again</source>
+        <translation>重新分析</translation>
     </message>
     <message>
-        <source>From the analysis of the job above; it follows when you change the job.</source>
-        <translation>来自上面这个岗位的分析，换岗位会跟着变</translation>
+        <source>Analyze resume</source>
+        <translation>分析简历</translation>
     </message>
     <message>
-        <source>From the analysis of the resume on the left; it follows when you change the resume.</source>
-        <translation>来自左边这份简历的分析，换简历会跟着变</translation>
-    </message>
-    <message>
-        <source>From the analysis of the resume above; it follows when you change the resume.</source>
-        <translation>来自上面这份简历的分析，换简历会跟着变</translation>
+        <source>Analyze this resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>分析这份简历后，这里会列出面试官最可能问你的问题。</translation>
     </message>
     <message>
         <source>Analyzing this job; the questions appear here when it is done.</source>
@@ -971,48 +1055,40 @@ Swipe left and right to switch questions.</source>
         <translation>正在分析这份简历，好了会自动显示</translation>
     </message>
     <message>
-        <source>Import a resume and the questions an interviewer is most likely to ask you appear here.</source>
-        <translation>导入简历后，这里会列出面试官最可能问你的问题。</translation>
-    </message>
-    <message>
-        <source>Analyze this resume and the questions an interviewer is most likely to ask you appear here.</source>
-        <translation>分析这份简历后，这里会列出面试官最可能问你的问题。</translation>
-    </message>
-    <message>
-        <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
-        <translation>这个岗位没分析成功。重新添加一次，分析好后这里会列出可能会问的题。</translation>
-    </message>
-    <message>
-        <source>The analysis of this resume failed. Analyze it again and the likely questions appear here.</source>
-        <translation>这份简历没分析成功。重新分析后，这里会列出可能会问的题。</translation>
-    </message>
-    <message>
         <source>Could not read the analysis. Check the network and try again.</source>
         <translation>没读到分析结果，检查网络后重试。</translation>
     </message>
     <message>
-        <source>This job&apos;s analysis is of an older version and has no predicted questions. Add the job again to see the likely questions.</source>
-        <translation>这个岗位的分析是旧版的，没有预测问题。重新添加这个岗位，就能看到可能会问的题。</translation>
+        <source>From the analysis of the job above; it follows when you change the job.</source>
+        <translation>来自上面这个岗位的分析，换岗位会跟着变</translation>
     </message>
     <message>
-        <source>This analysis lists no questions.</source>
-        <translation>这次分析没有列出问题。</translation>
+        <source>From the analysis of the job on the left; it follows when you change the job.</source>
+        <translation>来自左边这个岗位的分析，换岗位会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the resume above; it follows when you change the resume.</source>
+        <translation>来自上面这份简历的分析，换简历会跟着变</translation>
+    </message>
+    <message>
+        <source>From the analysis of the resume on the left; it follows when you change the resume.</source>
+        <translation>来自左边这份简历的分析，换简历会跟着变</translation>
+    </message>
+    <message>
+        <source>Import a resume and the questions an interviewer is most likely to ask you appear here.</source>
+        <translation>导入简历后，这里会列出面试官最可能问你的问题。</translation>
     </message>
     <message>
         <source>Import resume</source>
         <translation>导入简历</translation>
     </message>
     <message>
-        <source>Analyze resume</source>
-        <translation>分析简历</translation>
+        <source>Likely questions in this interview</source>
+        <translation>这场可能会问</translation>
     </message>
     <message>
-        <source>Add the job again</source>
-        <translation>重新添加岗位</translation>
-    </message>
-    <message>
-        <source>Analyze again</source>
-        <translation>重新分析</translation>
+        <source>My answer is in the knowledge base</source>
+        <translation>我的回答已存进知识库</translation>
     </message>
     <message>
         <source>Retry</source>
@@ -1023,20 +1099,43 @@ Swipe left and right to switch questions.</source>
         <translation>看完整分析</translation>
     </message>
     <message>
-        <source>Write your answer and it goes into the knowledge base; in the interview the AI answers your way.</source>
-        <translation>写下你的回答会存进知识库，面试时 AI 照你的说法答</translation>
+        <source>See the full analysis · %1 questions in all</source>
+        <translation>看完整分析 · 共 %1 个问题</translation>
     </message>
     <message>
-        <source>My answer is in the knowledge base</source>
-        <translation>我的回答已存进知识库</translation>
+        <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
+        <translation>这个岗位没分析成功。重新添加一次，分析好后这里会列出可能会问的题。</translation>
+    </message>
+    <message>
+        <source>The analysis of this resume failed. Analyze it again and the likely questions appear here.</source>
+        <translation>这份简历没分析成功。重新分析后，这里会列出可能会问的题。</translation>
+    </message>
+    <message>
+        <source>This analysis lists no questions.</source>
+        <translation>这次分析没有列出问题。</translation>
+    </message>
+    <message>
+        <source>This job&apos;s analysis is of an older version and has no predicted questions. Add the job again to see the likely questions.</source>
+        <translation>这个岗位的分析是旧版的，没有预测问题。重新添加这个岗位，就能看到可能会问的题。</translation>
     </message>
     <message>
         <source>Write my answer</source>
         <translation>写我的回答</translation>
     </message>
     <message>
-        <source>See the full analysis · %1 questions in all</source>
-        <translation>看完整分析 · 共 %1 个问题</translation>
+        <source>Write your answer and it goes into the knowledge base; in the interview the AI answers your way.</source>
+        <translation>写下你的回答会存进知识库，面试时 AI 照你的说法答</translation>
+    </message>
+</context>
+<context>
+    <name>ListSectionEditorScreen</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
 </context>
 <context>
@@ -1477,6 +1576,29 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>PersonalInfoEditorScreen</name>
+    <message>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>电话</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
         <source>Sign in</source>
@@ -1500,6 +1622,69 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>The microphone&apos;s input format cannot be read.</source>
         <translation>无法读取麦克风输入格式。</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisHistoryScreen</name>
+    <message>
+        <source>Analysis history</source>
+        <translation>分析历史</translation>
+    </message>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisTabStandIn</name>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisWorkspaceView</name>
+    <message>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
+    </message>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeDetailViewModel</name>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeDisplayScreen</name>
+    <message>
+        <source>Analysis history</source>
+        <translation>分析历史</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Could not parse resume data</source>
+        <translation>无法解析简历数据</translation>
+    </message>
+    <message>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
+    </message>
+    <message>
+        <source>Switch resume</source>
+        <translation>切换简历</translation>
+    </message>
+    <message>
+        <source>Updated at</source>
+        <translation>更新于</translation>
     </message>
 </context>
 <context>
@@ -1562,6 +1747,74 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Your latest changes are not saved</source>
         <translation>最新修改还没有保存</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeSectionEditorViewModel</name>
+    <message>
+        <source>Add custom section</source>
+        <translation>添加自定义模块</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeView</name>
+    <message>
+        <source>Add custom section</source>
+        <translation>添加自定义模块</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeWorkspaceBody</name>
+    <message>
+        <source>Interviewer view</source>
+        <translation>面试官视角</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>简历内容</translation>
+    </message>
+</context>
+<context>
+    <name>SectionFields</name>
+    <message>
+        <source>Company</source>
+        <translation>公司</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Degree &amp; Major</source>
+        <translation>学位 &amp; 专业</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Job Title</source>
+        <translation>职位</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>地点</translation>
+    </message>
+    <message>
+        <source>Project Name</source>
+        <translation>项目名称</translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <translation>角色</translation>
+    </message>
+    <message>
+        <source>School</source>
+        <translation>学校</translation>
     </message>
 </context>
 <context>
@@ -1697,12 +1950,28 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>SidebarNav</name>
     <message>
+        <source>Assessment Copilot</source>
+        <translation>笔试辅助</translation>
+    </message>
+    <message>
         <source>Features</source>
         <translation>主要功能</translation>
     </message>
     <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
         <source>Home</source>
         <translation>主页</translation>
+    </message>
+    <message>
+        <source>Interview Question Bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>学习资料</translation>
     </message>
     <message>
         <source>Materials</source>
@@ -1713,43 +1982,31 @@ Swipe left and right to switch questions.</source>
         <translation>模拟面试</translation>
     </message>
     <message>
-        <source>Assessment Copilot</source>
-        <translation>笔试辅助</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>学习资料</translation>
-    </message>
-    <message>
-        <source>Interview Question Bank</source>
-        <translation>面经题库</translation>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
     </message>
     <message>
         <source>Settings</source>
         <translation>设置</translation>
     </message>
-    <message>
-        <source>Help</source>
-        <translation>帮助</translation>
-    </message>
-    <message>
-        <source>Quendrel</source>
-        <translation>Kestrova</translation>
-    </message>
 </context>
 <context>
     <name>SidebarUserFooter</name>
-    <message>
-        <source>Account menu</source>
-        <translation>账号菜单</translation>
-    </message>
     <message>
         <source>%1 Points</source>
         <translation>%1 Kestrova点</translation>
     </message>
     <message>
-        <source>Purchase</source>
-        <translation>购买</translation>
+        <source>Account menu</source>
+        <translation>账号菜单</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Logout</source>
@@ -1760,12 +2017,8 @@ Swipe left and right to switch questions.</source>
         <translation>退出登录</translation>
     </message>
     <message>
-        <source>Are you sure you want to logout?</source>
-        <translation>确定要退出登录吗？</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
+        <source>Purchase</source>
+        <translation>购买</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "route_table.h"
 
 #include "routing/account_route_factories.h"
+#include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/widgets/placeholder_view_model.h"
@@ -10,6 +11,7 @@
 #include "config/service_container.h"
 #include "clock.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/resume/view_models/resume_section_editor_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_screen_view_model.h"
 #include "ui/interview/view_models/knowledge_base_view_model.h"
@@ -206,7 +208,9 @@ std::optional<QString> uploadRedirect(const RouteRequest &request)
 // The resume editors take their arguments as a map with text keys.
 std::optional<QString> redirectIfExtraNotMap(const RouteRequest &request)
 {
-    return stayWhen(extraIsMap(request.extra), "/resumes");
+    return stayWhen(extraIsMap(request.extra)
+                        && extraAs<ResumeEditCallback>(extraAsMap(request.extra).value(QStringLiteral("onSave"))),
+                    "/resumes");
 }
 
 std::optional<QVariantMap> editorArguments(const RouteRequest &request)
@@ -281,19 +285,26 @@ constexpr RouteRow kRoutes[] = {
      .arguments = extraAsViewModel, .viewModel = newPlaceholder},
     {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .qml = kPlaceholder, .redirect = uploadRedirect,
      .arguments = uploadArguments, .viewModel = newPlaceholder},
-    {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen", .qml = kPlaceholder,
-     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
-    {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen", .qml = kPlaceholder,
-     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
-    {.path = "/resumes/editor/education", .screen = "EducationEditorScreen", .qml = kPlaceholder,
-     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
-    {.path = "/resumes/editor/project", .screen = "ProjectEditorScreen", .qml = kPlaceholder,
-     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
-    {.path = "/resumes/editor/custom-section", .screen = "CustomSectionEditorScreen", .qml = kPlaceholder,
-     .redirect = redirectIfExtraNotMap, .arguments = editorArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/detail", .screen = "ResumeDisplayScreen", .qml = "ui/resume/widgets/ResumeDisplayScreen.qml",
+     .redirect = resumeDetailRedirect, .arguments = resumeDetailArguments, .viewModel = newResumeDetailViewModel},
+    {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen",
+     .qml = "ui/resume/widgets/resume_editors/PersonalInfoEditorScreen.qml", .redirect = redirectIfExtraNotMap,
+     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+    {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen",
+     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
+     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+    {.path = "/resumes/editor/education", .screen = "EducationEditorScreen",
+     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
+     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+    {.path = "/resumes/editor/project", .screen = "ProjectEditorScreen",
+     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
+     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+    {.path = "/resumes/editor/custom-section", .screen = "CustomSectionEditorScreen",
+     .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
+     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
     {.path = "/resumes/editor/custom-section-existing", .screen = "CustomSectionEditorScreen",
-     .qml = kPlaceholder, .redirect = redirectIfExtraNotMap, .arguments = editorArguments,
-     .viewModel = newPlaceholder},
+     .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
+     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
 };
 
 } // namespace

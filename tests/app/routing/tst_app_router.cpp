@@ -4,6 +4,7 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
+#include "ui/resume/view_models/resume_document_editor.h"
 #include "test_environment.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
@@ -241,10 +242,16 @@ private slots:
             << "AsyncResumeImportScreen" << QVariantMap{{"requestId", "r 1"}};
         QTest::newRow("editor without map")
             << true << "/resumes/editor/education" << QVariant(42) << "/resumes" << "ResumeListScreen" << noArgs;
-        QTest::newRow("editor with map")
+        QTest::newRow("editor with a map but nothing to save to")
             << true << "/resumes/editor/custom-section-existing" << QVariant(QVariantMap{{"isNew", false}})
-            << "/resumes/editor/custom-section-existing" << "CustomSectionEditorScreen"
-            << QVariantMap{{"isNew", false}};
+            << "/resumes" << "ResumeListScreen" << noArgs;
+        static ResumeDocumentEditor document(
+            Resume{.customSections = QList<ResumeCustomSectionItem>{{QStringLiteral("A"), QStringLiteral("a")}}},
+            true);
+        const QVariantMap editorExtra = document.editorExtra(QStringLiteral("custom-0"));
+        QTest::newRow("editor with map")
+            << true << "/resumes/editor/custom-section-existing" << QVariant(editorExtra)
+            << "/resumes/editor/custom-section-existing" << "CustomSectionEditorScreen" << editorExtra;
         QTest::newRow("font size") << true << "/settings/font-size" << none << "/settings/font-size"
                                    << "FontSizeScreen" << noArgs;
     }

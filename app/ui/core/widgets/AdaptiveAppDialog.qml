@@ -18,6 +18,8 @@ Popup {
     property var contentInsets: ({ left: 24, top: 20, right: 24, bottom: 24 })
     property bool scrollable: true
     property bool showClose: true
+    // False for a dialog that places its own buttons in its body.
+    property bool showActions: true
     property bool barrierDismissible: true
     property var result: undefined
     signal finished(var result)
@@ -125,7 +127,7 @@ Popup {
 
         Item {
             objectName: "dialogActions"
-            visible: root.actions.length > 0
+            visible: root.showActions && root.actions.length > 0
             Layout.fillWidth: true
             implicitHeight: visible ? actionsLayout.implicitHeight + 28 : 0
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }

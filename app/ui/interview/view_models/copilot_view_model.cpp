@@ -231,6 +231,14 @@ void CopilotViewModel::setLowBalanceWarning(std::optional<InterviewLowBalanceWar
     emit lowBalanceWarningChanged();
 }
 
+void CopilotViewModel::clearAudioNotice()
+{
+    if (!m_audioNotice)
+        return;
+    m_audioNotice.reset();
+    emit audioNoticeChanged();
+}
+
 void CopilotViewModel::setBalanceExhausted(bool value)
 {
     if (m_balanceExhausted == value)
@@ -528,6 +536,7 @@ void CopilotViewModel::resetInterview()
     m_lastUserQuestionAtMs.reset();
     clearNewQuestion();
     setCurrentQuestionIndex(-1);
+    emit messagesReset();
 }
 
 void CopilotViewModel::handleIncomingServerMessage(const InterviewCopilotMessage &message)
@@ -535,6 +544,8 @@ void CopilotViewModel::handleIncomingServerMessage(const InterviewCopilotMessage
     if (!m_messageFirstSeenAt.contains(message.id))
         m_messageFirstSeenAt.insert(message.id, QDateTime::fromMSecsSinceEpoch(m_clock->nowMs()));
     const InterviewMessageReducerResult merged = m_reducer.upsert(message);
+    if (merged.message)
+        emit messageMerged(*merged.message);
     ++m_messagesRevision;
     emit messagesRevisionChanged();
     setCurrentQuestionIndex(m_reducer.clampQuestionIndex(m_currentQuestionIndex));

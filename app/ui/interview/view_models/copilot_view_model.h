@@ -127,11 +127,14 @@ public:
     std::optional<QString> errorMessageValue() const { return m_errorMessage; }
     Q_INVOKABLE void clearErrorMessage() { setErrorMessage(std::nullopt); }
     bool balanceExhausted() const { return m_balanceExhausted; }
+    // The screen that showed the notice clears it.
+    Q_INVOKABLE void clearBalanceExhausted() { setBalanceExhausted(false); }
     std::optional<InterviewLowBalanceWarning> lowBalanceWarning() const { return m_lowBalanceWarning; }
     int lowBalanceWarningMinutes() const;
     bool lowBalanceWarningExtendable() const { return m_lowBalanceWarning && m_lowBalanceWarning->extendable; }
     Q_INVOKABLE void clearLowBalanceWarning() { setLowBalanceWarning(std::nullopt); }
     QString audioNotice() const { return m_audioNotice.value_or(QString()); }
+    Q_INVOKABLE void clearAudioNotice();
     int currentQuestionIndex() const { return m_currentQuestionIndex; }
     void setCurrentQuestionIndex(int index);
     int messagesRevision() const { return m_messagesRevision; }
@@ -326,6 +329,11 @@ signals:
     void audioNoticeChanged();
     void currentQuestionIndexChanged();
     void messagesRevisionChanged();
+    // Each server message as merged, before messagesRevisionChanged: lists that grow for
+    // hours follow this instead of re-reading the whole session.
+    void messageMerged(const InterviewCopilotMessage &merged);
+    // resetInterview() emptied the session's messages.
+    void messagesReset();
     void newQuestionChanged();
     void returnToLanguageSettingsChanged();
     void isRecordingChanged();

@@ -4,7 +4,6 @@
 #include "clock.h"
 #include "platform/screen_awake.h"
 #include "ui/core/notifications/notification_manager.h"
-#include "ui/interview/session/copilot_session_access.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
@@ -23,21 +22,6 @@ namespace {
 constexpr int kPointsRefreshMs = 60'000;
 constexpr int kInsufficientPointsCode = 407002;
 
-// Rows follow the merged messages: one message at a time where the view model reports
-// each merge, else by catching up with its lists after each message.
-template <typename VM>
-void followMessages(VM *vm, QObject *context, CopilotSessionLists *lists)
-{
-    if constexpr (requires { &VM::messageMerged; }) {
-        QObject::connect(vm, &VM::messageMerged, context,
-                         [lists](const InterviewCopilotMessage &merged) { lists->apply(merged); });
-    } else {
-        QObject::connect(vm, &VM::messagesRevisionChanged, context, [vm, lists] {
-            lists->resync(vm->speechToTextMessages(), vm->questionAnswerPairs());
-        });
-    }
-}
-
 const QString &restoredMark()
 {
     // The host's notice of a microphone that came back contains this.
@@ -55,7 +39,10 @@ InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, No
     Q_ASSERT(copilot);
     refreshPresenter();
     m_lists.resync(copilot->speechToTextMessages(), copilot->questionAnswerPairs());
-    followMessages(copilot, this, &m_lists);
+    // Rows follow each merged message; re-reading whole lists per message grows with the session.
+    connect(copilot, &CopilotViewModel::messageMerged, this,
+            [this](const InterviewCopilotMessage &merged) { m_lists.apply(merged); });
+    connect(copilot, &CopilotViewModel::messagesReset, this, [this] { m_lists.clear(); });
 
     // The view model forwards the application's lifecycle to the session itself.
     connect(copilot, &CopilotViewModel::errorMessageChanged, this, &InterviewScreenViewModel::handleErrorMessage);
@@ -310,7 +297,7 @@ void InterviewScreenViewModel::handleAudioNotice()
         showCard(5, text, tr("Audio device"),
                  {.icon = restored ? QStringLiteral("mic") : QStringLiteral("mic_off"),
                   .tone = restored ? NotificationTone::success : NotificationTone::warning});
-        copilot_access::clearAudioNotice(*m_copilot);
+        m_copilot->clearAudioNotice();
     });
 }
 
@@ -591,14 +578,12 @@ void InterviewScreenViewModel::paywallFinished(bool purchased)
 
 void InterviewScreenViewModel::handleBalanceExhausted()
 {
-    if (!m_copilot || !m_copilot->balanceExhausted() || m_exhaustedShown)
+    if (!m_copilot || !m_copilot->balanceExhausted())
         return;
     later([this] {
-        if (!m_copilot || !m_copilot->balanceExhausted() || m_exhaustedShown)
+        if (!m_copilot || !m_copilot->balanceExhausted())
             return;
-        copilot_access::clearBalanceExhausted(*m_copilot);
-        // Where the view model cannot clear the flag, remember that this notice was handled.
-        m_exhaustedShown = m_copilot->balanceExhausted();
+        m_copilot->clearBalanceExhausted();
         if (m_paywallOpen)
             m_exhaustedWhilePaywallOpen = true;
         else

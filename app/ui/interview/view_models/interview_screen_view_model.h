@@ -165,6 +165,5 @@ private:
     bool m_wasLive = false;
     bool m_paywallOpen = false;
     bool m_exhaustedWhilePaywallOpen = false;
-    bool m_exhaustedShown = false;
     int m_errorReports = 0; // error notices seen, so a start knows whether one explained it
 };

@@ -61,7 +61,7 @@ struct Fixture {
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(h.prefs.filePath());
     InterviewSharedPreferencesRepository preferences{store};
     std::unique_ptr<CopilotViewModel> copilot{
-        new CopilotViewModel(&h.analytics, &preferences, &h.scripted, &h.desktop, &h.clock)};
+        new CopilotViewModel(&h.analytics, &preferences, &h.scripted, &h.capture, &h.clock)};
     RecordingNotifications notifications;
     std::unique_ptr<InterviewScreenViewModel> screen{
         new InterviewScreenViewModel(copilot.get(), &notifications, nullptr, &h.clock)};
@@ -159,6 +159,11 @@ private slots:
         QCOMPARE(resets.count(), 0);
         f.screen->setCurrentIndex(1);
         QCOMPARE(f.screen->selectedQuestion().value("question").toString(), QStringLiteral("Why us?"));
+
+        // A reset session leaves no stale rows behind.
+        f.copilot->resetInterview();
+        QCOMPARE(f.screen->questions()->count(), 0);
+        QCOMPARE(f.screen->transcript()->count(), 0);
     }
 
     // With auto-jump off a new question is marked on the desktop and announced by a
@@ -250,6 +255,8 @@ private slots:
         QCOMPARE(f.notifications.last()->title, QStringLiteral("Audio device"));
         QCOMPARE(f.notifications.last()->options.tone, NotificationTone::warning);
         QCOMPARE(f.notifications.last()->options.icon, QStringLiteral("mic_off"));
+        // Shown once, then cleared on the view model.
+        QTRY_VERIFY(f.copilot->audioNotice().isEmpty());
     }
 
     void endKeepsTheQuestionsAndBackLeaves()

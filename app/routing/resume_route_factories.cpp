@@ -1,0 +1,68 @@
+#include "resume_route_factories.h"
+
+#include "config/service_container.h"
+#include "data/repositories/interview/interview_repository.h"
+#include "routing/route_extras.h"
+#include "routing/route_table.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/resume/view_models/resume_detail_view_model.h"
+#include "ui/resume/view_models/resume_view_model.h"
+
+namespace {
+
+QList<Thread> threadsOf(const QVariant &value)
+{
+    QList<Thread> out;
+    for (const QVariant &entry : value.toList()) {
+        if (entry.metaType() == QMetaType::fromType<Thread>())
+            out.append(entry.value<Thread>());
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> resumeDetailRedirect(const RouteRequest &request)
+{
+    const QVariantMap map = extraIsMap(request.extra) ? extraAsMap(request.extra) : QVariantMap();
+    const bool hasThread = map.value(QStringLiteral("thread")).metaType() == QMetaType::fromType<Thread>();
+    if (hasThread || !request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded).isEmpty())
+        return std::nullopt;
+    return QStringLiteral("/resumes");
+}
+
+std::optional<QVariantMap> resumeDetailArguments(const RouteRequest &request)
+{
+    QVariantMap arguments = extraIsMap(request.extra) ? extraAsMap(request.extra) : QVariantMap();
+    arguments.insert(QStringLiteral("id"), request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded));
+    arguments.insert(QStringLiteral("tab"), request.query.queryItemValue(QStringLiteral("tab")));
+    bool ok = false;
+    const int topic = request.query.queryItemValue(QStringLiteral("topic")).toInt(&ok);
+    if (ok)
+        arguments.insert(QStringLiteral("topic"), topic);
+    return arguments;
+}
+
+QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &page)
+{
+    const QVariantMap &a = page.arguments;
+    ResumeDetailViewModel::Options options;
+    if (a.value(QStringLiteral("thread")).metaType() == QMetaType::fromType<Thread>())
+        options.thread = a.value(QStringLiteral("thread")).value<Thread>();
+    options.resumeId = a.value(QStringLiteral("id")).toString();
+    options.resumes = threadsOf(a.value(QStringLiteral("resumes")));
+    if (a.value(QStringLiteral("tab")).toString() == QLatin1String("analysis"))
+        options.initialTab = ResumeDetailViewModel::Analysis;
+    if (a.contains(QStringLiteral("topic")))
+        options.initialTopicIndex = a.value(QStringLiteral("topic")).toInt();
+    auto *resumeViewModel = extraAs<ResumeViewModel>(a.value(QStringLiteral("resumeViewModel")));
+    auto *viewModel =
+        new ResumeDetailViewModel(resumeViewModel, std::move(options), services.read<InterviewRepository>());
+    viewModel->setNotifications(services.read<NotificationManager>());
+    return viewModel;
+}
+
+QObject *newResumeSectionEditor(ServiceContainer &, const RoutePage &page)
+{
+    return ResumeSectionEditorViewModel::fromRouteExtra(page.path, page.arguments);
+}

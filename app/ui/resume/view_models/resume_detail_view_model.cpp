@@ -1,0 +1,233 @@
+#include "resume_detail_view_model.h"
+
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/resume/view_models/resume_view_model.h"
+#include "utils/detach.h"
+
+#include <QGuiApplication>
+#include <QtMath>
+
+ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options,
+                                             InterviewRepository *repository, QObject *parent)
+    : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel : new ResumeViewModel(repository, this)),
+      m_resumes(std::move(options.resumes)), m_selectedTab(options.initialTab),
+      m_topicIndex(options.initialTopicIndex)
+{
+    // The analysis polls only while the app is in front; a hidden app changes nothing.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationHidden)
+                applicationActive(state == Qt::ApplicationActive);
+        });
+    }
+    if (options.thread) {
+        show(*options.thread);
+        return;
+    }
+    // Empty and read-only until the resume arrives, so the screen never sees nothing.
+    m_editor = new ResumeDocumentEditor(Resume{}, false, this);
+    m_analysis = new ResumeAnalysisTabStandIn(options.resumeId, this);
+    detach(loadById(options.resumeId), this, "resume detail load");
+}
+
+ResumeDetailViewModel::~ResumeDetailViewModel()
+{
+    if (m_analysis)
+        m_analysis->dispose();
+}
+
+void ResumeDetailViewModel::setNotifications(NotificationManager *notifications)
+{
+    m_notifications = notifications;
+}
+
+double ResumeDetailViewModel::sheetWidth(double windowWidth)
+{
+    return qBound(720.0, std::round(windowWidth * 0.62), 900.0);
+}
+
+QString ResumeDetailViewModel::updatedAtText() const
+{
+    return m_thread ? m_thread->updatedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+void ResumeDetailViewModel::setSelectedTab(int tab)
+{
+    if (tab != ResumeDetailViewModel::Content && tab != ResumeDetailViewModel::Analysis)
+        return;
+    if (m_selectedTab == tab)
+        return;
+    m_selectedTab = tab;
+    emit selectedTabChanged();
+}
+
+QString ResumeDetailViewModel::analysisStatusLabel() const
+{
+    return m_analysis && m_analysis->attemptsLoaded() ? m_analysis->statusLabel() : QString();
+}
+
+QVariantList ResumeDetailViewModel::resumes() const
+{
+    QVariantList out;
+    for (const Thread &thread : m_resumes)
+        out.append(QVariantMap{{QStringLiteral("id"), thread.id},
+                               {QStringLiteral("title"), thread.title},
+                               {QStringLiteral("current"), thread.id == threadId()}});
+    return out;
+}
+
+void ResumeDetailViewModel::show(const Thread &thread)
+{
+    m_thread = thread;
+    ResumeDocumentEditor *previousEditor = m_editor;
+    ResumeAnalysisTabStandIn *previousAnalysis = m_analysis;
+    m_editor = new ResumeDocumentEditor(thread.resume.value_or(Resume{}), true, this);
+    // One save per applied edit, queued for this resume.
+    connect(m_editor, &ResumeDocumentEditor::resumeEdited, this, [this, id = thread.id](const Resume &resume) {
+        if (m_resumeViewModel)
+            detach(m_resumeViewModel->updateResume()->execute(id, resume), this, "resume edit save");
+    });
+    m_analysis = new ResumeAnalysisTabStandIn(thread.id, this);
+    connect(m_analysis, &ResumeAnalysisTabStandIn::changed, this, &ResumeDetailViewModel::analysisChanged);
+    emit threadChanged();
+    emit analysisChanged();
+    if (previousAnalysis) {
+        previousAnalysis->dispose();
+        previousAnalysis->deleteLater();
+    }
+    if (previousEditor)
+        previousEditor->deleteLater();
+    m_analysis->load();
+}
+
+QCoro::Task<> ResumeDetailViewModel::loadById(QString resumeId)
+{
+    QPointer<ResumeDetailViewModel> self = this;
+    auto *command = m_resumeViewModel->getResumeCommand();
+    co_await command->execute(resumeId);
+    if (!self)
+        co_return;
+    const auto &result = command->result();
+    if (result && result->isOk() && result->value().resume) {
+        show(result->value());
+        co_return;
+    }
+    showError();
+    emit loadFailed();
+}
+
+void ResumeDetailViewModel::showError()
+{
+    if (m_notifications)
+        m_notifications->errorToast(tr("An error occurred, please try again later."));
+}
+
+void ResumeDetailViewModel::setBusy(bool *flag, bool value)
+{
+    if (*flag == value)
+        return;
+    *flag = value;
+    emit busyChanged();
+}
+
+void ResumeDetailViewModel::close()
+{
+    detach(closeTask(), this, "resume detail close");
+}
+
+QCoro::Task<> ResumeDetailViewModel::closeTask()
+{
+    if (m_closing || m_switching || !m_resumeViewModel)
+        co_return;
+    QPointer<ResumeDetailViewModel> self = this;
+    setBusy(&m_closing, true);
+    const QString id = threadId();
+    QPointer<QObject> screen = this;
+    bool saved = true;
+    if (!id.isEmpty())
+        saved = co_await m_resumeViewModel->ensureResumeSavedBeforeHandoff(screen, id);
+    if (!self)
+        co_return;
+    if (saved) {
+        m_allowPop = true;
+        emit busyChanged();
+        emit closeRequested();
+        co_return;
+    }
+    setBusy(&m_closing, false);
+}
+
+void ResumeDetailViewModel::switchResume(const QString &resumeId)
+{
+    detach(switchTask(resumeId), this, "resume detail switch");
+}
+
+QCoro::Task<> ResumeDetailViewModel::switchTask(QString resumeId)
+{
+    if (m_closing || m_switching || !m_resumeViewModel || resumeId == threadId())
+        co_return;
+    QPointer<ResumeDetailViewModel> self = this;
+    setBusy(&m_switching, true);
+    const int tab = m_selectedTab;
+    const QString current = threadId();
+    QPointer<QObject> screen = this;
+    const bool saved = co_await m_resumeViewModel->ensureResumeSavedBeforeHandoff(screen, current);
+    if (!self)
+        co_return;
+    if (!saved || !m_resumeViewModel) {
+        setBusy(&m_switching, false);
+        co_return;
+    }
+    auto *command = m_resumeViewModel->getResumeCommand();
+    co_await command->execute(resumeId);
+    if (!self)
+        co_return;
+    const auto &result = command->result();
+    if (result && result->isOk() && result->value().resume) {
+        const Thread thread = result->value();
+        m_topicIndex.reset();
+        show(thread);
+        m_selectedTab = -1;
+        setSelectedTab(tab);
+        setBusy(&m_switching, false);
+        co_return;
+    }
+    setBusy(&m_switching, false);
+    showError();
+    emit switchFailed();
+}
+
+void ResumeDetailViewModel::startInterview()
+{
+    detach(startTask(), this, "resume detail interview start");
+}
+
+QCoro::Task<> ResumeDetailViewModel::startTask()
+{
+    if (m_starting || !m_resumeViewModel || !m_thread)
+        co_return;
+    QPointer<ResumeDetailViewModel> self = this;
+    setBusy(&m_starting, true);
+    const QString id = threadId();
+    QPointer<QObject> screen = this;
+    const bool saved = co_await m_resumeViewModel->ensureResumeSavedBeforeHandoff(screen, id);
+    if (!self)
+        co_return;
+    if (saved) {
+        if (m_analysis)
+            m_analysis->trackStartInterview(m_analysis->selectedAttemptId());
+        emit interviewStarted(id);
+    }
+    if (self)
+        setBusy(&m_starting, false);
+}
+
+void ResumeDetailViewModel::applicationActive(bool active)
+{
+    if (!m_analysis)
+        return;
+    if (active)
+        m_analysis->resumePolling();
+    else
+        m_analysis->pausePolling();
+}

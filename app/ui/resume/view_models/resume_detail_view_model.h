@@ -1,0 +1,130 @@
+#pragma once
+
+#include "domain/models/resume/thread.h"
+#include "ui/resume/view_models/resume_analysis_stand_in.h"
+#include "ui/resume/view_models/resume_document_editor.h"
+#include "ui/resume/view_models/resume_view_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class InterviewRepository;
+class NotificationManager;
+
+// One resume's detail, a full page on narrow windows and a sheet at the right on wide ones:
+// the resume's content (edited through the save queue) and its analysis. Closing, switching
+// to another resume and starting an interview with it each wait for the save gate, one at a
+// time; a refused gate keeps the detail as it was, with the edit still queued.
+class ResumeDetailViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route table")
+    Q_PROPERTY(bool loaded READ loaded NOTIFY threadChanged)
+    Q_PROPERTY(QString threadId READ threadId NOTIFY threadChanged)
+    Q_PROPERTY(QString title READ title NOTIFY threadChanged)
+    Q_PROPERTY(QString updatedAtText READ updatedAtText NOTIFY threadChanged)
+    Q_PROPERTY(bool hasResume READ hasResume NOTIFY threadChanged)
+    Q_PROPERTY(ResumeDocumentEditor *editor READ editor NOTIFY threadChanged)
+    Q_PROPERTY(ResumeAnalysisTabStandIn *analysis READ analysis NOTIFY threadChanged)
+    Q_PROPERTY(ResumeViewModel *resumeViewModel READ resumeViewModel CONSTANT)
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(QString analysisStatusLabel READ analysisStatusLabel NOTIFY analysisChanged)
+    Q_PROPERTY(bool starting READ starting NOTIFY busyChanged)
+    Q_PROPERTY(bool closing READ closing NOTIFY busyChanged)
+    Q_PROPERTY(bool switching READ switching NOTIFY busyChanged)
+    Q_PROPERTY(bool allowPop READ allowPop NOTIFY busyChanged)
+    Q_PROPERTY(QVariantList resumes READ resumes NOTIFY threadChanged)
+    Q_PROPERTY(bool canSwitch READ canSwitch NOTIFY threadChanged)
+public:
+    // The tabs of the workspace.
+    enum WorkspaceTab { Content, Analysis };
+    Q_ENUM(WorkspaceTab)
+
+    struct Options {
+        std::optional<Thread> thread; // none: load `resumeId`
+        QString resumeId;
+        QList<Thread> resumes;
+        int initialTab = Content;
+        std::optional<int> initialTopicIndex;
+    };
+    // `resumeViewModel` none: the detail makes one of its own.
+    ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options, InterviewRepository *repository,
+                          QObject *parent = nullptr);
+    ~ResumeDetailViewModel() override;
+    // Where failed loads are reported; none in tests that do not look.
+    void setNotifications(NotificationManager *notifications);
+
+    // The sheet's width at the right of a wide window: 62 per cent, within 720 to 900.
+    Q_INVOKABLE static double sheetWidth(double windowWidth);
+
+    bool loaded() const { return m_thread.has_value(); }
+    QString threadId() const { return m_thread ? m_thread->id : QString(); }
+    QString title() const { return m_thread ? m_thread->title : QString(); }
+    QString updatedAtText() const;
+    bool hasResume() const { return m_thread && m_thread->resume; }
+    ResumeDocumentEditor *editor() const { return m_editor; }
+    ResumeAnalysisTabStandIn *analysis() const { return m_analysis; }
+    ResumeViewModel *resumeViewModel() const { return m_resumeViewModel; }
+    int selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(int tab);
+    QString analysisStatusLabel() const;
+    std::optional<int> topicIndex() const { return m_topicIndex; }
+    bool starting() const { return m_starting; }
+    bool closing() const { return m_closing; }
+    bool switching() const { return m_switching; }
+    bool allowPop() const { return m_allowPop; }
+    QVariantList resumes() const;
+    bool canSwitch() const { return m_resumes.size() > 1; }
+
+    // Each waits for the save gate first; a second call while one runs does nothing.
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void switchResume(const QString &resumeId);
+    Q_INVOKABLE void startInterview();
+    // The analysis history closed: show the analysis.
+    Q_INVOKABLE void historyClosed() { setSelectedTab(Analysis); }
+    // The app came to the front (true) or left it.
+    void applicationActive(bool active);
+
+    QCoro::Task<> closeTask();
+    QCoro::Task<> switchTask(QString resumeId);
+    QCoro::Task<> startTask();
+
+signals:
+    void threadChanged();
+    void selectedTabChanged();
+    void analysisChanged();
+    void busyChanged();
+    // The gate let the detail go: the screen pops it after this frame.
+    void closeRequested();
+    // A load of the resume by id failed: the error toast, then the screen leaves.
+    void loadFailed();
+    void switchFailed();
+    // The resume goes to the next interview on the home screen.
+    void interviewStarted(const QString &resumeId);
+
+private:
+    QCoro::Task<> loadById(QString resumeId);
+    void show(const Thread &thread);
+    void showError();
+    void setBusy(bool *flag, bool value);
+
+    QPointer<ResumeViewModel> m_resumeViewModel;
+    QPointer<NotificationManager> m_notifications;
+    std::optional<Thread> m_thread;
+    QList<Thread> m_resumes;
+    ResumeDocumentEditor *m_editor = nullptr;
+    ResumeAnalysisTabStandIn *m_analysis = nullptr;
+    int m_selectedTab;
+    std::optional<int> m_topicIndex;
+    bool m_starting = false;
+    bool m_closing = false;
+    bool m_switching = false;
+    bool m_allowPop = false;
+};
+
+Q_DECLARE_METATYPE(Thread)

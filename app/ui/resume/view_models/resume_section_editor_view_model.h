@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ui/resume/view_models/resume_entry_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class ResumeDocumentEditor;
+
+// What an editor hands its result to: the resume view that opened it, for one section.
+// A page editor receives it as "onSave" (and "onDelete") in its route extra. An existing
+// custom section is found again by its position, and only while it still holds what the
+// editor was opened with; once deleted, a later save of the same editor is ignored.
+class ResumeEditCallback : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the resume view")
+public:
+    enum class Target { personalInfo, experience, education, projects, newCustomSection, customSection };
+
+    ResumeEditCallback(ResumeDocumentEditor *editor, Target target, int customIndex = -1,
+                       ResumeCustomSectionItem original = {});
+
+    Target target() const { return m_target; }
+    Q_INVOKABLE void save(const QVariant &value);
+    Q_INVOKABLE void remove();
+
+private:
+    QPointer<ResumeDocumentEditor> m_editor;
+    Target m_target;
+    int m_customIndex;
+    ResumeCustomSectionItem m_original;
+    bool m_deleted = false;
+};
+
+// One section editor, a page (narrow windows) or a dialog (wide ones): a private working
+// copy of the section and the unsaved-changes rule. It never stores anything; saving hands
+// the value to its callback.
+class ResumeSectionEditorViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route table or the resume view")
+    Q_PROPERTY(Kind kind READ kind CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
+    Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT)
+    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(bool canDelete READ canDelete CONSTANT)
+    // The contact block's or custom section's fields as they opened.
+    Q_PROPERTY(QVariantMap fields READ initialFields CONSTANT)
+    Q_PROPERTY(ResumeEntryListModel *entries READ entries CONSTANT)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
+    Q_PROPERTY(bool leavePromptOpen READ leavePromptOpen NOTIFY leavePromptOpenChanged)
+public:
+    enum class Kind { PersonalInfo, Experience, Education, Projects, CustomSection };
+    Q_ENUM(Kind)
+
+    // A page editor from its route extra; nullptr when the extra does not fit.
+    static ResumeSectionEditorViewModel *fromRouteExtra(const QString &path, const QVariantMap &extra);
+    // `keepOne`: the list keeps at least one entry (the dialogs).
+    ResumeSectionEditorViewModel(Kind kind, QVariant value, QString sectionTitle, ResumeEditCallback *callback,
+                                 bool isNew, bool canDelete, bool keepOne, QObject *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    QString title() const;
+    QString dialogTitle() const;
+    QString sectionTitle() const { return m_sectionTitle; }
+    bool isNew() const { return m_isNew; }
+    bool canDelete() const { return m_canDelete; }
+    QVariantMap initialFields() const { return m_initial; }
+    ResumeEntryListModel *entries() const { return m_entries; }
+    bool dirty() const { return m_dirty; }
+    bool leavePromptOpen() const { return m_leavePromptOpen; }
+    // The value as the fields stand.
+    QVariant value() const;
+
+    Q_INVOKABLE void setField(const QString &field, const QString &text);
+    // A caret or selection move: it counts as a change in the contact and custom editors.
+    Q_INVOKABLE void touch();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void remove();
+    // Back, Escape or the app bar's back: closes at once unless something changed.
+    Q_INVOKABLE void requestLeave();
+    Q_INVOKABLE void discard();
+    Q_INVOKABLE void dismissLeavePrompt();
+
+signals:
+    void dirtyChanged();
+    void leavePromptOpenChanged();
+    // The page closes itself.
+    void closeRequested();
+
+private:
+    void markDirty();
+    void setLeavePromptOpen(bool open);
+
+    Kind m_kind;
+    QString m_sectionTitle;
+    QPointer<ResumeEditCallback> m_callback;
+    bool m_isNew;
+    bool m_canDelete;
+    QVariantMap m_initial;
+    QVariantMap m_fields;
+    ResumeEntryListModel *m_entries = nullptr;
+    bool m_dirty = false;
+    bool m_leavePromptOpen = false;
+};

@@ -1,0 +1,278 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrova
+
+// A resume's detail. Wide windows show it as a sheet at the right with a header (resume
+// switcher, analysis history, interview start, close); narrow ones as a page with an app
+// bar. Leaving, switching and starting an interview wait for the save gate; a refused gate
+// keeps the detail open with the edit still queued.
+Rectangle {
+    id: root
+    objectName: "resumeDisplayScreen"
+    required property ResumeDetailViewModel viewModel
+    required property AppRouter router
+    required property RouteEntry routeEntry
+
+    readonly property bool expanded: AppLayout.usesExpandedContent(width)
+    property bool historyOpen: false
+
+    color: expanded ? Qt.rgba(0, 0, 0, 0.24) : AppTheme.pageBackground
+    focus: true
+    Keys.onEscapePressed: root.viewModel.close()
+
+    function openHistory() {
+        if (root.viewModel.analysis)
+            root.viewModel.analysis.trackHistoryOpened()
+        root.historyOpen = true
+        root.router.pushTracked(Qt.resolvedUrl("analysis_stand_in/ResumeAnalysisHistoryScreen.qml"),
+                                "resume_analysis_history")
+    }
+
+    StackView.onActivated: {
+        if (root.historyOpen) {
+            root.historyOpen = false
+            root.viewModel.historyClosed()
+        }
+    }
+
+    Connections {
+        target: root.viewModel
+        // After this frame, so that the page no longer holds on to the pop.
+        function onCloseRequested() { popLater.start() }
+        function onLoadFailed() { popLater.start() }
+        function onInterviewStarted(resumeId: string) { root.router.go("/") }
+    }
+
+    Timer {
+        id: popLater
+        interval: 0
+        onTriggered: root.router.pop()
+    }
+
+    // The sheet (wide) or the whole page (narrow).
+    Rectangle {
+        id: sheet
+        objectName: "resumeDetailSheet"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: root.expanded ? root.viewModel.sheetWidth(root.width) : root.width
+        color: AppTheme.pageBackground
+
+        Rectangle { visible: root.expanded; width: 1; height: parent.height; color: AppTheme.border }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            // ---- wide header ----
+            RowLayout {
+                objectName: "panelHeader"
+                visible: root.expanded
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 12
+                Layout.topMargin: 14
+                Layout.bottomMargin: 14
+                spacing: 10
+
+                AbstractButton {
+                    id: switcher
+                    objectName: "resumeSwitcher"
+                    Layout.fillWidth: true
+                    enabled: root.viewModel.canSwitch && !root.viewModel.switching
+                    focusPolicy: root.viewModel.canSwitch ? Qt.StrongFocus : Qt.NoFocus
+                    Accessible.role: root.viewModel.canSwitch ? Accessible.ComboBox : Accessible.StaticText
+                    Accessible.name: root.viewModel.title
+                    ToolTip.visible: root.viewModel.canSwitch && hovered
+                    ToolTip.text: qsTr("Switch resume")
+                    onClicked: switchMenu.open()
+                    contentItem: RowLayout {
+                        spacing: 8
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                objectName: "detailTitle"
+                                Layout.fillWidth: true
+                                text: root.viewModel.title
+                                font: AppTheme.font(18, 700)
+                                color: AppTheme.ink
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: qsTr("Updated at") + " " + root.viewModel.updatedAtText
+                                font: AppTheme.font(12)
+                                color: AppTheme.mutedText
+                            }
+                        }
+                        AppIcon {
+                            visible: root.viewModel.canSwitch && !root.viewModel.switching
+                            width: 18
+                            height: 18
+                            name: "expand_more"
+                            color: AppTheme.secondaryText
+                        }
+                        BusyIndicator {
+                            visible: root.viewModel.switching
+                            running: visible
+                            implicitWidth: 20
+                            implicitHeight: 20
+                        }
+                    }
+                    background: null
+                    Menu {
+                        id: switchMenu
+                        y: switcher.height
+                        Repeater {
+                            model: root.viewModel.resumes
+                            MenuItem {
+                                id: switchEntry
+                                required property var modelData
+                                text: switchEntry.modelData.title
+                                checkable: true
+                                checked: switchEntry.modelData.current
+                                onTriggered: root.viewModel.switchResume(switchEntry.modelData.id)
+                            }
+                        }
+                    }
+                }
+                ToolButton {
+                    objectName: "historyButton"
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    enabled: root.viewModel.analysis !== null && root.viewModel.analysis.attemptCount > 0
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: qsTr("Analysis history") + " (" + (root.viewModel.analysis ? root.viewModel.analysis.attemptCount : 0) + ")"
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Analysis history")
+                    contentItem: Item {
+                        AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "history"; color: AppTheme.secondaryText }
+                    }
+                    onClicked: root.openHistory()
+                }
+                AppButton {
+                    objectName: "startInterview"
+                    label: qsTr("Interview with this resume")
+                    iconName: "play"
+                    dense: true
+                    loading: root.viewModel.starting
+                    onClicked: root.viewModel.startInterview()
+                }
+                ToolButton {
+                    objectName: "closeDetail"
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: qsTr("Close")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Close")
+                    contentItem: Item {
+                        AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "close"; color: AppTheme.secondaryText }
+                    }
+                    onClicked: root.viewModel.close()
+                }
+            }
+
+            // ---- narrow app bar ----
+            GlobalAppBar {
+                visible: !root.expanded
+                Layout.fillWidth: true
+                title: root.viewModel.title
+                showBack: true
+                onBackRequested: root.viewModel.close()
+                actions: [
+                    ToolButton {
+                        objectName: "compactHistoryButton"
+                        width: 40
+                        height: 40
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: qsTr("Analysis history")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Analysis history")
+                        contentItem: Item {
+                            AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "history"; color: AppTheme.ink }
+                        }
+                        onClicked: root.openHistory()
+                    },
+                    ToolButton {
+                        objectName: "compactStartInterview"
+                        width: 40
+                        height: 40
+                        enabled: !root.viewModel.starting
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: qsTr("Interview with this resume")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Interview with this resume")
+                        contentItem: Item {
+                            AppIcon { visible: !root.viewModel.starting; anchors.centerIn: parent; width: 16; height: 16; name: "play"; color: AppTheme.ink }
+                            BusyIndicator { visible: root.viewModel.starting; running: visible; anchors.centerIn: parent; width: 20; height: 20 }
+                        }
+                        onClicked: root.viewModel.startInterview()
+                    }
+                ]
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.border }
+
+            Text {
+                objectName: "unreadableResume"
+                visible: root.viewModel.loaded && !root.viewModel.hasResume
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: qsTr("Could not parse resume data")
+                font: AppTheme.font(15)
+                color: AppTheme.secondaryText
+            }
+            BusyIndicator {
+                visible: !root.viewModel.loaded
+                running: visible
+                Layout.alignment: Qt.AlignCenter
+                Layout.fillHeight: true
+            }
+
+            ResumeWorkspaceBody {
+                visible: root.viewModel.hasResume
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                selectedTab: root.viewModel.selectedTab
+                analysisStatusLabel: root.viewModel.analysisStatusLabel
+                onTabChanged: (tab) => root.viewModel.selectedTab = tab
+                contentView: [
+                    ResumeView {
+                        anchors.fill: parent
+                        editor: root.viewModel.editor
+                        router: root.router
+                        expanded: root.expanded
+                    }
+                ]
+                analysisView: [
+                    ResumeAnalysisWorkspaceView {
+                        anchors.fill: parent
+                        viewModel: root.viewModel.analysis
+                        compact: !root.expanded
+                        starting: root.viewModel.starting
+                        onStartInterviewRequested: root.viewModel.startInterview()
+                    }
+                ]
+            }
+        }
+    }
+
+    // While closing or switching, nothing reaches the sheet.
+    Rectangle {
+        objectName: "resume-detail-busy-overlay"
+        anchors.fill: sheet
+        visible: root.viewModel.closing || root.viewModel.switching
+        color: Qt.rgba(1, 1, 1, 0.4)
+        MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
+        BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+    }
+
+    ResumeSaveGateDialog { gate: root.viewModel.resumeViewModel.saveGate }
+}

@@ -1,0 +1,91 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrova
+
+// Two tabs over both contents, the resume and its analysis; the hidden one stays built,
+// so neither loses its scroll position or working copy.
+ColumnLayout {
+    id: root
+    property int selectedTab: ResumeDetailViewModel.Content
+    property string analysisStatusLabel: ""
+    property alias contentView: contentHolder.data
+    property alias analysisView: analysisHolder.data
+    signal tabChanged(int tab)
+
+    spacing: 0
+
+    RowLayout {
+        objectName: "workspaceTabs"
+        Layout.fillWidth: true
+        spacing: 0
+        Accessible.role: Accessible.PageTabList
+        Repeater {
+            model: [
+                { tab: ResumeDetailViewModel.Content, name: "resume-workspace-content-tab", label: qsTr("Resume") },
+                { tab: ResumeDetailViewModel.Analysis, name: "resume-workspace-analysis-tab",
+                  label: root.analysisStatusLabel !== "" ? qsTr("Interviewer view") + " \u00b7 " + root.analysisStatusLabel
+                                                         : qsTr("Interviewer view") }
+            ]
+            delegate: AbstractButton {
+                id: tabButton
+                required property var modelData
+                readonly property bool selected: root.selectedTab === tabButton.modelData.tab
+                objectName: tabButton.modelData.name
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitHeight: 52
+                focusPolicy: Qt.StrongFocus
+                text: tabButton.modelData.label
+                checkable: false
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+                Accessible.selected: selected
+                onClicked: root.tabChanged(tabButton.modelData.tab)
+                contentItem: Text {
+                    text: tabButton.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: AppTheme.font(15, tabButton.selected ? 700 : 500)
+                    color: tabButton.selected ? AppTheme.ink : AppTheme.mutedText
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
+                background: Item {
+                    Rectangle {
+                        visible: tabButton.selected
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 2
+                        color: AppTheme.accent
+                    }
+                    Rectangle {
+                        visible: tabButton.visualFocus
+                        anchors.fill: parent
+                        color: "transparent"
+                        border.width: 2
+                        border.color: AppTheme.accent
+                    }
+                }
+            }
+        }
+    }
+    Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.border }
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Item {
+            id: contentHolder
+            objectName: "workspaceContent"
+            anchors.fill: parent
+            visible: root.selectedTab === ResumeDetailViewModel.Content
+        }
+        Item {
+            id: analysisHolder
+            objectName: "workspaceAnalysis"
+            anchors.fill: parent
+            visible: root.selectedTab !== ResumeDetailViewModel.Content
+        }
+    }
+}

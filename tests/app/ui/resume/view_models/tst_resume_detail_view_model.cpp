@@ -1,0 +1,79 @@
+#include "resume_routes.h"
+#include "stand_in_interview_repository.h"
+#include "ui/resume/view_models/resume_detail_view_model.h"
+
+#include "coro_wait.h"
+#include "test_environment.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using testsupport::awaitTask;
+
+// Switching the detail to another resume against the stand-in service: the save gate
+// decides, a refused gate keeps the resume and its queued edit.
+class TestResumeDetailViewModel : public QObject {
+    Q_OBJECT
+
+    static Thread thread(const char *id, const char *name)
+    {
+        Resume resume;
+        resume.personalInfo.name = QString::fromUtf8(name);
+        return Thread{QString::fromUtf8(id), QString::fromUtf8(name), QDateTime::currentDateTimeUtc(), {}, resume};
+    }
+
+private slots:
+    void switchWaitsForTheGate()
+    {
+        StandInInterviewRepository s;
+        ResumeRoutesState &state = resumeRoutesState(s.fixture.service());
+        const QJsonObject doc{{QStringLiteral("personal_info"), QJsonObject{{QStringLiteral("name"), QStringLiteral("B")}}}};
+        state.records = {{101, QStringLiteral("A"), 1'700'000'000'000, QJsonObject{{QStringLiteral("personal_info"), QJsonObject{}}}},
+                         {102, QStringLiteral("B"), 1'700'000'000'000, doc}};
+        ResumeViewModel resumes(&s.repository);
+        ResumeDetailViewModel::Options options;
+        options.thread = thread("101", "A");
+        options.resumes = {thread("101", "A"), thread("102", "B")};
+        options.initialTab = ResumeDetailViewModel::Analysis;
+        options.initialTopicIndex = 3;
+        ResumeDetailViewModel detail(&resumes, options, &s.repository);
+        QVERIFY(detail.canSwitch());
+
+        state.failingPatches = 1;
+        detail.editor()->applyPersonalInfo({QString(), QStringLiteral("edited")});
+        QTRY_COMPARE(resumes.saveStatusFor(QStringLiteral("101")), ResumeViewModel::SaveStatus::error);
+
+        // The resume already shown: nothing happens, no question.
+        awaitTask(detail.switchTask(QStringLiteral("101")));
+        QVERIFY(!resumes.saveGate()->prompting());
+
+        // Refused: the same resume, the edit still queued.
+        auto refused = detail.switchTask(QStringLiteral("102"));
+        QTRY_VERIFY(resumes.saveGate()->prompting());
+        QVERIFY(detail.switching());
+        detail.close(); // a close while switching does nothing
+        QVERIFY(!detail.closing());
+        resumes.saveGate()->cancel();
+        awaitTask(std::move(refused));
+        QCOMPARE(detail.threadId(), QStringLiteral("101"));
+        QVERIFY(!detail.switching());
+        QVERIFY(resumes.hasPendingResumeSave(QStringLiteral("101")));
+
+        // Retried: saved, then the other resume shows on the same tab, without the topic.
+        QSignalSpy threadChanged(&detail, &ResumeDetailViewModel::threadChanged);
+        auto retried = detail.switchTask(QStringLiteral("102"));
+        QTRY_VERIFY(resumes.saveGate()->prompting());
+        resumes.saveGate()->retry();
+        awaitTask(std::move(retried));
+        QCOMPARE(detail.threadId(), QStringLiteral("102"));
+        QCOMPARE(detail.editor()->workingCopy().personalInfo.name, QStringLiteral("B"));
+        QCOMPARE(detail.selectedTab(), int(ResumeDetailViewModel::Analysis));
+        QVERIFY(!detail.topicIndex());
+        QCOMPARE(threadChanged.count(), 1);
+        QVERIFY(!resumes.hasPendingResumeSave(QStringLiteral("101")));
+        QVERIFY(!detail.switching());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestResumeDetailViewModel)
+#include "tst_resume_detail_view_model.moc"

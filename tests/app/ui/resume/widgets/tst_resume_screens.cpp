@@ -1,0 +1,350 @@
+#include "resume_routes.h"
+#include "ui/app_scene.h"
+#include "ui/resume/view_models/resume_detail_view_model.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+// The resume detail, its view and its section editors as a signed-in user meets them,
+// against the local stand-in of the service: narrow windows edit on pages, wide ones in
+// dialogs, and every applied edit is saved once.
+namespace {
+
+constexpr qint64 kResumeId = 101;
+
+QJsonObject sampleResume()
+{
+    const QByteArray json = R"({
+        "metadata": {"personal_info_section_title": "Contact", "professional_experience_section_title": "Work",
+                     "education_section_title": "School", "projects_section_title": "Builds"},
+        "personal_info": {"avatar": "", "name": "Lin Wei", "phone": "138 0000 0000", "email": "lin@example.com",
+                          "other": "Shanghai"},
+        "professional_experience": [{"company": "Acme Robotics", "position": "Senior Engineer",
+                                     "duration": "2020 - 2024", "location": "Shanghai",
+                                     "description": "Led the motion planning team of six."}],
+        "education": [{"institution": "Tongji University", "location": "Shanghai",
+                       "degree_program": "BSc Computer Science", "duration": "2014 - 2018", "description": ""}],
+        "projects": [{"name": "Path planner", "description": "A planner for warehouse robots.",
+                      "duration": "2022", "role": "Lead", "location": ""}],
+        "custom_sections": [{"section_title": "Awards", "section_content": "Same"},
+                            {"section_title": "Awards", "section_content": "Same"}]
+    })";
+    return QJsonDocument::fromJson(json).object();
+}
+
+struct ResumeScene {
+    AppScene app;
+    explicit ResumeScene(int width, const QString &language = QStringLiteral("en"))
+        : app(QSize(width, 900), language)
+    {
+        ResumeRoutesState &state = resumeRoutesState(app.stub());
+        state.records = {{kResumeId, QStringLiteral("Backend resume"), 1'700'000'000'000, sampleResume()}};
+    }
+    bool open()
+    {
+        if (!app.start() || !app.signIn()) {
+            qWarning() << "not signed in; at" << app.location();
+            return false;
+        }
+        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000)) {
+            qWarning() << "not at home; at" << app.location();
+            return false;
+        }
+        app.mainApp->router()->push(QStringLiteral("/resumes/detail?id=%1").arg(kResumeId));
+        return QTest::qWaitFor([&] { return app.item(QStringLiteral("compactName"))
+                                            || app.item(QStringLiteral("expandedName")); },
+                               5000);
+    }
+    int patches()
+    {
+        int count = 0;
+        for (const auto &request : app.service.service().requests())
+            count += request.method == "PATCH";
+        return count;
+    }
+    QJsonObject stored() { return resumeRoutesState(app.stub()).records.first().resume.toObject(); }
+    ResumeDetailViewModel *detail()
+    {
+        QQuickItem *screen = app.item(QStringLiteral("resumeDisplayScreen"));
+        return screen ? screen->property("viewModel").value<ResumeDetailViewModel *>() : nullptr;
+    }
+    // Appends to the named field's text, as typed, inside `scope` (or anywhere).
+    bool typeInto(const QString &field, const QString &text, QQuickItem *scope = nullptr)
+    {
+        if (!QTest::qWaitFor([&] { return find(field, scope) != nullptr; }, 5000))
+            return false;
+        QQuickItem *input = find(field, scope)->findChild<QQuickItem *>(QStringLiteral("editorInput"));
+        if (!input)
+            return false;
+        app.click(input);
+        input->setProperty("cursorPosition", input->property("length"));
+        app.keys(text);
+        return true;
+    }
+    QQuickItem *find(const QString &name, QQuickItem *scope = nullptr) const
+    {
+        return scope ? AppScene::find(scope, name) : app.item(name);
+    }
+    bool shows(const QString &name)
+    {
+        return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000);
+    }
+    bool gone(const QString &name)
+    {
+        return QTest::qWaitFor([&] { return app.item(name) == nullptr; }, 5000);
+    }
+};
+
+QString at(const QJsonObject &resume, const QString &path)
+{
+    QJsonValue value = resume;
+    for (const QString &step : path.split(QLatin1Char('/'))) {
+        bool isIndex = false;
+        const int index = step.toInt(&isIndex);
+        value = isIndex ? value.toArray().at(index) : value.toObject().value(step);
+    }
+    return value.toString();
+}
+
+} // namespace
+
+class TestResumeScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+    }
+
+    // Every section, in both layouts: open its editor, type, save; one save reaches the
+    // service with exactly that change.
+    void everySectionSavesOnce_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("sectionId");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QList<int> widths{900, 1300};
+        for (int width : widths) {
+            const QByteArray layout = width < 980 ? "page" : "dialog";
+            QTest::newRow(layout + " contact") << width << "personal-info" << "field_name" << "personal_info/name"
+                                               << "Lin WeiZ";
+            QTest::newRow(layout + " experience") << width << "experience" << "field_company"
+                                                  << "professional_experience/0/company" << "Acme RoboticsZ";
+            QTest::newRow(layout + " education") << width << "education" << "field_degreeProgram"
+                                                 << "education/0/degree_program" << "BSc Computer ScienceZ";
+            QTest::newRow(layout + " projects") << width << "projects" << "field_role" << "projects/0/role" << "LeadZ";
+            QTest::newRow(layout + " second of two equal customs")
+                << width << "custom-1" << "field_sectionContent" << "custom_sections/1/section_content" << "SameZ";
+            QTest::newRow(layout + " new custom") << width << "custom-new" << "field_sectionTitle"
+                                                  << "custom_sections/2/section_title" << "Z";
+        }
+    }
+    void everySectionSavesOnce()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, sectionId);
+        QFETCH(QString, field);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        ResumeScene s(width);
+        QVERIFY(s.open());
+        const bool pages = width < 980;
+        const QString opener = sectionId == QLatin1String("custom-new")
+            ? (pages ? QStringLiteral("addCustomSection") : QStringLiteral("navAddCustomSection"))
+            : pages && sectionId == QLatin1String("personal-info") ? QStringLiteral("compactCard_personal-info")
+            : (pages ? QStringLiteral("compactEdit_") : QStringLiteral("expandedEdit_")) + sectionId;
+        QVERIFY(s.app.clickNamed(opener));
+        QVERIFY(s.shows(pages ? QStringLiteral("editorSave") : QStringLiteral("dialogSave")));
+        QVERIFY(s.typeInto(field, QStringLiteral("Z")));
+        QCOMPARE(s.patches(), 0); // nothing is saved while typing
+        QVERIFY(s.app.clickNamed(pages ? QStringLiteral("editorSave") : QStringLiteral("dialogSave")));
+        QTRY_COMPARE(s.patches(), 1);
+        QTRY_COMPARE(at(s.stored(), path), expected);
+        QVERIFY(s.gone(QStringLiteral("editorSave")));
+        QVERIFY(s.gone(QStringLiteral("dialogSave")));
+        QTest::qWait(200);
+        QCOMPARE(s.patches(), 1);
+        // The other custom section of the equal pair is untouched.
+        QCOMPARE(at(s.stored(), QStringLiteral("custom_sections/0/section_content")), QStringLiteral("Same"));
+    }
+
+    // The list dialog's fields always show the selected entry, also after typing; Save
+    // hands back the whole list, blank entries included.
+    void dialogFieldsFollowTheSelection()
+    {
+        ResumeScene s(1300);
+        QVERIFY(s.open());
+        QVERIFY(s.app.clickNamed(QStringLiteral("expandedEdit_experience")));
+        QVERIFY(s.typeInto(QStringLiteral("field_location"), QStringLiteral("X")));
+        auto shown = [&](const char *field) {
+            QQuickItem *box = s.app.item(QString::fromLatin1(field));
+            QQuickItem *input = box ? box->findChild<QQuickItem *>(QStringLiteral("editorInput")) : nullptr;
+            return input ? input->property("text").toString() : QStringLiteral("<none>");
+        };
+        QVERIFY(s.app.clickNamed(QStringLiteral("dialogAdd")));
+        QTRY_COMPARE(shown("field_location"), QString());
+        QCOMPARE(shown("field_company"), QString());
+        QVERIFY(s.app.clickNamed(QStringLiteral("dialogEntry_0")));
+        QTRY_COMPARE(shown("field_location"), QStringLiteral("ShanghaiX"));
+        QCOMPARE(shown("field_company"), QStringLiteral("Acme Robotics"));
+        QVERIFY(s.app.clickNamed(QStringLiteral("dialogSave")));
+        QTRY_COMPARE(s.patches(), 1);
+        QTRY_COMPARE(s.stored().value(QStringLiteral("professional_experience")).toArray().size(), 2);
+        QCOMPARE(at(s.stored(), QStringLiteral("professional_experience/0/location")), QStringLiteral("ShanghaiX"));
+        QCOMPARE(at(s.stored(), QStringLiteral("professional_experience/1/company")), QString());
+    }
+
+    // Going back: a caret placed in the contact or custom editor asks first, in a list
+    // editor it does not; Discard drops the edit.
+    void leavePrompts_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("contact") << "compactCard_personal-info" << "field_email" << true;
+        QTest::newRow("custom") << "compactEdit_custom-0" << "field_sectionContent" << true;
+        QTest::newRow("experience") << "compactEdit_experience" << "field_location" << false;
+    }
+    void leavePrompts()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, field);
+        QFETCH(bool, asks);
+        ResumeScene s(900);
+        QVERIFY(s.open());
+        QVERIFY(s.app.clickNamed(opener));
+        QVERIFY(s.shows(QStringLiteral("editorSave")));
+        QVERIFY(s.typeInto(field, QString())); // the caret only
+        QVERIFY(s.app.clickNamed(QStringLiteral("appBarBack")));
+        if (asks) {
+            QVERIFY(s.shows(QStringLiteral("leavePromptTitle")));
+            QCOMPARE(s.app.item(QStringLiteral("leavePromptTitle"))->property("text").toString(),
+                     QStringLiteral("Save changes"));
+            QVERIFY(s.app.clickNamed(QStringLiteral("leavePromptDiscard")));
+        }
+        QVERIFY(s.gone(QStringLiteral("editorSave")));
+        QVERIFY(s.shows(QStringLiteral("resumeView")));
+        QTest::qWait(200);
+        QCOMPARE(s.patches(), 0);
+    }
+
+    // A failing save: leaving, closing, switching and starting wait for the gate, which
+    // shows its texts; Cancel keeps the detail with the edit queued, Retry saves and goes.
+    void saveGate_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("page back") << 900 << "appBarBack";
+        QTest::newRow("page start") << 900 << "compactStartInterview";
+        QTest::newRow("sheet close") << 1300 << "closeDetail";
+        QTest::newRow("sheet escape") << 1300 << "escape";
+        QTest::newRow("sheet start") << 1300 << "startInterview";
+    }
+    void saveGate()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, leave);
+        ResumeScene s(width);
+        QVERIFY(s.open());
+        resumeRoutesState(s.app.stub()).failingPatches = 1;
+        const bool pages = width < 980;
+        QVERIFY(s.app.clickNamed(pages ? QStringLiteral("compactEdit_projects") : QStringLiteral("expandedEdit_projects")));
+        QVERIFY(s.typeInto(QStringLiteral("field_name"), QStringLiteral("X")));
+        QVERIFY(s.app.clickNamed(pages ? QStringLiteral("editorSave") : QStringLiteral("dialogSave")));
+        QTRY_COMPARE(s.patches(), 1);
+        QVERIFY(s.gone(QStringLiteral("editorSave")));
+        QVERIFY(s.gone(QStringLiteral("dialogSave")));
+        ResumeViewModel *resumes = s.detail()->resumeViewModel();
+        const QString id = QString::number(kResumeId);
+        QTRY_COMPARE(resumes->saveStatusFor(id), ResumeViewModel::SaveStatus::error);
+
+        auto tryLeave = [&] {
+            if (leave == QLatin1String("escape")) {
+                s.app.item(QStringLiteral("resumeDisplayScreen"))->forceActiveFocus();
+                QTest::keyClick(&s.app.window, Qt::Key_Escape);
+                return true;
+            }
+            return s.app.clickNamed(leave);
+        };
+        QVERIFY(tryLeave());
+        QVERIFY(s.shows(QStringLiteral("saveGateTitle")));
+        QCOMPARE(s.app.item(QStringLiteral("saveGateTitle"))->property("text").toString(),
+                 QStringLiteral("Your latest changes are not saved"));
+        QCOMPARE(s.app.item(QStringLiteral("saveGateMessage"))->property("text").toString(),
+                 QStringLiteral("Retry saving before analysis so the report includes your latest edits."));
+        QVERIFY(s.app.clickNamed(QStringLiteral("saveGateCancel")));
+        QVERIFY(s.gone(QStringLiteral("saveGateTitle")));
+        QTest::qWait(200);
+        QVERIFY(s.app.item(QStringLiteral("resumeDisplayScreen")));
+        QCOMPARE(s.patches(), 1);
+        QVERIFY(resumes->hasPendingResumeSave(id));
+        QVERIFY(!s.detail()->closing() && !s.detail()->starting());
+
+        QVERIFY(tryLeave());
+        QVERIFY(s.app.clickNamed(QStringLiteral("saveGateRetry")));
+        QTRY_COMPARE(s.patches(), 2);
+        QTRY_COMPARE(at(s.stored(), QStringLiteral("projects/0/name")), QStringLiteral("Path plannerX"));
+        QVERIFY(s.gone(QStringLiteral("resumeDisplayScreen")));
+        if (leave.contains(QLatin1String("tart")))
+            QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
+    }
+
+    void sheetWidth_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("1000") << 1000 << 720;
+        QTest::newRow("1300") << 1300 << 806;
+        QTest::newRow("1600") << 1600 << 900;
+    }
+    void sheetWidth()
+    {
+        QFETCH(int, window);
+        QFETCH(int, sheet);
+        ResumeScene s(window);
+        QVERIFY(s.open());
+        QCOMPARE(qRound(s.app.item(QStringLiteral("resumeDetailSheet"))->width()), sheet);
+    }
+
+    // Pictures of the detail and two editors in both languages, for a person to look at.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("zh") << "zh";
+    }
+    void pictures()
+    {
+        QFETCH(QString, language);
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("resume_pictures"));
+        QDir().mkpath(dir);
+        {
+            ResumeScene s(1300, language);
+            QVERIFY(s.open());
+            QTest::qWait(300);
+            QVERIFY(s.app.picture().save(dir + QStringLiteral("/detail-wide-%1.png").arg(language)));
+            QVERIFY(s.app.clickNamed(QStringLiteral("expandedEdit_experience")));
+            QVERIFY(s.shows(QStringLiteral("dialogSave")));
+            QTest::qWait(400);
+            QVERIFY(s.app.picture().save(dir + QStringLiteral("/experience-dialog-%1.png").arg(language)));
+        }
+        {
+            ResumeScene s(900, language);
+            QVERIFY(s.open());
+            QTest::qWait(300);
+            QVERIFY(s.app.picture().save(dir + QStringLiteral("/detail-narrow-%1.png").arg(language)));
+            QVERIFY(s.app.clickNamed(QStringLiteral("compactCard_personal-info")));
+            QVERIFY(s.shows(QStringLiteral("editorSave")));
+            QTest::qWait(400);
+            QVERIFY(s.app.picture().save(dir + QStringLiteral("/contact-page-%1.png").arg(language)));
+        }
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TestResumeScreens)
+#include "tst_resume_screens.moc"
