@@ -22,7 +22,6 @@ Item {
         showClose: false
         barrierDismissible: false
         closePolicy: Popup.NoAutoClose
-        property int chosen: -1
         onFinished: result => {
             if (result !== undefined) {
                 feedbackDialog.rating = result
