@@ -91,7 +91,7 @@ private slots:
         player.closeWriteChannel();
 
         QVERIFY(app.clickNamed(QStringLiteral("startInterview")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("soundCheck")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("sourceSystem")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("sourceSystem"))
                                      && AppScene::find(app.item(QStringLiteral("sourceSystem")), QStringLiteral("sourceHeard")),
                                  10000);
@@ -115,12 +115,10 @@ private slots:
             }(),
             15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("answerArea")), 15000);
-        auto *home = app.item(QStringLiteral("interviewHomeScreen"));
-        Q_UNUSED(home);
         shot(app, QStringLiteral("3-live"));
 
-        // End it and come back to the home.
-        QVERIFY(app.clickNamed(QStringLiteral("desktopEnd")));
+        // Leaving a live interview asks to end it; confirmed, it ends and the home is back.
+        QVERIFY(app.clickNamed(QStringLiteral("desktopBack")));
         QVERIFY(app.clickNamed(QStringLiteral("endDialogConfirm")));
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("interviewHomeScreen")), 10000);

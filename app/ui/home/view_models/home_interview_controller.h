@@ -105,6 +105,9 @@ private:
     void notifyGuarded();
 
     Services m_services;
+    // The app-wide signals may go before a page's controller when the app shuts down.
+    QPointer<QObject> m_pointsSignal;
+    QPointer<QObject> m_handoffSignal;
     QPointer<HomeCopilotSession> m_copilot;
     bool m_desktop = true;
     bool m_disposed = false;

@@ -7,6 +7,8 @@
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "utils/detach.h"
 
+#include <QGuiApplication>
+
 HomeInterviewPresenter::HomeInterviewPresenter(HomeInterviewController *controller, CopilotViewModel *copilot,
                                                LikelyQuestionsViewModel *questions, QObject *parent)
     : QObject(parent), m_controller(controller), m_copilot(copilot), m_questions(questions)
@@ -20,6 +22,12 @@ HomeInterviewPresenter::HomeInterviewPresenter(HomeInterviewController *controll
     }
     if (questions)
         connect(questions, &LikelyQuestionsViewModel::changed, this, &HomeInterviewPresenter::changed);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (m_watchPermissions && state == Qt::ApplicationActive)
+                checkPermissions();
+        });
+    }
 }
 
 bool HomeInterviewPresenter::desktop() const { return m_controller && m_controller->isDesktop(); }

@@ -130,6 +130,8 @@ public:
     // False when the host did not grant it (the guide then opens the system settings).
     Q_INVOKABLE void requestMicrophone();
     Q_INVOKABLE void checkPermissions();
+    // While on (the permission guide is open), a return to the foreground checks again.
+    Q_INVOKABLE void setPermissionWatch(bool on) { m_watchPermissions = on; }
     Q_INVOKABLE void startSoundCheck();
 
 signals:
@@ -141,4 +143,5 @@ private:
     QPointer<HomeInterviewController> m_controller;
     QPointer<CopilotViewModel> m_copilot;
     QPointer<LikelyQuestionsViewModel> m_questions;
+    bool m_watchPermissions = false;
 };

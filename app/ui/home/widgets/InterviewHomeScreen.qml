@@ -82,9 +82,9 @@ Rectangle {
                     text: root.presenter.balanceText
                     Accessible.name: root.presenter.balanceText
                     background: Rectangle { radius: 18; color: "white"; border.width: 1; border.color: AppTheme.border }
-                    contentItem: Row {
+                    Row {
                         id: pillRow
-                        leftPadding: 12
+                        anchors.centerIn: parent
                         spacing: 4
                         AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; name: "bolt"; color: AppTheme.accent }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: root.presenter.balanceText; font: AppTheme.font(14, 600); color: AppTheme.ink }

@@ -30,75 +30,27 @@ AdaptiveAppDialog {
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
         }
-        Repeater {
-            model: root.advanced ? ["system", "microphone"] : ["microphone"]
-            delegate: Rectangle {
-                id: source
-                required property string modelData
-                readonly property bool system: source.modelData === "system"
-                readonly property bool heard: source.system ? root.presenter.systemHeard : root.presenter.microphoneHeard
-                objectName: source.system ? "sourceSystem" : "sourceMicrophone"
-                width: parent.width
-                height: sourceColumn.implicitHeight + 28
-                radius: 12
-                border.width: 1
-                border.color: AppTheme.border
-                Column {
-                    id: sourceColumn
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    spacing: 8
-                    Item {
-                        width: parent.width
-                        height: 24
-                        Row {
-                            spacing: 8
-                            AppIcon { width: 20; height: 20; name: source.system ? "volume" : "mic"; color: AppTheme.accent }
-                            Text {
-                                text: source.system ? qsTr("Computer sound (interviewer)")
-                                                    : root.advanced ? qsTr("Microphone (you)") : qsTr("Microphone")
-                                font: AppTheme.font(15, 600)
-                                color: AppTheme.ink
-                            }
-                        }
-                        Row {
-                            objectName: "sourceHeard"
-                            anchors.right: parent.right
-                            visible: source.heard
-                            spacing: 4
-                            AppIcon { width: 18; height: 18; name: "check_circle"; color: "#2e9d5b" }
-                            Text { text: qsTr("Heard"); font: AppTheme.font(13, 600); color: "#2e9d5b" }
-                        }
-                        Row {
-                            objectName: "sourceWaiting"
-                            anchors.right: parent.right
-                            visible: !source.heard
-                            spacing: 6
-                            BusyIndicator { width: 16; height: 16; running: root.opened && !source.heard }
-                            Text { text: qsTr("Waiting for sound"); font: AppTheme.font(13); color: AppTheme.mutedText }
-                        }
-                    }
-                    ScrollingLevelMeter {
-                        objectName: "sourceMeter"
-                        width: parent.width
-                        height: 22
-                        bars: 24
-                        centred: false
-                        level: source.system ? root.presenter.systemLevel : root.presenter.microphoneLevel
-                        Accessible.ignored: true
-                    }
-                    Text {
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        text: source.system ? qsTr("Have the other side say something in the meeting app, or play any video")
-                              : root.advanced ? qsTr("Say something into the microphone")
-                              : qsTr("Have the other side say something, or play any video on the interview device")
-                        font: AppTheme.font(12)
-                        color: AppTheme.secondaryText
-                    }
-                }
-            }
+        SourceCard {
+            objectName: "sourceSystem"
+            visible: root.advanced
+            width: parent.width
+            iconName: "volume"
+            title: qsTr("Computer sound (interviewer)")
+            hint: qsTr("Have the other side say something in the meeting app, or play any video")
+            heard: root.presenter.systemHeard
+            level: root.presenter.systemLevel
+            running: root.opened
+        }
+        SourceCard {
+            objectName: "sourceMicrophone"
+            width: parent.width
+            iconName: "mic"
+            title: root.advanced ? qsTr("Microphone (you)") : qsTr("Microphone")
+            hint: root.advanced ? qsTr("Say something into the microphone")
+                                : qsTr("Have the other side say something, or play any video on the interview device")
+            heard: root.presenter.microphoneHeard
+            level: root.presenter.microphoneLevel
+            running: root.opened
         }
         Text {
             objectName: "soundCheckError"

@@ -61,8 +61,9 @@ Item {
         implicitHeight: actionText.implicitHeight + 8
         text: root.action
         Accessible.name: root.label + " " + root.action
-        contentItem: Text {
+        Text {
             id: actionText
+            anchors.centerIn: parent
             text: root.action
             font: AppTheme.font(14, 600)
             color: AppTheme.accent

@@ -36,50 +36,21 @@ AppCard {
             objectName: "modeSwitch"
             width: parent.width
             spacing: 6
-            Repeater {
-                model: [
-                    { mode: 0, label: qsTr("Advanced mode"), icon: "dashboard" },
-                    { mode: 1, label: qsTr("Automatic mode"), icon: "mic" }
-                ]
-                delegate: AbstractButton {
-                    id: segment
-                    required property var modelData
-                    readonly property bool current: root.interview.mode === segment.modelData.mode
-                    objectName: segment.modelData.mode === 0 ? "modeAdvanced" : "modeAutomatic"
-                    width: (modeSwitch.width - modeSwitch.spacing) / 2
-                    height: 44
-                    text: segment.modelData.label
-                    checkable: false
-                    Accessible.role: Accessible.Button
-                    Accessible.name: segment.modelData.label
-                    Accessible.checked: segment.current
-                    Accessible.checkable: true
-                    background: Rectangle {
-                        radius: 10
-                        color: segment.current ? Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.12)
-                                               : AppTheme.lightFill
-                        border.width: segment.current ? 1 : 0
-                        border.color: AppTheme.accent
-                    }
-                    contentItem: Row {
-                        spacing: 6
-                        leftPadding: (segment.width - implicitWidth) / 2
-                        AppIcon {
-                            width: 18; height: 18
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: segment.modelData.icon
-                            color: segment.current ? AppTheme.accent : AppTheme.secondaryText
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: segment.modelData.label
-                            font: AppTheme.font(14, segment.current ? 700 : 500)
-                            color: segment.current ? AppTheme.accent : AppTheme.secondaryText
-                        }
-                    }
-                    onClicked: if (!segment.current) root.interview.selectMode(segment.modelData.mode)
-                    Accessible.onPressAction: if (!segment.current) root.interview.selectMode(segment.modelData.mode)
-                }
+            ChoiceSegment {
+                objectName: "modeAdvanced"
+                width: (modeSwitch.width - modeSwitch.spacing) / 2
+                label: qsTr("Advanced mode")
+                iconName: "dashboard"
+                current: root.interview.mode === 0
+                onPicked: root.interview.selectMode(0)
+            }
+            ChoiceSegment {
+                objectName: "modeAutomatic"
+                width: (modeSwitch.width - modeSwitch.spacing) / 2
+                label: qsTr("Automatic mode")
+                iconName: "mic"
+                current: root.interview.mode === 1
+                onPicked: root.interview.selectMode(1)
             }
         }
 
@@ -93,50 +64,19 @@ AppCard {
                 font: AppTheme.font(13)
                 color: AppTheme.secondaryText
             }
-            Repeater {
-                model: [
-                    { surface: 0, label: qsTr("This computer") },
-                    { surface: 1, label: qsTr("My phone (relayed)") }
-                ]
-                delegate: AbstractButton {
-                    id: pill
-                    required property var modelData
-                    readonly property bool current: root.interview.answerSurface === pill.modelData.surface
-                    objectName: pill.modelData.surface === 0 ? "surfaceComputer" : "surfacePhone"
-                    implicitWidth: pillRow.implicitWidth + 24
-                    implicitHeight: 32
-                    text: pill.modelData.label
-                    Accessible.role: Accessible.Button
-                    Accessible.name: pill.modelData.label
-                    Accessible.checked: pill.current
-                    Accessible.checkable: true
-                    background: Rectangle {
-                        radius: 16
-                        color: pill.current ? Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.12) : "white"
-                        border.width: 1
-                        border.color: pill.current ? AppTheme.accent : AppTheme.border
-                    }
-                    contentItem: Row {
-                        id: pillRow
-                        spacing: 4
-                        leftPadding: 12
-                        AppIcon {
-                            visible: pill.current
-                            width: 16; height: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "check"
-                            color: AppTheme.accent
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: pill.modelData.label
-                            font: AppTheme.font(13, pill.current ? 600 : 400)
-                            color: pill.current ? AppTheme.accent : AppTheme.ink
-                        }
-                    }
-                    onClicked: if (!pill.current) root.interview.selectAnswerSurface(pill.modelData.surface)
-                    Accessible.onPressAction: if (!pill.current) root.interview.selectAnswerSurface(pill.modelData.surface)
-                }
+            ChoiceSegment {
+                objectName: "surfaceComputer"
+                pill: true
+                label: qsTr("This computer")
+                current: root.interview.answerSurface === 0
+                onPicked: root.interview.selectAnswerSurface(0)
+            }
+            ChoiceSegment {
+                objectName: "surfacePhone"
+                pill: true
+                label: qsTr("My phone (relayed)")
+                current: root.interview.answerSurface === 1
+                onPicked: root.interview.selectAnswerSurface(1)
             }
         }
 
@@ -281,8 +221,9 @@ AppCard {
                 text: retryText.text
                 Accessible.name: retryText.text
                 background: null
-                contentItem: Text {
+                Text {
                     id: retryText
+                    anchors.centerIn: parent
                     text: qsTr("Interview settings could not be read. Tap here to try again")
                     font: AppTheme.font(13, 600)
                     color: AppTheme.accent
@@ -299,8 +240,9 @@ AppCard {
                 text: mockText.text
                 Accessible.name: mockText.text
                 background: null
-                contentItem: Text {
+                Text {
                     id: mockText
+                    anchors.centerIn: parent
                     text: root.compact ? qsTr("Practice first ›")
                                        : qsTr("Practice first · the AI interviewer asks you for this job ›")
                     font: AppTheme.font(13, 500)

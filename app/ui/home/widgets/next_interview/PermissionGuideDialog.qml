@@ -25,13 +25,8 @@ AdaptiveAppDialog {
         running: root.opened
         onTriggered: root.presenter.checkPermissions()
     }
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (root.opened && Qt.application.state === Qt.ApplicationActive)
-                root.presenter.checkPermissions()
-        }
-    }
+    onOpened: root.presenter.setPermissionWatch(true)
+    onClosed: root.presenter.setPermissionWatch(false)
     Connections {
         target: root.presenter
         // The privacy pane of another desktop has no counterpart here: the request is all.
@@ -47,62 +42,26 @@ AdaptiveAppDialog {
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
         }
-        Repeater {
-            model: root.presenter.captureAdvanced ? ["screen", "microphone"] : ["microphone"]
-            delegate: Rectangle {
-                id: card
-                required property string modelData
-                readonly property bool screen: card.modelData === "screen"
-                readonly property bool granted: card.screen ? root.presenter.screenCaptureGranted
-                                                            : root.presenter.microphoneGranted
-                objectName: card.screen ? "permissionScreen" : "permissionMicrophone"
-                width: parent.width
-                height: cardTexts.implicitHeight + 28
-                radius: 12
-                border.width: 1
-                border.color: AppTheme.border
-                AppIcon { x: 14; y: 14; width: 22; height: 22; name: card.screen ? "dashboard" : "mic"; color: AppTheme.accent }
-                Column {
-                    id: cardTexts
-                    x: 48
-                    y: 14
-                    width: parent.width - x - 130
-                    spacing: 2
-                    Text { text: card.screen ? qsTr("Screen recording") : qsTr("Microphone"); font: AppTheme.font(15, 600); color: AppTheme.ink }
-                    Text {
-                        objectName: "permissionText"
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        font: AppTheme.font(12)
-                        color: AppTheme.secondaryText
-                        text: card.screen ? qsTr("The system requires it to receive the interviewer's voice from this computer")
-                              : !root.presenter.microphonePresent ? qsTr("No microphone found; plug in headphones or an external microphone and try again")
-                              : root.presenter.captureAdvanced ? qsTr("Used to hear your answers")
-                              : qsTr("Used to hear the interviewer and you")
-                    }
-                }
-                Row {
-                    objectName: "permissionGranted"
-                    visible: card.granted
-                    anchors.right: parent.right
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    AppIcon { width: 18; height: 18; name: "check_circle"; color: "#2e9d5b" }
-                    Text { text: qsTr("On"); font: AppTheme.font(13, 600); color: "#2e9d5b" }
-                }
-                AppButton {
-                    objectName: "permissionOpen"
-                    visible: !card.granted
-                    dense: true
-                    anchors.right: parent.right
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    variant: AppTheme.ButtonSecondary
-                    label: qsTr("Turn on")
-                    onClicked: card.screen ? root.presenter.requestCapturePermissions() : root.presenter.requestMicrophone()
-                }
-            }
+        PermissionCard {
+            objectName: "permissionScreen"
+            visible: root.presenter.captureAdvanced
+            width: parent.width
+            iconName: "dashboard"
+            title: qsTr("Screen recording")
+            text: qsTr("The system requires it to receive the interviewer's voice from this computer")
+            granted: root.presenter.screenCaptureGranted
+            onOpenRequested: root.presenter.requestCapturePermissions()
+        }
+        PermissionCard {
+            objectName: "permissionMicrophone"
+            width: parent.width
+            iconName: "mic"
+            title: qsTr("Microphone")
+            text: !root.presenter.microphonePresent ? qsTr("No microphone found; plug in headphones or an external microphone and try again")
+                  : root.presenter.captureAdvanced ? qsTr("Used to hear your answers")
+                  : qsTr("Used to hear the interviewer and you")
+            granted: root.presenter.microphoneGranted
+            onOpenRequested: root.presenter.requestMicrophone()
         }
         Text {
             visible: root.presenter.captureAdvanced && !root.presenter.screenCaptureGranted

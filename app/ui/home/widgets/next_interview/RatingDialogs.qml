@@ -41,39 +41,26 @@ Item {
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 24
-                Repeater {
-                    model: [
-                        { rating: 0, label: qsTr("Poor"), color: "#d64545" },
-                        { rating: 1, label: qsTr("Average"), color: "#e0a100" },
-                        { rating: 2, label: qsTr("Good"), color: "#2e9d5b" }
-                    ]
-                    delegate: AbstractButton {
-                        id: choice
-                        required property var modelData
-                        objectName: "rating" + choice.modelData.rating
-                        implicitWidth: 80
-                        implicitHeight: 72
-                        text: choice.modelData.label
-                        Accessible.name: choice.modelData.label
-                        background: Rectangle { radius: 10; color: choice.down ? AppTheme.lightFill : "transparent" }
-                        contentItem: Column {
-                            spacing: 6
-                            AppIcon {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: 28; height: 28
-                                name: choice.modelData.rating === 0 ? "error" : choice.modelData.rating === 1 ? "star" : "check_circle"
-                                color: choice.modelData.color
-                            }
-                            Text {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: choice.modelData.label
-                                font: AppTheme.font(13, 600)
-                                color: AppTheme.ink
-                            }
-                        }
-                        onClicked: ratingDialog.closeWith(choice.modelData.rating)
-                        Accessible.onPressAction: ratingDialog.closeWith(choice.modelData.rating)
-                    }
+                RatingChoice {
+                    objectName: "rating0"
+                    label: qsTr("Poor")
+                    iconName: "error"
+                    tint: "#d64545"
+                    onChosen: ratingDialog.closeWith(0)
+                }
+                RatingChoice {
+                    objectName: "rating1"
+                    label: qsTr("Average")
+                    iconName: "star"
+                    tint: "#e0a100"
+                    onChosen: ratingDialog.closeWith(1)
+                }
+                RatingChoice {
+                    objectName: "rating2"
+                    label: qsTr("Good")
+                    iconName: "check_circle"
+                    tint: "#2e9d5b"
+                    onChosen: ratingDialog.closeWith(2)
                 }
             }
         }

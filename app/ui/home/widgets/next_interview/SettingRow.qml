@@ -26,7 +26,10 @@ AbstractButton {
     Accessible.checkable: root.hasSwitch
     background: Rectangle { color: root.down ? AppTheme.lightFill : "transparent" }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
         Rectangle {
             id: tile
             width: 36; height: 36; radius: 8
