@@ -631,14 +631,6 @@
         <translation>麦克风</translation>
     </message>
     <message>
-        <source>Heard</source>
-        <translation>已听到</translation>
-    </message>
-    <message>
-        <source>Waiting for sound</source>
-        <translation>等待声音</translation>
-    </message>
-    <message>
         <source>Have the other side say something in the meeting app, or play any video</source>
         <translation>在会议软件里让对方说句话，或随便放一段视频</translation>
     </message>
@@ -1904,6 +1896,17 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>PermissionCard</name>
+    <message>
+        <source>On</source>
+        <translation>已打开</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>去打开</translation>
+    </message>
+</context>
+<context>
     <name>PermissionGuideDialog</name>
     <message>
         <source>Two permissions are needed before you start</source>
@@ -1940,14 +1943,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Used to hear the interviewer and you</source>
         <translation>用来听面试官和你的对话</translation>
-    </message>
-    <message>
-        <source>On</source>
-        <translation>已打开</translation>
-    </message>
-    <message>
-        <source>Turn on</source>
-        <translation>去打开</translation>
     </message>
     <message>
         <source>After screen recording is on, the system asks to reopen Kestrova; your choices on the home stay, just press Start interview again.</source>
@@ -2601,6 +2596,17 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Verification code</source>
         <translation>验证码</translation>
+    </message>
+</context>
+<context>
+    <name>SourceCard</name>
+    <message>
+        <source>Heard</source>
+        <translation>已听到</translation>
+    </message>
+    <message>
+        <source>Waiting for sound</source>
+        <translation>等待声音</translation>
     </message>
 </context>
 </TS>
