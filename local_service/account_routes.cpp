@@ -207,7 +207,7 @@ void registerAccountRoutes(LocalService &service)
     service.addRoute("GET", QStringLiteral("/api/user/profile"),
                      signed_([](const Request &, const Responder &responder, AccountStandIn::Account &account,
                                 const QString &) {
-                         ok(responder, QJsonObject{
+                         QJsonObject profile{
                                            {QStringLiteral("user_id"), account.userId},
                                            {QStringLiteral("phone"), account.phone},
                                            {QStringLiteral("email"), account.email},
@@ -218,12 +218,23 @@ void registerAccountRoutes(LocalService &service)
                                            {QStringLiteral("point"),
                                             account.pointsAsText ? QJsonValue(QString::number(account.points))
                                                                  : QJsonValue(double(account.points))},
-                                           {QStringLiteral("num_import_cv"), 0},
-                                           {QStringLiteral("resume_import_point_price"), 10},
+                                           {QStringLiteral("num_import_cv"),
+                                            account.numImportCv ? QJsonValue(double(*account.numImportCv))
+                                                                : QJsonValue(QJsonValue::Undefined)},
+                                           {QStringLiteral("resume_import_point_price"),
+                                            account.resumeImportPointPrice
+                                                ? QJsonValue(double(*account.resumeImportPointPrice))
+                                                : QJsonValue(QJsonValue::Undefined)},
                                            {QStringLiteral("analytics_distinct_id"),
                                             QStringLiteral("user-") + account.userId},
                                            {QStringLiteral("has_password"), !account.password.isEmpty()},
-                                       });
+                                       };
+                         // A missing value is left out of the profile.
+                         for (const QString &key : profile.keys()) {
+                             if (profile.value(key).isUndefined())
+                                 profile.remove(key);
+                         }
+                         ok(responder, profile);
                      }));
     service.addRoute("POST", QStringLiteral("/api/user/promotion/redeem"),
                      signed_([](const Request &request, const Responder &responder, AccountStandIn::Account &account,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -38,6 +40,9 @@ public:
         qint64 points = 1000;
         bool redeemed = false;
         bool pointsAsText = false; // breaks the wire format of the balance, for tests
+        // Free resume imports left and the points price of one more; none: left out.
+        std::optional<qint64> numImportCv = 0;
+        std::optional<qint64> resumeImportPointPrice = 10;
     };
 
     QString signIn(const QString &accountKey, const QString &phone, const QString &email);

@@ -15,6 +15,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "resume_routes.h"
 #include "jd_analysis_routes.h"
 #include "resume_analysis_routes.h"
+#include "mock_interview_routes.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerJdAnalysisRoutes(*this);
     registerResumeAnalysisRoutes(*this);
     registerCaptchaRoutes(*this);
+    registerMockInterviewRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

@@ -134,6 +134,143 @@
     </message>
 </context>
 <context>
+    <name>AllResumesPage</name>
+    <message>
+        <source>Add resume</source>
+        <translation>添加简历</translation>
+    </message>
+    <message>
+        <source>All resumes</source>
+        <translation>全部简历</translation>
+    </message>
+    <message>
+        <source>Create blank resume</source>
+        <translation>新建空白简历</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Import resume file</source>
+        <translation>导入简历文件</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>正在加载</translation>
+    </message>
+    <message>
+        <source>No resumes available</source>
+        <translation>没有可用的简历</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>AnswerInstructionEditorDialog</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Edit answer prompt</source>
+        <translation>编辑回答提示词</translation>
+    </message>
+    <message>
+        <source>For example:</source>
+        <translation>例如：</translation>
+    </message>
+    <message>
+        <source>I ran payments, 500k orders a day</source>
+        <translation>我负责过支付对账，日均 50 万笔</translation>
+    </message>
+    <message>
+        <source>New prompt</source>
+        <translation>新建提示词</translation>
+    </message>
+    <message>
+        <source>Prompt content</source>
+        <translation>提示词内容</translation>
+    </message>
+    <message>
+        <source>Prompt name</source>
+        <translation>提示词名称</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Short answers, one line per point</source>
+        <translation>回答简短一些，每个要点一句话</translation>
+    </message>
+    <message>
+        <source>Spoken style, not written</source>
+        <translation>用口语化的表达，避免书面语</translation>
+    </message>
+</context>
+<context>
+    <name>AnswerInstructionsPicker</name>
+    <message>
+        <source>Answer prompts</source>
+        <translation>回答提示词</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this instruction?</source>
+        <translation>确定要删除这个指令吗？此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Default answer style</source>
+        <translation>默认回答方式</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete Instruction</source>
+        <translation>删除指令</translation>
+    </message>
+    <message>
+        <source>Edit answer prompt</source>
+        <translation>编辑回答提示词</translation>
+    </message>
+    <message>
+        <source>Failed to delete the prompt. Try again.</source>
+        <translation>提示词删除失败，请重试</translation>
+    </message>
+    <message>
+        <source>Failed to select the prompt. Try again.</source>
+        <translation>提示词选择失败，请重试</translation>
+    </message>
+    <message>
+        <source>New prompt</source>
+        <translation>新建提示词</translation>
+    </message>
+    <message>
+        <source>No custom answer prompts yet</source>
+        <translation>还没有自定义回答提示词</translation>
+    </message>
+    <message>
+        <source>Use no additional answer requirements</source>
+        <translation>不添加额外的回答要求</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>Quit Kestrova</source>
@@ -183,6 +320,184 @@
     <message>
         <source>Version %1 is ready to download.</source>
         <translation>新版本 %1 已可下载。</translation>
+    </message>
+</context>
+<context>
+    <name>AsyncResumeImportScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Read resume</source>
+        <translation>解析简历</translation>
+    </message>
+    <message>
+        <source>Resume preview will appear here</source>
+        <translation>简历预览稍后会显示在这里</translation>
+    </message>
+    <message>
+        <source>Upload file</source>
+        <translation>上传文件</translation>
+    </message>
+</context>
+<context>
+    <name>AsyncResumeImportViewModel</name>
+    <message>
+        <source>, </source>
+        <comment>separator between skills</comment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>处理完成</translation>
+    </message>
+    <message>
+        <source>Confirming</source>
+        <translation>确认中</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>教育经历</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>工作经历</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>处理失败</translation>
+    </message>
+    <message>
+        <source>Import failed. %1 points will be refunded</source>
+        <translation>导入失败，%1 Kestrova点将原路退回</translation>
+    </message>
+    <message>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Preparing</source>
+        <translation>准备中</translation>
+    </message>
+    <message>
+        <source>Preparing the file</source>
+        <translation>正在准备文件</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>Processing the resume failed, please upload it again</source>
+        <translation>简历处理失败，请重新上传</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>项目经历</translation>
+    </message>
+    <message>
+        <source>Queued</source>
+        <translation>排队中</translation>
+    </message>
+    <message>
+        <source>Reading complete, opening the resume</source>
+        <translation>解析完成，正在打开简历</translation>
+    </message>
+    <message>
+        <source>Reading the resume</source>
+        <translation>正在解析简历</translation>
+    </message>
+    <message>
+        <source>Resume imported</source>
+        <translation>简历已导入</translation>
+    </message>
+    <message>
+        <source>Skills</source>
+        <translation>技能</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>自我评价</translation>
+    </message>
+    <message>
+        <source>The task is queued</source>
+        <translation>任务正在排队</translation>
+    </message>
+    <message>
+        <source>This import uses %1 points</source>
+        <translation>本次导入使用 %1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Upload complete, creating the task</source>
+        <translation>上传完成，正在创建任务</translation>
+    </message>
+    <message>
+        <source>Uploading the file</source>
+        <translation>正在上传文件</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>Writing the resume</source>
+        <translation>正在生成简历</translation>
+    </message>
+</context>
+<context>
+    <name>AudioPreflightPanel</name>
+    <message>
+        <source>Audio permissions and check</source>
+        <translation>音频权限与检测</translation>
+    </message>
+    <message>
+        <source>Check audio</source>
+        <translation>检测音频</translation>
+    </message>
+    <message>
+        <source>Computer sound was received in this check.</source>
+        <translation>已在本轮检测中收到电脑声音。</translation>
+    </message>
+    <message>
+        <source>Listening for the audio this mode needs. Without sound the meters stay still.</source>
+        <translation>正在监听当前模式需要的音频。没有声音时音量条会保持静止。</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Microphone sound was received in this check.</source>
+        <translation>已在本轮检测中收到麦克风声音。</translation>
+    </message>
+    <message>
+        <source>Play sound on the computer to finish the check.</source>
+        <translation>播放电脑声音以完成检测。</translation>
+    </message>
+    <message>
+        <source>Request permissions and check</source>
+        <translation>请求权限并检测</translation>
+    </message>
+    <message>
+        <source>Say something into the microphone to finish the check.</source>
+        <translation>对麦克风说一句话以完成检测。</translation>
+    </message>
+    <message>
+        <source>System sound</source>
+        <translation>系统声音</translation>
+    </message>
+    <message>
+        <source>The relay needs the computer&apos;s sound and the microphone. Make sure both show a waveform before starting it.</source>
+        <translation>转发服务需要同时采集系统声音和麦克风。启动服务前先确认两路音频都有波形。</translation>
     </message>
 </context>
 <context>
@@ -328,6 +643,33 @@
     <message>
         <source>Transcript</source>
         <translation>对话记录</translation>
+    </message>
+</context>
+<context>
+    <name>CopilotMainScreen</name>
+    <message>
+        <source>Advanced Mode</source>
+        <translation>高级模式</translation>
+    </message>
+    <message>
+        <source>Auto Mode</source>
+        <translation>自动模式</translation>
+    </message>
+    <message>
+        <source>Copilot</source>
+        <translation>辅助</translation>
+    </message>
+    <message>
+        <source>Interview Copilot</source>
+        <translation>面试辅助</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>Real-time insights, tailored advice, instant feedback</source>
+        <translation>获取实时反馈，轻松应对各类面试</translation>
     </message>
 </context>
 <context>
@@ -521,6 +863,25 @@
     </message>
 </context>
 <context>
+    <name>CopilotUnavailableScreen</name>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>This feature is not supported on the current platform or app build. Return to Home to continue.</source>
+        <translation>当前平台或版本暂不支持这项功能，请返回首页。</translation>
+    </message>
+    <message>
+        <source>This feature is unavailable</source>
+        <translation>此功能暂不可用</translation>
+    </message>
+</context>
+<context>
     <name>CopilotViewModel</name>
     <message>
         <source>Allow screen and system audio recording in System Settings, restart the app, then check again.</source>
@@ -605,62 +966,49 @@
     </message>
 </context>
 <context>
-    <name>DesktopSoundCheckDialog</name>
+    <name>DiscardChangesDialog</name>
     <message>
-        <source>Try the sound first</source>
-        <translation>先试一下声音</translation>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-        <source>First time in advanced mode: make sure both sounds come through.</source>
-        <translation>第一次用高级模式，先确认两路声音都能听到。</translation>
+        <source>Discard</source>
+        <translation>不保存</translation>
     </message>
     <message>
-        <source>First time in automatic mode: make sure this computer hears the interviewer clearly.</source>
-        <translation>第一次用自动模式，先确认这台电脑能听清面试官。</translation>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
     </message>
     <message>
-        <source>Computer sound (interviewer)</source>
-        <translation>电脑声音（面试官）</translation>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+</context>
+<context>
+    <name>EdgeNodePickerDialog</name>
+    <message>
+        <source>Billed every 30 seconds; translation adds 20 points per minute</source>
+        <translation>按 30 秒计费；翻译每分钟另加 20 点</translation>
     </message>
     <message>
-        <source>Microphone (you)</source>
-        <translation>麦克风（你）</translation>
+        <source>Choose where audio and answers are processed for this interview</source>
+        <translation>选择本场面试的音频与回答处理区域</translation>
     </message>
     <message>
-        <source>Microphone</source>
-        <translation>麦克风</translation>
+        <source>Failed to load processing regions. Beijing is still available.</source>
+        <translation>处理区域加载失败，仍可选择北京</translation>
     </message>
     <message>
-        <source>Have the other side say something in the meeting app, or play any video</source>
-        <translation>在会议软件里让对方说句话，或随便放一段视频</translation>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
     <message>
-        <source>Say something into the microphone</source>
-        <translation>对着麦克风说一句话</translation>
+        <source>Select region</source>
+        <translation>选择区域</translation>
     </message>
     <message>
-        <source>Have the other side say something, or play any video on the interview device</source>
-        <translation>让对方说句话，或在面试那台设备上随便放一段视频</translation>
-    </message>
-    <message>
-        <source>Headphones are recommended so the microphone does not pick up the computer&apos;s sound again. This will not show again; to test again, tap Check sound under Adjust.</source>
-        <translation>建议戴耳机，免得电脑声音被麦克风再收一遍产生回音。以后不再弹出；想再测，在「调整」里点检查声音。</translation>
-    </message>
-    <message>
-        <source>The interview device must play aloud, without headphones. This will not show again; to test again, tap Check sound under Adjust.</source>
-        <translation>面试那台设备要外放，别戴耳机。以后不再弹出；想再测，在「调整」里点检查声音。</translation>
-    </message>
-    <message>
-        <source>Skip the check</source>
-        <translation>跳过检测</translation>
-    </message>
-    <message>
-        <source>Start interview</source>
-        <translation>开始面试</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>完成</translation>
+        <source>Test again</source>
+        <translation>重新测速</translation>
     </message>
 </context>
 <context>
@@ -790,174 +1138,52 @@
     </message>
 </context>
 <context>
-    <name>HomeInterviewPresenter</name>
-    <message>
-        <source>The interview runs on another device. This computer only listens through the microphone and finds the questions in the conversation.</source>
-        <translation>面试在其他设备上进行。这台电脑只用麦克风听，自动从对话里找出问题。</translation>
-    </message>
-    <message>
-        <source>The interview runs on this computer (Tencent Meeting, Feishu, Zoom). The computer takes the interviewer&apos;s voice and yours apart and relays them to your phone; read the answers there.</source>
-        <translation>面试在这台电脑上开（腾讯会议、飞书、Zoom）。电脑分开收面试官和你的声音，转发到手机，答案在手机上看。</translation>
-    </message>
-    <message>
-        <source>The interview runs on this computer (Tencent Meeting, Feishu, Zoom). It listens to the interviewer and you apart and shows the answers here; headphones are recommended.</source>
-        <translation>面试在这台电脑上开（腾讯会议、飞书、Zoom）。分开听面试官和你，答案在这台电脑上看；建议戴耳机。</translation>
-    </message>
-    <message>
-        <source>The interview runs on another device. Keep this phone beside it to listen through the microphone and find the questions; that device must play aloud, without headphones.</source>
-        <translation>面试在其他设备上进行。这台手机放在旁边，用麦克风听，自动找出问题；那台设备要外放、别戴耳机。</translation>
-    </message>
-    <message>
-        <source>The interview runs on a computer. Kestrova there takes the interviewer&apos;s voice and yours apart and relays them to this phone; read the answers here.</source>
-        <translation>面试在电脑上开。电脑上的Kestrova分开收面试官和你的声音，转发到这台手机，答案在手机上看。</translation>
-    </message>
-    <message>
-        <source>Reading resumes</source>
-        <translation>正在读取简历</translation>
-    </message>
-    <message>
-        <source>Resumes could not be read</source>
-        <translation>简历没读到</translation>
-    </message>
-    <message>
-        <source>No resume yet</source>
-        <translation>还没有简历</translation>
-    </message>
-    <message>
-        <source>Check the network and try again</source>
-        <translation>检查网络后重试</translation>
-    </message>
-    <message>
-        <source>You can start without a resume; the answers will be more general</source>
-        <translation>没有简历也能开始，回答会更泛一些</translation>
-    </message>
-    <message>
-        <source>Updated %1/%2</source>
-        <translation>%1月%2日更新</translation>
-    </message>
-    <message>
-        <source>No job</source>
-        <translation>不带岗位</translation>
-    </message>
-    <message>
-        <source>Paste the job description and the answers fit the job better</source>
-        <translation>贴上岗位 JD，回答会更贴这个岗位</translation>
-    </message>
-    <message>
-        <source>Analyzing the job requirements</source>
-        <translation>正在分析岗位要求</translation>
-    </message>
-    <message>
-        <source>Reading languages</source>
-        <translation>正在读取语言</translation>
-    </message>
-    <message>
-        <source>Translate to %1</source>
-        <translation>翻译成%1</translation>
-    </message>
-    <message>
-        <source>Processing region: %1 · %2 points/min</source>
-        <translation>处理区域：%1 · %2 点/分钟</translation>
-    </message>
-    <message>
-        <source>Not enough points: an interview needs at least %1 points to start; you have %2.</source>
-        <translation>点数不足：开始一场至少需要 %1 点，现在有 %2 点。</translation>
-    </message>
-    <message>
-        <source>Not enough points: at least %1 to start, you have %2.</source>
-        <translation>点数不足：至少 %1 点才能开始，现在有 %2 点。</translation>
-    </message>
-    <message>
-        <source>— points</source>
-        <translation>— 点</translation>
-    </message>
-    <message>
-        <source>%1 points</source>
-        <translation>%1 点</translation>
-    </message>
-    <message>
-        <source>Loading professional terms</source>
-        <translation>正在加载专业词</translation>
-    </message>
-    <message>
-        <source>Failed to load professional terms</source>
-        <translation>专业词加载失败</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n professional term(s)</source>
-        <translation>
-            <numerusform>已有 %n 个专业词</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>No professional terms yet; company names and technical terms may be misheard</source>
-        <translation>还没有专业词，识别公司名、技术名词会不准</translation>
-    </message>
-    <message>
-        <source>From resume and job</source>
-        <translation>按简历和岗位生成</translation>
-    </message>
-    <message>
-        <source>Hear whether the interviewer&apos;s voice and yours come through</source>
-        <translation>听一下面试官和你的声音能不能收到</translation>
-    </message>
-    <message>
-        <source>Hear whether the microphone picks up sound</source>
-        <translation>听一下麦克风能不能收到声音</translation>
-    </message>
-    <message>
-        <source>Beijing %1 points per minute, overseas %2</source>
-        <translation>北京每分钟 %1 点，海外 %2 点</translation>
-    </message>
-    <message>
-        <source>Unavailable</source>
-        <translation>不可用</translation>
-    </message>
-    <message>
-        <source>Not read; tap here to try again</source>
-        <translation>没读到，点这里重试</translation>
-    </message>
-    <message>
-        <source>Reading</source>
-        <translation>正在读取</translation>
-    </message>
-    <message>
-        <source>Default</source>
-        <translation>默认</translation>
-    </message>
-    <message>
-        <source>Off</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
-        <source>Beijing</source>
-        <translation>北京</translation>
-    </message>
-</context>
-<context>
-    <name>HomeInterviewStartFlow</name>
-    <message>
-        <source>The answer model could not be read. Please try again later.</source>
-        <translation>回答模型没读到，请稍后再试</translation>
-    </message>
-    <message>
-        <source>The interview language is not available. Choose the language again under &quot;Adjust&quot;.</source>
-        <translation>面试语言暂不可用，请在「调整」里重新选择语言</translation>
-    </message>
-    <message>
-        <source>The interview could not start. Check the network and try again.</source>
-        <translation>没能开始面试，请检查网络后再试</translation>
-    </message>
-    <message>
-        <source>Not enough points to start the interview. Buy points and try again.</source>
-        <translation>点数不够，没能开始面试。请购买点数后再试。</translation>
-    </message>
-</context>
-<context>
     <name>HomeShellViewModel</name>
     <message>
         <source>An error occurred, please try again later.</source>
         <translation>出错了，请稍后再试。</translation>
+    </message>
+</context>
+<context>
+    <name>HotwordEditorDialog</name>
+    <message>
+        <source>Edit professional terms</source>
+        <translation>编辑专业词</translation>
+    </message>
+    <message>
+        <source>Generate from resume</source>
+        <translation>根据简历生成</translation>
+    </message>
+    <message>
+        <source>One term per line</source>
+        <translation>每行一个专业词</translation>
+    </message>
+    <message>
+        <source>Prioritize company names, project names, and technical terms</source>
+        <translation>优先识别公司名、项目名和技术栈</translation>
+    </message>
+    <message>
+        <source>Professional terms generated from the current material</source>
+        <translation>已根据当前资料生成专业词</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Up to 200 terms, 64 characters each. Saved terms improve speech recognition in future interviews.</source>
+        <translation>最多 200 个，单个不超过 64 个字符。保存后会用于后续面试的语音识别。</translation>
+    </message>
+</context>
+<context>
+    <name>HotwordSettings</name>
+    <message>
+        <source>Failed to load professional terms</source>
+        <translation>专业词加载失败</translation>
+    </message>
+    <message>
+        <source>Professional terms saved</source>
+        <translation>专业词已保存</translation>
     </message>
 </context>
 <context>
@@ -989,6 +1215,65 @@
     <message>
         <source>Square</source>
         <translation>正方形</translation>
+    </message>
+</context>
+<context>
+    <name>InSessionSettingsSheet</name>
+    <message>
+        <source>Answer prompt</source>
+        <translation>回答提示词</translation>
+    </message>
+    <message>
+        <source>Auto jump to new question</source>
+        <translation>自动跳转到新问题</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>原文和翻译</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Current instruction: </source>
+        <translation>当前启用指令: </translation>
+    </message>
+    <message>
+        <source>Default answer style</source>
+        <translation>默认回答方式</translation>
+    </message>
+    <message>
+        <source>Do not auto jump to new question</source>
+        <translation>不自动跳转到新问题</translation>
+    </message>
+    <message>
+        <source>KB Disabled</source>
+        <translation>知识库未启用</translation>
+    </message>
+    <message>
+        <source>KB Enabled</source>
+        <translation>知识库已启用</translation>
+    </message>
+    <message>
+        <source>Original only</source>
+        <translation>仅原文</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Translation display mode</source>
+        <translation>翻译显示模式</translation>
+    </message>
+    <message>
+        <source>Translation only</source>
+        <translation>仅翻译</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
     </message>
 </context>
 <context>
@@ -1064,25 +1349,75 @@ Switch questions from the list on the left.</source>
     </message>
 </context>
 <context>
-    <name>InterviewHomeScreen</name>
+    <name>InterviewJdSelectorDialog</name>
     <message>
-        <source>Next interview</source>
-        <translation>下一场面试</translation>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Create JD analysis</source>
+        <translation>新建 JD 分析</translation>
+    </message>
+    <message>
+        <source>Create and complete a JD analysis before attaching it to an interview.</source>
+        <translation>创建并完成 JD 分析后，就可以附带到面试中。</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>No completed JD analyses</source>
+        <translation>暂无已完成的 JD 分析</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Select a JD for interview</source>
+        <translation>选择用于面试的 JD</translation>
     </message>
 </context>
 <context>
-    <name>InterviewHomeScreenModel</name>
+    <name>InterviewJdSelectorViewModel</name>
     <message>
-        <source>Network Error</source>
-        <translation>网络错误</translation>
+        <source>Completed</source>
+        <translation>已完成</translation>
     </message>
     <message>
-        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
-        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
+        <source>Current JD is not in the completed list</source>
+        <translation>当前 JD 不在已完成列表中</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewLanguageCatalogStatus</name>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewLanguagePickerDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
     <message>
-        <source>Thank you for your feedback!</source>
-        <translation>感谢您的反馈！</translation>
+        <source>Disabled</source>
+        <translation>未启用</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>推荐</translation>
+    </message>
+    <message>
+        <source>Translation</source>
+        <translation>翻译</translation>
     </message>
 </context>
 <context>
@@ -1090,6 +1425,13 @@ Switch questions from the list on the left.</source>
     <message>
         <source>The interview language or translation pair is no longer available. Please check your language settings.</source>
         <translation>面试语言或翻译组合已不可用，请确认语言设置。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewModelTierPickerDialog</name>
+    <message>
+        <source>Answer model</source>
+        <translation>回答模型</translation>
     </message>
 </context>
 <context>
@@ -1111,6 +1453,112 @@ Swipe left and right to switch questions.</source>
         <translation>AI会自动提取问题，并在这里回答。
 试着说：请做个自我介绍
 左右滑动以切换问题。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewPickerRules</name>
+    <message>
+        <source>%1 points/min</source>
+        <translation>%1 点/分钟</translation>
+    </message>
+    <message>
+        <source>%1 points/min (including translation)</source>
+        <translation>%1 点/分钟（含翻译）</translation>
+    </message>
+    <message>
+        <source>Beijing</source>
+        <translation>北京</translation>
+    </message>
+    <message>
+        <source>Checking service readiness</source>
+        <translation>正在确认服务状态</translation>
+    </message>
+    <message>
+        <source>Detected</source>
+        <translation>已检测到</translation>
+    </message>
+    <message>
+        <source>Each professional term must be 64 characters or fewer</source>
+        <translation>单个专业词不能超过 64 个字符</translation>
+    </message>
+    <message>
+        <source>Frankfurt</source>
+        <translation>法兰克福</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>网络不可达</translation>
+    </message>
+    <message>
+        <source>No device</source>
+        <translation>无设备</translation>
+    </message>
+    <message>
+        <source>No device found. Connect one and check again.</source>
+        <translation>未检测到设备，请连接后重新检测。</translation>
+    </message>
+    <message>
+        <source>Not allowed</source>
+        <translation>未授权</translation>
+    </message>
+    <message>
+        <source>Not checked</source>
+        <translation>未检测</translation>
+    </message>
+    <message>
+        <source>Not tested</source>
+        <translation>未测速</translation>
+    </message>
+    <message>
+        <source>Other region</source>
+        <translation>其他区域</translation>
+    </message>
+    <message>
+        <source>Service not ready</source>
+        <translation>服务未就绪</translation>
+    </message>
+    <message>
+        <source>Service status check failed</source>
+        <translation>服务状态检查失败</translation>
+    </message>
+    <message>
+        <source>Start the check here when you are ready.</source>
+        <translation>到这里后手动开启检测。</translation>
+    </message>
+    <message>
+        <source>System permission is needed before checking.</source>
+        <translation>需要系统权限后才能检测。</translation>
+    </message>
+    <message>
+        <source>Testing…</source>
+        <translation>测速中…</translation>
+    </message>
+    <message>
+        <source>US West</source>
+        <translation>美国西部</translation>
+    </message>
+    <message>
+        <source>Waiting for sound</source>
+        <translation>等待声音</translation>
+    </message>
+    <message>
+        <source>You can save up to 200 professional terms</source>
+        <translation>最多保存 200 个专业词</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewResumePickerDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>No resumes available</source>
+        <translation>没有可用的简历</translation>
+    </message>
+    <message>
+        <source>Select Resume</source>
+        <translation>选择简历</translation>
     </message>
 </context>
 <context>
@@ -1229,6 +1677,57 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>The phone audio connection was lost. Please start the interview again.</source>
         <translation>手机音频连接已断开，请重新开始面试。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewSettingsPickers</name>
+    <message>
+        <source>Enter a prompt name</source>
+        <translation>请输入提示词名称</translation>
+    </message>
+    <message>
+        <source>Enter prompt content</source>
+        <translation>请输入提示词内容</translation>
+    </message>
+    <message>
+        <source>Failed to generate professional terms</source>
+        <translation>专业词生成失败</translation>
+    </message>
+    <message>
+        <source>Failed to save professional terms</source>
+        <translation>专业词保存失败</translation>
+    </message>
+    <message>
+        <source>Failed to save the prompt. Try again.</source>
+        <translation>提示词保存失败，请重试</translation>
+    </message>
+    <message>
+        <source>Interviews are currently unavailable on this node</source>
+        <translation>当前节点暂不可开始面试</translation>
+    </message>
+    <message>
+        <source>Languages could not be loaded. Please retry.</source>
+        <translation>语言列表加载失败，可重试</translation>
+    </message>
+    <message>
+        <source>Loading languages</source>
+        <translation>正在加载语言列表</translation>
+    </message>
+    <message>
+        <source>Names can be up to 32 characters</source>
+        <translation>名称最多 32 个字符</translation>
+    </message>
+    <message>
+        <source>Prompt content can be up to 500 characters</source>
+        <translation>内容最多 500 个字符</translation>
+    </message>
+    <message>
+        <source>Select a resume before generating terms</source>
+        <translation>请先选择简历，再生成专业词</translation>
+    </message>
+    <message>
+        <source>Updated at %1</source>
+        <translation>更新于 %1</translation>
     </message>
 </context>
 <context>
@@ -1668,6 +2167,147 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>MaterialsDateLabel</name>
+    <message>
+        <source>%1/%2</source>
+        <comment>month/day</comment>
+        <translation>%1月%2日</translation>
+    </message>
+    <message>
+        <source>%3/%1/%2</source>
+        <comment>year/month/day</comment>
+        <translation>%3年%1月%2日</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsHubViewModel</name>
+    <message>
+        <source>%1 in total</source>
+        <translation>共 %1 份</translation>
+    </message>
+    <message>
+        <source>All %1 resumes</source>
+        <translation>全部 %1 份简历</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Analysis failed</source>
+        <translation>分析失败</translation>
+    </message>
+    <message>
+        <source>Analysis unavailable</source>
+        <translation>暂无分析状态</translation>
+    </message>
+    <message>
+        <source>Analyzed</source>
+        <translation>已分析</translation>
+    </message>
+    <message>
+        <source>Analyzing</source>
+        <translation>分析中</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>教育经历</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>工作经历</translation>
+    </message>
+    <message>
+        <source>Not analyzed</source>
+        <translation>尚未分析</translation>
+    </message>
+    <message>
+        <source>Not enough points</source>
+        <translation>Kestrova点不足</translation>
+    </message>
+    <message>
+        <source>Only PDF or Docx files are supported, and the file size must be less than 8MB</source>
+        <translation>仅支持上传PDF或者Docx文件，文件大小不超过8MB</translation>
+    </message>
+    <message>
+        <source>Personal Info</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>项目经历</translation>
+    </message>
+    <message>
+        <source>The import price changed. Please review it again.</source>
+        <translation>导入价格已更新，请重新确认</translation>
+    </message>
+    <message>
+        <source>Unable to confirm the import price. Please try again.</source>
+        <translation>暂时无法确认导入价格，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Untitled resume</source>
+        <translation>未命名简历</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>Updated %1</source>
+        <translation>%1更新</translation>
+    </message>
+    <message>
+        <source>Updating analysis</source>
+        <translation>分析更新中</translation>
+    </message>
+    <message>
+        <source>View all resumes</source>
+        <translation>查看全部简历</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsPageTitle</name>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsStudySection</name>
+    <message>
+        <source>Interview question bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Real interview questions by company, role and topic</source>
+        <translation>按公司、岗位和知识点看真实面试题</translation>
+    </message>
+    <message>
+        <source>Study</source>
+        <translation>学习</translation>
+    </message>
+</context>
+<context>
+    <name>MicrophoneSettingsDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Require permission</source>
+        <translation>请求权限</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>You need to grant microphone permission to record audio messages.</source>
+        <translation>录制语音消息需要麦克风权限。请允许访问麦克风。</translation>
+    </message>
+</context>
+<context>
     <name>MockInterviewAudio</name>
     <message>
         <source>%1 must be a Boolean.</source>
@@ -1791,78 +2431,46 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>NextInterviewCard</name>
+    <name>MockInterviewFailure</name>
     <message>
-        <source>Advanced mode</source>
-        <translation>高级模式</translation>
+        <source>Allow Kestrova to use the microphone in System Settings, then check again.</source>
+        <translation>请前往系统设置允许“Kestrova”访问麦克风，然后重新检查。</translation>
     </message>
     <message>
-        <source>Automatic mode</source>
-        <translation>自动模式</translation>
+        <source>Check the network connection and try again.</source>
+        <translation>请检查网络连接后重试。</translation>
     </message>
     <message>
-        <source>Answers on</source>
-        <translation>答案在</translation>
+        <source>Connection problem</source>
+        <translation>连接遇到问题</translation>
     </message>
     <message>
-        <source>This computer</source>
-        <translation>这台电脑上看</translation>
+        <source>Microphone access needed</source>
+        <translation>需要麦克风权限</translation>
     </message>
     <message>
-        <source>My phone (relayed)</source>
-        <translation>手机上看（转发）</translation>
+        <source>Not enough Kestrova points</source>
+        <translation>Kestrova点不足</translation>
     </message>
     <message>
-        <source>Resume</source>
-        <translation>简历</translation>
+        <source>Please try again later.</source>
+        <translation>请稍后重试。</translation>
     </message>
     <message>
-        <source>Retry</source>
-        <translation>重试</translation>
+        <source>Switch the audio device and try again.</source>
+        <translation>请切换音频设备后重试。</translation>
     </message>
     <message>
-        <source>Import</source>
-        <translation>导入</translation>
+        <source>The audio device could not be prepared</source>
+        <translation>音频设备准备失败</translation>
     </message>
     <message>
-        <source>Change</source>
-        <translation>更换</translation>
+        <source>The mock interview cannot start right now</source>
+        <translation>暂时无法开始模拟面试</translation>
     </message>
     <message>
-        <source>Job</source>
-        <translation>岗位</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>Adjust</source>
-        <translation>调整</translation>
-    </message>
-    <message>
-        <source>Buy points</source>
-        <translation>购买点数</translation>
-    </message>
-    <message>
-        <source>Start interview</source>
-        <translation>开始面试</translation>
-    </message>
-    <message>
-        <source>Interview settings could not be read. Tap here to try again</source>
-        <translation>面试设置没读到，点这里重试</translation>
-    </message>
-    <message>
-        <source>Practice first ›</source>
-        <translation>先模拟一场 ›</translation>
-    </message>
-    <message>
-        <source>Practice first · the AI interviewer asks you for this job ›</source>
-        <translation>先模拟一场 · AI 面试官按这个岗位先问你一遍 ›</translation>
+        <source>Top up before starting a mock interview.</source>
+        <translation>请充值后再开始模拟面试。</translation>
     </message>
 </context>
 <context>
@@ -1893,68 +2501,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Close</source>
         <translation>关闭</translation>
-    </message>
-</context>
-<context>
-    <name>PermissionCard</name>
-    <message>
-        <source>On</source>
-        <translation>已打开</translation>
-    </message>
-    <message>
-        <source>Turn on</source>
-        <translation>去打开</translation>
-    </message>
-</context>
-<context>
-    <name>PermissionGuideDialog</name>
-    <message>
-        <source>Two permissions are needed before you start</source>
-        <translation>开始前需要打开两个权限</translation>
-    </message>
-    <message>
-        <source>Microphone permission is needed before you start</source>
-        <translation>开始前需要打开麦克风权限</translation>
-    </message>
-    <message>
-        <source>Shown only the first time you start on this computer.</source>
-        <translation>只在这台电脑第一次开始时出现。</translation>
-    </message>
-    <message>
-        <source>Screen recording</source>
-        <translation>屏幕录制</translation>
-    </message>
-    <message>
-        <source>Microphone</source>
-        <translation>麦克风</translation>
-    </message>
-    <message>
-        <source>The system requires it to receive the interviewer&apos;s voice from this computer</source>
-        <translation>macOS 要求打开它，才能收到电脑里面试官的声音</translation>
-    </message>
-    <message>
-        <source>No microphone found; plug in headphones or an external microphone and try again</source>
-        <translation>没找到麦克风，插上耳机或外接麦克风后再试</translation>
-    </message>
-    <message>
-        <source>Used to hear your answers</source>
-        <translation>用来听你的回答</translation>
-    </message>
-    <message>
-        <source>Used to hear the interviewer and you</source>
-        <translation>用来听面试官和你的对话</translation>
-    </message>
-    <message>
-        <source>After screen recording is on, the system asks to reopen Kestrova; your choices on the home stay, just press Start interview again.</source>
-        <translation>打开屏幕录制后，系统会提示重新打开Kestrova；重新打开后，首页的选择都还在，再点一次开始面试即可。</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>继续</translation>
     </message>
 </context>
 <context>
@@ -2004,53 +2550,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>The microphone&apos;s input format cannot be read.</source>
         <translation>无法读取麦克风输入格式。</translation>
-    </message>
-</context>
-<context>
-    <name>RatingDialogs</name>
-    <message>
-        <source>How&apos;s your experience?</source>
-        <translation>您的体验如何？</translation>
-    </message>
-    <message>
-        <source>Your rating is important to us. It helps us improve our product and provide better service.</source>
-        <translation>您的评价对我们非常重要，它能帮助我们改进产品，为您提供更好的服务。</translation>
-    </message>
-    <message>
-        <source>Poor</source>
-        <translation>差</translation>
-    </message>
-    <message>
-        <source>Average</source>
-        <translation>一般</translation>
-    </message>
-    <message>
-        <source>Good</source>
-        <translation>好</translation>
-    </message>
-    <message>
-        <source>Tell us more</source>
-        <translation>告诉我们更多</translation>
-    </message>
-    <message>
-        <source>Please tell us your suggestions, we will work hard to improve.</source>
-        <translation>请告诉我们您的建议，我们将努力改进。</translation>
-    </message>
-    <message>
-        <source>Enter your feedback...</source>
-        <translation>在此输入您的反馈...</translation>
-    </message>
-    <message>
-        <source>Feedback</source>
-        <translation>反馈</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
-        <source>Send</source>
-        <translation>发送</translation>
     </message>
 </context>
 <context>
@@ -2160,6 +2659,178 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>ResumeImportPaymentDialog</name>
+    <message>
+        <source>Add points</source>
+        <translation>去充值</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm import</source>
+        <translation>确认导入</translation>
+    </message>
+    <message>
+        <source>Current balance: %1 points</source>
+        <translation>当前余额：%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>No imports remaining. This import costs %1 points.</source>
+        <translation>导入次数已用完，本次导入需 %1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>Not enough points</source>
+        <translation>Kestrova点不足</translation>
+    </message>
+    <message>
+        <source>Upload resume</source>
+        <translation>导入简历</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeImportStatusStrip</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Resume import</source>
+        <translation>简历导入</translation>
+    </message>
+    <message>
+        <source>Resume import: %1</source>
+        <translation>简历导入：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeImportStripModel</name>
+    <message>
+        <source>Completed</source>
+        <translation>处理完成</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>处理失败</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>Queued</source>
+        <translation>排队中</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeListScreen</name>
+    <message>
+        <source>Add job</source>
+        <translation>添加岗位</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this resume?</source>
+        <translation>确定要删除这份简历吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Choose a resume file</source>
+        <translation>选择简历文件</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete resume</source>
+        <translation>删除简历</translation>
+    </message>
+    <message>
+        <source>Failed to load resumes</source>
+        <translation>简历加载失败</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Interview question bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Job descriptions</source>
+        <translation>岗位</translation>
+    </message>
+    <message>
+        <source>Knowledge base</source>
+        <translation>知识库</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>正在加载</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>No resumes yet. PDF and Word files can be imported</source>
+        <translation>还没有简历，支持导入 PDF 或 Word 文件</translation>
+    </message>
+    <message>
+        <source>Prepare for the role you are applying for</source>
+        <translation>按岗位 JD 准备面试</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Resume files (*.pdf *.docx)</source>
+        <translation>简历文件 (*.pdf *.docx)</translation>
+    </message>
+    <message>
+        <source>Resume title</source>
+        <translation>简历名称</translation>
+    </message>
+    <message>
+        <source>Resumes</source>
+        <translation>简历</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>The AI learns your background from these during interviews</source>
+        <translation>面试时 AI 据此了解你的背景</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>View JD analyses</source>
+        <translation>查看全部岗位分析</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>查看全部</translation>
+    </message>
+    <message>
+        <source>Your JD analyses are on the JD analysis page</source>
+        <translation>在岗位分析页查看你的 JD 分析</translation>
+    </message>
+    <message>
+        <source>Your prepared answers, used during interviews</source>
+        <translation>你准备好的回答，面试时 AI 会参考</translation>
+    </message>
+</context>
+<context>
     <name>ResumeSaveGateDialog</name>
     <message>
         <source>Cancel</source>
@@ -2244,93 +2915,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>School</source>
         <translation>学校</translation>
-    </message>
-</context>
-<context>
-    <name>SessionSettingsDialog</name>
-    <message>
-        <source>Session settings</source>
-        <translation>本场设置</translation>
-    </message>
-    <message>
-        <source>Changes apply at once and are used for later starts too.</source>
-        <translation>改动马上生效，下次开始也用这些设置。</translation>
-    </message>
-    <message>
-        <source>Recognition</source>
-        <translation>识别</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>语言</translation>
-    </message>
-    <message>
-        <source>The language you and the interviewer speak</source>
-        <translation>面试官和你说话用的语言</translation>
-    </message>
-    <message>
-        <source>Professional terms</source>
-        <translation>专业词识别</translation>
-    </message>
-    <message>
-        <source>Sentence break</source>
-        <translation>断句设置</translation>
-    </message>
-    <message>
-        <source>How long a silence ends a sentence</source>
-        <translation>静音多久算一句话说完</translation>
-    </message>
-    <message>
-        <source>%1 ms</source>
-        <translation>%1 毫秒</translation>
-    </message>
-    <message>
-        <source>Check sound</source>
-        <translation>检查声音</translation>
-    </message>
-    <message>
-        <source>Processing</source>
-        <translation>处理</translation>
-    </message>
-    <message>
-        <source>Processing region</source>
-        <translation>处理区域</translation>
-    </message>
-    <message>
-        <source>Answers</source>
-        <translation>回答</translation>
-    </message>
-    <message>
-        <source>Answer model</source>
-        <translation>回答模型</translation>
-    </message>
-    <message>
-        <source>Answer instruction</source>
-        <translation>回答提示词</translation>
-    </message>
-    <message>
-        <source>What the answers focus on and their tone</source>
-        <translation>回答要遵循的重点和语气</translation>
-    </message>
-    <message>
-        <source>Knowledge base</source>
-        <translation>知识库</translation>
-    </message>
-    <message>
-        <source>Use your own material in the answers</source>
-        <translation>用你的个人资料辅助回答</translation>
-    </message>
-    <message>
-        <source>Translation</source>
-        <translation>翻译</translation>
-    </message>
-    <message>
-        <source>20 more points per minute; off for every new interview</source>
-        <translation>每分钟多 20 点，每场默认关闭</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>完成</translation>
     </message>
 </context>
 <context>
@@ -2538,33 +3122,6 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>SilenceTimeoutDialog</name>
-    <message>
-        <source>Sentence break</source>
-        <translation>断句设置</translation>
-    </message>
-    <message>
-        <source>How long the other side pauses before a sentence counts as finished. A small value answers faster but may cut a sentence; a large value cuts more accurately but waits longer.</source>
-        <translation>对方停顿多久，算这句话说完了。数值小，回答出得快但容易把一句话切断；数值大，切得准但要多等一会儿。</translation>
-    </message>
-    <message>
-        <source>%1 ms</source>
-        <translation>%1 毫秒</translation>
-    </message>
-    <message>
-        <source>Range 250–2000 ms</source>
-        <translation>范围 250–2000 毫秒</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-</context>
-<context>
     <name>SmsCodeInputBoxes</name>
     <message>
         <source>Verification code</source>
@@ -2596,17 +3153,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Verification code</source>
         <translation>验证码</translation>
-    </message>
-</context>
-<context>
-    <name>SourceCard</name>
-    <message>
-        <source>Heard</source>
-        <translation>已听到</translation>
-    </message>
-    <message>
-        <source>Waiting for sound</source>
-        <translation>等待声音</translation>
     </message>
 </context>
 </TS>

@@ -21,6 +21,9 @@ namespace {
 
 // Screens this build does not have yet show the placeholder page, named after their route.
 constexpr const char *kPlaceholder = "ui/core/widgets/PlaceholderScreen.qml";
+// Screens without state of their own take the placeholder's view model (they show no title).
+constexpr const char *kCopilotMain = "ui/interview/widgets/copilot/CopilotMainScreen.qml";
+constexpr const char *kCopilotUnavailable = "ui/interview/widgets/copilot/CopilotUnavailableScreen.qml";
 
 // The live mock interview runs on this desktop.
 constexpr bool kLiveMockInterviewSupported = true;
@@ -234,9 +237,9 @@ constexpr RouteRow kRoutes[] = {
     // The navigation shell's pages.
     {.path = "/", .screen = "InterviewHomeScreen", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = InterviewHomeScreenModel::create},
-    {.path = "/resumes", .screen = "ResumeListScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
-     .viewModel = newPlaceholder},
-    {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
+    {.path = "/resumes", .screen = "ResumeListScreen", .qml = "ui/resume/widgets/ResumeListScreen.qml",
+     .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
+    {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,
      .viewModel = newPlaceholder},
     {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .qml = kPlaceholder, .kind = kNoTransition,
      .inShell = true, .arguments = jdAnalysisArguments, .viewModel = newPlaceholder},
@@ -266,15 +269,15 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = kPlaceholder, .arguments = pcRelayArguments,
      .fallback = "/copilot/written-test/unavailable", .viewModel = newPlaceholder},
     // The phone's written test has no desktop screen.
-    {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+    {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
-    {.path = "/copilot/written-test/scanner", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+    {.path = "/copilot/written-test/scanner", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
-    {.path = "/copilot/written-test/session", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+    {.path = "/copilot/written-test/session", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<WrittenTestCopilotViewModel>(r.extra),
                                                              "/copilot/written-test/settings"); },
      .viewModel = newPlaceholder},
-    {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kPlaceholder,
+    {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
     {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .qml = kPlaceholder, .kind = kMaterials,
      .viewModel = newPlaceholder},
@@ -283,8 +286,9 @@ constexpr RouteRow kRoutes[] = {
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),
                                                              "/knowledge-base"); },
      .arguments = extraAsViewModel, .viewModel = newPlaceholder},
-    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .qml = kPlaceholder, .redirect = uploadRedirect,
-     .arguments = uploadArguments, .viewModel = newPlaceholder},
+    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen",
+     .qml = "ui/resume/widgets/AsyncResumeImportScreen.qml", .redirect = uploadRedirect,
+     .arguments = uploadArguments, .viewModel = newAsyncResumeImportViewModel},
     {.path = "/resumes/detail", .screen = "ResumeDisplayScreen", .qml = "ui/resume/widgets/ResumeDisplayScreen.qml",
      .redirect = resumeDetailRedirect, .arguments = resumeDetailArguments, .viewModel = newResumeDetailViewModel},
     {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen",

@@ -18,3 +18,7 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
 
 // The section editor pages, from the map their caller pushed; nullptr when it does not fit.
 QObject *newResumeSectionEditor(ServiceContainer &services, const RoutePage &page);
+
+// The view models of the materials tab and the resume import screen.
+QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &page);
+QObject *newAsyncResumeImportViewModel(ServiceContainer &services, const RoutePage &page);

@@ -187,12 +187,18 @@ QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUpl
         m_network->sendCustomRequest(request, method.toLatin1(), body), [](QNetworkReply *r) { r->deleteLater(); });
     QNetworkReply *const raw = reply.get();
     body->setParent(raw); // read by the reply until it is gone
+    // The network manager may go first (the app shutting down) and take the reply with it.
+    const QPointer<QNetworkReply> alive(raw);
     for (qint64 sent = 0; sent < total && !raw->isFinished();) {
         const QByteArray piece = file.bytes.mid(sent, kUploadChunkBytes);
         body->handOver(piece);
         sent += piece.size();
         report(sent, total);
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!alive) {
+            reply.release();
+            co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("transport_failed")));
+        }
     }
     body->finish();
     if (!raw->isFinished())

@@ -22,7 +22,18 @@ Popup {
     property bool showActions: true
     property bool barrierDismissible: true
     property var result: undefined
+    // An editor that must ask before closing: Escape and the close button only report
+    // closeRequested, and a tap outside does nothing.
+    property bool guardsClose: false
     signal finished(var result)
+    signal closeRequested()
+
+    function dismiss() {
+        if (guardsClose)
+            closeRequested()
+        else
+            closeWith(undefined)
+    }
 
     readonly property var limits: AppLayout.dialogLimits(parent ? parent.width : 0,
                                                          parent ? parent.height : 0, maxWidth, maxHeight)
@@ -37,7 +48,8 @@ Popup {
     focus: true
     anchors.centerIn: parent
     padding: 0
-    closePolicy: barrierDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
+    closePolicy: guardsClose ? Popup.NoAutoClose
+                             : (barrierDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape)
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
     onClosed: finished(result)
@@ -54,6 +66,12 @@ Popup {
         anchors.fill: parent
         spacing: 0
         clip: true
+        focus: true
+        Keys.onEscapePressed: (event) => {
+            event.accepted = root.guardsClose
+            if (root.guardsClose)
+                root.closeRequested()
+        }
 
         Item {
             objectName: "dialogHeader"
@@ -97,10 +115,10 @@ Popup {
                     Accessible.name: qsTr("Close")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Close")
-                    onClicked: root.closeWith(undefined)
-                    Accessible.onPressAction: root.closeWith(undefined)
-                    Keys.onReturnPressed: root.closeWith(undefined)
-                    Keys.onEnterPressed: root.closeWith(undefined)
+                    onClicked: root.dismiss()
+                    Accessible.onPressAction: root.dismiss()
+                    Keys.onReturnPressed: root.dismiss()
+                    Keys.onEnterPressed: root.dismiss()
                 }
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.border }

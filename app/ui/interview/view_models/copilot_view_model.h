@@ -312,6 +312,13 @@ public:
     QCoro::Task<Result<InterviewSessionStartOutcome>> startInterviewCopilotSession(bool startMicrophoneCapture = false);
     QCoro::Task<Result<InterviewSessionStartOutcome>> startSingleStreamInterviewWithRecording();
     QCoro::Task<> closeConnection(bool flushRecording = true);
+
+    // --- Interview pickers (settings dialogs and sheets) ---
+    // Drops the running latency pass: its probes' results no longer land, and what was
+    // still being measured shows as not tested.
+    void stopInterviewEdgeLatencyMeasurement();
+    // --- end of interview pickers ---
+
     Q_INVOKABLE void resetInterview();
     QCoro::Task<> refreshPointsBalance();
     QCoro::Task<Result<void>> reloadInterviewLanguages();

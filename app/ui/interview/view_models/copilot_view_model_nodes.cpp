@@ -213,3 +213,17 @@ QCoro::Task<> CopilotViewModel::measureInterviewEdgeLatencies()
     m_edgeLatenciesMeasuring = false;
     emit stateChanged();
 }
+
+void CopilotViewModel::stopInterviewEdgeLatencyMeasurement()
+{
+    if (!m_edgeLatenciesMeasuring)
+        return;
+    ++m_edgeLatencyGeneration;
+    for (auto it = m_edgeLatencies.begin(); it != m_edgeLatencies.end(); ++it)
+        if (it->phase == Phase::measuring)
+            *it = InterviewEdgeLatency::idle();
+    if (m_mainServerLatency.phase == Phase::measuring)
+        m_mainServerLatency = InterviewEdgeLatency::idle();
+    m_edgeLatenciesMeasuring = false;
+    emit stateChanged();
+}

@@ -275,11 +275,12 @@ void TestResumeImportCoordinator::previewNotifiesAtMostEvery120Ms()
     s.clock.advance(120);
     QCOMPARE(int(changes.size()), 1); // nothing new, no second notice
 
-    // The stream ended while the job runs, so it reopens (after 750 ms). The stream's job
-    // event, the create answer and a poll all named this job: one session.
-    s.clock.advance(1000 - 240);
-    QTRY_COMPARE(s.state.streamOpens, 2);
-    QTRY_VERIFY(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs/1")) > 0);
+    // The stream ended while the job runs, so it reopens after its back-off (its timing is
+    // the back-off test's). The end reaches the coordinator in its own time on a loaded
+    // machine, so the clock steps until the reopen. The stream's job event, the create
+    // answer and a poll all named this job: one session.
+    QTRY_VERIFY((s.clock.advance(50), s.state.streamOpens == 2));
+    QTRY_VERIFY((s.clock.advance(50), s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs/1")) > 0));
     settle();
     QCOMPARE(c->sessions().size(), 1);
     QCOMPARE(c->sessionForRequest(requestId)->phase, ResumeImportClientPhase::processing);

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// The answer-model tiers in catalogue order; a tap applies the tier and closes. In the
+// in-session menu (fixedList) the rows sit in a list of fixed height; the home picker shows
+// them all in the scrolling body.
+AdaptiveAppDialog {
+    id: root
+    required property InterviewSettingsPickers pickers
+    property bool fixedList: false
+    readonly property real windowHeight: parent ? parent.height : 0
+    readonly property int listHeight: InterviewPickerRules.dialogListHeight(windowHeight, 360)
+
+    title: qsTr("Answer model")
+    icon: fixedList ? "sparkle" : "speed"
+    maxWidth: 560
+    scrollable: !fixedList
+    contentInsets: ({ left: 12, top: 8, right: 12, bottom: 12 })
+    onFinished: (result) => {
+        if (result !== undefined)
+            root.pickers.selectModelTier(result)
+    }
+
+    ListView {
+        objectName: "tierList"
+        width: parent.width
+        height: root.fixedList ? root.listHeight : contentHeight
+        interactive: root.fixedList
+        clip: true
+        model: root.pickers.modelTierRows
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: Column {
+            id: tierRow
+            required property var modelData
+            required property int index
+            width: ListView.view ? ListView.view.width : 0
+            AppListDivider { visible: tierRow.index > 0; width: parent.width }
+            PickerOptionRow {
+                objectName: "tier-" + tierRow.modelData.id
+                iconName: "bolt"
+                width: parent.width
+                title: tierRow.modelData.label
+                subtitle: tierRow.modelData.description
+                subtitleLines: 2
+                marked: tierRow.modelData.marked
+                // qmllint disable unqualified
+                onClicked: root.closeWith(tierRow.modelData.id)
+                // qmllint enable unqualified
+            }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// The resumes, page by page: scrolling near the end asks the view model for the next page.
+// A tap reports the resume through `chosen` (the home screen records the choice) and closes.
+AdaptiveAppDialog {
+    id: root
+    required property InterviewSettingsPickers pickers
+    readonly property real windowHeight: parent ? parent.height : 0
+    signal chosen(string resumeId)
+
+    title: qsTr("Select Resume")
+    icon: "description"
+    maxWidth: 560
+    scrollable: false
+    contentInsets: ({ left: 12, top: 8, right: 12, bottom: 8 })
+    actions: [
+        AppButton {
+            label: qsTr("Cancel")
+            variant: AppTheme.ButtonText
+            dense: true
+            onClicked: root.closeWith(undefined)
+        }
+    ]
+
+    Item {
+        width: parent.width
+        height: InterviewPickerRules.dialogListHeight(root.windowHeight, 420)
+
+        Text {
+            objectName: "noResumes"
+            anchors.centerIn: parent
+            visible: root.pickers.resumeRows.length === 0
+            text: qsTr("No resumes available")
+            font: AppTheme.font(14)
+            color: AppTheme.secondaryText
+        }
+        ListView {
+            id: list
+            objectName: "resumeList"
+            anchors.fill: parent
+            visible: root.pickers.resumeRows.length > 0
+            clip: true
+            model: root.pickers.resumeRows
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            onContentYChanged: {
+                const extent = contentHeight - height
+                if (extent > 0 && contentY - originY >= extent * 0.9)
+                    root.pickers.loadMoreResumes()
+            }
+            delegate: Column {
+                id: resumeRow
+                required property var modelData
+                required property int index
+                width: ListView.view ? ListView.view.width : 0
+                AppListDivider { visible: resumeRow.index > 0; width: parent.width }
+                PickerOptionRow {
+                    objectName: "resume-" + resumeRow.modelData.id
+                    width: parent.width
+                    iconName: "description"
+                    title: resumeRow.modelData.title
+                    subtitle: resumeRow.modelData.updated
+                    marked: resumeRow.modelData.marked
+                    onClicked: {
+                        // qmllint disable unqualified
+                        root.chosen(resumeRow.modelData.id)
+                        // qmllint enable unqualified
+                        root.closeWith(resumeRow.modelData.id)
+                    }
+                }
+            }
+            footer: Item {
+                width: ListView.view ? ListView.view.width : 0
+                // qmllint disable unqualified
+                height: root.pickers.hasMoreResumes ? 52 : 0
+                visible: root.pickers.hasMoreResumes
+                // qmllint enable unqualified
+                BusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
+            }
+        }
+    }
+}

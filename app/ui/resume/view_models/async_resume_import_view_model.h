@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/repositories/resume/resume_import_coordinator.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcResumeImportScreen)
+
+class Clock;
+class ClockTimer;
+
+// The import screen's state: one import of the app-wide coordinator, followed from the
+// upload to the imported resume, with a simulated reading progress and the live preview.
+// The screen leaves by itself (leaveRequested) with the imported resume or a priced
+// refusal, each at most once and never from inside a notification of the coordinator.
+class AsyncResumeImportViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route table")
+    Q_PROPERTY(QString requestId READ requestId CONSTANT)
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    Q_PROPERTY(bool finished READ finished NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool completed READ completed NOTIFY changed)
+    Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY changed)
+    Q_PROPERTY(bool uploadMoving READ uploadMoving NOTIFY changed)
+    Q_PROPERTY(double uploadValue READ uploadValue NOTIFY changed)
+    Q_PROPERTY(QString uploadText READ uploadText NOTIFY changed)
+    Q_PROPERTY(bool uploadDone READ uploadDone NOTIFY changed)
+    Q_PROPERTY(double parseValue READ parseProgress NOTIFY changed)
+    Q_PROPERTY(QString parseText READ parseText NOTIFY changed)
+    Q_PROPERTY(QString pointsLine READ pointsLine NOTIFY changed)
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY changed)
+    // {name, contact, sections: [{title, entries: [{heading, detail}]}]}; empty without a preview.
+    Q_PROPERTY(QVariantMap preview READ previewMap NOTIFY changed)
+public:
+    // The coordinator's client phase for QML, with "none" while the import is unknown.
+    enum class Phase { none, preparing, uploading, submitting, queued, processing, loadingResult, completed, failed };
+    Q_ENUM(Phase)
+
+    static constexpr qint64 kTickMs = 250;
+
+    // The coordinator lives as long as the container; the clock drives the ticker.
+    AsyncResumeImportViewModel(ResumeImportCoordinator *coordinator, QString requestId, Clock *clock,
+                               QObject *parent = nullptr);
+    ~AsyncResumeImportViewModel() override;
+
+    QString requestId() const { return m_requestId; }
+    Phase phase() const;
+    QString statusTitle() const;
+    QString statusLine() const;
+    bool finished() const;
+    bool failed() const { return phase() == Phase::failed; }
+    bool completed() const { return phase() == Phase::completed; }
+    bool showsProgress() const;
+    bool uploadMoving() const;
+    double uploadValue() const;
+    QString uploadText() const;
+    bool uploadDone() const;
+    double parseProgress() const { return m_parseProgress; }
+    QString parseText() const;
+    QString pointsLine() const;
+    bool hasPreview() const { return m_preview.has_value(); }
+    QVariantMap previewMap() const;
+    bool tickerRunning() const;
+
+    // The back button: leaves without a result; the import carries on.
+    Q_INVOKABLE void leave();
+
+    // Results the screen closes with, read by the page that pushed it.
+    static QVariantMap uploadedResult(const QString &requestId, const QString &resumeId);
+    static QVariantMap rejectedResult(const QString &requestId, int code);
+
+signals:
+    void changed();
+    // Leave the screen: pop with the result when something can be popped, else go to the
+    // materials tab (the result is then lost). A null result: the user left.
+    void leaveRequested(const QVariant &result);
+
+private:
+    QCoro::Task<> _activationCheck();
+    void _onCoordinatorChanged();
+    void _refreshPreview(const std::optional<ResumeImportSession> &session);
+    void _synchronizeParseProgress(const std::optional<ResumeImportSession> &session);
+    void _synchronizeFakeProgress(const std::optional<ResumeImportSession> &session);
+    void _tick();
+    // Runs after the current notification has been handled, while the screen lives.
+    void _afterFrame(std::function<void()> action);
+
+    QPointer<ResumeImportCoordinator> m_coordinator;
+    QString m_requestId;
+    ClockTimer *m_ticker;
+    std::optional<ResumeImportSession> m_session;
+
+    bool m_resultDelivered = false;
+    bool m_failureAcknowledged = false;
+    double m_parseProgress = 0;
+    std::optional<qint64> m_lastPreviewGeneration;
+    std::optional<QString> m_lastParsedText;
+    std::optional<Resume> m_preview;
+    bool m_leaving = false;
+};

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "domain/models/user/user_profile.h"
+#include "ui/resume/view_models/resume_import_strip_model.h"
+#include "ui/resume/view_models/resume_view_model.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMaterialsHub)
+
+class AppRouter;
+class Clock;
+class ClockTimer;
+class InterviewRepository;
+class NotificationManager;
+class ResumeAnalysisRepository;
+class ResumeAnalysisSummaryCoordinator;
+class UserRepository;
+
+// The materials tab: the first resumes with their analysis status, renaming, deleting and
+// creating them, and the resume imports: picking a file, the free or paid start, the
+// import screen, presenting the imported resume, and the status strip whose finished
+// imports are acknowledged once the user has seen them. Lives as long as its page.
+class MaterialsHubViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route table")
+    Q_PROPERTY(ResumeViewModel *resumes READ resumes CONSTANT)
+    Q_PROPERTY(ResumeImportStripModel *imports READ imports CONSTANT)
+    Q_PROPERTY(bool hasImports READ hasImports NOTIFY changed)
+    Q_PROPERTY(int shownResumeCount READ shownResumeCount NOTIFY changed)
+    Q_PROPERTY(QString countLabel READ countLabel NOTIFY changed)
+    Q_PROPERTY(bool showsSeeAll READ showsSeeAll NOTIFY changed)
+    Q_PROPERTY(QString seeAllLabel READ seeAllLabel NOTIFY changed)
+    Q_PROPERTY(bool analysisBusy READ analysisBusy NOTIFY changed)
+    Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT)
+public:
+    static constexpr int kShownResumes = 3;
+    static constexpr int kShownImports = 3;
+    static constexpr qint64 kAcknowledgeRetryMs = 2000;
+
+    struct Services {
+        ResumeImportCoordinator *imports = nullptr;
+        UserRepository *users = nullptr;
+        NotificationManager *notifications = nullptr;
+        InterviewRepository *interviews = nullptr;
+        ResumeAnalysisRepository *analysis = nullptr;
+        Clock *clock = nullptr;
+        QString questionBankUrl;
+    };
+    explicit MaterialsHubViewModel(Services services, QObject *parent = nullptr);
+    ~MaterialsHubViewModel() override;
+
+    ResumeViewModel *resumes() const { return m_resumes; }
+    ResumeImportStripModel *imports() const { return m_strip; }
+    ResumeAnalysisSummaryCoordinator *summaries() const { return m_summaries; }
+    bool hasImports() const { return m_strip->rowCount() > 0; }
+    int shownResumeCount() const;
+    QString countLabel() const;
+    bool showsSeeAll() const;
+    QString seeAllLabel() const;
+    bool analysisBusy() const;
+    QString questionBankUrl() const { return m_services.questionBankUrl; }
+
+    // The up to three imports of the strip: unfinished first, then newest job first.
+    static QList<ResumeImportSession> visibleImportSessions(QList<ResumeImportSession> sessions);
+
+    // The row texts.
+    Q_INVOKABLE QString updatedLabel(const QDateTime &updatedAt) const;
+    Q_INVOKABLE QString analysisLabel(const QString &resumeId) const;
+
+    // The page's router: imports, details and the all-resumes page are pushed on it, and
+    // acknowledgements wait while another page is above this one.
+    Q_INVOKABLE void attachRouter(AppRouter *router);
+
+    // The page shows again (its tab came back, or a page above it went): finished imports
+    // on screen can now be acknowledged.
+    Q_INVOKABLE void pageShown();
+
+    // "Import resume": reopens a running import, or asks for a file (filePickRequested).
+    Q_INVOKABLE void uploadResume();
+    // The file the user picked; nothing picked: an empty URL.
+    Q_INVOKABLE void chooseFile(const QUrl &file);
+    // The payment dialog's answer: 0 dismissed, 1 confirm, 2 top up.
+    Q_INVOKABLE void answerPayment(int choice);
+    // The paywall opened by a top-up has closed.
+    Q_INVOKABLE void paywallClosed(bool purchased);
+    // A row of the status strip.
+    Q_INVOKABLE void openImport(const QString &requestId);
+    Q_INVOKABLE void dismissImport(const QString &requestId);
+
+    // Opens a resume's detail at its content or analysis tab.
+    Q_INVOKABLE void openResume(const QString &resumeId, bool analysisTab = false);
+    Q_INVOKABLE void renameResume(const QString &resumeId, const QString &title);
+    Q_INVOKABLE void deleteResume(const QString &resumeId);
+    Q_INVOKABLE void createBlankResume();
+    // Pull to refresh; refreshed() when done.
+    Q_INVOKABLE void refreshAll();
+
+    // Where the detail of a resume opens.
+    static QString detailLocation(const QString &resumeId, bool analysisTab);
+
+signals:
+    void changed();
+    void filePickRequested();
+    void paymentRequested(qint64 balance, qint64 price);
+    void paywallRequested();
+    void renameFinished(bool ok);
+    void deleteFinished(bool ok);
+    void refreshed();
+
+private:
+    QCoro::Task<> _uploadResume();
+    QCoro::Task<> _startResumeImport(QString filePath);
+    QCoro::Task<> _confirmPaidImport(QString filePath, UserProfile profile);
+    QCoro::Task<> _afterTopUp(bool purchased, QString filePath);
+    QCoro::Task<> _openImportAndPresent(QString requestId, std::optional<QString> filePath);
+    QCoro::Task<> _presentImportedResume(QString requestId, QString resumeId);
+    QCoro::Task<> _acknowledgeVisibleImportTerminal(QString requestId);
+    QCoro::Task<> _openResume(QString resumeId, bool analysisTab);
+    QCoro::Task<> _rename(QString resumeId, QString title);
+    QCoro::Task<> _delete(QString resumeId);
+    QCoro::Task<> _createBlank();
+    QCoro::Task<> _refreshAll();
+
+    void _handleResumeImportsChanged();
+    void _acknowledgeVisibleImportTerminals();
+    void _syncAnalysisResumeIds();
+    bool _isTopmost() const;
+    void _showPriceError();
+
+    Services m_services;
+    QPointer<AppRouter> m_router;
+    ResumeViewModel *m_resumes;
+    ResumeAnalysisSummaryCoordinator *m_summaries;
+    ResumeImportStripModel *m_strip;
+    ClockTimer *m_retry;
+
+    QSet<QString> m_reloadedIds;
+    QSet<QString> m_acknowledgedIds;
+    QSet<QString> m_inFlightIds;
+    bool m_checkPending = false;
+    std::optional<QSet<QString>> m_analysisIds;
+    QString m_paymentFile;
+    qint64 m_paymentPrice = 0;
+};

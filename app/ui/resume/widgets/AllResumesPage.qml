@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// Every resume of the account, page by page as the list scrolls.
+Rectangle {
+    id: root
+    objectName: "allResumesPage"
+    required property RouteEntry routeEntry
+    required property AppRouter router
+    // The materials hub that opened this page, handed over in the route's arguments.
+    readonly property var routeArguments: routeEntry.arguments
+    readonly property MaterialsHubViewModel hub: routeArguments.hub
+    readonly property ResumeViewModel resumes: hub.resumes
+    color: AppTheme.pageBackground
+
+    GlobalAppBar {
+        id: bar
+        width: parent.width
+        title: qsTr("All resumes")
+        showBack: true
+        showBottomBorder: true
+        onBackRequested: root.router.pop()
+        actions: [
+            AppButton {
+                objectName: "resume-list-all-add"
+                label: qsTr("Add resume")
+                iconName: "add"
+                dense: true
+                variant: AppTheme.ButtonText
+                onClicked: addMenu.open()
+                Menu {
+                    id: addMenu
+                    y: parent.height
+                    MenuItem {
+                        text: qsTr("Create blank resume")
+                        onTriggered: root.hub.createBlankResume()
+                    }
+                    MenuItem {
+                        text: qsTr("Import resume file")
+                        onTriggered: root.hub.uploadResume()
+                    }
+                }
+            }
+        ]
+    }
+
+    MaterialsSectionMessage {
+        anchors.top: bar.bottom
+        anchors.topMargin: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 32, 760)
+        visible: !root.resumes.threadsLoaded || root.resumes.threadsLoadFailed || list.count === 0
+        busy: !root.resumes.threadsLoaded
+        message: !root.resumes.threadsLoaded ? qsTr("Loading")
+               : root.resumes.threadsLoadFailed ? qsTr("Failed to load") : qsTr("No resumes available")
+        hasAction: root.resumes.threadsLoaded && root.resumes.threadsLoadFailed
+        actionLabel: qsTr("Retry")
+        onActionClicked: root.resumes.load.trigger()
+    }
+
+    ListView {
+        id: list
+        objectName: "resume-list-all"
+        visible: root.resumes.threadsLoaded && !root.resumes.threadsLoadFailed
+        anchors.top: bar.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 32, 760)
+        clip: true
+        model: root.resumes.threads
+        ScrollBar.vertical: ScrollBar {}
+        delegate: MaterialsListRow {
+            id: row
+            required property int index
+            required property string resumeId
+            required property string title
+            required property var updatedAt
+            width: list.width
+            iconName: "description"
+            subtitle: root.hub.updatedLabel(row.updatedAt)
+            divider: index < list.count - 1
+            onClicked: root.hub.openResume(row.resumeId, false)
+        }
+        footer: Item {
+            width: list.width
+            height: root.resumes.hasMoreThreads ? 56 : 16
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: root.resumes.hasMoreThreads
+                running: visible
+            }
+        }
+        onAtYEndChanged: if (atYEnd && root.resumes.hasMoreThreads) root.resumes.loadMoreThreads()
+    }
+}

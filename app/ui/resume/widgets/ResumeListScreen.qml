@@ -1,0 +1,525 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Kestrova
+
+// The materials tab: the knowledge base, the first resumes with their analysis status,
+// the job-description analyses and, on narrow windows, the question bank; resume imports
+// start here and show in the strip above the page.
+Rectangle {
+    id: root
+    objectName: "resumeListScreen"
+    required property MaterialsHubViewModel viewModel
+    required property RouteEntry routeEntry
+    required property AppRouter router
+
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    readonly property bool wide: AppLayout.usesExpandedContent(windowWidth)
+    readonly property bool bottomBar: !AppLayout.usesSidebarShell(windowWidth)
+    property string pendingResumeId
+    color: AppTheme.pageBackground
+
+    // A tab that comes back builds its page again over the same view model.
+    Component.onCompleted: {
+        viewModel.attachRouter(router)
+        viewModel.pageShown()
+    }
+    onVisibleChanged: if (visible) viewModel.pageShown()
+
+    Connections {
+        target: root.viewModel
+        function onFilePickRequested() { filePicker.open() }
+        function onPaymentRequested(balance: real, price: real) {
+            paymentDialog.balance = balance
+            paymentDialog.price = price
+            paymentDialog.open()
+        }
+        function onPaywallRequested() { paywall.open() }
+        function onRenameFinished(ok: bool) {
+            renameDialog.busy = false
+            if (ok)
+                renameDialog.close()
+        }
+        function onDeleteFinished(ok: bool) {
+            deleteDialog.busy = false
+            if (ok)
+                deleteDialog.close()
+        }
+        function onRefreshed() { compactScroll.refreshing = false }
+    }
+
+    FileDialog {
+        id: filePicker
+        title: qsTr("Choose a resume file")
+        nameFilters: [qsTr("Resume files (*.pdf *.docx)")]
+        onAccepted: root.viewModel.chooseFile(selectedFile)
+    }
+
+    ResumeImportStatusStrip {
+        id: strip
+        objectName: "resumeImportStrip"
+        visible: root.viewModel.hasImports
+        model: root.viewModel.imports
+        x: (parent.width - width) / 2
+        y: visible ? 12 : 0
+        width: Math.min(parent.width - 32, root.wide ? 1216 : 688)
+        height: visible ? implicitHeight : 0
+        onOpened: function(requestId) { root.viewModel.openImport(requestId) }
+        onDismissed: function(requestId) { root.viewModel.dismissImport(requestId) }
+    }
+
+    // Wide windows: one scrolling page, the two sections side by side.
+    Flickable {
+        id: expandedScroll
+        objectName: "materials-expanded-scroll"
+        visible: root.wide
+        anchors.top: strip.bottom
+        anchors.topMargin: strip.visible ? 4 : 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: expandedColumn.height + 64
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: expandedColumn
+            width: Math.min(1280, expandedScroll.width) - 64
+            x: (expandedScroll.width - width) / 2
+            y: 28
+            spacing: 28
+            MaterialsPageTitle { wide: true }
+            KnowledgeBaseCard {
+                width: parent.width
+                wide: true
+                onOpenRequested: root.router.push("/knowledge-base")
+            }
+            Row {
+                width: parent.width
+                spacing: 48
+                ResumeSection {
+                    width: (parent.width - 48) / 2
+                    hub: root.viewModel
+                    onSeeAllRequested: root.openAllResumes()
+                    onRenameRequested: function(resumeId, title) { root.openRename(resumeId, title) }
+                    onDeleteRequested: function(resumeId) { root.openDelete(resumeId) }
+                }
+                JdSection {
+                    width: (parent.width - 48) / 2
+                    onAddRequested: root.openJd("create")
+                    onSeeAllRequested: root.openJd("dashboard")
+                }
+            }
+        }
+    }
+
+    // Narrow windows: a list that can always be pulled down to refresh.
+    Flickable {
+        id: compactScroll
+        objectName: "materials-compact-scroll"
+        property bool refreshing: false
+        visible: !root.wide
+        anchors.top: strip.bottom
+        anchors.topMargin: strip.visible ? 4 : 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: Math.max(compactColumn.height + 48, height + 1)
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: {
+            if (contentY < -64 && !refreshing) {
+                refreshing = true
+                root.viewModel.refreshAll()
+            }
+        }
+
+        BusyIndicator {
+
+            padding: 0
+            objectName: "materialsRefreshIndicator"
+            visible: compactScroll.refreshing || compactScroll.contentY < -24
+            running: visible
+            width: 28
+            height: 28
+            x: (compactScroll.width - width) / 2
+            y: -40
+        }
+
+        Column {
+            id: compactColumn
+            // No limit (0) in the compact width class.
+            readonly property real limit: AppLayout.compactContentMaxWidth(root.windowWidth)
+            width: (limit > 0 ? Math.min(limit, compactScroll.width) : compactScroll.width) - 32
+            x: (compactScroll.width - width) / 2
+            y: 16
+            spacing: 24
+            MaterialsPageTitle { wide: false }
+            KnowledgeBaseCard {
+                width: parent.width
+                onOpenRequested: root.router.push("/knowledge-base")
+            }
+            ResumeSection {
+                width: parent.width
+                hub: root.viewModel
+                onSeeAllRequested: root.openAllResumes()
+                onRenameRequested: function(resumeId, title) { root.openRename(resumeId, title) }
+                onDeleteRequested: function(resumeId) { root.openDelete(resumeId) }
+            }
+            JdSection {
+                width: parent.width
+                onAddRequested: root.openJd("create")
+                onSeeAllRequested: root.openJd("dashboard")
+            }
+            MaterialsStudySection {
+                visible: root.bottomBar
+                width: parent.width
+                onQuestionBankClicked: root.router.showWebPage(qsTr("Interview question bank"),
+                                                               root.viewModel.questionBankUrl)
+            }
+        }
+    }
+
+    // The resume section: header, then loading, failure, rows or the empty message.
+    component ResumeSection: Column {
+        id: section
+        required property MaterialsHubViewModel hub
+        signal seeAllRequested()
+        signal renameRequested(string resumeId, string title)
+        signal deleteRequested(string resumeId)
+        objectName: "materials-resume-section"
+        spacing: 12
+        readonly property ResumeViewModel resumes: hub.resumes
+
+        MaterialsSectionHeader {
+            width: section.width
+            title: qsTr("Resumes")
+            countLabel: section.hub.countLabel
+            description: qsTr("The AI learns your background from these during interviews")
+            actionLabel: qsTr("Import resume")
+            actionName: "materials-resume-import"
+            onActionClicked: section.hub.uploadResume()
+        }
+        MaterialsSectionMessage {
+            objectName: "materialsResumeMessage"
+            width: section.width
+            visible: !section.resumes.threadsLoaded || section.resumes.threadsLoadFailed
+                     || section.hub.shownResumeCount === 0
+            busy: !section.resumes.threadsLoaded
+            message: !section.resumes.threadsLoaded ? qsTr("Loading")
+                   : section.resumes.threadsLoadFailed ? qsTr("Failed to load resumes")
+                   : qsTr("No resumes yet. PDF and Word files can be imported")
+            hasAction: section.resumes.threadsLoaded && section.resumes.threadsLoadFailed
+            actionLabel: qsTr("Retry")
+            actionName: "materialsResumeRetry"
+            onActionClicked: section.resumes.load.trigger()
+        }
+        Column {
+            width: section.width
+            visible: section.resumes.threadsLoaded && !section.resumes.threadsLoadFailed
+            Repeater {
+                model: section.resumes.threads
+                delegate: ResumeRow {
+                    id: rowDelegate
+                    required property int index
+                    width: section.width
+                    hub: section.hub
+                    visible: index < section.hub.shownResumeCount
+                    divider: index < section.hub.shownResumeCount - 1
+                    onRenameRequested: section.renameRequested(rowDelegate.resumeId, rowDelegate.title)
+                    onDeleteRequested: section.deleteRequested(rowDelegate.resumeId)
+                }
+            }
+        }
+        MaterialsSeeAllLink {
+            objectName: "materials-resume-see-all"
+            visible: section.hub.showsSeeAll
+            label: section.hub.seeAllLabel
+            onClicked: section.seeAllRequested()
+        }
+    }
+
+    // One resume: wide rows keep everything on one line; rows under 520 put the analysis
+    // status on a second line.
+    component ResumeRow: Item {
+        id: resumeRow
+        required property string resumeId
+        required property string title
+        required property var updatedAt
+        required property MaterialsHubViewModel hub
+        property bool divider: false
+        signal renameRequested()
+        signal deleteRequested()
+        readonly property bool narrow: width < 520
+        objectName: "materialsResumeRow"
+        height: visible ? rowView.height + (narrow ? statusNarrow.height + 8 : 0) : 0
+
+        MaterialsListRow {
+            id: rowView
+            width: parent.width
+            iconName: "description"
+            title: resumeRow.title
+            subtitle: resumeRow.hub.updatedLabel(resumeRow.updatedAt)
+            divider: resumeRow.divider && !resumeRow.narrow
+            onClicked: resumeRow.hub.openResume(resumeRow.resumeId, false)
+            AnalysisStatus {
+                visible: !resumeRow.narrow
+                anchors.verticalCenter: parent.verticalCenter
+                hub: resumeRow.hub
+                resumeId: resumeRow.resumeId
+            }
+            ResumeMenuButton {
+                anchors.verticalCenter: parent.verticalCenter
+                onRenameRequested: resumeRow.renameRequested()
+                onDeleteRequested: resumeRow.deleteRequested()
+            }
+        }
+        AnalysisStatus {
+            id: statusNarrow
+            visible: resumeRow.narrow
+            anchors.top: rowView.bottom
+            anchors.right: parent.right
+            hub: resumeRow.hub
+            resumeId: resumeRow.resumeId
+        }
+        Rectangle {
+            visible: resumeRow.divider && resumeRow.narrow
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.leftMargin: 56
+            anchors.right: parent.right
+            height: 1
+            color: AppTheme.border
+        }
+    }
+
+    component AnalysisStatus: AbstractButton {
+        id: status
+        required property MaterialsHubViewModel hub
+        property string resumeId
+        objectName: "materialsAnalysisStatus"
+        implicitHeight: 30
+        leftPadding: 10
+        rightPadding: 10
+        text: hub.analysisLabel(resumeId)
+        Accessible.name: text
+        onClicked: hub.openResume(resumeId, true)
+        background: Rectangle {
+            radius: 15
+            color: status.hovered ? Qt.rgba(0, 0, 0, 0.06) : AppTheme.lightFill
+            border.width: 1
+            border.color: AppTheme.border
+        }
+        contentItem: Row {
+            spacing: 6
+            BusyIndicator {
+                padding: 0
+                visible: status.hub.analysisBusy
+                running: visible
+                width: 14
+                height: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: status.text
+                font: AppTheme.fonts.labelMedium
+                color: AppTheme.secondaryText
+            }
+        }
+    }
+
+    component ResumeMenuButton: ToolButton {
+        id: menuButton
+        signal renameRequested()
+        signal deleteRequested()
+        objectName: "materialsResumeMenu"
+        implicitWidth: 32
+        implicitHeight: 32
+        Accessible.name: qsTr("More")
+        onClicked: menu.open()
+        contentItem: AppIcon {
+            name: "more_horiz"
+            color: AppTheme.secondaryText
+        }
+        Menu {
+            id: menu
+            y: menuButton.height
+            MenuItem {
+                objectName: "materialsResumeRename"
+                text: qsTr("Rename")
+                onTriggered: menuButton.renameRequested()
+            }
+            MenuItem {
+                id: deleteItem
+                objectName: "materialsResumeDelete"
+                text: qsTr("Delete")
+                contentItem: Text {
+                    text: deleteItem.text
+                    font: AppTheme.fonts.bodyMedium
+                    color: AppTheme.danger
+                    leftPadding: 4
+                }
+                onTriggered: menuButton.deleteRequested()
+            }
+        }
+    }
+
+    // The knowledge base's card: its full card arrives with the knowledge-base screens.
+    component KnowledgeBaseCard: AppCard {
+        id: kbCard
+        property bool wide: false
+        signal openRequested()
+        objectName: "materialsKnowledgeBaseCard"
+        insets: 20
+        MaterialsSectionHeader {
+            width: parent.width
+            title: qsTr("Knowledge base")
+            description: qsTr("Your prepared answers, used during interviews")
+            actionLabel: qsTr("View all")
+            actionName: "materialsKnowledgeBaseOpen"
+            onActionClicked: kbCard.openRequested()
+        }
+    }
+
+    // The job-description section: its attempts list arrives with the JD analysis screens.
+    component JdSection: Column {
+        id: jd
+        signal addRequested()
+        signal seeAllRequested()
+        objectName: "materialsJdSection"
+        spacing: 12
+        MaterialsSectionHeader {
+            width: jd.width
+            title: qsTr("Job descriptions")
+            description: qsTr("Prepare for the role you are applying for")
+            actionLabel: qsTr("Add job")
+            actionName: "materialsJdAdd"
+            onActionClicked: jd.addRequested()
+        }
+        MaterialsSectionMessage {
+            width: jd.width
+            message: qsTr("Your JD analyses are on the JD analysis page")
+        }
+        MaterialsSeeAllLink {
+            objectName: "materialsJdSeeAll"
+            label: qsTr("View JD analyses")
+            onClicked: jd.seeAllRequested()
+        }
+    }
+
+    function openRename(resumeId: string, title: string) {
+        renameDialog.resumeId = resumeId
+        renameField.text = title
+        renameDialog.open()
+    }
+
+    function openDelete(resumeId: string) {
+        deleteDialog.resumeId = resumeId
+        deleteDialog.open()
+    }
+
+    function openAllResumes() {
+        root.router.pushTracked(Qt.resolvedUrl("AllResumesPage.qml"), "resume_list_all", { hub: root.viewModel })
+    }
+
+    function openJd(mode: string) {
+        const location = mode === "dashboard" ? "/jd-analysis" : "/jd-analysis?view=" + mode
+        if (root.bottomBar)
+            root.router.push(location)
+        else
+            root.router.go(location)
+    }
+
+    ResumeImportPaymentDialog {
+        id: paymentDialog
+        parent: Overlay.overlay
+        onAnswered: function(choice) { root.viewModel.answerPayment(choice) }
+    }
+
+    PaywallStandIn {
+        id: paywall
+        parent: Overlay.overlay
+        source: "resume_import"
+        // The stand-in sells nothing, so no purchase completes here.
+        onClosed: root.viewModel.paywallClosed(false)
+    }
+
+    AdaptiveAppDialog {
+        id: renameDialog
+        objectName: "resumeRenameDialog"
+        property string resumeId
+        property bool busy: false
+        parent: Overlay.overlay
+        title: qsTr("Rename")
+        icon: "edit"
+        maxWidth: 460
+        onOpened: renameField.forceActiveFocus()
+        TextField {
+            id: renameField
+            objectName: "resumeRenameField"
+            width: parent.width
+            selectByMouse: true
+            Accessible.name: qsTr("Resume title")
+        }
+        actions: [
+            AppButton {
+                objectName: "resumeRenameCancel"
+                label: qsTr("Cancel")
+                variant: AppTheme.ButtonSecondary
+                onClicked: renameDialog.close()
+            },
+            AppButton {
+                objectName: "resumeRenameUpdate"
+                label: qsTr("Update")
+                loading: renameDialog.busy
+                onClicked: {
+                    renameDialog.busy = true
+                    root.viewModel.renameResume(renameDialog.resumeId, renameField.text)
+                }
+            }
+        ]
+    }
+
+    AdaptiveAppDialog {
+        id: deleteDialog
+        objectName: "resumeDeleteDialog"
+        property string resumeId
+        property bool busy: false
+        parent: Overlay.overlay
+        title: qsTr("Delete resume")
+        icon: "delete"
+        accentColor: AppTheme.danger
+        maxWidth: 460
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Are you sure you want to delete this resume?")
+            font: AppTheme.fonts.bodyMedium
+            color: AppTheme.secondaryText
+        }
+        actions: [
+            AppButton {
+                objectName: "resumeDeleteCancel"
+                label: qsTr("Cancel")
+                variant: AppTheme.ButtonSecondary
+                onClicked: deleteDialog.close()
+            },
+            AppButton {
+                objectName: "resumeDeleteConfirm"
+                label: qsTr("Delete")
+                variant: AppTheme.ButtonDanger
+                loading: deleteDialog.busy
+                onClicked: {
+                    deleteDialog.busy = true
+                    root.viewModel.deleteResume(deleteDialog.resumeId)
+                }
+            }
+        ]
+    }
+}

@@ -1,0 +1,20 @@
+// Any bytes as a mock-interview server text: the reader must give an event and never throw,
+// and a rejection is only ever read from a non-zero code.
+#include "data/services/mock_interview/mock_interview_protocol.h"
+#include "fuzz_check.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const MockInterviewServerEvent event = parseMockInterviewServerMessage(QString::fromUtf8(bytes));
+    if (const auto *rejected = std::get_if<MockInterviewRejectedEvent>(&event))
+        FUZZ_CHECK(rejected->code != 0);
+    if (const auto *card = std::get_if<MockInterviewQuestionCardEvent>(&event))
+        FUZZ_CHECK(!card->card.question.isEmpty() && card->card.question == card->card.question.trimmed());
+    const QString reason = mockInterviewCloseReason(QString::fromUtf8(bytes));
+    FUZZ_CHECK(reason.toUtf8().size() <= 123);
+    return 0;
+}

@@ -1,0 +1,517 @@
+#include "../view_models/copilot_fixture.h"
+
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/services/interview_edge_latency_probe.h"
+#include "kestrova_qml_module.h"
+#include "test_environment.h"
+#include "ui/core/widgets/placeholder_view_model.h"
+#include "ui/interview/view_models/interview_jd_selector_view_model.h"
+#include "ui/interview/view_models/interview_settings_pickers.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTranslator>
+
+namespace {
+
+// Pages of JD attempts; one page may fail, and every request is counted.
+class PagedJobs : public JdAnalysisRepository {
+public:
+    qint64 totalPages = 1;
+    qint64 failingPage = 0;
+    QList<qint64> requested;
+    QCoro::Task<Result<JdAnalysisAttemptList>> listAttempts(qint64 page) override
+    {
+        requested << page;
+        if (page == failingPage)
+            co_return Result<JdAnalysisAttemptList>::error(NetworkException(QStringLiteral("offline")));
+        JdAnalysisAttemptList list;
+        list.totalPages = totalPages;
+        list.attempts = {{page * 10 + 1, JdAnalysisAttemptStatus::succeeded, QStringLiteral("Job %1").arg(page)},
+                         {page * 10 + 2, JdAnalysisAttemptStatus::running, QStringLiteral("Running")}};
+        co_return Result<JdAnalysisAttemptList>::ok(list);
+    }
+    QCoro::Task<Result<JdAnalysisConfig>> getConfig() override
+    {
+        co_return Result<JdAnalysisConfig>::error(NetworkException(QStringLiteral("unused")));
+    }
+    QCoro::Task<Result<JdAnalysisAttemptDetail>> getAttempt(qint64) override
+    {
+        co_return Result<JdAnalysisAttemptDetail>::error(NetworkException(QStringLiteral("unused")));
+    }
+    QCoro::Task<Result<JdAnalysisCreateResult>> createAnalysis(QString, QString, std::optional<QString>,
+                                                               QStringList) override
+    {
+        co_return Result<JdAnalysisCreateResult>::error(NetworkException(QStringLiteral("unused")));
+    }
+    QCoro::Task<Result<QString>> uploadImage(JdAnalysisImageUploadInput,
+                                             std::shared_ptr<JdAnalysisUploadCancellation>) override
+    {
+        co_return Result<QString>::error(NetworkException(QStringLiteral("unused")));
+    }
+};
+
+// Probes that answer only when their gate opens.
+class StuckProbe : public InterviewEdgeLatencyProbe {
+public:
+    std::shared_ptr<Completion> gate;
+    QCoro::Task<std::optional<std::chrono::microseconds>> measure(QUrl) override
+    {
+        co_await *gate;
+        co_return std::chrono::microseconds(5'000);
+    }
+    void close() override {}
+};
+
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The pickers over a real copilot view model (the stand-in service behind it): what a
+// dismissal, a refused choice, an editor's close guard and a failing page do.
+class TstInterviewSettingsPickers : public QObject {
+    Q_OBJECT
+
+    struct Scene {
+        Copilot copilot;
+        PagedJobs jobs;
+        std::unique_ptr<InterviewJdSelectorViewModel> jd;
+        QQuickView view;
+
+        bool load(QSize size = {1100, 760})
+        {
+            if (!copilot.waitForLoad())
+                return false;
+            jd = std::make_unique<InterviewJdSelectorViewModel>(&jobs, InterviewJdAttachment{77, QStringLiteral("Old")});
+            view.engine()->addImportPath(QStringLiteral("qrc:/"));
+            view.setInitialProperties({{QStringLiteral("copilot"), QVariant::fromValue(copilot.vm.get())},
+                                       {QStringLiteral("jd"), QVariant::fromValue(jd.get())}});
+            view.setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(qgetenv("KESTROVA_SOURCE_DIR"))
+                                               + QStringLiteral("/tests/app/ui/interview/widgets/PickerScene.qml")));
+            if (view.status() != QQuickView::Ready) {
+                qWarning() << view.errors();
+                return false;
+            }
+            resize(size);
+            view.show();
+            return QTest::qWaitForWindowExposed(&view);
+        }
+        void resize(QSize size)
+        {
+            view.resize(size);
+            view.rootObject()->setSize(size);
+        }
+        QObject *popup(const char *name) const { return view.rootObject()->findChild<QObject *>(QLatin1String(name)); }
+        bool opened(const char *name) const { return popup(name)->property("opened").toBool(); }
+        void open(const char *name) const { QMetaObject::invokeMethod(popup(name), "open"); }
+        // An item inside a popup (popups keep their items outside the scene's item tree).
+        QQuickItem *inside(QObject *popup, const QString &name) const
+        {
+            auto *content = popup->property("contentItem").value<QQuickItem *>();
+            return content ? findItem(content, name) : nullptr;
+        }
+        void click(QQuickItem *item)
+        {
+            QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        }
+        CopilotViewModel &vm() { return *copilot.vm; }
+    };
+
+private slots:
+    void initTestCase() { testsupport::requireKestrovaQmlModule(); }
+
+    void dismissedTranslationPickerKeepsTheTarget()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        const auto targets = scene.vm().interviewTranslationTargets();
+        QVERIFY(!targets.isEmpty());
+        scene.vm().setTranslateToCode(targets.first().code);
+        QCOMPARE(scene.vm().sessionSettings().translateToCode, std::optional<QString>(targets.first().code));
+
+        scene.open("translationPicker");
+        QTRY_VERIFY(scene.opened("translationPicker"));
+        QObject *picker = scene.popup("translationPicker");
+        QVERIFY(!scene.inside(picker, QStringLiteral("translation-off"))->property("marked").toBool());
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, QPoint(4, 4)); // outside
+        QTRY_VERIFY(!scene.opened("translationPicker"));
+        QCOMPARE(scene.vm().sessionSettings().translateToCode, std::optional<QString>(targets.first().code));
+
+        // Only the off row switches translation off, and then it is the only marked row.
+        scene.open("translationPicker");
+        QTRY_VERIFY(scene.opened("translationPicker"));
+        QMetaObject::invokeMethod(scene.inside(picker, QStringLiteral("translation-off")), "clicked");
+        QTRY_COMPARE(scene.vm().sessionSettings().translateToCode, std::nullopt);
+        scene.open("translationPicker");
+        QTRY_VERIFY(scene.opened("translationPicker"));
+        QVERIFY(scene.inside(picker, QStringLiteral("translation-off"))->property("marked").toBool());
+        for (const auto &target : targets)
+            QVERIFY(!scene.inside(picker, QStringLiteral("language-") + target.code)->property("marked").toBool());
+    }
+
+    void notReadyNodesCannotBeChosen()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        scene.open("edgePicker");
+        QTRY_VERIFY(scene.opened("edgePicker"));
+        QObject *picker = scene.popup("edgePicker");
+        QTRY_VERIFY(scene.inside(picker, QStringLiteral("edge-node-edge-hk-1-hk")));
+        QQuickItem *notReady = scene.inside(picker, QStringLiteral("edge-node-edge-hk-1-hk"));
+        QVERIFY(!notReady->isEnabled());
+        // The stand-in's second node has not passed its readiness check: the rate line says why.
+        QVERIFY(notReady->property("row").toMap().value(QStringLiteral("rateLine")).toString().contains(
+            QStringLiteral("points/min \u00b7 ")));
+        scene.click(notReady);
+        QTest::qWait(50);
+        QVERIFY(scene.opened("edgePicker"));
+        QCOMPARE(scene.vm().sessionSettings().selectedEdgeNodeId, std::nullopt);
+        // Asked directly, the picker refuses it as well.
+        auto *pickers = scene.view.rootObject()->findChild<InterviewSettingsPickers *>(QStringLiteral("pickers"));
+        QVERIFY(!pickers->selectEdgeNode(QStringLiteral("edge-hk-1"), QStringLiteral("hk")));
+
+        scene.click(scene.inside(picker, QStringLiteral("edge-node-edge-sh-1-cn-shanghai")));
+        QTRY_VERIFY(!scene.opened("edgePicker"));
+        QCOMPARE(scene.vm().sessionSettings().selectedEdgeNodeId, std::optional<QString>(QStringLiteral("edge-sh-1")));
+        // The new node's languages load before the harness goes.
+        QTRY_VERIFY(!scene.vm().languageCatalogLoading());
+    }
+
+    void closingThePickerDropsItsLatencyPass()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        // Probes that never answer, so the pass is still running when the picker closes.
+        auto never = Completion::create();
+        auto probe = std::make_shared<StuckProbe>();
+        probe->gate = never;
+        scene.vm().setEdgeLatencyProbeFactory([probe]() -> std::shared_ptr<InterviewEdgeLatencyProbe> { return probe; });
+        scene.open("edgePicker");
+        QTRY_VERIFY(scene.vm().edgeLatenciesMeasuring());
+        QMetaObject::invokeMethod(scene.popup("edgePicker"), "close");
+        QTRY_VERIFY(!scene.vm().edgeLatenciesMeasuring());
+        QVERIFY(scene.vm().mainServerLatency().phase == InterviewEdgeLatencyPhase::idle);
+        never->complete(); // late answers land nowhere
+        QTest::qWait(20);
+        QVERIFY(scene.vm().mainServerLatency().phase == InterviewEdgeLatencyPhase::idle);
+    }
+
+    void instructionEditorErrorsAndDiscardQuestion()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        QObject *flow = scene.popup("instructions");
+        QMetaObject::invokeMethod(flow, "open");
+        QObject *list = scene.popup("instructionList");
+        QTRY_VERIFY(list->property("opened").toBool());
+        scene.click(scene.inside(list, QStringLiteral("instructionNew")));
+        QTRY_VERIFY(!list->property("opened").toBool());
+        QObject *editor = nullptr;
+        const auto editors = scene.view.rootObject()->findChildren<QObject *>();
+        for (QObject *o : editors)
+            if (o->inherits("QQuickPopup") && o->property("editedId").isValid())
+                editor = o;
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QQuickItem *name = scene.inside(editor, QStringLiteral("instructionName"));
+        QQuickItem *content = scene.inside(editor, QStringLiteral("instructionContent"));
+        name->setProperty("text", QStringLiteral("   "));
+        content->setProperty("text", QStringLiteral("Short answers"));
+        QMetaObject::invokeMethod(editor, "save");
+        QTRY_COMPARE(scene.inside(editor, QStringLiteral("instructionError"))->property("text").toString(),
+                     QStringLiteral("Enter a prompt name"));
+        QVERIFY(editor->property("opened").toBool());
+
+        // Changed texts: closing asks; Cancel keeps the editor with its texts.
+        QMetaObject::invokeMethod(editor, "requestClose");
+        QObject *question = scene.view.rootObject()->findChild<QObject *>(QStringLiteral("discardQuestion"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->property("opened").toBool());
+        QMetaObject::invokeMethod(question, "closeWith", Q_ARG(QVariant, false));
+        QTRY_VERIFY(!question->property("opened").toBool());
+        QVERIFY(editor->property("opened").toBool());
+        QCOMPARE(content->property("text").toString(), QStringLiteral("Short answers"));
+        // Discard closes it unsaved and the list comes back.
+        QMetaObject::invokeMethod(editor, "requestClose");
+        QTRY_VERIFY(question->property("opened").toBool());
+        QMetaObject::invokeMethod(question, "closeWith", Q_ARG(QVariant, true));
+        QTRY_VERIFY(list->property("opened").toBool());
+        QVERIFY(scene.vm().interviewAnswerInstructions().isEmpty());
+    }
+
+    void sessionTierListFollowsTheWindow_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("listHeight");
+        QTest::newRow("600") << 600 << 340;
+        QTest::newRow("470") << 470 << 220;
+        QTest::newRow("900") << 900 << 360;
+    }
+    void sessionTierListFollowsTheWindow()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(int, listHeight);
+        Scene scene;
+        QVERIFY(scene.load({1100, windowHeight}));
+        scene.open("sessionTierPicker");
+        QTRY_VERIFY(scene.opened("sessionTierPicker"));
+        QCOMPARE(scene.inside(scene.popup("sessionTierPicker"), QStringLiteral("tierList"))->height(), double(listHeight));
+    }
+
+    void hotwordEditorCountsAndRefuses()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        QVariant made;
+        QMetaObject::invokeMethod(scene.view.rootObject(), "openHotwords", Q_RETURN_ARG(QVariant, made));
+        QObject *editor = made.value<QObject *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QQuickItem *field = scene.inside(editor, QStringLiteral("hotwordField"));
+        QQuickItem *counter = scene.inside(editor, QStringLiteral("hotwordCounter"));
+        field->setProperty("text", QStringLiteral("Alpha,alpha\uFF1BBeta\n\n beta;Gamma"));
+        QCOMPARE(counter->property("text").toString(), QStringLiteral("3/200"));
+        const QColor withinLimit = counter->property("color").value<QColor>();
+
+        QStringList many;
+        for (int i = 0; i < 201; ++i)
+            many << QStringLiteral("term%1").arg(i);
+        field->setProperty("text", many.join(QLatin1Char('\n')));
+        QCOMPARE(counter->property("text").toString(), QStringLiteral("201/200"));
+        const QColor overLimit = counter->property("color").value<QColor>();
+        QVERIFY(overLimit != withinLimit);
+        QVERIFY(overLimit.red() > 2 * overLimit.green());
+        QMetaObject::invokeMethod(editor, "save");
+        QCOMPARE(editor->property("errorText").toString(), QStringLiteral("You can save up to 200 professional terms"));
+        QVERIFY(editor->property("opened").toBool());
+
+        // Escape with unsaved changes asks instead of closing.
+        QTest::keyClick(&scene.view, Qt::Key_Escape);
+        auto openQuestion = [&]() -> QObject * {
+            for (QObject *o : scene.view.rootObject()->findChildren<QObject *>(QStringLiteral("discardQuestion")))
+                if (o->property("opened").toBool())
+                    return o;
+            return nullptr;
+        };
+        QTRY_VERIFY(openQuestion());
+        QObject *question = openQuestion();
+        QVERIFY(editor->property("opened").toBool());
+        QMetaObject::invokeMethod(question, "closeWith", Q_ARG(QVariant, false));
+        QTRY_VERIFY(!question->property("opened").toBool());
+        QVERIFY(editor->property("opened").toBool());
+
+        // A reformatted draft of the saved terms is no change: closing does not ask.
+        auto *pickers = scene.view.rootObject()->findChild<InterviewSettingsPickers *>(QStringLiteral("pickers"));
+        field->setProperty("text", QStringLiteral(" \n") + pickers->savedHotwordsText().replace(QLatin1Char('\n'), QStringLiteral(" ,; ")));
+        QVERIFY(!editor->property("hasUnsavedChanges").toBool());
+        QMetaObject::invokeMethod(editor, "requestClose");
+        QTRY_VERIFY(!editor->property("opened").toBool());
+    }
+
+    void jdPageThreeFailureFailsTheLoad()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        scene.jobs.totalPages = 3;
+        scene.jobs.failingPage = 3;
+        QVariant made;
+        QMetaObject::invokeMethod(scene.view.rootObject(), "openJd", Q_RETURN_ARG(QVariant, made));
+        QObject *dialog = made.value<QObject *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(scene.jd->state(), QStringLiteral("failed"));
+        QCOMPARE(scene.jobs.requested, (QList<qint64>{1, 2, 3}));
+        QVERIFY(scene.inside(dialog, QStringLiteral("jdFailed"))->isVisible());
+        QVERIFY(!scene.inside(dialog, QStringLiteral("jdList"))->isVisible());
+
+        // Retry reads every page again; the attached JD that is not completed comes first.
+        scene.jobs.failingPage = 0;
+        scene.click(scene.inside(dialog, QStringLiteral("jdRetry")));
+        QTRY_COMPARE(scene.jd->state(), QStringLiteral("loaded"));
+        const QVariantList rows = scene.jd->rows();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.first().toMap().value(QStringLiteral("missingCurrent")).toBool(), true);
+        QCOMPARE(rows.at(3).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Job 3"));
+        scene.click(scene.inside(dialog, QStringLiteral("jdRow0")));
+        QTRY_COMPARE(scene.view.rootObject()->property("jdChoice").toString(), QStringLiteral("77:Old"));
+    }
+
+    void jdLoadStopsAtTheCapAndWhenClosed()
+    {
+        PagedJobs jobs;
+        jobs.totalPages = 100000;
+        auto all = testsupport::awaitTask(loadAllJdAnalysisAttempts(&jobs, InterviewJdSelectorViewModel::kMaxPages, [] { return true; }));
+        QVERIFY(all.isOk());
+        QCOMPARE(jobs.requested.size(), InterviewJdSelectorViewModel::kMaxPages);
+        jobs.requested.clear();
+        int allowed = 2;
+        auto stopped = testsupport::awaitTask(loadAllJdAnalysisAttempts(&jobs, 50, [&] { return allowed-- > 0; }));
+        QVERIFY(stopped.isOk());
+        QCOMPARE(jobs.requested, (QList<qint64>{1, 2, 3}));
+    }
+
+    void entryScreenSwitchesAt700And980_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("appBar");
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("699") << 699 << true << false;
+        QTest::newRow("700") << 700 << false << false;
+        QTest::newRow("979") << 979 << false << false;
+        QTest::newRow("980") << 980 << false << true;
+    }
+    void entryScreenSwitchesAt700And980()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, appBar);
+        QFETCH(bool, expanded);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        PlaceholderViewModel placeholder(QStringLiteral("/copilot"));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Kestrova/ui/interview/widgets/copilot/CopilotMainScreen.qml")));
+        std::unique_ptr<QObject> screen(component.createWithInitialProperties(
+            {{QStringLiteral("viewModel"), QVariant::fromValue(&placeholder)},
+             {QStringLiteral("routeEntry"), QVariant::fromValue<QObject *>(nullptr)},
+             {QStringLiteral("router"), QVariant::fromValue<QObject *>(nullptr)},
+             {QStringLiteral("windowWidth"), width},
+             {QStringLiteral("width"), width},
+             {QStringLiteral("height"), 700}}));
+        if (!screen)
+            qWarning() << component.errors();
+        QVERIFY(screen);
+        auto *root = qobject_cast<QQuickItem *>(screen.get());
+        QCOMPARE(findItem(root, QStringLiteral("copilotAppBar"))->isVisible(), appBar);
+        QCOMPARE(bool(findItem(root, QStringLiteral("copilotExpandedView"))), expanded);
+        QCOMPARE(bool(findItem(root, QStringLiteral("copilotCompactView"))), !expanded);
+    }
+
+    // Each picker and sheet rendered in both languages, for a person to look at.
+    void pictures_data()
+    {
+        QTest::addColumn<bool>("zh");
+        QTest::addColumn<QString>("what"); // a popup's name, or a scene function that opens one
+        QTest::addColumn<QSize>("window");
+        const QList<std::pair<const char *, QSize>> shown = {
+            {"speechPicker", {1100, 760}},     {"translationPicker", {1100, 760}}, {"tierPicker", {1100, 760}},
+            {"resumePicker", {1100, 760}},     {"microphoneDialog", {1100, 760}},  {"edgePicker", {1100, 860}},
+            {"openHotwords", {1100, 860}},     {"instructions", {1100, 760}},      {"newInstruction", {1100, 760}},
+            {"sessionSheet", {1100, 860}},     {"sessionSheet", {420, 760}},       {"openJd", {1100, 760}},
+            {"preflight", {900, 600}}};
+        for (bool zh : {true, false})
+            for (const auto &[what, size] : shown)
+                QTest::addRow("%s %s %dx%d", what, zh ? "zh" : "en", size.width(), size.height())
+                    << zh << QString::fromLatin1(what) << size;
+    }
+    void pictures()
+    {
+        QFETCH(bool, zh);
+        QFETCH(QString, what);
+        QFETCH(QSize, window);
+        QTranslator chinese;
+        if (zh) {
+            QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        QLocale::setDefault(QLocale(zh ? QLocale::Chinese : QLocale::English));
+        auto cleanup = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&chinese);
+            QLocale::setDefault(QLocale::c());
+        });
+        Scene scene;
+        QVERIFY(scene.load(window));
+        scene.vm().setInterviewKnowledgeBaseEnabled(true);
+        if (!scene.vm().interviewTranslationTargets().isEmpty())
+            scene.vm().setTranslateToCode(scene.vm().interviewTranslationTargets().first().code);
+        if (what.startsWith(QLatin1String("open"))) {
+            QVariant made;
+            QMetaObject::invokeMethod(scene.view.rootObject(), what.toLatin1().constData(), Q_RETURN_ARG(QVariant, made));
+            QVERIFY(made.value<QObject *>());
+            if (what == QLatin1String("openHotwords"))
+                scene.inside(made.value<QObject *>(), QStringLiteral("hotwordField"))
+                    ->setProperty("text", QStringLiteral("Kestrova\nGraphQL\nKubernetes\nPostgreSQL"));
+        } else if (what == QLatin1String("preflight")) {
+            scene.view.rootObject()->setProperty("preflightShown", true);
+        } else if (what == QLatin1String("newInstruction")) {
+            const InterviewAnswerInstruction first(QStringLiteral("STAR"), QStringLiteral("Situation, task, action, result; one line each."));
+            QVERIFY(awaitTask(scene.vm().addInterviewAnswerInstruction(first)).isOk());
+            QMetaObject::invokeMethod(scene.popup("instructions"), "openEditor", Q_ARG(QVariant, QString()),
+                                      Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()));
+        } else {
+            if (what == QLatin1String("instructions")) {
+                for (const auto &[name, text] : {std::pair{"STAR", "Situation, task, action, result; one line each."},
+                                                 std::pair{"Brief", "Short answers, one line per point"}})
+                    QVERIFY(awaitTask(scene.vm().addInterviewAnswerInstruction(
+                                          InterviewAnswerInstruction(QString::fromLatin1(name), QString::fromLatin1(text))))
+                                .isOk());
+            }
+            scene.open(what.toLatin1().constData());
+            const QByteArray shown = what == QLatin1String("instructions") ? QByteArray("instructionList") : what.toLatin1();
+            QTRY_VERIFY(scene.opened(shown.constData()));
+        }
+        QTest::qWait(600); // entry animations, latency answers
+        const QImage image = scene.view.grabWindow();
+        QVERIFY(!image.isNull());
+        const QString dir = QDir::currentPath() + QStringLiteral("/interview_picker_pictures");
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+    }
+
+    // The copilot page and the stand-in for pages this platform lacks, in both languages.
+    void entryPictures_data()
+    {
+        QTest::addColumn<bool>("zh");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("window");
+        for (bool zh : {true, false}) {
+            const char *lang = zh ? "zh" : "en";
+            QTest::addRow("copilot %s 1100x760", lang) << zh << "CopilotMainScreen" << QSize(1100, 760);
+            QTest::addRow("copilot %s 420x760", lang) << zh << "CopilotMainScreen" << QSize(420, 760);
+            QTest::addRow("unavailable %s 900x640", lang) << zh << "CopilotUnavailableScreen" << QSize(900, 640);
+        }
+    }
+    void entryPictures()
+    {
+        QFETCH(bool, zh);
+        QFETCH(QString, screen);
+        QFETCH(QSize, window);
+        QTranslator chinese;
+        if (zh) {
+            QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        PlaceholderViewModel placeholder(QStringLiteral("/copilot"));
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&placeholder)},
+                                   {QStringLiteral("routeEntry"), QVariant::fromValue<QObject *>(nullptr)},
+                                   {QStringLiteral("router"), QVariant::fromValue<QObject *>(nullptr)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/Kestrova/ui/interview/widgets/copilot/%1.qml").arg(screen)));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(window);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(200);
+        const QImage image = view.grabWindow();
+        QCOMPARE(image.size(), window);
+        const QString dir = QDir::currentPath() + QStringLiteral("/interview_picker_pictures");
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TstInterviewSettingsPickers)
+#include "tst_interview_settings_pickers.moc"

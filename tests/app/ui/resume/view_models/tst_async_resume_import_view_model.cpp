@@ -1,0 +1,232 @@
+#include "ui/resume/view_models/async_resume_import_view_model.h"
+
+#include "data/repositories/resume/resume_import_pending_store.h"
+#include "data/repositories/resume/resume_import_repository.h"
+#include "data/repositories/resume/thread_mappers.h"
+#include "data/services/api/interview_api.h"
+#include "data/services/api/resume_import_job_api.h"
+#include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/secret_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
+#include "fake_clock.h"
+#include "resume_routes.h"
+#include "stand_in_api_client.h"
+#include "temp_preferences.h"
+#include "test_environment.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class FixedScope : public ResumeImportAccountScopeProvider {
+public:
+    QCoro::Task<Result<QString>> currentAccountScope() override
+    {
+        co_return Result<QString>::ok(QStringLiteral("account:user-7"));
+    }
+};
+
+QCoro::Task<Result<Thread>> loadThread(InterviewApi *api, QString id)
+{
+    auto call = api->getResume(std::move(id));
+    const auto answer = co_await call;
+    if (answer.isError())
+        co_return Result<Thread>::error(answer.errorPtr());
+    co_return Result<Thread>::ok(threadFromApiModel(answer.value()));
+}
+
+// The app-wide coordinator against the stand-in, with the clock in the test's hand.
+struct Setup {
+    LocalServiceFixture fixture;
+    StandInApiClient api{fixture};
+    ResumeImportJobApiImpl jobApi{api.client.get(), &api.network};
+    ResumeImportRepositoryImpl repository{&jobApi};
+    InterviewApiImpl interviews{api.client.get()};
+    ResumeRoutesState &state = resumeRoutesState(fixture.service());
+    TemporaryPreferences dir;
+    SharedPreferencesService preferences{std::make_shared<PreferencesStore>(dir.filePath()), SecretStore::shared()};
+    SharedPreferencesResumeImportPendingStore store{&preferences};
+    FixedScope scopes;
+    FakeClock clock{1'700'000'000'000};
+    QTemporaryDir files;
+    std::unique_ptr<ResumeImportCoordinator> coordinator;
+
+    Setup()
+    {
+        state.pollAfterMs = 600'000; // the test moves jobs on by hand
+        state.streamScript = {ResumeRoutesState::kStreamSilent, ResumeRoutesState::kStreamSilent};
+        coordinator = std::make_unique<ResumeImportCoordinator>(
+            &scopes, [this](QString id) { return loadThread(&interviews, std::move(id)); }, &store, &repository,
+            &clock);
+        testsupport::awaitTask(coordinator->onAuthenticationChanged(true));
+    }
+
+    QString begin()
+    {
+        QFile f(files.filePath(QStringLiteral("cv.pdf")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(4096, 'x')) != 4096)
+            qFatal("cannot write the file");
+        f.close();
+        return coordinator->beginImport(f.fileName());
+    }
+
+    void moveJob(const QString &status, std::optional<qint64> resumeId = {})
+    {
+        ResumeRoutesState::Job &job = state.jobs.last();
+        job.status = status;
+        job.resumeId = resumeId;
+        job.version += 1;
+        job.updatedAt += 1;
+        // The coordinator polls at least every 30 s; the poll's own time limit must not pass
+        // within the same step.
+        clock.advance(30'000);
+    }
+
+    qint64 addRecord()
+    {
+        ResumeRoutesState::Record record;
+        record.id = state.nextRecordId++;
+        record.title = QStringLiteral("Imported resume");
+        record.resume = QJsonDocument::fromJson(defaultImportedResumeJson()).object();
+        state.records.prepend(record);
+        return record.id;
+    }
+
+    std::unique_ptr<AsyncResumeImportViewModel> screen(const QString &requestId)
+    {
+        return std::make_unique<AsyncResumeImportViewModel>(coordinator.get(), requestId, &clock);
+    }
+};
+
+void tick(FakeClock &clock, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        clock.advance(AsyncResumeImportViewModel::kTickMs);
+}
+
+} // namespace
+
+class TestAsyncResumeImportViewModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void queuedProgressRisesWithinItsBandThenLeavesWithTheResumeOnce()
+    {
+        Setup s;
+        s.state.newJobStatus = QStringLiteral("queued");
+        const QString requestId = s.begin();
+        auto screen = s.screen(requestId);
+        QSignalSpy leaves(screen.get(), &AsyncResumeImportViewModel::leaveRequested);
+        QTRY_COMPARE(screen->phase(), AsyncResumeImportViewModel::Phase::queued);
+        QCOMPARE(screen->statusTitle(), QStringLiteral("Queued"));
+        QCOMPARE(screen->uploadText(), QStringLiteral("Done"));
+        QVERIFY(screen->uploadDone());
+        QCOMPARE(screen->parseProgress(), 0.08);
+        QCOMPARE(screen->parseText(), QStringLiteral("8%"));
+
+        tick(s.clock, 1);
+        QVERIFY(qFuzzyCompare(screen->parseProgress(), 0.088));
+        tick(s.clock, 26);
+        QCOMPARE(screen->parseText(), QStringLiteral("29%"));
+        QVERIFY(screen->tickerRunning());
+        tick(s.clock, 2);
+        QCOMPARE(screen->parseProgress(), 0.30); // the cap of the phase
+        tick(s.clock, 1);
+        QVERIFY(!screen->tickerRunning());
+
+        s.moveJob(QStringLiteral("running"));
+        QTRY_COMPARE(screen->phase(), AsyncResumeImportViewModel::Phase::processing);
+        QVERIFY(screen->parseProgress() >= 0.32);
+        QVERIFY(screen->parseProgress() <= 0.92);
+        QCOMPARE(screen->statusLine(), QStringLiteral("Reading the resume"));
+        QVERIFY(screen->showsProgress());
+
+        const qint64 resumeId = s.addRecord();
+        s.moveJob(QStringLiteral("succeeded"), resumeId);
+        QTRY_COMPARE(leaves.size(), 1);
+        const QVariantMap result = leaves.first().first().toMap();
+        QCOMPARE(result.value(QStringLiteral("kind")).toString(), QStringLiteral("uploaded"));
+        QCOMPARE(result.value(QStringLiteral("resumeId")).toString(), QString::number(resumeId));
+        QCOMPARE(result.value(QStringLiteral("requestId")).toString(), requestId);
+        QCOMPARE(screen->parseProgress(), 1.0);
+        // A success is the hub's to acknowledge; later changes send no second result.
+        QVERIFY(!s.coordinator->sessionForRequest(requestId)->acknowledged);
+        testsupport::awaitTask(s.coordinator->acknowledge(requestId));
+        QTest::qWait(20);
+        QCOMPARE(leaves.size(), 1);
+    }
+
+    void unknownImportLeavesWithoutResult()
+    {
+        Setup s;
+        auto screen = s.screen(QStringLiteral("00000000-0000-4000-8000-000000000999"));
+        QSignalSpy leaves(screen.get(), &AsyncResumeImportViewModel::leaveRequested);
+        QTRY_COMPARE(leaves.size(), 1);
+        QVERIFY(leaves.first().first().isNull());
+        QCOMPARE(screen->statusTitle(), QStringLiteral("Queued"));
+        QCOMPARE(screen->uploadText(), QStringLiteral("Preparing"));
+        QCOMPARE(screen->parseText(), QStringLiteral("Waiting"));
+    }
+
+    void refusedCreate_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("priced");
+        QTest::newRow("free imports used up") << 413003 << true;
+        QTest::newRow("not enough points") << 413004 << true;
+        QTest::newRow("price changed") << 413005 << true;
+        QTest::newRow("another refusal") << 400777 << false;
+    }
+
+    // A priced refusal goes back to the hub unacknowledged; any other is shown and
+    // acknowledged once, however many notifications follow.
+    void refusedCreate()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, priced);
+        Setup s;
+        s.state.createBusinessCode = code;
+        const QString requestId = s.begin();
+        auto screen = s.screen(requestId);
+        QSignalSpy leaves(screen.get(), &AsyncResumeImportViewModel::leaveRequested);
+        QTRY_COMPARE(screen->phase(), AsyncResumeImportViewModel::Phase::failed);
+        QTest::qWait(30);
+        const auto session = s.coordinator->sessionForRequest(requestId);
+        QVERIFY(session.has_value());
+        if (priced) {
+            QCOMPARE(leaves.size(), 1);
+            const QVariantMap result = leaves.first().first().toMap();
+            QCOMPARE(result.value(QStringLiteral("kind")).toString(), QStringLiteral("rejected"));
+            QCOMPARE(result.value(QStringLiteral("code")).toInt(), code);
+            QVERIFY(!session->acknowledged);
+        } else {
+            QCOMPARE(leaves.size(), 0);
+            QVERIFY(session->acknowledged);
+            QCOMPARE(screen->statusTitle(), QStringLiteral("Failed"));
+            QCOMPARE(screen->statusLine(), *session->message);
+            QVERIFY(!screen->showsProgress());
+            QVERIFY(!screen->tickerRunning());
+        }
+    }
+
+    void previewReplacesTheProgressRows()
+    {
+        Setup s;
+        s.state.previewPieces = defaultPreviewPieces();
+        s.state.finishWhenStreamEnds = false;
+        s.state.streamScript = {ResumeRoutesState::kStreamPlay, ResumeRoutesState::kStreamSilent};
+        const QString requestId = s.begin();
+        auto screen = s.screen(requestId);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->hasPreview() || (s.clock.advance(130), false), 5000);
+        QCOMPARE(screen->previewMap().value(QStringLiteral("name")).toString(), QStringLiteral("Lin Qiao"));
+        QVERIFY(!screen->showsProgress());
+        QVERIFY(!screen->tickerRunning());
+        QCOMPARE(screen->statusLine(), QStringLiteral("Writing the resume"));
+        QVERIFY(!screen->previewMap().value(QStringLiteral("sections")).toList().isEmpty());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestAsyncResumeImportViewModel)
+#include "tst_async_resume_import_view_model.moc"

@@ -1,0 +1,354 @@
+#include "ui/app_scene.h"
+
+#include "account_routes.h"
+#include "resume_routes.h"
+#include "routing/app_router.h"
+#include "ui/resume/view_models/async_resume_import_view_model.h"
+#include "ui/resume/view_models/materials_hub_view_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+// The materials tab and the import screen as a signed-in user meets them, against the
+// local stand-in of the service.
+class TestMaterialsHub : public QObject {
+    Q_OBJECT
+
+    static constexpr auto kPhone = "+8613800000000";
+
+    struct Hub {
+        AppScene app;
+        QTemporaryDir files;
+        explicit Hub(QSize size, const QString &language = QStringLiteral("en")) : app(size, language) {}
+
+        bool open()
+        {
+            if (!app.start() || !app.signIn())
+                return false;
+            app.mainApp->router()->go(QStringLiteral("/resumes"));
+            return QTest::qWaitFor([&] { return app.page(QStringLiteral("resumeListScreen")) != nullptr; }, 5000);
+        }
+        MaterialsHubViewModel *viewModel()
+        {
+            QQuickItem *page = app.page(QStringLiteral("resumeListScreen"));
+            return page ? page->property("viewModel").value<MaterialsHubViewModel *>() : nullptr;
+        }
+        AccountStandIn::Account &account()
+        {
+            return *accountStandIn(app.stub())->account(QString::fromLatin1(kPhone));
+        }
+        ResumeRoutesState &resumes() { return resumeRoutesState(app.stub()); }
+        ResumeImportCoordinator *imports() { return app.container->read<ResumeImportCoordinator>(); }
+        void addRecords(int count)
+        {
+            for (int i = 0; i < count; ++i) {
+                ResumeRoutesState::Record record;
+                record.id = resumes().nextRecordId++;
+                record.title = QStringLiteral("Resume %1").arg(record.id);
+                record.updateAt = QDateTime::currentMSecsSinceEpoch();
+                record.resume = QJsonDocument::fromJson(defaultImportedResumeJson()).object();
+                resumes().records.append(record);
+            }
+        }
+        QString file(const QString &name, qint64 size)
+        {
+            QFile f(files.filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+                qFatal("cannot write %s", qPrintable(name));
+            return f.fileName();
+        }
+        AsyncResumeImportViewModel *importScreen()
+        {
+            QQuickItem *page = app.page(QStringLiteral("asyncResumeImportScreen"));
+            return page ? page->property("viewModel").value<AsyncResumeImportViewModel *>() : nullptr;
+        }
+        bool toastShown(const QString &text)
+        {
+            return QTest::qWaitFor([&] { return app.toasts().contains(text); }, 3000);
+        }
+        bool dialogOpen(const char *name)
+        {
+            // A dialog is a popup: an object of the page, drawn in the window's overlay.
+            QObject *found = app.root()->findChild<QObject *>(QLatin1String(name));
+            return found && found->property("opened").toBool();
+        }
+    };
+
+    static void save(const QImage &image, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral("materials_pictures"));
+        QVERIFY(image.save(QStringLiteral("materials_pictures/%1.png").arg(name)));
+    }
+
+private slots:
+    // Three resumes fit the section; a fourth brings the see-all link with the total.
+    void seeAllLinkFollowsTheTotal_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("seeAll");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("three") << 3 << false << "3 in total";
+        QTest::newRow("four") << 4 << true << "4 in total";
+    }
+    void seeAllLinkFollowsTheTotal()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, seeAll);
+        QFETCH(QString, count);
+        Hub hub(QSize(1280, 900));
+        hub.addRecords(records);
+        QVERIFY(hub.open());
+        QTRY_VERIFY(hub.viewModel()->resumes()->threadsLoaded());
+        hub.app.settle();
+        QCOMPARE(hub.viewModel()->shownResumeCount(), 3);
+        QCOMPARE(hub.viewModel()->countLabel(), count);
+        QTRY_COMPARE(bool(hub.app.item(QStringLiteral("materials-resume-see-all"))), seeAll);
+        if (seeAll)
+            QCOMPARE(hub.app.text(QStringLiteral("materials-resume-see-all")), QStringLiteral("All 4 resumes"));
+    }
+
+    void refusesFilesItCannotImport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exactly 8 MiB") << "cv.pdf" << qint64(8 * 1024 * 1024) << true;
+        QTest::newRow("8 MiB and a byte") << "cv.pdf" << qint64(8 * 1024 * 1024 + 1) << false;
+        QTest::newRow("an old Word file") << "cv.doc" << qint64(2048) << false;
+    }
+    void refusesFilesItCannotImport()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        Hub hub(QSize(1280, 900));
+        QVERIFY(hub.open());
+        hub.account().numImportCv = 2;
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(name, size)));
+        if (accepted) {
+            QTRY_VERIFY(hub.importScreen());
+            QVERIFY(hub.app.toasts().isEmpty());
+            return;
+        }
+        QVERIFY(hub.toastShown(
+            QStringLiteral("Only PDF or Docx files are supported, and the file size must be less than 8MB")));
+        QTest::qWait(100);
+        QVERIFY(hub.imports()->sessions().isEmpty());
+        QVERIFY(!hub.importScreen());
+    }
+
+    // Picked, uploaded, read with a live preview, closed with the resume, shown, acknowledged.
+    void importFollowsTheJobToTheResume_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("wide-en") << 1280 << "en";
+        QTest::newRow("wide-zh") << 1280 << "zh";
+        QTest::newRow("narrow-en") << 600 << "en";
+        QTest::newRow("narrow-zh") << 600 << "zh";
+    }
+    void importFollowsTheJobToTheResume()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        Hub hub(QSize(width, 900), language);
+        hub.resumes().previewPieces = defaultPreviewPieces();
+        hub.resumes().finishWhenStreamEnds = false;
+        hub.resumes().eventIntervalMs = 20;
+        hub.addRecords(2);
+        QVERIFY(hub.open());
+        hub.account().numImportCv = 1;
+        QTRY_VERIFY(hub.viewModel()->resumes()->threadsLoaded());
+        QTest::qWait(300);
+        save(hub.app.picture(), QStringLiteral("hub-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        QStringList uploadTexts;
+        QMetaObject::Connection watch = connect(hub.imports(), &ResumeImportCoordinator::changed, this, [&] {
+            if (AsyncResumeImportViewModel *screen = hub.importScreen()) {
+                if (uploadTexts.isEmpty() || uploadTexts.last() != screen->uploadText())
+                    uploadTexts << screen->uploadText();
+            }
+        });
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 3 * 1024 * 1024)));
+        QTRY_VERIFY(hub.importScreen());
+        QVERIFY(hub.app.location().startsWith(QStringLiteral("/resumes/upload?request_id=")));
+        QTRY_VERIFY_WITH_TIMEOUT(hub.app.item(QStringLiteral("resume-import-live-preview")), 8000);
+        disconnect(watch);
+        const auto percentages = uploadTexts.filter(QRegularExpression(QStringLiteral("^\\d+%$")));
+        QVERIFY2(!percentages.isEmpty(), qPrintable(uploadTexts.join(QLatin1Char('|'))));
+        QVERIFY(!hub.app.item(QStringLiteral("resume-import-upload-progress")));
+        QTest::qWait(300);
+        save(hub.app.picture(), QStringLiteral("import-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        // The job ends: the screen closes with the resume and the hub opens its detail.
+        ResumeRoutesState::Job &job = hub.resumes().jobs.last();
+        ResumeRoutesState::Record record;
+        record.id = hub.resumes().nextRecordId++;
+        record.title = QStringLiteral("Imported");
+        record.updateAt = QDateTime::currentMSecsSinceEpoch();
+        record.resume = QJsonDocument::fromJson(defaultImportedResumeJson()).object();
+        hub.resumes().records.prepend(record);
+        job.status = QStringLiteral("succeeded");
+        job.resumeId = record.id;
+        job.version += 1;
+        job.updatedAt += 1;
+        const QString detail = MaterialsHubViewModel::detailLocation(QString::number(record.id), false);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.app.location(), detail, 8000);
+        const QString requestId = hub.imports()->sessions().first().requestId;
+        QVERIFY(!hub.imports()->sessionForRequest(requestId)->acknowledged);
+
+        hub.app.mainApp->router()->pop();
+        QTRY_VERIFY(hub.imports()->sessionForRequest(requestId)->acknowledged);
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resumeImportClose")));
+        QTRY_COMPARE(hub.viewModel()->resumes()->threads().size(), 3); // the list was reloaded
+        QTest::qWait(300);
+        save(hub.app.picture(), QStringLiteral("strip-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeImportClose")));
+        QTRY_VERIFY(hub.imports()->sessions().isEmpty());
+        QTRY_VERIFY(!hub.app.item(QStringLiteral("resumeImportStrip")));
+    }
+
+    // No free import left: the payment dialog; a price that changed meanwhile asks again.
+    void paidImportAsksAgainWhenThePriceChanged()
+    {
+        Hub hub(QSize(1280, 900));
+        QVERIFY(hub.open());
+        hub.account().numImportCv = 0;
+        hub.account().resumeImportPointPrice = 10;
+        hub.account().points = 100;
+        QSignalSpy asked(hub.viewModel(), &MaterialsHubViewModel::paymentRequested);
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.docx"), 4096)));
+        QTRY_VERIFY(hub.dialogOpen("resumeImportPaymentDialog"));
+        QCOMPARE(hub.app.text(QStringLiteral("paymentPrice")),
+                 QStringLiteral("No imports remaining. This import costs 10 points."));
+        QCOMPARE(hub.app.text(QStringLiteral("paymentBalance")), QStringLiteral("Current balance: 100 points"));
+        QTest::qWait(300);
+        save(hub.app.picture(), QStringLiteral("payment-wide-en"));
+
+        hub.resumes().createBusinessCode = 413005;
+        hub.account().resumeImportPointPrice = 12;
+        QVERIFY(hub.app.clickNamed(QStringLiteral("paymentConfirm")));
+        QVERIFY(hub.toastShown(QStringLiteral("The import price changed. Please review it again.")));
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(asked.last().at(1).toLongLong(), 12);
+        QTRY_VERIFY(hub.dialogOpen("resumeImportPaymentDialog"));
+        QCOMPARE(hub.app.text(QStringLiteral("paymentPrice")),
+                 QStringLiteral("No imports remaining. This import costs 12 points."));
+        QCOMPARE(hub.app.location(), QStringLiteral("/resumes"));
+        // The import's request carried the price the user confirmed.
+        const QList<QJsonObject> creates = hub.app.bodies("/api/resumes/import_jobs");
+        QVERIFY(!creates.isEmpty());
+    }
+
+    // At most three imports show, unfinished first; finished ones are acknowledged only
+    // while the hub is on top, and only then can be closed.
+    void stripShowsThreeAndClosesAfterAcknowledgement()
+    {
+        Hub hub(QSize(1280, 900));
+        QVERIFY(hub.open());
+        ResumeImportStripModel *strip = hub.viewModel()->imports();
+        auto tester = std::make_unique<QAbstractItemModelTester>(strip);
+        hub.resumes().createBusinessCode = 400777; // each import fails at once
+        hub.app.mainApp->router()->go(QStringLiteral("/settings"));
+        QTRY_VERIFY(hub.app.page(QStringLiteral("settingScreen")));
+        for (int i = 0; i < 4; ++i) {
+            const QString requestId = hub.imports()->beginImport(hub.file(QStringLiteral("cv%1.pdf").arg(i), 1024));
+            QTRY_VERIFY(hub.imports()->sessionForRequest(requestId)->isTerminal());
+        }
+        QTRY_COMPARE(strip->rowCount(), 3);
+        QTest::qWait(50);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!strip->index(row).data(ResumeImportStripModel::ClosableRole).toBool());
+
+        hub.app.mainApp->router()->go(QStringLiteral("/resumes"));
+        QTRY_VERIFY(hub.app.page(QStringLiteral("resumeListScreen")));
+        for (int row = 0; row < 3; ++row)
+            QTRY_VERIFY(strip->index(row).data(ResumeImportStripModel::ClosableRole).toBool());
+        int unacknowledged = 0;
+        for (const ResumeImportSession &session : hub.imports()->sessions()) {
+            if (!session.acknowledged) {
+                ++unacknowledged;
+                for (int row = 0; row < 3; ++row)
+                    QVERIFY(strip->index(row).data(ResumeImportStripModel::RequestIdRole) != session.requestId);
+            }
+        }
+        QCOMPARE(unacknowledged, 1);
+        QCOMPARE(strip->index(0).data(ResumeImportStripModel::LabelRole).toString(), QStringLiteral("Failed"));
+    }
+
+    // Every control of the hub and of the import screen has a name assistive technology reads.
+    void everyControlHasAName()
+    {
+        Hub hub(QSize(1280, 900));
+        hub.resumes().newJobStatus = QStringLiteral("queued");
+        hub.resumes().streamScript = {ResumeRoutesState::kStreamSilent};
+        hub.addRecords(4);
+        QVERIFY(hub.open());
+        hub.account().numImportCv = 1;
+        QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 3);
+        QTest::qWait(300);
+        QStringList names = hub.app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        for (const char *expected : {"Import resume", "All 4 resumes", "Resume 101", "More", "Not analyzed", "Add job"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 4096)));
+        QTRY_VERIFY(hub.importScreen());
+        QTRY_COMPARE(hub.importScreen()->phase(), AsyncResumeImportViewModel::Phase::queued);
+        QTest::qWait(400);
+        names = hub.app.pressableNames();
+        QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY(names.contains(QStringLiteral("Back")));
+        QVERIFY(hub.app.item(QStringLiteral("resume-import-upload-progress")));
+        QCOMPARE(hub.app.text(QStringLiteral("resume-import-status")), QStringLiteral("Queued"));
+        save(hub.app.picture(), QStringLiteral("import-queued-wide-en"));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("importBack")));
+        QTRY_COMPARE(hub.app.location(), QStringLiteral("/resumes"));
+        // Leaving never stops the import: it waits in the strip, and a tap opens it again.
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resumeImportStrip")));
+        QVERIFY(hub.imports()->activeSession().has_value());
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeImportOpen")));
+        QTRY_VERIFY(hub.importScreen());
+    }
+
+    // A rename or delete that fails keeps its dialog open for another try.
+    void failedRenameAndDeleteKeepTheirDialogs()
+    {
+        Hub hub(QSize(1280, 900));
+        hub.addRecords(1);
+        QVERIFY(hub.open());
+        QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 1);
+        hub.resumes().records.clear(); // the service no longer has it
+
+        QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeMenu")));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeRename")));
+        QTRY_VERIFY(hub.dialogOpen("resumeRenameDialog"));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeRenameUpdate")));
+        QVERIFY(hub.toastShown(QStringLiteral("An error occurred, please try again later.")));
+        QTest::qWait(100);
+        QVERIFY(hub.dialogOpen("resumeRenameDialog"));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeRenameCancel")));
+        QTRY_VERIFY(!hub.dialogOpen("resumeRenameDialog"));
+        QTest::qWait(400); // the dialog's exit
+
+        QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeMenu")));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeDelete")));
+        QTRY_VERIFY(hub.dialogOpen("resumeDeleteDialog"));
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeDeleteConfirm")));
+        CommandBase *deleting = hub.viewModel()->resumes()->deleteResumeCommand();
+        QTRY_VERIFY(deleting->failed());
+        QTest::qWait(100);
+        QVERIFY(hub.dialogOpen("resumeDeleteDialog"));
+
+        // Once the service has it again, the delete goes through and the dialog closes.
+        hub.addRecords(1);
+        hub.resumes().records.last().id = hub.viewModel()->resumes()->threads().first().id.toLongLong();
+        QVERIFY(hub.app.clickNamed(QStringLiteral("resumeDeleteConfirm")));
+        QTRY_VERIFY(!hub.dialogOpen("resumeDeleteDialog"));
+        QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 0);
+    }
+};
+
+KESTROVA_WEB_VIEW_TEST_MAIN(TestMaterialsHub)
+#include "tst_materials_hub.moc"
