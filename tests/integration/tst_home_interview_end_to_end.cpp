@@ -87,7 +87,7 @@ private slots:
                                                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
                                                 QStringLiteral("--channels=2")});
         QVERIFY(player.waitForStarted());
-        player.write(tone(20));
+        player.write(tone(6));
         player.closeWriteChannel();
 
         QVERIFY(app.clickNamed(QStringLiteral("startInterview")));
