@@ -33,6 +33,7 @@
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
+#include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/window/desktop_window_client.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -194,4 +195,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         coordinator->adoptRepository(std::make_unique<ResumeImportRepositoryImpl>(c.read<ResumeImportJobApi>()));
         return coordinator;
     }); // 49
+    // The host's desktop capture, shared by every copilot view model the home screen makes;
+    // not one of the list's services.
+    if (env.messenger) {
+        c.add<DesktopAudioCaptureClient>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
+            return new MethodChannelDesktopAudioCaptureClient(messenger);
+        });
+    }
 }

@@ -966,6 +966,65 @@
     </message>
 </context>
 <context>
+    <name>DesktopSoundCheckDialog</name>
+    <message>
+        <source>Try the sound first</source>
+        <translation>先试一下声音</translation>
+    </message>
+    <message>
+        <source>First time in advanced mode: make sure both sounds come through.</source>
+        <translation>第一次用高级模式，先确认两路声音都能听到。</translation>
+    </message>
+    <message>
+        <source>First time in automatic mode: make sure this computer hears the interviewer clearly.</source>
+        <translation>第一次用自动模式，先确认这台电脑能听清面试官。</translation>
+    </message>
+    <message>
+        <source>Computer sound (interviewer)</source>
+        <translation>电脑声音（面试官）</translation>
+    </message>
+    <message>
+        <source>Have the other side say something in the meeting app, or play any video</source>
+        <translation>在会议软件里让对方说句话，或随便放一段视频</translation>
+    </message>
+    <message>
+        <source>Microphone (you)</source>
+        <translation>麦克风（你）</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Say something into the microphone</source>
+        <translation>对着麦克风说一句话</translation>
+    </message>
+    <message>
+        <source>Have the other side say something, or play any video on the interview device</source>
+        <translation>让对方说句话，或在面试那台设备上随便放一段视频</translation>
+    </message>
+    <message>
+        <source>Headphones are recommended so the microphone does not pick up the computer&apos;s sound again. This will not show again; to test again, tap Check sound under Adjust.</source>
+        <translation>建议戴耳机，免得电脑声音被麦克风再收一遍产生回音。以后不再弹出；想再测，在「调整」里点检查声音。</translation>
+    </message>
+    <message>
+        <source>The interview device must play aloud, without headphones. This will not show again; to test again, tap Check sound under Adjust.</source>
+        <translation>面试那台设备要外放，别戴耳机。以后不再弹出；想再测，在「调整」里点检查声音。</translation>
+    </message>
+    <message>
+        <source>Skip the check</source>
+        <translation>跳过检测</translation>
+    </message>
+    <message>
+        <source>Start interview</source>
+        <translation>开始面试</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
     <name>DiscardChangesDialog</name>
     <message>
         <source>Cancel</source>
@@ -1135,6 +1194,170 @@
     <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>HomeInterviewPresenter</name>
+    <message>
+        <source>The interview runs on another device. This computer only listens through the microphone and finds the questions in the conversation.</source>
+        <translation>面试在其他设备上进行。这台电脑只用麦克风听，自动从对话里找出问题。</translation>
+    </message>
+    <message>
+        <source>The interview runs on this computer (Tencent Meeting, Feishu, Zoom). The computer takes the interviewer&apos;s voice and yours apart and relays them to your phone; read the answers there.</source>
+        <translation>面试在这台电脑上开（腾讯会议、飞书、Zoom）。电脑分开收面试官和你的声音，转发到手机，答案在手机上看。</translation>
+    </message>
+    <message>
+        <source>The interview runs on this computer (Tencent Meeting, Feishu, Zoom). It listens to the interviewer and you apart and shows the answers here; headphones are recommended.</source>
+        <translation>面试在这台电脑上开（腾讯会议、飞书、Zoom）。分开听面试官和你，答案在这台电脑上看；建议戴耳机。</translation>
+    </message>
+    <message>
+        <source>The interview runs on another device. Keep this phone beside it to listen through the microphone and find the questions; that device must play aloud, without headphones.</source>
+        <translation>面试在其他设备上进行。这台手机放在旁边，用麦克风听，自动找出问题；那台设备要外放、别戴耳机。</translation>
+    </message>
+    <message>
+        <source>The interview runs on a computer. Kestrova there takes the interviewer&apos;s voice and yours apart and relays them to this phone; read the answers here.</source>
+        <translation>面试在电脑上开。电脑上的Kestrova分开收面试官和你的声音，转发到这台手机，答案在手机上看。</translation>
+    </message>
+    <message>
+        <source>Reading resumes</source>
+        <translation>正在读取简历</translation>
+    </message>
+    <message>
+        <source>Resumes could not be read</source>
+        <translation>简历没读到</translation>
+    </message>
+    <message>
+        <source>No resume yet</source>
+        <translation>还没有简历</translation>
+    </message>
+    <message>
+        <source>Check the network and try again</source>
+        <translation>检查网络后重试</translation>
+    </message>
+    <message>
+        <source>You can start without a resume; the answers will be more general</source>
+        <translation>没有简历也能开始，回答会更泛一些</translation>
+    </message>
+    <message>
+        <source>Updated %1/%2</source>
+        <translation>%1月%2日更新</translation>
+    </message>
+    <message>
+        <source>No job</source>
+        <translation>不带岗位</translation>
+    </message>
+    <message>
+        <source>Paste the job description and the answers fit the job better</source>
+        <translation>贴上岗位 JD，回答会更贴这个岗位</translation>
+    </message>
+    <message>
+        <source>Analyzing the job requirements</source>
+        <translation>正在分析岗位要求</translation>
+    </message>
+    <message>
+        <source>Reading languages</source>
+        <translation>正在读取语言</translation>
+    </message>
+    <message>
+        <source>Translate to %1</source>
+        <translation>翻译成%1</translation>
+    </message>
+    <message>
+        <source>Processing region: %1 · %2 points/min</source>
+        <translation>处理区域：%1 · %2 点/分钟</translation>
+    </message>
+    <message>
+        <source>Not enough points: an interview needs at least %1 points to start; you have %2.</source>
+        <translation>点数不足：开始一场至少需要 %1 点，现在有 %2 点。</translation>
+    </message>
+    <message>
+        <source>Not enough points: at least %1 to start, you have %2.</source>
+        <translation>点数不足：至少 %1 点才能开始，现在有 %2 点。</translation>
+    </message>
+    <message>
+        <source>— points</source>
+        <translation>— 点</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 点</translation>
+    </message>
+    <message>
+        <source>Loading professional terms</source>
+        <translation>正在加载专业词</translation>
+    </message>
+    <message>
+        <source>Failed to load professional terms</source>
+        <translation>专业词加载失败</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n professional term(s)</source>
+        <translation>
+            <numerusform>已有 %n 个专业词</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No professional terms yet; company names and technical terms may be misheard</source>
+        <translation>还没有专业词，识别公司名、技术名词会不准</translation>
+    </message>
+    <message>
+        <source>From resume and job</source>
+        <translation>按简历和岗位生成</translation>
+    </message>
+    <message>
+        <source>Hear whether the interviewer&apos;s voice and yours come through</source>
+        <translation>听一下面试官和你的声音能不能收到</translation>
+    </message>
+    <message>
+        <source>Hear whether the microphone picks up sound</source>
+        <translation>听一下麦克风能不能收到声音</translation>
+    </message>
+    <message>
+        <source>Beijing %1 points per minute, overseas %2</source>
+        <translation>北京每分钟 %1 点，海外 %2 点</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>不可用</translation>
+    </message>
+    <message>
+        <source>Not read; tap here to try again</source>
+        <translation>没读到，点这里重试</translation>
+    </message>
+    <message>
+        <source>Reading</source>
+        <translation>正在读取</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Beijing</source>
+        <translation>北京</translation>
+    </message>
+</context>
+<context>
+    <name>HomeInterviewStartFlow</name>
+    <message>
+        <source>The answer model could not be read. Please try again later.</source>
+        <translation>回答模型没读到，请稍后再试</translation>
+    </message>
+    <message>
+        <source>The interview language is not available. Choose the language again under &quot;Adjust&quot;.</source>
+        <translation>面试语言暂不可用，请在「调整」里重新选择语言</translation>
+    </message>
+    <message>
+        <source>The interview could not start. Check the network and try again.</source>
+        <translation>没能开始面试，请检查网络后再试</translation>
+    </message>
+    <message>
+        <source>Not enough points to start the interview. Buy points and try again.</source>
+        <translation>点数不够，没能开始面试。请购买点数后再试。</translation>
     </message>
 </context>
 <context>
@@ -1346,6 +1569,28 @@ Switch questions from the list on the left.</source>
     <message>
         <source>Microphone transcripts appear here in order.</source>
         <translation>麦克风转写会按时间进入这里。</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewHomeScreen</name>
+    <message>
+        <source>Next interview</source>
+        <translation>下一场面试</translation>
+    </message>
+</context>
+<context>
+    <name>InterviewHomeScreenModel</name>
+    <message>
+        <source>Network Error</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
+        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
+    </message>
+    <message>
+        <source>Thank you for your feedback!</source>
+        <translation>感谢您的反馈！</translation>
     </message>
 </context>
 <context>
@@ -2474,6 +2719,81 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>NextInterviewCard</name>
+    <message>
+        <source>Advanced mode</source>
+        <translation>高级模式</translation>
+    </message>
+    <message>
+        <source>Automatic mode</source>
+        <translation>自动模式</translation>
+    </message>
+    <message>
+        <source>Answers on</source>
+        <translation>答案在</translation>
+    </message>
+    <message>
+        <source>This computer</source>
+        <translation>这台电脑上看</translation>
+    </message>
+    <message>
+        <source>My phone (relayed)</source>
+        <translation>手机上看（转发）</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>简历</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更换</translation>
+    </message>
+    <message>
+        <source>Job</source>
+        <translation>岗位</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Adjust</source>
+        <translation>调整</translation>
+    </message>
+    <message>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
+    </message>
+    <message>
+        <source>Start interview</source>
+        <translation>开始面试</translation>
+    </message>
+    <message>
+        <source>Interview settings could not be read. Tap here to try again</source>
+        <translation>面试设置没读到，点这里重试</translation>
+    </message>
+    <message>
+        <source>Practice first ›</source>
+        <translation>先模拟一场 ›</translation>
+    </message>
+    <message>
+        <source>Practice first · the AI interviewer asks you for this job ›</source>
+        <translation>先模拟一场 · AI 面试官按这个岗位先问你一遍 ›</translation>
+    </message>
+</context>
+<context>
     <name>OverlayCard</name>
     <message>
         <source>Kestrova · Floating panel</source>
@@ -2501,6 +2821,68 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionCard</name>
+    <message>
+        <source>On</source>
+        <translation>已打开</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>去打开</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionGuideDialog</name>
+    <message>
+        <source>Two permissions are needed before you start</source>
+        <translation>开始前需要打开两个权限</translation>
+    </message>
+    <message>
+        <source>Microphone permission is needed before you start</source>
+        <translation>开始前需要打开麦克风权限</translation>
+    </message>
+    <message>
+        <source>Shown only the first time you start on this computer.</source>
+        <translation>只在这台电脑第一次开始时出现。</translation>
+    </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>屏幕录制</translation>
+    </message>
+    <message>
+        <source>The system requires it to receive the interviewer&apos;s voice from this computer</source>
+        <translation>macOS 要求打开它，才能收到电脑里面试官的声音</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>No microphone found; plug in headphones or an external microphone and try again</source>
+        <translation>没找到麦克风，插上耳机或外接麦克风后再试</translation>
+    </message>
+    <message>
+        <source>Used to hear your answers</source>
+        <translation>用来听你的回答</translation>
+    </message>
+    <message>
+        <source>Used to hear the interviewer and you</source>
+        <translation>用来听面试官和你的对话</translation>
+    </message>
+    <message>
+        <source>After screen recording is on, the system asks to reopen Kestrova; your choices on the home stay, just press Start interview again.</source>
+        <translation>打开屏幕录制后，系统会提示重新打开Kestrova；重新打开后，首页的选择都还在，再点一次开始面试即可。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
     </message>
 </context>
 <context>
@@ -2550,6 +2932,53 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>The microphone&apos;s input format cannot be read.</source>
         <translation>无法读取麦克风输入格式。</translation>
+    </message>
+</context>
+<context>
+    <name>RatingDialogs</name>
+    <message>
+        <source>How&apos;s your experience?</source>
+        <translation>您的体验如何？</translation>
+    </message>
+    <message>
+        <source>Your rating is important to us. It helps us improve our product and provide better service.</source>
+        <translation>您的评价对我们非常重要，它能帮助我们改进产品，为您提供更好的服务。</translation>
+    </message>
+    <message>
+        <source>Poor</source>
+        <translation>差</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>好</translation>
+    </message>
+    <message>
+        <source>Tell us more</source>
+        <translation>告诉我们更多</translation>
+    </message>
+    <message>
+        <source>Please tell us your suggestions, we will work hard to improve.</source>
+        <translation>请告诉我们您的建议，我们将努力改进。</translation>
+    </message>
+    <message>
+        <source>Enter your feedback...</source>
+        <translation>在此输入您的反馈...</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>反馈</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
     </message>
 </context>
 <context>
@@ -2918,6 +3347,93 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>SessionSettingsDialog</name>
+    <message>
+        <source>Session settings</source>
+        <translation>本场设置</translation>
+    </message>
+    <message>
+        <source>Changes apply at once and are used for later starts too.</source>
+        <translation>改动马上生效，下次开始也用这些设置。</translation>
+    </message>
+    <message>
+        <source>Recognition</source>
+        <translation>识别</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>The language you and the interviewer speak</source>
+        <translation>面试官和你说话用的语言</translation>
+    </message>
+    <message>
+        <source>Professional terms</source>
+        <translation>专业词识别</translation>
+    </message>
+    <message>
+        <source>Sentence break</source>
+        <translation>断句设置</translation>
+    </message>
+    <message>
+        <source>How long a silence ends a sentence</source>
+        <translation>静音多久算一句话说完</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+    <message>
+        <source>Check sound</source>
+        <translation>检查声音</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>处理</translation>
+    </message>
+    <message>
+        <source>Processing region</source>
+        <translation>处理区域</translation>
+    </message>
+    <message>
+        <source>Answers</source>
+        <translation>回答</translation>
+    </message>
+    <message>
+        <source>Answer model</source>
+        <translation>回答模型</translation>
+    </message>
+    <message>
+        <source>Answer instruction</source>
+        <translation>回答提示词</translation>
+    </message>
+    <message>
+        <source>What the answers focus on and their tone</source>
+        <translation>回答要遵循的重点和语气</translation>
+    </message>
+    <message>
+        <source>Knowledge base</source>
+        <translation>知识库</translation>
+    </message>
+    <message>
+        <source>Use your own material in the answers</source>
+        <translation>用你的个人资料辅助回答</translation>
+    </message>
+    <message>
+        <source>Translation</source>
+        <translation>翻译</translation>
+    </message>
+    <message>
+        <source>20 more points per minute; off for every new interview</source>
+        <translation>每分钟多 20 点，每场默认关闭</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
     <name>SettingScreen</name>
     <message>
         <source>%1 Points</source>
@@ -3122,6 +3638,33 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>SilenceTimeoutDialog</name>
+    <message>
+        <source>Sentence break</source>
+        <translation>断句设置</translation>
+    </message>
+    <message>
+        <source>How long the other side pauses before a sentence counts as finished. A small value answers faster but may cut a sentence; a large value cuts more accurately but waits longer.</source>
+        <translation>对方停顿多久，算这句话说完了。数值小，回答出得快但容易把一句话切断；数值大，切得准但要多等一会儿。</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+    <message>
+        <source>Range 250–2000 ms</source>
+        <translation>范围 250–2000 毫秒</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
     <name>SmsCodeInputBoxes</name>
     <message>
         <source>Verification code</source>
@@ -3153,6 +3696,17 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Verification code</source>
         <translation>验证码</translation>
+    </message>
+</context>
+<context>
+    <name>SourceCard</name>
+    <message>
+        <source>Heard</source>
+        <translation>已听到</translation>
+    </message>
+    <message>
+        <source>Waiting for sound</source>
+        <translation>等待声音</translation>
     </message>
 </context>
 </TS>

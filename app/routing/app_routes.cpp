@@ -6,6 +6,7 @@
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/widgets/placeholder_view_model.h"
 #include "ui/home/view_models/home_shell_view_model.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
 #include "application/rating/store_review_prompter.h"
 #include "config/service_container.h"
 #include "clock.h"
@@ -234,8 +235,8 @@ constexpr RouteRow kRoutes[] = {
      .guard = kSignedOut, .arguments = loginCodeArguments, .fallback = "/login", .viewModel = newLoginCodeViewModel},
 
     // The navigation shell's pages.
-    {.path = "/", .screen = "InterviewHomeScreen", .qml = kPlaceholder, .kind = kNoTransition, .inShell = true,
-     .viewModel = newPlaceholder},
+    {.path = "/", .screen = "InterviewHomeScreen", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
+     .kind = kNoTransition, .inShell = true, .viewModel = InterviewHomeScreenModel::create},
     {.path = "/resumes", .screen = "ResumeListScreen", .qml = "ui/resume/widgets/ResumeListScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
     {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,

@@ -42,6 +42,11 @@ class TestAppShell : public QObject {
             const auto headers = engine.rootObject()->findChildren<QObject *>(QStringLiteral("placeholderHeader"));
             return headers.isEmpty() ? QString() : headers.last()->property("subtitle").toString();
         }
+        QString homeTitle() const
+        {
+            const auto titles = engine.rootObject()->findChildren<QObject *>(QStringLiteral("homeTitle"));
+            return titles.isEmpty() ? QString() : titles.last()->property("text").toString();
+        }
         ToastModel *toasts() const { return mainApp->notifications()->toasts(); }
     };
 
@@ -107,9 +112,8 @@ private slots:
         QCOMPARE(app.mainApp->settings()->getCurrentLocaleName(), name);
         QTRY_COMPARE(app.location(), QStringLiteral("/")); // a stored token opens the home shell
         QVERIFY(app.mainApp->router()->stack().first()->isShell());
-        QTRY_COMPARE(app.placeholderSubtitle(), interface == QLatin1String("en")
-                                                    ? QStringLiteral("This page is not available in this version yet.")
-                                                    : QStringLiteral("此页面在当前版本中尚未开放。"));
+        QTRY_COMPARE(app.homeTitle(), interface == QLatin1String("en") ? QStringLiteral("Next interview")
+                                                                        : QStringLiteral("下一场面试"));
 
         // The stand-in does not know this token: a signed request gets 401. The notice is in
         // the interface's language.

@@ -95,7 +95,10 @@ InterviewLanguageCatalogRepository::load(QString locale, std::optional<QString> 
     const qint64 generation = ++tables().generations[key];
 
     std::shared_ptr<const AppException> failure;
+    const std::shared_ptr<bool> alive = m_alive;
     const Fetch fetched = co_await fetchWithin(m_api->getInterviewLanguages(locale, edgeNodeId), m_timeLimitMs, m_clock);
+    if (!*alive)
+        co_return LoadResult::error(StaleInterviewLanguageCatalogException());
     if (fetched.isError()) {
         failure = fetched.errorPtr();
     } else if (fetched.value().nodeId != nodeKey) {

@@ -39,4 +39,9 @@ private:
     std::shared_ptr<PreferencesStore> m_store;
     qint64 m_timeLimitMs;
     Clock *m_clock;
+    // A load whose answer arrives while the app shuts down finds the repository gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+public:
+    ~InterviewLanguageCatalogRepository() { *m_alive = false; }
 };

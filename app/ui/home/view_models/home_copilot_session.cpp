@@ -22,9 +22,9 @@ InterviewCopilotSessionSettings CopilotViewModelSession::settings() const
 
 void CopilotViewModelSession::setSessionMode(InterviewCopilotSessionMode mode)
 {
-    // The copilot view model takes the mode by the start it is asked for (double stream
-    // or single stream with recording); it keeps no separate setter to call here.
-    Q_UNUSED(mode);
+    // On the desktop this also picks the capture sources of the sound check and the session.
+    if (m_copilot)
+        m_copilot->setInterviewMode(mode);
 }
 
 void CopilotViewModelSession::setInterviewResume(std::optional<Thread> resume)
@@ -86,6 +86,84 @@ QCoro::Task<std::optional<Thread>> CopilotViewModelSession::fetchResume(QString 
     if (result && result->isOk())
         co_return result->value();
     co_return std::nullopt;
+}
+
+bool CopilotViewModelSession::canStartWithInterviewLanguages() const
+{
+    return m_copilot && m_copilot->canStartWithInterviewLanguages();
+}
+
+void CopilotViewModelSession::restartLoad()
+{
+    if (m_copilot)
+        m_copilot->loadCommand()->trigger();
+}
+
+bool CopilotViewModelSession::startRunning(InterviewCopilotSessionMode mode) const
+{
+    if (!m_copilot)
+        return false;
+    return (mode == InterviewCopilotSessionMode::singleStream ? m_copilot->startSingleStreamCommand()
+                                                              : m_copilot->startCommand())
+        ->running();
+}
+
+QCoro::Task<Result<InterviewSessionStartOutcome>> CopilotViewModelSession::start(InterviewCopilotSessionMode mode)
+{
+    QPointer<CopilotViewModel> copilot = m_copilot;
+    if (!copilot)
+        co_return Result<InterviewSessionStartOutcome>::ok(InterviewSessionStartOutcome::failed);
+    Command0<InterviewSessionStartOutcome> *command = mode == InterviewCopilotSessionMode::singleStream
+        ? copilot->startSingleStreamCommand()
+        : copilot->startCommand();
+    QPointer<Command0<InterviewSessionStartOutcome>> guard = command;
+    co_await command->execute();
+    if (!guard || !guard->result())
+        co_return Result<InterviewSessionStartOutcome>::ok(InterviewSessionStartOutcome::failed);
+    Result<InterviewSessionStartOutcome> outcome = *guard->result();
+    co_return outcome;
+}
+
+bool CopilotViewModelSession::returnToLanguageSettings() const
+{
+    return m_copilot && m_copilot->returnToLanguageSettings();
+}
+
+QCoro::Task<> CopilotViewModelSession::closeConnection()
+{
+    QPointer<CopilotViewModel> copilot = m_copilot;
+    if (copilot)
+        co_await copilot->closeConnection(true);
+}
+
+void CopilotViewModelSession::reloadInterviewLanguages()
+{
+    if (m_copilot)
+        detach(m_copilot->reloadInterviewLanguages(), m_copilot.data(), "reload interview languages");
+}
+
+bool CopilotViewModelSession::capturesNatively() const
+{
+    return m_copilot && m_copilot->usesNativeAudioCapture();
+}
+
+QCoro::Task<> CopilotViewModelSession::checkNativeAudioPermissions()
+{
+    QPointer<CopilotViewModel> copilot = m_copilot;
+    if (copilot)
+        co_await copilot->checkNativeAudioPermissions();
+}
+
+bool CopilotViewModelSession::nativeAudioPermissionsReady() const
+{
+    return m_copilot && m_copilot->nativeAudioPermissionsReady();
+}
+
+QCoro::Task<> CopilotViewModelSession::stopNativeAudioCheck()
+{
+    QPointer<CopilotViewModel> copilot = m_copilot;
+    if (copilot)
+        co_await copilot->stopNativeAudioCheck();
 }
 
 QObject *CopilotViewModelSession::viewModel() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/interview/interview_session_types.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/resume/thread.h"
@@ -37,6 +38,21 @@ public:
     // Runs the resume-by-id command once it is idle; the record when it was read.
     virtual QCoro::Task<std::optional<Thread>> fetchResume(QString id) = 0;
 
+    // What the start flow needs.
+    virtual bool canStartWithInterviewLanguages() const = 0;
+    virtual void restartLoad() = 0;
+    // The start command of the mode: single stream with recording, or the copilot session.
+    virtual bool startRunning(InterviewCopilotSessionMode mode) const = 0;
+    virtual QCoro::Task<Result<InterviewSessionStartOutcome>> start(InterviewCopilotSessionMode mode) = 0;
+    virtual bool returnToLanguageSettings() const = 0;
+    virtual QCoro::Task<> closeConnection() = 0;
+    virtual void reloadInterviewLanguages() = 0;
+    // The host captures on this computer; the capture permissions as it last reported them.
+    virtual bool capturesNatively() const = 0;
+    virtual QCoro::Task<> checkNativeAudioPermissions() = 0;
+    virtual bool nativeAudioPermissionsReady() const = 0;
+    virtual QCoro::Task<> stopNativeAudioCheck() = 0;
+
     // The session view model itself, for the screens that take it as a route extra.
     virtual QObject *viewModel() const = 0;
     virtual void dispose() = 0;
@@ -63,6 +79,17 @@ public:
     bool edgeNodesLoading() const override;
     bool edgeNodesLoadFailed() const override;
     QCoro::Task<std::optional<Thread>> fetchResume(QString id) override;
+    bool canStartWithInterviewLanguages() const override;
+    void restartLoad() override;
+    bool startRunning(InterviewCopilotSessionMode mode) const override;
+    QCoro::Task<Result<InterviewSessionStartOutcome>> start(InterviewCopilotSessionMode mode) override;
+    bool returnToLanguageSettings() const override;
+    QCoro::Task<> closeConnection() override;
+    void reloadInterviewLanguages() override;
+    bool capturesNatively() const override;
+    QCoro::Task<> checkNativeAudioPermissions() override;
+    bool nativeAudioPermissionsReady() const override;
+    QCoro::Task<> stopNativeAudioCheck() override;
     QObject *viewModel() const override;
     void dispose() override;
 

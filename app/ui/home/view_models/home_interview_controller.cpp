@@ -27,6 +27,8 @@ HomeInterviewController::HomeInterviewController(Services services, HomeCopilotS
     copilot->setParent(this);
     copilot->setSessionMode(sessionModeFor(m_mode));
     connect(copilot, &HomeCopilotSession::changed, this, &HomeInterviewController::onCopilotChanged);
+    m_pointsSignal = m_services.points;
+    m_handoffSignal = m_services.handoff;
     if (m_services.points)
         connect(m_services.points, &PointsChangedSignal::pointsChanged, this, &HomeInterviewController::onPointsChanged);
     if (m_services.handoff)
@@ -351,6 +353,14 @@ void HomeInterviewController::track(const QString &action, const AnalyticsProper
     detach(m_services.analytics->track(QStringLiteral("home_action"), map), nullptr, "home analytics");
 }
 
+void HomeInterviewController::trackAction(const QString &action, const QVariantMap &properties)
+{
+    AnalyticsProperties list;
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        list.append({it.key(), it.value()});
+    track(action, list);
+}
+
 void HomeInterviewController::dispose()
 {
     if (m_disposed)
@@ -360,8 +370,8 @@ void HomeInterviewController::dispose()
         disconnect(m_copilot, nullptr, this, nullptr);
         m_copilot->dispose();
     }
-    if (m_services.points)
-        disconnect(m_services.points, nullptr, this, nullptr);
-    if (m_services.handoff)
-        disconnect(m_services.handoff, nullptr, this, nullptr);
+    if (m_pointsSignal)
+        disconnect(m_pointsSignal, nullptr, this, nullptr);
+    if (m_handoffSignal)
+        disconnect(m_handoffSignal, nullptr, this, nullptr);
 }

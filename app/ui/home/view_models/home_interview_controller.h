@@ -82,6 +82,7 @@ public:
 
     // One "home_action" event with the home's base properties; given keys replace them.
     void track(const QString &action, const AnalyticsProperties &properties = {});
+    Q_INVOKABLE void trackAction(const QString &action, const QVariantMap &properties);
 
     void dispose();
 
@@ -104,6 +105,9 @@ private:
     void notifyGuarded();
 
     Services m_services;
+    // The app-wide signals may go before a page's controller when the app shuts down.
+    QPointer<QObject> m_pointsSignal;
+    QPointer<QObject> m_handoffSignal;
     QPointer<HomeCopilotSession> m_copilot;
     bool m_desktop = true;
     bool m_disposed = false;

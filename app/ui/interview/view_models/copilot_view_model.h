@@ -288,6 +288,7 @@ public:
     double nativeMicrophoneLevel() const { return m_nativeMicrophoneLevel; }
     QString nativeAudioError() const { return m_nativeAudioError.value_or(QString()); }
     CaptureMode captureMode() const { return m_captureMode; }
+    bool usesNativeAudioCapture() const { return m_usesNativeAudioCapture; }
     // "automatic" or "advanced", and the sources that mode captures joined by a comma.
     QString captureModeName() const;
     QString expectedCaptureSourceNames() const;

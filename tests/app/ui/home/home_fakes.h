@@ -85,6 +85,51 @@ public:
         co_await fetchGate.pass();
         co_return fetchAnswer;
     }
+    // The start flow's side.
+    bool languagesUsable = true;
+    int loadRestarts = 0;
+    bool startBusy = false;
+    std::optional<Result<InterviewSessionStartOutcome>> startAnswer;
+    QList<InterviewCopilotSessionMode> starts;
+    Gate startGate{true};
+    bool languageRefused = false;
+    int connectionCloses = 0;
+    int languageReloads = 0;
+    bool native = true;
+    bool permissionsReady = true;
+    int permissionChecks = 0;
+    int soundCheckStops = 0;
+
+    bool canStartWithInterviewLanguages() const override { return languagesUsable; }
+    void restartLoad() override { ++loadRestarts; }
+    bool startRunning(InterviewCopilotSessionMode) const override { return startBusy; }
+    QCoro::Task<Result<InterviewSessionStartOutcome>> start(InterviewCopilotSessionMode mode) override
+    {
+        starts.append(mode);
+        startBusy = true;
+        co_await startGate.pass();
+        startBusy = false;
+        co_return startAnswer.value_or(Result<InterviewSessionStartOutcome>::ok(InterviewSessionStartOutcome::started));
+    }
+    bool returnToLanguageSettings() const override { return languageRefused; }
+    QCoro::Task<> closeConnection() override
+    {
+        ++connectionCloses;
+        co_return;
+    }
+    void reloadInterviewLanguages() override { ++languageReloads; }
+    bool capturesNatively() const override { return native; }
+    QCoro::Task<> checkNativeAudioPermissions() override
+    {
+        ++permissionChecks;
+        co_return;
+    }
+    bool nativeAudioPermissionsReady() const override { return permissionsReady; }
+    QCoro::Task<> stopNativeAudioCheck() override
+    {
+        ++soundCheckStops;
+        co_return;
+    }
     QObject *viewModel() const override { return nullptr; }
     void dispose() override { disposed = true; }
 
@@ -137,8 +182,14 @@ public:
         co_return surface;
     }
     QCoro::Task<> writeAnswerSurface(DesktopAnswerSurface) override { co_return; }
-    QCoro::Task<bool> readSoundChecked(HomeInterviewMode) override { co_return false; }
-    QCoro::Task<> writeSoundChecked(HomeInterviewMode) override { co_return; }
+    QList<HomeInterviewMode> soundChecked;
+    QCoro::Task<bool> readSoundChecked(HomeInterviewMode mode) override { co_return soundChecked.contains(mode); }
+    QCoro::Task<> writeSoundChecked(HomeInterviewMode mode) override
+    {
+        if (!soundChecked.contains(mode))
+            soundChecked.append(mode);
+        co_return;
+    }
     QCoro::Task<std::optional<QString>> readResumeId() override
     {
         note("resume");

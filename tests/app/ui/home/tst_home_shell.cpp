@@ -67,7 +67,7 @@ private slots:
         QTRY_COMPARE(bool(app.item(QStringLiteral("sidebar"))), sidebar);
         QCOMPARE(bool(app.item(QStringLiteral("bottomNavBar"))), !sidebar);
         // The page takes what the frame leaves.
-        QQuickItem *page = app.item(QStringLiteral("placeholderScreen"));
+        QQuickItem *page = app.item(QStringLiteral("interviewHomeScreen"));
         QVERIFY(page);
         QCOMPARE(page->width(), sidebar ? width - 241.0 : double(width));
     }

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class CopilotViewModel;
+class HomeInterviewController;
+class LikelyQuestionsViewModel;
+
+// What the next-interview card, the session settings and the start checks show, read from
+// the home controller and its copilot view model; and the few calls those views make on
+// them. Every text is decided here so the rules are tested without QML.
+class HomeInterviewPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    // Card.
+    Q_PROPERTY(bool desktop READ desktop NOTIFY changed)
+    Q_PROPERTY(bool advanced READ advanced NOTIFY changed)
+    Q_PROPERTY(bool answersOnPhone READ answersOnPhone NOTIFY changed)
+    Q_PROPERTY(QString modeDescription READ modeDescription NOTIFY changed)
+    Q_PROPERTY(int resumeState READ resumeState NOTIFY changed)
+    Q_PROPERTY(QString resumeText READ resumeText NOTIFY changed)
+    Q_PROPERTY(QString resumeDetail READ resumeDetail NOTIFY changed)
+    Q_PROPERTY(bool hasJob READ hasJob NOTIFY changed)
+    Q_PROPERTY(QString jobText READ jobText NOTIFY changed)
+    Q_PROPERTY(QString jobDetail READ jobDetail NOTIFY changed)
+    Q_PROPERTY(QString settingsText READ settingsText NOTIFY changed)
+    Q_PROPERTY(QString settingsDetail READ settingsDetail NOTIFY changed)
+    Q_PROPERTY(bool lowPoints READ lowPoints NOTIFY changed)
+    Q_PROPERTY(QString lowPointsText READ lowPointsText NOTIFY changed)
+    Q_PROPERTY(QString lowPointsCompactText READ lowPointsCompactText NOTIFY changed)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
+    Q_PROPERTY(bool hasResume READ hasResume NOTIFY changed)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+    // Session settings.
+    Q_PROPERTY(QString languageValue READ languageValue NOTIFY changed)
+    Q_PROPERTY(bool hotwordsLoading READ hotwordsLoading NOTIFY changed)
+    Q_PROPERTY(QString hotwordsSubtitle READ hotwordsSubtitle NOTIFY changed)
+    Q_PROPERTY(QString hotwordsValue READ hotwordsValue NOTIFY changed)
+    Q_PROPERTY(int silenceTimeout READ silenceTimeout NOTIFY changed)
+    Q_PROPERTY(QString soundCheckSubtitle READ soundCheckSubtitle NOTIFY changed)
+    Q_PROPERTY(QString regionSubtitle READ regionSubtitle NOTIFY changed)
+    Q_PROPERTY(QString regionValue READ regionValue NOTIFY changed)
+    Q_PROPERTY(bool hasModel READ hasModel NOTIFY changed)
+    Q_PROPERTY(QString modelSubtitle READ modelSubtitle NOTIFY changed)
+    Q_PROPERTY(QString modelValue READ modelValue NOTIFY changed)
+    Q_PROPERTY(QString instructionValue READ instructionValue NOTIFY changed)
+    Q_PROPERTY(bool knowledgeBase READ knowledgeBase NOTIFY changed)
+    Q_PROPERTY(QString translationValue READ translationValue NOTIFY changed)
+    // Start checks.
+    Q_PROPERTY(bool captureAdvanced READ captureAdvanced NOTIFY changed)
+    Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY changed)
+    Q_PROPERTY(bool microphoneGranted READ microphoneGranted NOTIFY changed)
+    Q_PROPERTY(bool microphonePresent READ microphonePresent NOTIFY changed)
+    Q_PROPERTY(bool permissionsReady READ permissionsReady NOTIFY changed)
+    Q_PROPERTY(bool systemHeard READ systemHeard NOTIFY changed)
+    Q_PROPERTY(bool microphoneHeard READ microphoneHeard NOTIFY changed)
+    Q_PROPERTY(double systemLevel READ systemLevel NOTIFY changed)
+    Q_PROPERTY(double microphoneLevel READ microphoneLevel NOTIFY changed)
+    Q_PROPERTY(QString nativeAudioError READ nativeAudioError NOTIFY changed)
+    Q_PROPERTY(bool detectionComplete READ detectionComplete NOTIFY changed)
+
+public:
+    enum ResumeState { ResumeLoading, ResumeFailed, ResumeNone, ResumeChosen };
+    Q_ENUM(ResumeState)
+
+    // copilot: the controller's session view model; null in tests of the controller alone.
+    HomeInterviewPresenter(HomeInterviewController *controller, CopilotViewModel *copilot,
+                           LikelyQuestionsViewModel *questions, QObject *parent = nullptr);
+
+    bool desktop() const;
+    bool advanced() const;
+    bool answersOnPhone() const;
+    QString modeDescription() const;
+    int resumeState() const;
+    QString resumeText() const;
+    QString resumeDetail() const;
+    bool hasJob() const;
+    QString jobText() const;
+    QString jobDetail() const;
+    QString settingsText() const;
+    QString settingsDetail() const;
+    bool lowPoints() const;
+    QString lowPointsText() const;
+    QString lowPointsCompactText() const;
+    bool canStart() const;
+    bool loadFailed() const;
+    bool hasResume() const;
+    QString balanceText() const;
+
+    QString languageValue() const;
+    bool hotwordsLoading() const;
+    QString hotwordsSubtitle() const;
+    QString hotwordsValue() const;
+    int silenceTimeout() const;
+    QString soundCheckSubtitle() const;
+    QString regionSubtitle() const;
+    QString regionValue() const;
+    bool hasModel() const;
+    QString modelSubtitle() const;
+    QString modelValue() const;
+    QString instructionValue() const;
+    bool knowledgeBase() const;
+    QString translationValue() const;
+
+    bool captureAdvanced() const;
+    bool screenCaptureGranted() const;
+    bool microphoneGranted() const;
+    bool microphonePresent() const;
+    bool permissionsReady() const;
+    bool systemHeard() const;
+    bool microphoneHeard() const;
+    double systemLevel() const;
+    double microphoneLevel() const;
+    QString nativeAudioError() const;
+    bool detectionComplete() const;
+
+    // The region's name as the user reads it; none is the main server in Beijing.
+    static QString regionDisplayName(const QString &region);
+
+    Q_INVOKABLE void retryResumes();
+    Q_INVOKABLE void retryLoad();
+    Q_INVOKABLE void setKnowledgeBase(bool enabled);
+    Q_INVOKABLE void setSilenceTimeout(int milliseconds);
+    Q_INVOKABLE void requestCapturePermissions();
+    // False when the host did not grant it (the guide then opens the system settings).
+    Q_INVOKABLE void requestMicrophone();
+    Q_INVOKABLE void checkPermissions();
+    // While on (the permission guide is open), a return to the foreground checks again.
+    Q_INVOKABLE void setPermissionWatch(bool on) { m_watchPermissions = on; }
+    Q_INVOKABLE void startSoundCheck();
+
+signals:
+    void changed();
+    // The microphone request failed: the privacy settings should open.
+    void microphoneSettingsRequested();
+
+private:
+    QPointer<HomeInterviewController> m_controller;
+    QPointer<CopilotViewModel> m_copilot;
+    QPointer<LikelyQuestionsViewModel> m_questions;
+    bool m_watchPermissions = false;
+};

@@ -1,0 +1,280 @@
+#include "ui/home/view_models/home_interview_start_flow.h"
+
+#include "ui/home/view_models/home_copilot_session.h"
+#include "ui/home/view_models/home_interview_controller.h"
+#include "utils/app_exception.h"
+#include "utils/detach.h"
+
+namespace {
+
+AnalyticsProperties reason(const QString &why) { return {{QStringLiteral("reason"), why}}; }
+
+// The outcome's own name, as analytics reports it.
+QString outcomeName(InterviewSessionStartOutcome outcome)
+{
+    switch (outcome) {
+    case InterviewSessionStartOutcome::started:
+        return QStringLiteral("started");
+    case InterviewSessionStartOutcome::joined:
+        return QStringLiteral("joined");
+    case InterviewSessionStartOutcome::rejected:
+        return QStringLiteral("rejected");
+    case InterviewSessionStartOutcome::superseded:
+        return QStringLiteral("superseded");
+    case InterviewSessionStartOutcome::failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+} // namespace
+
+QString soundCheckOutcomeName(SoundCheckOutcome outcome)
+{
+    switch (outcome) {
+    case SoundCheckOutcome::start:
+        return QStringLiteral("start");
+    case SoundCheckOutcome::skipped:
+        return QStringLiteral("skipped");
+    case SoundCheckOutcome::dismissed:
+        break;
+    }
+    return QStringLiteral("dismissed");
+}
+
+QString HomeInterviewStartFlow::modelMissingText() { return tr("The answer model could not be read. Please try again later."); }
+
+QString HomeInterviewStartFlow::languagesUnusableText()
+{
+    return tr("The interview language is not available. Choose the language again under \"Adjust\".");
+}
+
+QString HomeInterviewStartFlow::startFailedText()
+{
+    return tr("The interview could not start. Check the network and try again.");
+}
+
+QString HomeInterviewStartFlow::serverInsufficientPointsText()
+{
+    return tr("Not enough points to start the interview. Buy points and try again.");
+}
+
+HomeInterviewStartFlow::HomeInterviewStartFlow(HomeInterviewController *controller, HomeStartScreen *screen,
+                                               QObject *parent)
+    : QObject(parent), m_controller(controller), m_screen(screen)
+{
+}
+
+void HomeInterviewStartFlow::start()
+{
+    detach(startInterview(), this, "interview start");
+}
+
+void HomeInterviewStartFlow::soundCheckFromSettings()
+{
+    detach(openSoundCheckFromSettings(), this, "sound check from settings");
+}
+
+void HomeInterviewStartFlow::setStarting(bool starting, std::optional<QString> error)
+{
+    m_starting = starting;
+    m_startError = std::move(error);
+    emit changed();
+}
+
+QCoro::Task<> HomeInterviewStartFlow::startInterview()
+{
+    if (m_starting || !m_controller)
+        co_return;
+    setStarting(true);
+    m_controller->track(QStringLiteral("start_clicked"));
+    QPointer<HomeInterviewStartFlow> self = this;
+    // Whatever reason the steps wrote shows once the attempt ends, also when a step throws.
+    auto finish = [self]() {
+        if (self && self->m_starting)
+            self->setStarting(false, self->m_startError);
+    };
+    try {
+        const bool checked = co_await checkPointsAndSettings();
+        if (!self) // the home went during the checks
+            co_return;
+        if (checked && m_controller) {
+            HomeCopilotSession *copilot = m_controller->copilot();
+            bool go = true;
+            if (copilot && copilot->capturesNatively()) {
+                const bool allowed = co_await ensureDesktopCapturePermissions();
+                go = self && allowed;
+                if (go && m_controller) {
+                    const bool needed = co_await m_controller->needsSoundCheck();
+                    go = bool(self);
+                    if (go && needed) {
+                        const SoundCheckOutcome outcome = co_await showDesktopSoundCheck(true);
+                        go = self && outcome != SoundCheckOutcome::dismissed;
+                    }
+                }
+            }
+            // This desktop build always captures natively; the phone's own microphone
+            // branch has no counterpart here.
+            if (!self)
+                co_return;
+            if (go)
+                co_await startAndOpenSession();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+QCoro::Task<bool> HomeInterviewStartFlow::checkPointsAndSettings()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    co_await controller->refreshPoints();
+    if (!self || !controller)
+        co_return false;
+    if (!controller->hasEnoughPoints()) {
+        // The card shows the low-points notice and the purchase button instead.
+        controller->track(QStringLiteral("start_blocked"), reason(QStringLiteral("low_points")));
+        co_return false;
+    }
+    HomeCopilotSession *copilot = controller->copilot();
+    if (!copilot)
+        co_return false;
+    if (!copilot->settings().modelTier) {
+        m_startError = modelMissingText();
+        if (copilot->edgeNodesLoadFailed())
+            copilot->restartLoad();
+        controller->track(QStringLiteral("start_blocked"), reason(QStringLiteral("model_tier")));
+        co_return false;
+    }
+    if (!copilot->canStartWithInterviewLanguages()) {
+        m_startError = languagesUnusableText();
+        controller->track(QStringLiteral("start_blocked"), reason(QStringLiteral("language")));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<HomeInterviewStartFlow::SessionStart> HomeInterviewStartFlow::startAndOpenSession()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
+    if (!copilot)
+        co_return SessionStart::blocked;
+    const InterviewCopilotSessionMode mode = copilot->settings().mode;
+    if (copilot->startRunning(mode))
+        co_return SessionStart::blocked;
+    const Result<InterviewSessionStartOutcome> result = co_await copilot->start(mode);
+    if (!self || !controller || !copilot)
+        co_return SessionStart::blocked;
+    if (result.isError()) {
+        const auto *api = dynamic_cast<const ApiError *>(&result.error());
+        if (api && api->businessCode == 407002) {
+            co_await onServerInsufficientPoints();
+            co_return SessionStart::blocked;
+        }
+        m_startError = startFailedText();
+        controller->track(QStringLiteral("start_failed"), reason(QStringLiteral("command")));
+        co_return SessionStart::failed;
+    }
+    const InterviewSessionStartOutcome outcome = result.value();
+    if (outcome != InterviewSessionStartOutcome::started) {
+        controller->track(QStringLiteral("start_failed"), reason(outcomeName(outcome)));
+        co_return outcome == InterviewSessionStartOutcome::failed ? SessionStart::failed : SessionStart::blocked;
+    }
+    // The service refused the language while starting: the language picker comes instead.
+    if (copilot->returnToLanguageSettings())
+        co_return SessionStart::blocked;
+    controller->track(QStringLiteral("session_opened"));
+    setStarting(false);
+    QObject *viewModel = copilot->viewModel();
+    co_await m_screen->openLiveSession(viewModel);
+    if (!self)
+        co_return SessionStart::opened;
+    co_await afterSession();
+    co_return SessionStart::opened;
+}
+
+QCoro::Task<> HomeInterviewStartFlow::afterSession()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    if (!controller)
+        co_return;
+    detach(controller->refreshPoints(), controller, "home balance after the interview");
+    QPointer<HomeCopilotSession> copilot = controller->copilot();
+    if (!copilot)
+        co_return;
+    if (copilot->returnToLanguageSettings()) {
+        co_await m_screen->showLanguagePicker();
+        co_return;
+    }
+    co_await copilot->closeConnection();
+    if (self && copilot && !copilot->returnToLanguageSettings())
+        copilot->reloadInterviewLanguages();
+}
+
+QCoro::Task<> HomeInterviewStartFlow::onServerInsufficientPoints()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    controller->track(QStringLiteral("start_failed"), reason(QStringLiteral("insufficient_points")));
+    co_await controller->refreshPoints();
+    // When the refreshed balance is too low the card's notice says it already.
+    if (self && controller && controller->hasEnoughPoints())
+        m_startError = serverInsufficientPointsText();
+}
+
+QCoro::Task<bool> HomeInterviewStartFlow::ensureDesktopCapturePermissions()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
+    if (!copilot || !copilot->capturesNatively())
+        co_return true;
+    co_await copilot->checkNativeAudioPermissions();
+    if (!copilot)
+        co_return false;
+    if (copilot->nativeAudioPermissionsReady())
+        co_return true;
+    if (!self || !controller)
+        co_return false;
+    controller->track(QStringLiteral("permission_guide_shown"));
+    const bool continued = co_await m_screen->showPermissionGuide();
+    co_return continued && copilot && copilot->nativeAudioPermissionsReady();
+}
+
+QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::showDesktopSoundCheck(bool forStart)
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    if (!controller)
+        co_return SoundCheckOutcome::dismissed;
+    controller->track(QStringLiteral("sound_check_shown"), {{QStringLiteral("for_start"), forStart}});
+    const std::optional<SoundCheckOutcome> shown = co_await m_screen->showDesktopSoundCheck(forStart);
+    QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
+    if (copilot)
+        co_await copilot->stopNativeAudioCheck();
+    const SoundCheckOutcome outcome = shown.value_or(SoundCheckOutcome::dismissed);
+    if (!controller)
+        co_return outcome;
+    if (!(outcome == SoundCheckOutcome::dismissed && forStart))
+        co_await controller->markSoundChecked();
+    if (controller)
+        controller->track(QStringLiteral("sound_check_finished"),
+                          {{QStringLiteral("for_start"), forStart},
+                           {QStringLiteral("outcome"), soundCheckOutcomeName(outcome)}});
+    co_return outcome;
+}
+
+QCoro::Task<> HomeInterviewStartFlow::openSoundCheckFromSettings()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    const bool allowed = co_await ensureDesktopCapturePermissions();
+    if (!self || !allowed)
+        co_return;
+    co_await showDesktopSoundCheck(false);
+}

@@ -1,0 +1,245 @@
+#include "ui/home/view_models/interview_home_screen_model.h"
+
+#include "clock.h"
+#include "config/app_settings_provider.h"
+#include "config/service_container.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/rating/user_rating_repository.h"
+#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/analytics/app_analytics_service.h"
+#include "platform/audio/desktop_audio_capture_client.h"
+#include "routing/app_router.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/home/view_models/home_copilot_session.h"
+#include "ui/home/view_models/home_interview_controller.h"
+#include "ui/home/view_models/home_interview_presenter.h"
+#include "ui/home/view_models/interview_home_handoff.h"
+#include "ui/home/view_models/interview_home_view_model.h"
+#include "ui/home/view_models/likely_questions_view_model.h"
+#include "ui/interview/view_models/copilot_view_model.h"
+#include "utils/completion.h"
+#include "utils/detach.h"
+
+namespace {
+
+// Set when the rating dialog shows; never cleared, so a run asks at most once.
+bool s_ratingPromptShown = false;
+
+NoResumeAnalysisQuestionsSource *noResumeAnalysis()
+{
+    static NoResumeAnalysisQuestionsSource source;
+    return &source;
+}
+
+} // namespace
+
+InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
+    : QObject(parent), m_home(parts.home), m_controller(parts.controller), m_copilot(parts.copilot),
+      m_questions(parts.questions), m_notifications(parts.notifications),
+      m_clock(parts.clock ? parts.clock : Clock::system())
+{
+    m_home->setParent(this);
+    m_controller->setParent(this);
+    m_questions->setParent(this);
+    m_presenter = new HomeInterviewPresenter(m_controller, m_copilot, m_questions, this);
+    m_flow = new HomeInterviewStartFlow(m_controller, this, this);
+
+    connect(m_controller, &HomeInterviewController::changed, this, &InterviewHomeScreenModel::updateLikelyQuestions);
+    if (m_copilot) {
+        connect(m_copilot, &CopilotViewModel::stateChanged, this, &InterviewHomeScreenModel::updateLikelyQuestions);
+        connect(m_copilot, &CopilotViewModel::errorMessageChanged, this, &InterviewHomeScreenModel::onCopilotError);
+    }
+    m_clock->singleShot(kRatingDelayMs, this, [this] { detach(decideRatingPrompt(), this, "rating prompt"); });
+}
+
+InterviewHomeScreenModel::~InterviewHomeScreenModel()
+{
+    // The flow goes first, so a dialog answered by this teardown finds it gone.
+    delete m_flow;
+    m_flow = nullptr;
+    for (const auto &pending : {m_guideClosed, m_soundCheckClosed, m_pickerClosed}) {
+        if (pending)
+            pending->complete();
+    }
+    m_questions->dispose();
+    m_controller->dispose();
+}
+
+QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const RoutePage &)
+{
+    auto *analytics = services.read<AppAnalyticsService>();
+    auto *interviews = services.read<InterviewRepository>();
+    auto *ratings = services.read<UserRatingRepository>();
+    auto *users = services.read<UserRepository>();
+    auto *copilot = new CopilotViewModel(analytics, services.read<InterviewSharedPreferencesRepository>(), interviews,
+                                         services.tryRead<DesktopAudioCaptureClient>(), nullptr,
+                                         services.read<AppSettingsProvider>());
+    copilot->setUserRatingRepository(ratings);
+    HomeInterviewController::Services controllerServices{
+        .analytics = analytics,
+        .users = users,
+        .homePrefs = services.tryRead<InterviewHomePrefsStore>(),
+        .defaultJd = services.tryRead<InterviewDefaultJdStore>(),
+        .points = services.tryRead<PointsChangedSignal>(),
+        .handoff = services.tryRead<InterviewHomeHandoff>(),
+    };
+    auto *controller = new HomeInterviewController(controllerServices, new CopilotViewModelSession(copilot), true);
+    auto *questions = new LikelyQuestionsViewModel(services.read<JdAnalysisRepository>(), noResumeAnalysis());
+    auto *home = new InterviewHomeViewModel(services.read<AppUpdateRepository>(), interviews, ratings, users);
+    return new InterviewHomeScreenModel({.home = home,
+                                         .controller = controller,
+                                         .copilot = copilot,
+                                         .questions = questions,
+                                         .notifications = services.tryRead<NotificationManager>()});
+}
+
+QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }
+
+QString InterviewHomeScreenModel::bannerMessageFor(const QString &error)
+{
+    if (error == QLatin1String("network error"))
+        return tr("Make sure the phone and computer are on the same trusted local network, the desktop relay is "
+                  "running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation "
+                  "can block the connection.");
+    return error;
+}
+
+bool InterviewHomeScreenModel::ratingPromptShownThisRun() { return s_ratingPromptShown; }
+
+void InterviewHomeScreenModel::setRouter(AppRouter *router) { m_router = router; }
+
+void InterviewHomeScreenModel::onCopilotError()
+{
+    if (!m_copilot)
+        return;
+    const std::optional<QString> error = m_copilot->errorMessageValue();
+    if (!error || error->isEmpty())
+        return;
+    if (m_notifications) {
+        TopCard::Options options;
+        options.tone = NotificationTone::error;
+        detach(m_notifications->showTopSnackBar(5, bannerMessageFor(*error), networkErrorTitle(), options), this,
+               "copilot error banner");
+    }
+    m_copilot->clearErrorMessage();
+}
+
+void InterviewHomeScreenModel::updateLikelyQuestions()
+{
+    if (!m_copilot || !m_controller->isRestored() || !(m_copilot->resumesLoaded() || m_copilot->resumesLoadFailed()))
+        return;
+    const auto &settings = m_copilot->sessionSettings();
+    const std::optional<qint64> attempt =
+        settings.jdAttachment ? std::optional<qint64>(settings.jdAttachment->attemptId) : std::nullopt;
+    const std::optional<QString> resume = settings.resume ? std::optional<QString>(settings.resume->id) : std::nullopt;
+    m_questions->update(attempt, resume);
+}
+
+QCoro::Task<> InterviewHomeScreenModel::decideRatingPrompt()
+{
+    if (s_ratingPromptShown)
+        co_return;
+    QPointer<InterviewHomeScreenModel> self = this;
+    Command0<bool> *command = m_home->shouldShowRatingPrompt();
+    co_await command->execute();
+    if (!self || s_ratingPromptShown)
+        co_return;
+    const auto &result = m_home->shouldShowRatingPrompt()->result();
+    if (!result || result->isError() || !result->value())
+        co_return;
+    s_ratingPromptShown = true;
+    emit ratingPromptRequested();
+}
+
+void InterviewHomeScreenModel::purchase(const QString &source)
+{
+    m_controller->track(QStringLiteral("buy_points_opened"), {{QStringLiteral("source"), source}});
+    detach(m_controller->refreshPoints(true), m_controller, "home balance after purchase");
+}
+
+QString InterviewHomeScreenModel::mockInterviewLocation() const
+{
+    const auto &attachment = m_copilot ? m_copilot->sessionSettings().jdAttachment : std::nullopt;
+    if (!attachment)
+        return QStringLiteral("/mock-interview");
+    return QStringLiteral("/mock-interview?jd_attempt=") + QString::number(attachment->attemptId);
+}
+
+void InterviewHomeScreenModel::sendRating(int rating, const QString &text, bool withText)
+{
+    const RatingData data{.rating = rating,
+                          .feedback = text.trimmed(),
+                          .action = withText ? QStringLiteral("send text feedback")
+                                             : QStringLiteral("refuse to give text feedback")};
+    detach(m_home->sendRatingFeedback()->execute(data), this, "rating feedback");
+    detach(m_home->markUserHasRated()->execute(), this, "mark rated");
+    if (withText && m_notifications)
+        m_notifications->showInfoToast(tr("Thank you for your feedback!"));
+}
+
+QCoro::Task<bool> InterviewHomeScreenModel::showPermissionGuide()
+{
+    m_guideContinued = false;
+    m_guideClosed = Completion::create();
+    const std::shared_ptr<Completion> closed = m_guideClosed;
+    emit permissionGuideRequested();
+    co_await *closed;
+    co_return m_guideContinued;
+}
+
+void InterviewHomeScreenModel::finishPermissionGuide(bool continued)
+{
+    if (!m_guideClosed)
+        return;
+    m_guideContinued = continued;
+    std::exchange(m_guideClosed, nullptr)->complete();
+}
+
+QCoro::Task<std::optional<SoundCheckOutcome>> InterviewHomeScreenModel::showDesktopSoundCheck(bool forStart)
+{
+    m_soundCheckOutcome.reset();
+    m_soundCheckClosed = Completion::create();
+    const std::shared_ptr<Completion> closed = m_soundCheckClosed;
+    emit soundCheckRequested(forStart);
+    if (m_copilot)
+        detach(m_copilot->startNativeAudioCheck(), m_copilot.data(), "sound check");
+    co_await *closed;
+    co_return m_soundCheckOutcome;
+}
+
+void InterviewHomeScreenModel::finishSoundCheck(int outcome)
+{
+    if (!m_soundCheckClosed)
+        return;
+    if (outcome >= 0 && outcome <= 2)
+        m_soundCheckOutcome = static_cast<SoundCheckOutcome>(outcome);
+    std::exchange(m_soundCheckClosed, nullptr)->complete();
+}
+
+QCoro::Task<> InterviewHomeScreenModel::openLiveSession(QObject *copilot)
+{
+    QPointer<AppRouter> router = m_router;
+    if (!router)
+        co_return;
+    const QString location = QStringLiteral("/copilot/interview/session");
+    const QVariant extra = QVariant::fromValue(qobject_cast<CopilotViewModel *>(copilot));
+    co_await router->pushForResult(location, extra);
+}
+
+QCoro::Task<> InterviewHomeScreenModel::showLanguagePicker()
+{
+    m_pickerClosed = Completion::create();
+    const std::shared_ptr<Completion> closed = m_pickerClosed;
+    emit languagePickerRequested();
+    co_await *closed;
+}
+
+void InterviewHomeScreenModel::finishLanguagePicker()
+{
+    if (m_pickerClosed)
+        std::exchange(m_pickerClosed, nullptr)->complete();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ui/home/view_models/home_interview_controller.h"
+#include "ui/home/view_models/home_interview_presenter.h"
+#include "ui/home/view_models/home_interview_start_flow.h"
+#include "ui/home/view_models/interview_home_view_model.h"
+#include "ui/home/view_models/likely_questions_view_model.h"
+#include "ui/interview/view_models/copilot_view_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class AppRouter;
+class Clock;
+class Completion;
+class NotificationManager;
+struct RoutePage;
+class ServiceContainer;
+
+// The home page's own state for as long as the page lives: its copilot view model (inside
+// the home controller), the likely questions, the start flow with its dialogs, the copilot
+// error banner and the once-per-run rating prompt.
+class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the route")
+    Q_PROPERTY(InterviewHomeViewModel *home READ home CONSTANT)
+    Q_PROPERTY(HomeInterviewController *interview READ interview CONSTANT)
+    Q_PROPERTY(CopilotViewModel *copilot READ copilot CONSTANT)
+    Q_PROPERTY(LikelyQuestionsViewModel *questions READ questions CONSTANT)
+    Q_PROPERTY(HomeInterviewStartFlow *startFlow READ startFlow CONSTANT)
+    Q_PROPERTY(HomeInterviewPresenter *presenter READ presenter CONSTANT)
+
+public:
+    struct Parts {
+        InterviewHomeViewModel *home = nullptr;
+        HomeInterviewController *controller = nullptr; // owns the copilot view model
+        CopilotViewModel *copilot = nullptr;
+        LikelyQuestionsViewModel *questions = nullptr;
+        NotificationManager *notifications = nullptr; // optional
+        Clock *clock = nullptr;                       // the system clock when absent
+    };
+
+    static constexpr qint64 kRatingDelayMs = 1'000;
+
+    // Takes over the parts.
+    explicit InterviewHomeScreenModel(Parts parts, QObject *parent = nullptr);
+    ~InterviewHomeScreenModel() override;
+
+    // The route's factory.
+    static QObject *create(ServiceContainer &services, const RoutePage &page);
+
+    // The copilot's error as the top banner shows it: a failed local connection gets the help text.
+    static QString bannerMessageFor(const QString &error);
+    static QString networkErrorTitle();
+    // Whether this run of the program has shown the rating prompt.
+    static bool ratingPromptShownThisRun();
+
+    InterviewHomeViewModel *home() const { return m_home; }
+    HomeInterviewController *interview() const { return m_controller; }
+    CopilotViewModel *copilot() const { return m_copilot; }
+    LikelyQuestionsViewModel *questions() const { return m_questions; }
+    HomeInterviewStartFlow *startFlow() const { return m_flow; }
+    HomeInterviewPresenter *presenter() const { return m_presenter; }
+
+    // The page hands over its router for the live screen.
+    Q_INVOKABLE void setRouter(AppRouter *router);
+    // Answers of the dialogs the flow asked for.
+    Q_INVOKABLE void finishPermissionGuide(bool continued);
+    // 0 start, 1 skipped, 2 dismissed; anything else: no outcome.
+    Q_INVOKABLE void finishSoundCheck(int outcome);
+    Q_INVOKABLE void finishLanguagePicker();
+    // The purchase step: the paywall is not part of this build, so it records the request
+    // and reads the balance again (announcing a change).
+    Q_INVOKABLE void purchase(const QString &source);
+    // The mock interview for the attached job, if any.
+    Q_INVOKABLE QString mockInterviewLocation() const;
+    // The rating dialogs' end: sends the rating and marks the user as rated.
+    Q_INVOKABLE void sendRating(int rating, const QString &text, bool withText);
+
+    QCoro::Task<bool> showPermissionGuide() override;
+    QCoro::Task<std::optional<SoundCheckOutcome>> showDesktopSoundCheck(bool forStart) override;
+    QCoro::Task<> openLiveSession(QObject *copilot) override;
+    QCoro::Task<> showLanguagePicker() override;
+
+signals:
+    void permissionGuideRequested();
+    void soundCheckRequested(bool forStart);
+    void languagePickerRequested();
+    void ratingPromptRequested();
+    void feedbackThanked();
+
+private:
+    void onCopilotError();
+    void updateLikelyQuestions();
+    QCoro::Task<> decideRatingPrompt();
+
+    InterviewHomeViewModel *m_home;
+    HomeInterviewController *m_controller;
+    QPointer<CopilotViewModel> m_copilot;
+    LikelyQuestionsViewModel *m_questions;
+    QPointer<NotificationManager> m_notifications;
+    Clock *m_clock;
+    HomeInterviewPresenter *m_presenter;
+    HomeInterviewStartFlow *m_flow;
+    QPointer<AppRouter> m_router;
+
+    std::shared_ptr<Completion> m_guideClosed;
+    bool m_guideContinued = false;
+    std::shared_ptr<Completion> m_soundCheckClosed;
+    std::optional<SoundCheckOutcome> m_soundCheckOutcome;
+    std::shared_ptr<Completion> m_pickerClosed;
+};

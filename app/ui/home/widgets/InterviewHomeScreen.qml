@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// The page of "/": where the next live interview is prepared and started. Two columns on
+// expanded windows (the card and the likely questions beside it), one centred column below.
+Rectangle {
+    id: root
+    objectName: "interviewHomeScreen"
+    required property InterviewHomeScreenModel viewModel
+    required property RouteEntry routeEntry
+    required property AppRouter router
+    readonly property HomeInterviewPresenter presenter: root.viewModel.presenter
+    readonly property HomeInterviewStartFlow startFlow: root.viewModel.startFlow
+    readonly property bool expanded: AppLayout.usesExpandedContent(root.Window.width > 0 ? root.Window.width : width)
+    readonly property bool sidebarShell: AppLayout.usesSidebarShell(root.Window.width > 0 ? root.Window.width : width)
+    readonly property real padding: root.expanded ? (width >= 900 ? 48 : 32) : 20
+    readonly property real contentWidth: root.expanded ? Math.max(0, Math.min(1120, width - 2 * root.padding))
+                                                       : Math.min(560, width - 2 * root.padding)
+    readonly property real columnGap: root.contentWidth >= 860 ? 48 : 28
+    readonly property real cardWidth: root.expanded ? (root.contentWidth - root.columnGap) * 4 / 7 : root.contentWidth
+    readonly property bool shortPage: height < 700
+    // The interview pickers of the live screens open through this signal (resume, job,
+    // language, hotwords, edgeNodes, model, instructions, translation).
+    signal pickerRequested(string picker)
+
+    color: "#faf8f4"
+    Component.onCompleted: root.viewModel.setRouter(root.router)
+
+    Connections {
+        target: root.viewModel
+        function onPermissionGuideRequested() { permissionGuide.open() }
+        function onSoundCheckRequested(forStart: bool) {
+            soundCheck.forStart = forStart
+            soundCheck.open()
+        }
+        function onLanguagePickerRequested() {
+            root.pickerRequested("language")
+            root.viewModel.finishLanguagePicker()
+        }
+        function onRatingPromptRequested() { ratingDialogs.open() }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "homeScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.height + content.y + (root.expanded ? (root.shortPage ? 20 : 40) : 40)
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            x: root.expanded ? root.padding : (scroller.width - root.contentWidth) / 2
+            y: root.expanded ? (root.shortPage ? 24 : 44) : 12
+            width: root.contentWidth
+            spacing: 0
+
+            Item {
+                objectName: "homeHeader"
+                width: parent.width
+                height: Math.max(title.implicitHeight, balancePill.visible ? balancePill.height : 0)
+                Text {
+                    id: title
+                    objectName: "homeTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Next interview")
+                    font: AppTheme.font(root.expanded && root.width >= 900 ? 30 : 28, 700)
+                    color: AppTheme.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                AbstractButton {
+                    id: balancePill
+                    objectName: "balancePill"
+                    visible: !root.sidebarShell
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: pillRow.implicitWidth + 24
+                    implicitHeight: 36
+                    text: root.presenter.balanceText
+                    Accessible.name: root.presenter.balanceText
+                    background: Rectangle { radius: 18; color: "white"; border.width: 1; border.color: AppTheme.border }
+                    Row {
+                        id: pillRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; name: "bolt"; color: AppTheme.accent }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: root.presenter.balanceText; font: AppTheme.font(14, 600); color: AppTheme.ink }
+                    }
+                    onClicked: root.viewModel.purchase("home_balance")
+                    Accessible.onPressAction: root.viewModel.purchase("home_balance")
+                }
+            }
+
+            Item { width: 1; height: root.expanded ? (root.shortPage ? 16 : 24) : 20 }
+
+            Row {
+                width: parent.width
+                spacing: root.expanded ? root.columnGap : 0
+
+                NextInterviewCard {
+                    id: card
+                    width: root.cardWidth
+                    presenter: root.presenter
+                    interview: root.viewModel.interview
+                    compact: !root.expanded || root.cardWidth < 440
+                    starting: root.startFlow.starting
+                    errorText: root.startFlow.startErrorText
+                    onChangeResume: {
+                        root.viewModel.interview.trackAction("resume_change_clicked", {})
+                        root.pickerRequested("resume")
+                    }
+                    onImportResume: {
+                        root.viewModel.interview.trackAction("resume_import_clicked", {})
+                        root.router.push("/resumes")
+                    }
+                    onChangeJob: {
+                        root.viewModel.interview.trackAction("job_change_clicked", {})
+                        root.pickerRequested("job")
+                    }
+                    onAddJob: {
+                        root.viewModel.interview.trackAction("job_change_clicked", {})
+                        root.pickerRequested("job")
+                    }
+                    onAdjustSettings: {
+                        root.viewModel.interview.trackAction("settings_opened", {})
+                        settingsDialog.open()
+                    }
+                    onStartInterview: root.startFlow.start()
+                    onBuyPoints: root.viewModel.purchase("home_low_points")
+                    onOpenMockInterview: root.router.push(root.viewModel.mockInterviewLocation())
+                }
+
+                LikelyQuestionsPanel {
+                    objectName: "likelyBeside"
+                    visible: root.expanded && !root.presenter.answersOnPhone
+                    y: 12
+                    width: root.contentWidth - root.cardWidth - root.columnGap
+                    besideCard: true
+                    viewModel: root.viewModel.questions
+                    onImportResume: root.router.push("/resumes")
+                }
+            }
+
+            Item { width: 1; height: 32; visible: !root.expanded && !root.presenter.answersOnPhone }
+
+            LikelyQuestionsPanel {
+                objectName: "likelyBelow"
+                visible: !root.expanded && !root.presenter.answersOnPhone
+                width: parent.width
+                viewModel: root.viewModel.questions
+                onImportResume: root.router.push("/resumes")
+            }
+        }
+    }
+
+    SessionSettingsDialog {
+        id: settingsDialog
+        parent: Overlay.overlay
+        presenter: root.presenter
+        interview: root.viewModel.interview
+        onLanguagePickerRequested: root.pickerRequested("language")
+        onHotwordsRequested: root.pickerRequested("hotwords")
+        onEdgeNodesRequested: root.pickerRequested("edgeNodes")
+        onModelPickerRequested: root.pickerRequested("model")
+        onInstructionsRequested: root.pickerRequested("instructions")
+        onTranslationPickerRequested: root.pickerRequested("translation")
+        onSoundCheckRequested: root.startFlow.soundCheckFromSettings()
+    }
+
+    PermissionGuideDialog {
+        id: permissionGuide
+        parent: Overlay.overlay
+        presenter: root.presenter
+        onAnswered: continued => root.viewModel.finishPermissionGuide(continued)
+    }
+
+    DesktopSoundCheckDialog {
+        id: soundCheck
+        parent: Overlay.overlay
+        presenter: root.presenter
+        advanced: root.presenter.advanced
+        onAnswered: outcome => root.viewModel.finishSoundCheck(outcome)
+    }
+
+    RatingDialogs {
+        id: ratingDialogs
+        onRated: (rating, text, withText) => root.viewModel.sendRating(rating, text, withText)
+    }
+}

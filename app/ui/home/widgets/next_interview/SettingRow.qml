@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// One row of the session settings: icon tile, title and subtitle, then a value with a
+// chevron or a switch. Without `tappable` the row does not react.
+AbstractButton {
+    id: root
+    property string iconName: "settings"
+    property string title
+    property string subtitle: ""
+    property string value: ""
+    property bool accentValue: false
+    property bool hasSwitch: false
+    property bool switchOn: false
+    property bool tappable: true
+    signal toggled(bool on)
+
+    implicitHeight: Math.max(texts.implicitHeight, 40) + 20
+    implicitWidth: 360
+    enabled: root.tappable || root.hasSwitch
+    text: root.title
+    Accessible.role: root.hasSwitch ? Accessible.CheckBox : Accessible.Button
+    Accessible.name: root.value !== "" ? root.title + ", " + root.value : root.title
+    Accessible.checked: root.switchOn
+    Accessible.checkable: root.hasSwitch
+    background: Rectangle { color: root.down ? AppTheme.lightFill : "transparent" }
+
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        Rectangle {
+            id: tile
+            width: 36; height: 36; radius: 8
+            anchors.verticalCenter: parent.verticalCenter
+            color: AppTheme.lightFill
+            AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: root.iconName; color: AppTheme.secondaryText }
+        }
+        Column {
+            id: texts
+            anchors.left: tile.right
+            anchors.leftMargin: 12
+            anchors.right: trailing.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                width: parent.width
+                text: root.title
+                font: AppTheme.font(15, 600)
+                color: AppTheme.ink
+            }
+            Text {
+                objectName: "settingSubtitle"
+                width: parent.width
+                visible: root.subtitle !== ""
+                text: root.subtitle
+                wrapMode: Text.Wrap
+                font: AppTheme.font(12)
+                color: AppTheme.secondaryText
+            }
+        }
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Text {
+                objectName: "settingValue"
+                visible: root.value !== "" && !root.hasSwitch
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 160)
+                text: root.value
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: AppTheme.font(13, root.accentValue ? 500 : 400)
+                color: root.accentValue ? AppTheme.accent : AppTheme.secondaryText
+            }
+            AppIcon {
+                visible: !root.hasSwitch
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18; height: 18
+                name: "chevron_right"
+                color: AppTheme.mutedText
+            }
+            Switch {
+                objectName: "settingSwitch"
+                visible: root.hasSwitch
+                checked: root.switchOn
+                Accessible.name: root.title
+                onToggled: root.toggled(checked)
+            }
+        }
+    }
+}

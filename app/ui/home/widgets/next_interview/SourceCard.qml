@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// One sound source of the sound check: heard or waiting, its live level and a hint.
+Rectangle {
+    id: root
+    property string iconName: "mic"
+    property string title
+    property string hint
+    property bool heard: false
+    property double level: 0
+    property bool running: false
+
+    height: sourceColumn.implicitHeight + 28
+    radius: 12
+    border.width: 1
+    border.color: AppTheme.border
+    Column {
+        id: sourceColumn
+        x: 14
+        y: 14
+        width: parent.width - 28
+        spacing: 8
+        Item {
+            width: parent.width
+            height: 24
+            Row {
+                spacing: 8
+                AppIcon { width: 20; height: 20; name: root.iconName; color: AppTheme.accent }
+                Text { text: root.title; font: AppTheme.font(15, 600); color: AppTheme.ink }
+            }
+            Row {
+                objectName: "sourceHeard"
+                anchors.right: parent.right
+                visible: root.heard
+                spacing: 4
+                AppIcon { width: 18; height: 18; name: "check_circle"; color: "#2e9d5b" }
+                Text { text: qsTr("Heard"); font: AppTheme.font(13, 600); color: "#2e9d5b" }
+            }
+            Row {
+                objectName: "sourceWaiting"
+                anchors.right: parent.right
+                visible: !root.heard
+                spacing: 6
+                BusyIndicator { width: 16; height: 16; running: root.running && !root.heard }
+                Text { text: qsTr("Waiting for sound"); font: AppTheme.font(13); color: AppTheme.mutedText }
+            }
+        }
+        ScrollingLevelMeter {
+            objectName: "sourceMeter"
+            width: parent.width
+            height: 22
+            bars: 24
+            centred: false
+            level: root.level
+            Accessible.ignored: true
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: root.hint
+            font: AppTheme.font(12)
+            color: AppTheme.secondaryText
+        }
+    }
+}

@@ -1,0 +1,299 @@
+#include "home_fakes.h"
+
+#include "../interview/view_models/copilot_fixture.h"
+#include "data/repositories/rating/user_rating_repository.h"
+#include "fake_clock.h"
+#include "kestrova_qml_module.h"
+#include "temp_preferences.h"
+#include "ui/home/view_models/home_interview_controller.h"
+#include "ui/home/view_models/home_interview_presenter.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
+#include "ui/home/view_models/interview_home_view_model.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace homefakes;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shows(QQuickItem *item) { return item && item->isVisible(); }
+
+// A home controller over fakes (mode, surface, balance) for the card and sheet.
+struct Home {
+    FakePrefs prefs;
+    FakeUsers users;
+    FakeAnalytics analytics;
+    FakeSession *session = new FakeSession;
+    std::unique_ptr<HomeInterviewController> controller;
+
+    explicit Home(std::optional<qint64> balance)
+    {
+        if (balance)
+            users.balances.assign(10, *balance);
+        HomeInterviewController::Services services{&analytics, &users, &prefs, nullptr, nullptr, nullptr};
+        controller = std::make_unique<HomeInterviewController>(services, session);
+        QTest::qWait(0);
+    }
+};
+
+// Loads a QML file of the module into a window; popups open over its overlay.
+struct Scene {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+
+    Scene() { window.resize(1280, 900); }
+    QObject *load(const char *file, const QVariantMap &properties)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kestrova/ui/home/widgets/") + QLatin1String(file)));
+        QVariantMap all = properties;
+        all.insert(QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem()));
+        root.reset(component.createWithInitialProperties(all));
+        if (!root)
+            qWarning() << component.errors();
+        return root.get();
+    }
+    // The item tree of an item, or of a popup's content.
+    QQuickItem *item(const char *name) const
+    {
+        if (auto *quick = qobject_cast<QQuickItem *>(root.get()))
+            return findItem(quick, QLatin1String(name));
+        auto *content = root->property("contentItem").value<QQuickItem *>();
+        if (QQuickItem *found = findItem(content, QLatin1String(name)))
+            return found;
+        return findItem(root->property("background").value<QQuickItem *>(), QLatin1String(name));
+    }
+};
+
+} // namespace
+
+class TstNextInterviewScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testsupport::requireKestrovaQmlModule(); }
+
+    void cardStartArea_data()
+    {
+        QTest::addColumn<QVariant>("balance"); // invalid: not read yet
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("too low: the notice replaces the start area") << QVariant(qint64(3)) << true;
+        QTest::newRow("enough") << QVariant(qint64(500)) << false;
+        QTest::newRow("not read yet") << QVariant() << false;
+    }
+    void cardStartArea()
+    {
+        QFETCH(QVariant, balance);
+        QFETCH(bool, notice);
+        Home home(balance.isValid() ? std::optional<qint64>(balance.toLongLong()) : std::nullopt);
+        HomeInterviewPresenter presenter(home.controller.get(), nullptr, nullptr);
+        Scene scene;
+        QVERIFY(scene.load("next_interview/NextInterviewCard.qml",
+                           {{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},
+                            {QStringLiteral("interview"), QVariant::fromValue(home.controller.get())},
+                            {QStringLiteral("errorText"), QStringLiteral("pending reason")},
+                            {QStringLiteral("width"), 520}}));
+        QCOMPARE(shows(scene.item("lowPointsNotice")), notice);
+        QCOMPARE(shows(scene.item("buyPoints")), notice);
+        QCOMPARE(shows(scene.item("startInterview")), !notice);
+        // A pending error text is not shown under the notice.
+        QCOMPARE(shows(scene.item("startError")), !notice);
+        if (notice) {
+            QCOMPARE(scene.item("lowPointsNotice")->property("text").toString(),
+                     QStringLiteral("Not enough points: an interview needs at least 10 points to start; you have 3."));
+            QSignalSpy buy(scene.root.get(), SIGNAL(buyPoints()));
+            QMetaObject::invokeMethod(scene.item("buyPoints"), "clicked");
+            QCOMPARE(buy.count(), 1);
+            QVERIFY(home.analytics.actions().contains(QStringLiteral("buy_points_clicked")));
+        }
+    }
+
+    void cardRelayHidesTheRows_data()
+    {
+        QTest::addColumn<int>("surface");
+        QTest::addColumn<bool>("relay");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("phone with a relay section") << 1 << true << false;
+        QTest::newRow("phone without one") << 1 << false << true;
+        QTest::newRow("this computer") << 0 << true << true;
+    }
+    void cardRelayHidesTheRows()
+    {
+        QFETCH(int, surface);
+        QFETCH(bool, relay);
+        QFETCH(bool, rows);
+        Home home(500);
+        home.controller->selectAnswerSurface(surface);
+        HomeInterviewPresenter presenter(home.controller.get(), nullptr, nullptr);
+        Scene scene;
+        QQuickItem section;
+        section.setObjectName(QStringLiteral("relaySection"));
+        section.setImplicitHeight(80);
+        QVariantMap properties{{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},
+                               {QStringLiteral("interview"), QVariant::fromValue(home.controller.get())},
+                               {QStringLiteral("width"), 520}};
+        if (relay)
+            properties.insert(QStringLiteral("relaySection"), QVariant::fromValue<QQuickItem *>(&section));
+        QVERIFY(scene.load("next_interview/NextInterviewCard.qml", properties));
+        QCOMPARE(shows(scene.item("materialRows")), rows);
+        QCOMPARE(shows(scene.item("startInterview")), rows);
+        QCOMPARE(shows(scene.item("relayHolder")), !rows);
+        QVERIFY(shows(scene.item("surfacePicker")));
+        section.setParentItem(nullptr);
+    }
+
+    void settingsRatesFollowTranslation()
+    {
+        Copilot c;
+        QVERIFY(c.waitForLoad());
+        Home home(500);
+        HomeInterviewPresenter presenter(home.controller.get(), c.vm.get(), nullptr);
+        Scene scene;
+        QVERIFY(scene.load("next_interview/SessionSettingsDialog.qml",
+                           {{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},
+                            {QStringLiteral("interview"), QVariant::fromValue(home.controller.get())}}));
+        QMetaObject::invokeMethod(scene.root.get(), "open");
+        QQuickItem *region = scene.item("settingRegion");
+        QVERIFY(region);
+        auto subtitle = [&] { return findItem(region, QStringLiteral("settingSubtitle"))->property("text").toString(); };
+        QCOMPARE(subtitle(), QStringLiteral("Beijing 10 points per minute, overseas 20"));
+        c.vm->setTranslateToCode(QStringLiteral("en-US"));
+        QCOMPARE(subtitle(), QStringLiteral("Beijing 30 points per minute, overseas 40"));
+        QCOMPARE(findItem(scene.item("settingTranslation"), QStringLiteral("settingValue"))->property("text").toString()
+                     .startsWith(QStringLiteral("Translate to")), true);
+    }
+
+    void silenceSliderRange()
+    {
+        Scene scene;
+        QObject *dialog = scene.load("next_interview/SilenceTimeoutDialog.qml", {{QStringLiteral("initialValue"), 800}});
+        QVERIFY(dialog);
+        QSignalSpy saved(dialog, SIGNAL(saved(int)));
+        QMetaObject::invokeMethod(dialog, "open");
+        QQuickItem *slider = scene.item("silenceSlider");
+        QVERIFY(slider);
+        QCOMPARE(slider->property("from").toDouble(), 250.0);
+        QCOMPARE(slider->property("to").toDouble(), 2000.0);
+        QCOMPARE(slider->property("stepSize").toDouble(), 50.0);
+        QCOMPARE(slider->property("value").toDouble(), 800.0);
+        // One step with the keys moves 50 ms; cancelling after a move keeps nothing.
+        QMetaObject::invokeMethod(slider, "increase");
+        QCOMPARE(dialog->property("currentValue").toInt(), 850);
+        QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QCOMPARE(saved.count(), 0);
+        // Reopened it starts from the given value; "Save" at the far left stores 250.
+        QMetaObject::invokeMethod(dialog, "open");
+        QCOMPARE(slider->property("value").toDouble(), 800.0);
+        for (int i = 0; i < 40; ++i)
+            QMetaObject::invokeMethod(slider, "decrease");
+        QCOMPARE(dialog->property("currentValue").toInt(), 250);
+        QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, dialog->property("currentValue")));
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().first().toInt(), 250);
+    }
+
+    // The close button answers "dismissed"; the start waits for both sources in advanced mode.
+    void soundCheckDialogAnswers()
+    {
+        Copilot c;
+        QVERIFY(c.waitForLoad());
+        Home home(500);
+        HomeInterviewPresenter presenter(home.controller.get(), c.vm.get(), nullptr);
+        Scene scene;
+        QObject *dialog = scene.load("next_interview/DesktopSoundCheckDialog.qml",
+                                     {{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},
+                                      {QStringLiteral("advanced"), true}});
+        QVERIFY(dialog);
+        QSignalSpy answered(dialog, SIGNAL(answered(int)));
+        QMetaObject::invokeMethod(dialog, "open");
+        QVERIFY(scene.item("sourceSystem"));
+        QVERIFY(scene.item("sourceMeter"));
+        QVERIFY(!scene.item("soundCheckStart")->isEnabled());
+        QVERIFY(shows(scene.item("soundCheckSkip")));
+        QVERIFY(!shows(scene.item("soundCheckDone")));
+        QMetaObject::invokeMethod(scene.item("dialogClose"), "clicked");
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(answered.first().first().toInt(), int(SoundCheckOutcome::dismissed));
+    }
+
+    void networkErrorGetsTheLocalNetworkHelp_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("network error") << "network error" << true;
+        QTest::newRow("other text") << "Session closed by the service" << false;
+        QTest::newRow("differently written") << "Network Error" << false;
+    }
+    void networkErrorGetsTheLocalNetworkHelp()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, replaced);
+        const QString shown = InterviewHomeScreenModel::bannerMessageFor(error);
+        QCOMPARE(shown == error, !replaced);
+        if (replaced)
+            QVERIFY(shown.contains(QStringLiteral("same trusted local network")));
+    }
+
+    // Two homes in one run: only the first asks, one second after it opens.
+    void ratingPromptOncePerRun()
+    {
+        TemporaryPreferences file;
+        auto store = std::make_shared<PreferencesStore>(file.filePath());
+        UserRatingRepository ratings(nullptr, store);
+        testsupport::awaitTask(ratings.recordInterviewDuration(25));
+        FakeClock clock;
+        FakeJobs jobs;
+        NoResumeAnalysisQuestionsSource noAnalysis;
+        auto makeHome = [&] {
+            Home *fakes = new Home(500);
+            auto *model = new InterviewHomeScreenModel(
+                {.home = new InterviewHomeViewModel(nullptr, nullptr, &ratings, nullptr),
+                 .controller = fakes->controller.release(),
+                 .copilot = nullptr,
+                 .questions = new LikelyQuestionsViewModel(&jobs, &noAnalysis, &clock),
+                 .notifications = nullptr,
+                 .clock = &clock});
+            return std::make_pair(std::unique_ptr<Home>(fakes), std::unique_ptr<InterviewHomeScreenModel>(model));
+        };
+        QVERIFY(!InterviewHomeScreenModel::ratingPromptShownThisRun());
+        auto first = makeHome();
+        QSignalSpy firstAsked(first.second.get(), &InterviewHomeScreenModel::ratingPromptRequested);
+        clock.advance(999);
+        QTest::qWait(10);
+        QCOMPARE(firstAsked.count(), 0);
+        clock.advance(1);
+        QTRY_COMPARE(firstAsked.count(), 1);
+        first.second.reset();
+
+        auto second = makeHome();
+        QSignalSpy secondAsked(second.second.get(), &InterviewHomeScreenModel::ratingPromptRequested);
+        clock.advance(2'000);
+        QTest::qWait(50);
+        QCOMPARE(secondAsked.count(), 0);
+        QVERIFY(InterviewHomeScreenModel::ratingPromptShownThisRun());
+    }
+};
+
+QTEST_MAIN(TstNextInterviewScreens)
+#include "tst_next_interview_screens.moc"
