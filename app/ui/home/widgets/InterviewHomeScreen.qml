@@ -20,8 +20,7 @@ Rectangle {
     readonly property real columnGap: root.contentWidth >= 860 ? 48 : 28
     readonly property real cardWidth: root.expanded ? (root.contentWidth - root.columnGap) * 4 / 7 : root.contentWidth
     readonly property bool shortPage: height < 700
-    // The interview pickers of the live screens open through this signal (resume, job,
-    // language, hotwords, edgeNodes, model, instructions, translation).
+    // A picker the home does not open itself yet: "resume", "job", "hotwords".
     signal pickerRequested(string picker)
 
     color: "#faf8f4"
@@ -35,8 +34,8 @@ Rectangle {
             soundCheck.open()
         }
         function onLanguagePickerRequested() {
-            root.pickerRequested("language")
-            root.viewModel.finishLanguagePicker()
+            languagePicker.answersFlow = true
+            languagePicker.open()
         }
         function onRatingPromptRequested() { ratingDialogs.open() }
     }
@@ -161,13 +160,53 @@ Rectangle {
         parent: Overlay.overlay
         presenter: root.presenter
         interview: root.viewModel.interview
-        onLanguagePickerRequested: root.pickerRequested("language")
+        onLanguagePickerRequested: languagePicker.open()
         onHotwordsRequested: root.pickerRequested("hotwords")
-        onEdgeNodesRequested: root.pickerRequested("edgeNodes")
-        onModelPickerRequested: root.pickerRequested("model")
-        onInstructionsRequested: root.pickerRequested("instructions")
-        onTranslationPickerRequested: root.pickerRequested("translation")
+        onEdgeNodesRequested: edgePicker.open()
+        onModelPickerRequested: tierPicker.open()
+        onInstructionsRequested: instructionsPicker.open()
+        onTranslationPickerRequested: translationPicker.open()
         onSoundCheckRequested: root.startFlow.soundCheckFromSettings()
+    }
+
+    // The interview settings pickers of the live screens, over the home's copilot view model.
+    InterviewSettingsPickers {
+        id: pickers
+        viewModel: root.viewModel.copilot
+    }
+    InterviewLanguagePickerDialog {
+        id: languagePicker
+        // Opened by the start flow after the service refused the language.
+        property bool answersFlow: false
+        parent: Overlay.overlay
+        pickers: pickers
+        onClosed: {
+            if (languagePicker.answersFlow) {
+                languagePicker.answersFlow = false
+                root.viewModel.finishLanguagePicker()
+            }
+        }
+    }
+    InterviewLanguagePickerDialog {
+        id: translationPicker
+        parent: Overlay.overlay
+        pickers: pickers
+        translationMode: true
+    }
+    InterviewModelTierPickerDialog {
+        id: tierPicker
+        parent: Overlay.overlay
+        pickers: pickers
+    }
+    EdgeNodePickerDialog {
+        id: edgePicker
+        parent: Overlay.overlay
+        pickers: pickers
+    }
+    AnswerInstructionsPicker {
+        id: instructionsPicker
+        host: Overlay.overlay
+        pickers: pickers
     }
 
     PermissionGuideDialog {

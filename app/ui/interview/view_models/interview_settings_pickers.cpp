@@ -119,7 +119,9 @@ QVariantList InterviewSettingsPickers::modelTierRows() const
     if (!m_vm || !m_vm->modelTierCatalog())
         return rows;
     const auto current = m_vm->sessionSettings().modelTier;
-    for (const InterviewModelTierRef &tier : m_vm->modelTierCatalog()->tiers)
+    // A copy: ranging over a member of the returned temporary would read freed memory.
+    const std::optional<InterviewModelTierCatalog> catalog = m_vm->modelTierCatalog();
+    for (const InterviewModelTierRef &tier : catalog->tiers)
         rows.append(QVariantMap{{QStringLiteral("id"), tier->id},
                                 {QStringLiteral("label"), tier->label},
                                 {QStringLiteral("shortLabel"), tier->shortLabel},
@@ -323,7 +325,9 @@ void InterviewSettingsPickers::selectModelTier(const QString &tierId)
 {
     if (!m_vm || !m_vm->modelTierCatalog())
         return;
-    for (const InterviewModelTierRef &tier : m_vm->modelTierCatalog()->tiers)
+    // A copy: ranging over a member of the returned temporary would read freed memory.
+    const std::optional<InterviewModelTierCatalog> catalog = m_vm->modelTierCatalog();
+    for (const InterviewModelTierRef &tier : catalog->tiers)
         if (tier->id == tierId)
             m_vm->setInterviewModelTier(tier);
 }
