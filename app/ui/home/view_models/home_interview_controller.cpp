@@ -311,6 +311,16 @@ void HomeInterviewController::selectResume(const Thread &resume)
     track(QStringLiteral("resume_changed"));
 }
 
+void HomeInterviewController::selectResumeById(const QString &resumeId)
+{
+    for (const Thread &resume : m_copilot->resumes()) {
+        if (resume.id == resumeId) {
+            selectResume(resume);
+            return;
+        }
+    }
+}
+
 void HomeInterviewController::selectJob(const InterviewJdAttachment &job)
 {
     m_copilot->setInterviewJdAttachment(job);

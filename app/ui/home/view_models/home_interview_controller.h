@@ -76,6 +76,8 @@ public:
     Q_INVOKABLE void selectMode(int mode) { selectMode(static_cast<HomeInterviewMode>(mode)); }
     Q_INVOKABLE void selectAnswerSurface(int surface) { selectAnswerSurface(static_cast<DesktopAnswerSurface>(surface)); }
     void selectResume(const Thread &resume);
+    // From the resume picker: a resume of the loaded list; an unknown id changes nothing.
+    Q_INVOKABLE void selectResumeById(const QString &resumeId);
     void selectJob(const InterviewJdAttachment &job);
     QCoro::Task<bool> needsSoundCheck();
     QCoro::Task<> markSoundChecked();

@@ -243,3 +243,13 @@ void InterviewHomeScreenModel::finishLanguagePicker()
     if (m_pickerClosed)
         std::exchange(m_pickerClosed, nullptr)->complete();
 }
+
+void InterviewHomeScreenModel::showMessage(const QString &text, bool isError)
+{
+    if (!m_notifications || text.isEmpty())
+        return;
+    if (isError)
+        m_notifications->showErrorToast(text);
+    else
+        m_notifications->showInfoToast(text);
+}

@@ -73,6 +73,8 @@ public:
     // 0 start, 1 skipped, 2 dismissed; anything else: no outcome.
     Q_INVOKABLE void finishSoundCheck(int outcome);
     Q_INVOKABLE void finishLanguagePicker();
+    // The pickers' notices (a saved or failed edit) as a toast.
+    Q_INVOKABLE void showMessage(const QString &text, bool isError);
     // The purchase step: the paywall is not part of this build, so it records the request
     // and reads the balance again (announcing a change).
     Q_INVOKABLE void purchase(const QString &source);

@@ -20,7 +20,7 @@ Rectangle {
     readonly property real columnGap: root.contentWidth >= 860 ? 48 : 28
     readonly property real cardWidth: root.expanded ? (root.contentWidth - root.columnGap) * 4 / 7 : root.contentWidth
     readonly property bool shortPage: height < 700
-    // A picker the home does not open itself yet: "resume", "job", "hotwords".
+    // The job picker, which the home does not open itself yet.
     signal pickerRequested(string picker)
 
     color: "#faf8f4"
@@ -109,7 +109,7 @@ Rectangle {
                     errorText: root.startFlow.startErrorText
                     onChangeResume: {
                         root.viewModel.interview.trackAction("resume_change_clicked", {})
-                        root.pickerRequested("resume")
+                        resumePicker.open()
                     }
                     onImportResume: {
                         root.viewModel.interview.trackAction("resume_import_clicked", {})
@@ -161,7 +161,7 @@ Rectangle {
         presenter: root.presenter
         interview: root.viewModel.interview
         onLanguagePickerRequested: languagePicker.open()
-        onHotwordsRequested: root.pickerRequested("hotwords")
+        onHotwordsRequested: hotwords.present()
         onEdgeNodesRequested: edgePicker.open()
         onModelPickerRequested: tierPicker.open()
         onInstructionsRequested: instructionsPicker.open()
@@ -207,6 +207,19 @@ Rectangle {
         id: instructionsPicker
         host: Overlay.overlay
         pickers: pickers
+        onMessage: (text, isError) => root.viewModel.showMessage(text, isError)
+    }
+    InterviewResumePickerDialog {
+        id: resumePicker
+        parent: Overlay.overlay
+        pickers: pickers
+        onChosen: resumeId => root.viewModel.interview.selectResumeById(resumeId)
+    }
+    HotwordSettings {
+        id: hotwords
+        host: Overlay.overlay
+        pickers: pickers
+        onMessage: (text, isError) => root.viewModel.showMessage(text, isError)
     }
 
     PermissionGuideDialog {

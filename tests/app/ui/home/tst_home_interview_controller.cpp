@@ -75,6 +75,7 @@ private slots:
     void balanceIsAnnouncedOnlyWhenAKnownBalanceChanges_data();
     void balanceIsAnnouncedOnlyWhenAKnownBalanceChanges();
     void unknownBalanceNeverBlocks();
+    void resumePickerSelectsByIdFromTheList();
     void disposeStopsEverything();
 };
 
@@ -323,4 +324,16 @@ void TstHomeInterviewController::disposeStopsEverything()
 }
 
 QTEST_GUILESS_MAIN(TstHomeInterviewController)
+void TstHomeInterviewController::resumePickerSelectsByIdFromTheList()
+{
+    Rig rig;
+    rig.session->loadedResumes = {resume(QStringLiteral("1")), resume(QStringLiteral("2"))};
+    rig.session->settled = true;
+    auto *controller = rig.start();
+    controller->selectResumeById(QStringLiteral("2"));
+    QCOMPARE(rig.session->current.resume->id, QStringLiteral("2"));
+    controller->selectResumeById(QStringLiteral("9")); // not listed: the choice stays
+    QCOMPARE(rig.session->current.resume->id, QStringLiteral("2"));
+}
+
 #include "tst_home_interview_controller.moc"
