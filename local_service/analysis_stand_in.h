@@ -3,6 +3,8 @@
 #include "account_routes.h"
 #include "local_service.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 // What the analysis stand-ins (resume and JD) share: priced tiers, one of them free once, and
@@ -25,6 +27,19 @@ State &stateOf(LocalService &service, const QString &name)
         holder->setObjectName(name);
     }
     return holder->state;
+}
+
+// The tiers as the config route lists them.
+template <typename State>
+QJsonArray tiersJson(const State &state)
+{
+    QJsonArray tiers;
+    for (const auto &tier : state.tiers)
+        tiers.append(QJsonObject{{QStringLiteral("id"), tier.id},
+                                 {QStringLiteral("label"), tier.label},
+                                 {QStringLiteral("points"), tier.points},
+                                 {QStringLiteral("free_quota"), tier.freeQuota}});
+    return tiers;
 }
 
 template <typename State>

@@ -128,12 +128,7 @@ void registerResumeAnalysisRoutes(LocalService &service)
 
     service.addRoute("GET", QStringLiteral("/api/resume-analysis/config"),
                      signed_([&state](const Request &request, const Responder &responder, AccountStandIn::Account &) {
-        QJsonArray tiers;
-        for (const auto &tier : std::as_const(state.tiers))
-            tiers.append(QJsonObject{{QStringLiteral("id"), tier.id},
-                                     {QStringLiteral("label"), tier.label},
-                                     {QStringLiteral("points"), tier.points},
-                                     {QStringLiteral("free_quota"), tier.freeQuota}});
+        const QJsonArray tiers = analysis_stand_in::tiersJson(state);
         answer(state, request, responder, QJsonObject{
                                               {QStringLiteral("tiers"), tiers},
                                               {QStringLiteral("free_quota_used"), state.freeQuotaUsed}});
