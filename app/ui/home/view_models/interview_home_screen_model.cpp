@@ -14,6 +14,7 @@
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/interview/view_models/interview_jd_selector_view_model.h"
 #include "ui/home/view_models/home_copilot_session.h"
 #include "ui/home/view_models/home_interview_controller.h"
 #include "ui/home/view_models/home_interview_presenter.h"
@@ -39,7 +40,7 @@ NoResumeAnalysisQuestionsSource *noResumeAnalysis()
 
 InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     : QObject(parent), m_home(parts.home), m_controller(parts.controller), m_copilot(parts.copilot),
-      m_questions(parts.questions), m_notifications(parts.notifications),
+      m_questions(parts.questions), m_notifications(parts.notifications), m_jdAnalyses(parts.jdAnalyses),
       m_clock(parts.clock ? parts.clock : Clock::system())
 {
     m_home->setParent(this);
@@ -94,7 +95,8 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          .controller = controller,
                                          .copilot = copilot,
                                          .questions = questions,
-                                         .notifications = services.tryRead<NotificationManager>()});
+                                         .notifications = services.tryRead<NotificationManager>(),
+                                         .jdAnalyses = services.tryRead<JdAnalysisRepository>()});
 }
 
 QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }
@@ -253,3 +255,19 @@ void InterviewHomeScreenModel::showMessage(const QString &text, bool isError)
     else
         m_notifications->showInfoToast(text);
 }
+
+InterviewJdSelectorViewModel *InterviewHomeScreenModel::newJdSelector()
+{
+    if (!m_jdAnalyses)
+        return nullptr;
+    const auto current = m_copilot ? m_copilot->sessionSettings().jdAttachment : std::nullopt;
+    // No parent: QML owns it and collects it with the dialog that shows it.
+    return new InterviewJdSelectorViewModel(m_jdAnalyses, current);
+}
+
+void InterviewHomeScreenModel::selectJob(int attemptId, const QString &title)
+{
+    if (m_controller)
+        m_controller->selectJob(InterviewJdAttachment{attemptId, title});
+}
+

@@ -17,6 +17,8 @@ class AppRouter;
 class Clock;
 class Completion;
 class NotificationManager;
+class JdAnalysisRepository;
+#include "ui/interview/view_models/interview_jd_selector_view_model.h"
 struct RoutePage;
 class ServiceContainer;
 
@@ -41,6 +43,7 @@ public:
         CopilotViewModel *copilot = nullptr;
         LikelyQuestionsViewModel *questions = nullptr;
         NotificationManager *notifications = nullptr; // optional
+        JdAnalysisRepository *jdAnalyses = nullptr;   // optional: the job picker's source
         Clock *clock = nullptr;                       // the system clock when absent
     };
 
@@ -75,6 +78,10 @@ public:
     Q_INVOKABLE void finishLanguagePicker();
     // The pickers' notices (a saved or failed edit) as a toast.
     Q_INVOKABLE void showMessage(const QString &text, bool isError);
+    // The job picker: a fresh list for each opening (owned by the returned object's caller
+    // through QML), and the choice it reports.
+    Q_INVOKABLE InterviewJdSelectorViewModel *newJdSelector();
+    Q_INVOKABLE void selectJob(int attemptId, const QString &title);
     // The purchase step: the paywall is not part of this build, so it records the request
     // and reads the balance again (announcing a change).
     Q_INVOKABLE void purchase(const QString &source);
@@ -105,6 +112,7 @@ private:
     QPointer<CopilotViewModel> m_copilot;
     LikelyQuestionsViewModel *m_questions;
     QPointer<NotificationManager> m_notifications;
+    JdAnalysisRepository *m_jdAnalyses = nullptr; // lives as long as the container
     Clock *m_clock;
     HomeInterviewPresenter *m_presenter;
     HomeInterviewStartFlow *m_flow;

@@ -20,8 +20,17 @@ Rectangle {
     readonly property real columnGap: root.contentWidth >= 860 ? 48 : 28
     readonly property real cardWidth: root.expanded ? (root.contentWidth - root.columnGap) * 4 / 7 : root.contentWidth
     readonly property bool shortPage: height < 700
-    // The job picker, which the home does not open itself yet.
-    signal pickerRequested(string picker)
+    function openJobPicker() {
+        const selector = root.viewModel.newJdSelector()
+        if (!selector)
+            return
+        const dialog = jobPickerComponent.createObject(root, { viewModel: selector }) as InterviewJdSelectorDialog
+        if (!dialog)
+            return
+        dialog.selected.connect((attemptId, title) => root.viewModel.selectJob(attemptId, title))
+        dialog.createRequested.connect(() => root.router.push("/jd-analysis?view=create"))
+        dialog.open()
+    }
 
     color: "#faf8f4"
     Component.onCompleted: root.viewModel.setRouter(root.router)
@@ -117,11 +126,11 @@ Rectangle {
                     }
                     onChangeJob: {
                         root.viewModel.interview.trackAction("job_change_clicked", {})
-                        root.pickerRequested("job")
+                        root.openJobPicker()
                     }
                     onAddJob: {
                         root.viewModel.interview.trackAction("job_change_clicked", {})
-                        root.pickerRequested("job")
+                        root.openJobPicker()
                     }
                     onAdjustSettings: {
                         root.viewModel.interview.trackAction("settings_opened", {})
@@ -208,6 +217,14 @@ Rectangle {
         host: Overlay.overlay
         pickers: pickers
         onMessage: (text, isError) => root.viewModel.showMessage(text, isError)
+    }
+    Component {
+        id: jobPickerComponent
+        InterviewJdSelectorDialog {
+            id: jobDialog
+            parent: Overlay.overlay
+            onClosed: jobDialog.destroy()
+        }
     }
     InterviewResumePickerDialog {
         id: resumePicker

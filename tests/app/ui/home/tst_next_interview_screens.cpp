@@ -293,6 +293,29 @@ private slots:
         QCOMPARE(secondAsked.count(), 0);
         QVERIFY(InterviewHomeScreenModel::ratingPromptShownThisRun());
     }
+
+    // The job row's picker lists the JD analyses afresh on each opening, and its choice
+    // becomes the interview's job.
+    void jobPickerChoiceBecomesTheJob()
+    {
+        FakeClock clock;
+        FakeJobs jobs;
+        NoResumeAnalysisQuestionsSource noAnalysis;
+        Home fakes(500);
+        FakeSession *session = fakes.session;
+        InterviewHomeScreenModel model({.home = new InterviewHomeViewModel(nullptr, nullptr, nullptr, nullptr),
+                                        .controller = fakes.controller.release(),
+                                        .copilot = nullptr,
+                                        .questions = new LikelyQuestionsViewModel(&jobs, &noAnalysis, &clock),
+                                        .notifications = nullptr,
+                                        .jdAnalyses = &jobs,
+                                        .clock = &clock});
+        std::unique_ptr<InterviewJdSelectorViewModel> first(model.newJdSelector());
+        std::unique_ptr<InterviewJdSelectorViewModel> second(model.newJdSelector());
+        QVERIFY(first && second && first != second);
+        model.selectJob(5, QStringLiteral("Backend"));
+        QCOMPARE(session->current.jdAttachment, std::optional(InterviewJdAttachment{5, QStringLiteral("Backend")}));
+    }
 };
 
 QTEST_MAIN(TstNextInterviewScreens)
