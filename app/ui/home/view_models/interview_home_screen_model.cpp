@@ -7,6 +7,7 @@
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/updates/app_update_repository.h"
 #include "data/repositories/user/user_repository.h"
@@ -80,6 +81,10 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          services.tryRead<DesktopAudioCaptureClient>(), nullptr,
                                          services.read<AppSettingsProvider>());
     copilot->setUserRatingRepository(ratings);
+    // Region latencies are measured over the process's one network access manager.
+    copilot->setEdgeLatencyProbeFactory([network = QPointer<QNetworkAccessManager>(services.network())] {
+        return std::make_shared<HttpInterviewEdgeLatencyProbe>(network.data());
+    });
     HomeInterviewController::Services controllerServices{
         .analytics = analytics,
         .users = users,
