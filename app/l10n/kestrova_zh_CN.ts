@@ -1359,6 +1359,10 @@
         <source>Not enough points to start the interview. Buy points and try again.</source>
         <translation>点数不够，没能开始面试。请购买点数后再试。</translation>
     </message>
+    <message>
+        <source>You need to grant microphone permission to record audio messages.</source>
+        <translation>录制语音消息需要麦克风权限。请允许访问麦克风。</translation>
+    </message>
 </context>
 <context>
     <name>HomeShellViewModel</name>

@@ -166,6 +166,59 @@ QCoro::Task<> CopilotViewModelSession::stopNativeAudioCheck()
         co_await copilot->stopNativeAudioCheck();
 }
 
+bool CopilotViewModelSession::microphonePermissionGranted() const
+{
+    return m_copilot && m_copilot->microphonePermissionGranted();
+}
+
+void CopilotViewModelSession::setMicrophonePermissionGranted(bool granted)
+{
+    if (m_copilot)
+        m_copilot->setMicrophonePermissionGranted(granted);
+}
+
+std::optional<QString> CopilotViewModelSession::networkConnectionHost() const
+{
+    return m_copilot ? m_copilot->networkConnectionHost() : std::nullopt;
+}
+
+std::optional<int> CopilotViewModelSession::networkConnectionPort() const
+{
+    return m_copilot ? m_copilot->networkConnectionPort() : std::nullopt;
+}
+
+void CopilotViewModelSession::setNetworkConnection(QString host, int port)
+{
+    if (!m_copilot)
+        return;
+    m_copilot->setNetworkConnectionHost(std::move(host));
+    m_copilot->setNetworkConnectionPort(port);
+}
+
+QCoro::Task<std::optional<QUrl>> CopilotViewModelSession::savedNetworkConnectionUrl()
+{
+    QPointer<CopilotViewModel> copilot = m_copilot;
+    if (!copilot)
+        co_return std::nullopt;
+    const std::optional<QUrl> url = co_await copilot->savedNetworkConnectionUrl();
+    co_return url;
+}
+
+QCoro::Task<Result<void>> CopilotViewModelSession::saveNetworkConnectionUrl()
+{
+    QPointer<CopilotViewModel> copilot = m_copilot;
+    if (!copilot)
+        co_return Result<void>::ok();
+    const Result<void> saved = co_await copilot->saveNetworkConnectionUrl();
+    co_return saved;
+}
+
+void CopilotViewModelSession::clearErrorNotice()
+{
+    if (m_copilot)
+        m_copilot->clearErrorMessage();
+}
+
 QObject *CopilotViewModelSession::viewModel() const
 {
     return m_copilot;

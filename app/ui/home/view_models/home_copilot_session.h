@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <optional>
 #include <utility>
@@ -52,6 +53,17 @@ public:
     virtual QCoro::Task<> checkNativeAudioPermissions() = 0;
     virtual bool nativeAudioPermissionsReady() const = 0;
     virtual QCoro::Task<> stopNativeAudioCheck() = 0;
+    // Without native capture (a phone): its own microphone grant, and the computer a relayed
+    // session connects to.
+    virtual bool microphonePermissionGranted() const = 0;
+    virtual void setMicrophonePermissionGranted(bool granted) = 0;
+    virtual std::optional<QString> networkConnectionHost() const = 0;
+    virtual std::optional<int> networkConnectionPort() const = 0;
+    virtual void setNetworkConnection(QString host, int port) = 0;
+    virtual QCoro::Task<std::optional<QUrl>> savedNetworkConnectionUrl() = 0;
+    virtual QCoro::Task<Result<void>> saveNetworkConnectionUrl() = 0;
+    // Drops a pending error notice so that no toast follows.
+    virtual void clearErrorNotice() = 0;
 
     // The session view model itself, for the screens that take it as a route extra.
     virtual QObject *viewModel() const = 0;
@@ -90,6 +102,14 @@ public:
     QCoro::Task<> checkNativeAudioPermissions() override;
     bool nativeAudioPermissionsReady() const override;
     QCoro::Task<> stopNativeAudioCheck() override;
+    bool microphonePermissionGranted() const override;
+    void setMicrophonePermissionGranted(bool granted) override;
+    std::optional<QString> networkConnectionHost() const override;
+    std::optional<int> networkConnectionPort() const override;
+    void setNetworkConnection(QString host, int port) override;
+    QCoro::Task<std::optional<QUrl>> savedNetworkConnectionUrl() override;
+    QCoro::Task<Result<void>> saveNetworkConnectionUrl() override;
+    void clearErrorNotice() override;
     QObject *viewModel() const override;
     void dispose() override;
 

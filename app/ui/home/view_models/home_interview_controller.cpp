@@ -385,3 +385,24 @@ void HomeInterviewController::dispose()
     if (m_handoffSignal)
         disconnect(m_handoffSignal, nullptr, this, nullptr);
 }
+
+QCoro::Task<std::optional<QString>> HomeInterviewController::lastComputerAddress()
+{
+    QPointer<HomeCopilotSession> copilot = m_copilot;
+    if (!copilot)
+        co_return std::nullopt;
+    const std::optional<QString> host = copilot->networkConnectionHost();
+    const std::optional<int> port = copilot->networkConnectionPort();
+    if (host && port)
+        co_return *host + QLatin1Char(':') + QString::number(*port);
+    const std::optional<QUrl> stored = co_await copilot->savedNetworkConnectionUrl();
+    if (!stored || stored->host().isEmpty() || stored->port() < 0)
+        co_return std::nullopt;
+    co_return stored->host() + QLatin1Char(':') + QString::number(stored->port());
+}
+
+void HomeInterviewController::useComputerAddress(const QString &host, int port)
+{
+    if (m_copilot)
+        m_copilot->setNetworkConnection(host, port);
+}

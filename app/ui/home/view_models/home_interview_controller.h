@@ -81,6 +81,10 @@ public:
     void selectJob(const InterviewJdAttachment &job);
     QCoro::Task<bool> needsSoundCheck();
     QCoro::Task<> markSoundChecked();
+    // A phone's start through a scanned computer code: the address to prefill the scanner
+    // with ("host:port", from the copilot or the stored address), and the address to use.
+    QCoro::Task<std::optional<QString>> lastComputerAddress();
+    void useComputerAddress(const QString &host, int port);
 
     // One "home_action" event with the home's base properties; given keys replace them.
     void track(const QString &action, const AnalyticsProperties &properties = {});

@@ -1,5 +1,6 @@
 #include "ui/home/view_models/home_interview_start_flow.h"
 
+#include "ui/core/platform/platform_actions.h"
 #include "ui/home/view_models/home_copilot_session.h"
 #include "ui/home/view_models/home_interview_controller.h"
 #include "utils/app_exception.h"
@@ -59,11 +60,20 @@ QString HomeInterviewStartFlow::serverInsufficientPointsText()
     return tr("Not enough points to start the interview. Buy points and try again.");
 }
 
+QString HomeInterviewStartFlow::microphoneRefusedText()
+{
+    return tr("You need to grant microphone permission to record audio messages.");
+}
+
 HomeInterviewStartFlow::HomeInterviewStartFlow(HomeInterviewController *controller, HomeStartScreen *screen,
-                                               QObject *parent)
-    : QObject(parent), m_controller(controller), m_screen(screen)
+                                               QObject *parent, MicrophonePermission *permission)
+    : QObject(parent), m_controller(controller), m_screen(screen),
+      m_ownPermission(permission ? nullptr : std::make_unique<PlatformMicrophonePermission>()),
+      m_permission(permission ? permission : m_ownPermission.get())
 {
 }
+
+HomeInterviewStartFlow::~HomeInterviewStartFlow() = default;
 
 void HomeInterviewStartFlow::start()
 {
@@ -113,8 +123,20 @@ QCoro::Task<> HomeInterviewStartFlow::startInterview()
                     }
                 }
             }
-            // This desktop build always captures natively; the phone's own microphone
-            // branch has no counterpart here.
+            else if (copilot && m_controller->mode() == HomeInterviewMode::automatic) {
+                // A phone listens through its own microphone; in the advanced mode it only
+                // relays from a computer and needs no check.
+                const bool allowed = co_await ensureMobileMicrophone();
+                go = self && allowed;
+                if (go && m_controller) {
+                    const bool needed = co_await m_controller->needsSoundCheck();
+                    go = bool(self);
+                    if (go && needed) {
+                        const SoundCheckOutcome outcome = co_await showPhoneSoundCheck(true);
+                        go = self && outcome != SoundCheckOutcome::dismissed;
+                    }
+                }
+            }
             if (!self)
                 co_return;
             if (go)
@@ -176,7 +198,9 @@ QCoro::Task<HomeInterviewStartFlow::SessionStart> HomeInterviewStartFlow::startA
             co_await onServerInsufficientPoints();
             co_return SessionStart::blocked;
         }
-        m_startError = startFailedText();
+        // A computer start reports its own failure.
+        if (!m_computerStarting)
+            m_startError = startFailedText();
         controller->track(QStringLiteral("start_failed"), reason(QStringLiteral("command")));
         co_return SessionStart::failed;
     }
@@ -189,6 +213,7 @@ QCoro::Task<HomeInterviewStartFlow::SessionStart> HomeInterviewStartFlow::startA
     if (copilot->returnToLanguageSettings())
         co_return SessionStart::blocked;
     controller->track(QStringLiteral("session_opened"));
+    m_computerStarting = false;
     setStarting(false);
     QObject *viewModel = copilot->viewModel();
     co_await m_screen->openLiveSession(viewModel);
@@ -258,6 +283,32 @@ QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::showDesktopSoundCheck(boo
     QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
     if (copilot)
         co_await copilot->stopNativeAudioCheck();
+    if (!self)
+        co_return shown.value_or(SoundCheckOutcome::dismissed);
+    const SoundCheckOutcome outcome = co_await finishSoundCheck(forStart, shown);
+    co_return outcome;
+}
+
+QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::showPhoneSoundCheck(bool forStart)
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    if (!controller)
+        co_return SoundCheckOutcome::dismissed;
+    controller->track(QStringLiteral("sound_check_shown"), {{QStringLiteral("for_start"), forStart}});
+    // The page stops its own probe before it reports.
+    const std::optional<SoundCheckOutcome> shown = co_await m_screen->showPhoneSoundCheck(forStart);
+    if (!self)
+        co_return shown.value_or(SoundCheckOutcome::dismissed);
+    const SoundCheckOutcome outcome = co_await finishSoundCheck(forStart, shown);
+    co_return outcome;
+}
+
+// A check dismissed during a start leaves the mode unchecked, so the next start shows it again.
+QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::finishSoundCheck(bool forStart,
+                                                                      std::optional<SoundCheckOutcome> shown)
+{
+    QPointer<HomeInterviewController> controller = m_controller;
     const SoundCheckOutcome outcome = shown.value_or(SoundCheckOutcome::dismissed);
     if (!controller)
         co_return outcome;
@@ -273,8 +324,128 @@ QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::showDesktopSoundCheck(boo
 QCoro::Task<> HomeInterviewStartFlow::openSoundCheckFromSettings()
 {
     QPointer<HomeInterviewStartFlow> self = this;
-    const bool allowed = co_await ensureDesktopCapturePermissions();
+    HomeCopilotSession *copilot = m_controller ? m_controller->copilot() : nullptr;
+    if (!copilot)
+        co_return;
+    if (copilot->capturesNatively()) {
+        const bool allowed = co_await ensureDesktopCapturePermissions();
+        if (!self || !allowed)
+            co_return;
+        co_await showDesktopSoundCheck(false);
+        co_return;
+    }
+    const bool allowed = co_await ensureMobileMicrophone();
     if (!self || !allowed)
         co_return;
-    co_await showDesktopSoundCheck(false);
+    co_await showPhoneSoundCheck(false);
+}
+
+QCoro::Task<MicrophonePermissionStatus> HomeInterviewStartFlow::interviewMicrophonePermissionStatus(bool request)
+{
+    QCoro::Task<MicrophonePermissionStatus> asking = request ? m_permission->request() : m_permission->status();
+    const MicrophonePermissionStatus status = co_await asking;
+    co_return status;
+}
+
+QCoro::Task<bool> HomeInterviewStartFlow::ensureMobileMicrophone()
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeInterviewController> controller = m_controller;
+    QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
+    if (!copilot)
+        co_return false;
+    if (copilot->microphonePermissionGranted())
+        co_return true;
+    const MicrophonePermissionStatus status = co_await interviewMicrophonePermissionStatus(false);
+    if (!self || !copilot)
+        co_return false;
+    if (status == MicrophonePermissionStatus::granted) {
+        copilot->setMicrophonePermissionGranted(true);
+        co_return true;
+    }
+    if (status == MicrophonePermissionStatus::permanentlyDenied) {
+        co_await m_screen->showMicrophoneSettingsDialog();
+        co_return false;
+    }
+    QPointer<HomeInterviewStartFlow> flow = this;
+    std::function<QCoro::Task<MicrophonePermissionStatus>()> ask = [flow]() -> QCoro::Task<MicrophonePermissionStatus> {
+        if (!flow)
+            co_return MicrophonePermissionStatus::denied;
+        const MicrophonePermissionStatus status = co_await flow->interviewMicrophonePermissionStatus(true);
+        co_return status;
+    };
+    std::function<bool(const MicrophonePermissionStatus &)> isGranted = [](const MicrophonePermissionStatus &status) {
+        return status == MicrophonePermissionStatus::granted;
+    };
+    QCoro::Task<MicrophonePermissionStatus> asking = requestPermissionWithRationale<MicrophonePermissionStatus>(
+        MicrophonePermissionStatus::denied, isGranted, PermissionPurpose::microphone, ask);
+    const MicrophonePermissionStatus asked = co_await asking;
+    if (!self || !copilot)
+        co_return false;
+    if (asked == MicrophonePermissionStatus::granted) {
+        copilot->setMicrophonePermissionGranted(true);
+        co_return true;
+    }
+    m_startError = microphoneRefusedText();
+    co_return false;
+}
+
+QCoro::Task<HomeInterviewStartFlow::ComputerStartResult> HomeInterviewStartFlow::startWithComputer(QString host,
+                                                                                                  int port)
+{
+    if (m_starting || !m_controller)
+        co_return ComputerStartResult::blocked;
+    setStarting(true);
+    m_controller->track(QStringLiteral("start_clicked"), {{QStringLiteral("via"), QStringLiteral("scan")}});
+    m_computerStarting = true;
+    QPointer<HomeInterviewStartFlow> self = this;
+    QPointer<HomeCopilotSession> copilot = m_controller->copilot();
+    // Whatever the result, and also when a step throws: no error toast follows, and the
+    // reason the steps wrote shows.
+    auto finish = [self, copilot]() {
+        if (copilot)
+            copilot->clearErrorNotice();
+        if (!self)
+            return;
+        self->m_computerStarting = false;
+        if (self->m_starting)
+            self->setStarting(false, self->m_startError);
+    };
+    ComputerStartResult result = ComputerStartResult::blocked;
+    try {
+        result = co_await runComputerStart(std::move(host), port);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    co_return result;
+}
+
+QCoro::Task<HomeInterviewStartFlow::ComputerStartResult> HomeInterviewStartFlow::runComputerStart(QString host,
+                                                                                                 int port)
+{
+    QPointer<HomeInterviewStartFlow> self = this;
+    m_controller->useComputerAddress(host, port);
+    const bool checked = co_await checkPointsAndSettings();
+    if (!self || !checked || !m_controller)
+        co_return ComputerStartResult::blocked;
+    QPointer<HomeCopilotSession> copilot = m_controller->copilot();
+    if (!copilot)
+        co_return ComputerStartResult::blocked;
+    const Result<void> saved = co_await copilot->saveNetworkConnectionUrl();
+    if (saved.isError())
+        co_return ComputerStartResult::connectFailed;
+    if (!self)
+        co_return ComputerStartResult::blocked;
+    const SessionStart started = co_await startAndOpenSession();
+    switch (started) {
+    case SessionStart::opened:
+        co_return ComputerStartResult::opened;
+    case SessionStart::failed:
+        co_return ComputerStartResult::connectFailed;
+    case SessionStart::blocked:
+        break;
+    }
+    co_return ComputerStartResult::blocked;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/audio/microphone_permission.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class HomeInterviewController;
+class MicrophonePermission;
 
 // How a sound check ended: the user chose to start now, skipped it (or closed it with its
 // done button), or closed it without a choice.
@@ -23,6 +27,10 @@ public:
     virtual QCoro::Task<bool> showPermissionGuide() = 0;
     // None when the dialog went without an outcome.
     virtual QCoro::Task<std::optional<SoundCheckOutcome>> showDesktopSoundCheck(bool forStart) = 0;
+    // Without native capture: the full-screen check of the phone's own microphone.
+    virtual QCoro::Task<std::optional<SoundCheckOutcome>> showPhoneSoundCheck(bool forStart) = 0;
+    // The microphone permission was refused for good: where to allow it.
+    virtual QCoro::Task<> showMicrophoneSettingsDialog() = 0;
     // Opens the live interview screen with the session view model; completes once it has closed.
     virtual QCoro::Task<> openLiveSession(QObject *copilot) = 0;
     virtual QCoro::Task<> showLanguagePicker() = 0;
@@ -31,7 +39,8 @@ public:
 // Everything between pressing start on the home card and the live screen: a fresh balance,
 // the answer model and languages, the capture permissions, a first sound check per mode, the
 // session start, and the tidy-up once the live screen has closed. A second press while a
-// start runs does nothing.
+// start runs does nothing. Without native capture (a phone) the automatic mode checks the
+// phone's own microphone instead, and a scanned computer code starts a relayed session.
 class HomeInterviewStartFlow : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,15 +50,22 @@ class HomeInterviewStartFlow : public QObject {
 
 public:
     enum class SessionStart { opened, blocked, failed };
+    enum class ComputerStartResult { opened, blocked, connectFailed };
 
     static QString modelMissingText();
     static QString languagesUnusableText();
     static QString startFailedText();
     static QString serverInsufficientPointsText();
+    static QString microphoneRefusedText();
 
-    HomeInterviewStartFlow(HomeInterviewController *controller, HomeStartScreen *screen, QObject *parent = nullptr);
+    // Without a permission the platform's own is used.
+    HomeInterviewStartFlow(HomeInterviewController *controller, HomeStartScreen *screen, QObject *parent = nullptr,
+                           MicrophonePermission *permission = nullptr);
+    ~HomeInterviewStartFlow() override;
 
     bool starting() const { return m_starting; }
+    // A start through a scanned computer code is under way: it reports its own failures.
+    bool computerStarting() const { return m_computerStarting; }
     QString startErrorText() const { return m_startError.value_or(QString()); }
 
     // Completes when the attempt has ended: blocked, failed, or the live screen has closed again.
@@ -59,6 +75,11 @@ public:
     // True when capture may start; shows the permission guide when something is missing.
     QCoro::Task<bool> ensureDesktopCapturePermissions();
     QCoro::Task<SoundCheckOutcome> showDesktopSoundCheck(bool forStart);
+    QCoro::Task<SoundCheckOutcome> showPhoneSoundCheck(bool forStart);
+    // The phone's start of an interview relayed from the computer at host and port.
+    QCoro::Task<ComputerStartResult> startWithComputer(QString host, int port);
+    // Reads the microphone permission, or asks for it.
+    QCoro::Task<MicrophonePermissionStatus> interviewMicrophonePermissionStatus(bool request = false);
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void soundCheckFromSettings();
@@ -72,9 +93,15 @@ private:
     QCoro::Task<SessionStart> startAndOpenSession();
     QCoro::Task<> afterSession();
     QCoro::Task<> onServerInsufficientPoints();
+    QCoro::Task<bool> ensureMobileMicrophone();
+    QCoro::Task<SoundCheckOutcome> finishSoundCheck(bool forStart, std::optional<SoundCheckOutcome> shown);
+    QCoro::Task<ComputerStartResult> runComputerStart(QString host, int port);
 
     QPointer<HomeInterviewController> m_controller;
     HomeStartScreen *m_screen;
+    std::unique_ptr<MicrophonePermission> m_ownPermission;
+    MicrophonePermission *m_permission;
     bool m_starting = false;
+    bool m_computerStarting = false;
     std::optional<QString> m_startError;
 };

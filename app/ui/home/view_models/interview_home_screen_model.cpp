@@ -15,6 +15,7 @@
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/platform/platform_actions.h"
 #include "ui/interview/view_models/interview_jd_selector_view_model.h"
 #include "ui/home/view_models/home_copilot_session.h"
 #include "ui/home/view_models/home_interview_controller.h"
@@ -63,7 +64,7 @@ InterviewHomeScreenModel::~InterviewHomeScreenModel()
     // The flow goes first, so a dialog answered by this teardown finds it gone.
     delete m_flow;
     m_flow = nullptr;
-    for (const auto &pending : {m_guideClosed, m_soundCheckClosed, m_pickerClosed}) {
+    for (const auto &pending : {m_guideClosed, m_soundCheckClosed, m_pickerClosed, m_microphoneDialogClosed}) {
         if (pending)
             pending->complete();
     }
@@ -125,6 +126,9 @@ void InterviewHomeScreenModel::onCopilotError()
         return;
     const std::optional<QString> error = m_copilot->errorMessageValue();
     if (!error || error->isEmpty())
+        return;
+    // A start through a scanned computer code reports its own failure.
+    if (m_flow && m_flow->computerStarting())
         return;
     if (m_notifications) {
         TopCard::Options options;
@@ -225,6 +229,32 @@ void InterviewHomeScreenModel::finishSoundCheck(int outcome)
     if (outcome >= 0 && outcome <= 2)
         m_soundCheckOutcome = static_cast<SoundCheckOutcome>(outcome);
     std::exchange(m_soundCheckClosed, nullptr)->complete();
+}
+
+QCoro::Task<std::optional<SoundCheckOutcome>> InterviewHomeScreenModel::showPhoneSoundCheck(bool forStart)
+{
+    m_soundCheckOutcome.reset();
+    m_soundCheckClosed = Completion::create();
+    const std::shared_ptr<Completion> closed = m_soundCheckClosed;
+    emit phoneSoundCheckRequested(forStart);
+    co_await *closed;
+    co_return m_soundCheckOutcome;
+}
+
+QCoro::Task<> InterviewHomeScreenModel::showMicrophoneSettingsDialog()
+{
+    m_microphoneDialogClosed = Completion::create();
+    const std::shared_ptr<Completion> closed = m_microphoneDialogClosed;
+    emit microphoneSettingsRequested();
+    co_await *closed;
+}
+
+void InterviewHomeScreenModel::finishMicrophoneSettings(bool openSettings)
+{
+    if (openSettings)
+        detach(openMicrophoneSettings(), this, "microphone settings");
+    if (m_microphoneDialogClosed)
+        std::exchange(m_microphoneDialogClosed, nullptr)->complete();
 }
 
 QCoro::Task<> InterviewHomeScreenModel::openLiveSession(QObject *copilot)

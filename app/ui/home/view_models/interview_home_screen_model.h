@@ -76,6 +76,8 @@ public:
     // 0 start, 1 skipped, 2 dismissed; anything else: no outcome.
     Q_INVOKABLE void finishSoundCheck(int outcome);
     Q_INVOKABLE void finishLanguagePicker();
+    // The microphone dialog closed; with openSettings the user asked for the system settings.
+    Q_INVOKABLE void finishMicrophoneSettings(bool openSettings);
     // The pickers' notices (a saved or failed edit) as a toast.
     Q_INVOKABLE void showMessage(const QString &text, bool isError);
     // The job picker: a fresh list for each opening (owned by the returned object's caller
@@ -92,12 +94,16 @@ public:
 
     QCoro::Task<bool> showPermissionGuide() override;
     QCoro::Task<std::optional<SoundCheckOutcome>> showDesktopSoundCheck(bool forStart) override;
+    QCoro::Task<std::optional<SoundCheckOutcome>> showPhoneSoundCheck(bool forStart) override;
+    QCoro::Task<> showMicrophoneSettingsDialog() override;
     QCoro::Task<> openLiveSession(QObject *copilot) override;
     QCoro::Task<> showLanguagePicker() override;
 
 signals:
     void permissionGuideRequested();
     void soundCheckRequested(bool forStart);
+    void phoneSoundCheckRequested(bool forStart);
+    void microphoneSettingsRequested();
     void languagePickerRequested();
     void ratingPromptRequested();
     void feedbackThanked();
@@ -123,4 +129,5 @@ private:
     std::shared_ptr<Completion> m_soundCheckClosed;
     std::optional<SoundCheckOutcome> m_soundCheckOutcome;
     std::shared_ptr<Completion> m_pickerClosed;
+    std::shared_ptr<Completion> m_microphoneDialogClosed;
 };

@@ -356,9 +356,9 @@ int CopilotViewModel::currentInterviewPointsPerMinute() const
 
 QCoro::Task<Result<void>> CopilotViewModel::_load()
 {
-    // All nine start together; the first failure in this order is the load's result.
+    // All start together; the first failure in this order is the load's result.
     std::vector<QCoro::Task<Result<void>>> loaders;
-    loaders.reserve(9);
+    loaders.reserve(10);
     loaders.push_back(_loadAnswerInstructions());
     loaders.push_back(_loadHotwords());
     loaders.push_back(_loadEdgeNodes());
@@ -368,6 +368,7 @@ QCoro::Task<Result<void>> CopilotViewModel::_load()
     loaders.push_back(_loadKnowledgeBase());
     loaders.push_back(_loadModelTiers());
     loaders.push_back(_loadAutoJump());
+    loaders.push_back(_loadNetworkConnection());
     QPointer<CopilotViewModel> self = this;
     std::optional<Result<void>> first;
     for (auto &loader : loaders) {
@@ -455,8 +456,12 @@ QCoro::Task<StartResult> CopilotViewModel::startInterviewCopilotSession(bool sta
     request.knowledgeBaseEnabled = m_settings.knowledgeBaseEnabled;
     if (m_settings.currentInterviewAnswerInstruction)
         request.answerInstruction = m_settings.currentInterviewAnswerInstruction->description();
+    if (!m_usesNativeAudioCapture) {
+        request.pcRelayHost = m_networkConnectionHost;
+        request.pcRelayPort = m_networkConnectionPort;
+    }
     request.networkErrorMessage = QStringLiteral("network error");
-    request.useDesktopAudio = true;
+    request.useDesktopAudio = m_usesNativeAudioCapture;
     request.startMicrophoneCapture = startMicrophoneCapture;
 
     InterviewSessionStartOperationResult operation;

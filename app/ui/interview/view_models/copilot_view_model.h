@@ -291,6 +291,20 @@ public:
     bool usesNativeAudioCapture() const { return m_usesNativeAudioCapture; }
     // "automatic" or "advanced", and the sources that mode captures joined by a comma.
     QString captureModeName() const;
+
+    // Without native capture (a phone): the phone's own microphone grant, and the computer
+    // that a relayed session connects to.
+    bool microphonePermissionGranted() const { return m_microphonePermissionGranted; }
+    void setMicrophonePermissionGranted(bool granted);
+    std::optional<QString> networkConnectionHost() const { return m_networkConnectionHost; }
+    std::optional<int> networkConnectionPort() const { return m_networkConnectionPort; }
+    void setNetworkConnectionHost(std::optional<QString> host);
+    void setNetworkConnectionPort(std::optional<int> port);
+    static QString networkConnectionUrlMissingText();
+    // Stores the computer's address for the next run; Ok at once with native capture.
+    QCoro::Task<Result<void>> saveNetworkConnectionUrl();
+    // The address stored by an earlier run, if any.
+    QCoro::Task<std::optional<QUrl>> savedNetworkConnectionUrl();
     QString expectedCaptureSourceNames() const;
 
     // Per-minute rates the pickers show.
@@ -366,6 +380,7 @@ private:
     QCoro::Task<Result<void>> _loadKnowledgeBase();
     QCoro::Task<Result<void>> _loadModelTiers();
     QCoro::Task<Result<void>> _loadAutoJump();
+    QCoro::Task<Result<void>> _loadNetworkConnection();
     void _replaceAnswerInstructionState(QList<InterviewAnswerInstruction> list,
                                         std::optional<InterviewAnswerInstruction> current);
     void _setCurrentAnswerInstruction(std::optional<InterviewAnswerInstruction> current);
@@ -431,6 +446,8 @@ private:
     std::optional<std::chrono::microseconds> m_storeReviewEligibleSession;
     bool m_microphonePermissionGranted = false; // the library's own microphone; never on the desktop
     bool m_usesNativeAudioCapture = false;
+    std::optional<QString> m_networkConnectionHost;
+    std::optional<int> m_networkConnectionPort;
     CaptureMode m_captureMode = CaptureMode::advanced;
     std::unique_ptr<SignalSubscription> m_nativeAudioSubscription;
     bool m_nativeScreenCaptureGranted = false;

@@ -1,7 +1,9 @@
-// The desktop's capture mode, the host's capture permissions and the sound check.
+// The desktop's capture mode, the host's capture permissions and the sound check; without
+// native capture, the phone's microphone grant and the relaying computer's address.
 
 #include "ui/interview/view_models/copilot_view_model.h"
 
+#include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/audio/mac_desktop_audio_source.h"
 #include "utils/detach.h"
@@ -305,4 +307,74 @@ void CopilotViewModel::_handleNativeAudioCheckEvent(const DesktopAudioCaptureEve
             emit stateChanged();
         }
     }
+}
+
+// --- without native capture: the phone's microphone and the relaying computer ---
+
+void CopilotViewModel::setMicrophonePermissionGranted(bool granted)
+{
+    m_microphonePermissionGranted = granted;
+    emit stateChanged();
+}
+
+void CopilotViewModel::setNetworkConnectionHost(std::optional<QString> host)
+{
+    m_networkConnectionHost = std::move(host);
+    emit stateChanged();
+}
+
+void CopilotViewModel::setNetworkConnectionPort(std::optional<int> port)
+{
+    m_networkConnectionPort = port;
+    emit stateChanged();
+}
+
+QString CopilotViewModel::networkConnectionUrlMissingText()
+{
+    return QStringLiteral("Network connection URL is not set");
+}
+
+QCoro::Task<Result<void>> CopilotViewModel::saveNetworkConnectionUrl()
+{
+    if (m_usesNativeAudioCapture)
+        co_return Result<void>::ok();
+    if (!m_networkConnectionHost || m_networkConnectionHost->isEmpty() || !m_networkConnectionPort)
+        co_return failed(networkConnectionUrlMissingText());
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(*m_networkConnectionHost);
+    url.setPort(*m_networkConnectionPort);
+    if (!url.isValid())
+        co_return failed(networkConnectionUrlMissingText());
+    InterviewSharedPreferencesRepository *preferences = m_preferences;
+    if (!preferences)
+        co_return Result<void>::ok();
+    const Result<void> saved = co_await preferences->saveLocalNetworkConnectionUrl(url);
+    co_return saved;
+}
+
+QCoro::Task<std::optional<QUrl>> CopilotViewModel::savedNetworkConnectionUrl()
+{
+    InterviewSharedPreferencesRepository *preferences = m_preferences;
+    if (!preferences)
+        co_return std::nullopt;
+    const Result<std::optional<QUrl>> stored = co_await preferences->getLocalNetworkConnectionUrl();
+    if (stored.isError())
+        co_return std::nullopt;
+    co_return stored.value();
+}
+
+QCoro::Task<Result<void>> CopilotViewModel::_loadNetworkConnection()
+{
+    // Only a phone relaying from a computer uses the address; a failed read is no failure.
+    if (m_usesNativeAudioCapture || m_settings.mode != InterviewCopilotSessionMode::doubleStream)
+        co_return Result<void>::ok();
+    QPointer<CopilotViewModel> self = this;
+    const std::optional<QUrl> url = co_await savedNetworkConnectionUrl();
+    if (!self || !url || url->host().isEmpty())
+        co_return Result<void>::ok();
+    m_networkConnectionHost = url->host();
+    m_networkConnectionPort = url->port() >= 0 ? std::optional<int>(url->port()) : std::nullopt;
+    emit stateChanged();
+    co_return Result<void>::ok();
 }

@@ -130,6 +130,34 @@ public:
         ++soundCheckStops;
         co_return;
     }
+    // The phone's side.
+    bool microphoneGranted = false;
+    std::optional<QString> host;
+    std::optional<int> port;
+    std::optional<QUrl> storedUrl;
+    std::optional<QString> saveFailure;
+    QStringList savedUrls;
+    int errorNoticeClears = 0;
+
+    bool microphonePermissionGranted() const override { return microphoneGranted; }
+    void setMicrophonePermissionGranted(bool granted) override { microphoneGranted = granted; }
+    std::optional<QString> networkConnectionHost() const override { return host; }
+    std::optional<int> networkConnectionPort() const override { return port; }
+    void setNetworkConnection(QString newHost, int newPort) override
+    {
+        host = std::move(newHost);
+        port = newPort;
+    }
+    QCoro::Task<std::optional<QUrl>> savedNetworkConnectionUrl() override { co_return storedUrl; }
+    QCoro::Task<Result<void>> saveNetworkConnectionUrl() override
+    {
+        if (saveFailure)
+            co_return Result<void>::error(NetworkException(*saveFailure));
+        savedUrls << host.value_or(QString()) + QLatin1Char(':') + QString::number(port.value_or(-1));
+        co_return Result<void>::ok();
+    }
+    void clearErrorNotice() override { ++errorNoticeClears; }
+
     QObject *viewModel() const override { return nullptr; }
     void dispose() override { disposed = true; }
 

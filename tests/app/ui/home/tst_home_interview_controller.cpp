@@ -76,6 +76,8 @@ private slots:
     void balanceIsAnnouncedOnlyWhenAKnownBalanceChanges();
     void unknownBalanceNeverBlocks();
     void resumePickerSelectsByIdFromTheList();
+    void lastComputerAddress_data();
+    void lastComputerAddress();
     void disposeStopsEverything();
 };
 
@@ -334,6 +336,34 @@ void TstHomeInterviewController::resumePickerSelectsByIdFromTheList()
     QCOMPARE(rig.session->current.resume->id, QStringLiteral("2"));
     controller->selectResumeById(QStringLiteral("9")); // not listed: the choice stays
     QCOMPARE(rig.session->current.resume->id, QStringLiteral("2"));
+}
+
+// The scanner's prefill: the copilot's own address first, then a stored one with an explicit port.
+void TstHomeInterviewController::lastComputerAddress_data()
+{
+    QTest::addColumn<QString>("host"); // empty: none on the copilot
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected"); // empty: none
+    QTest::newRow("the copilot's") << "10.0.0.2" << "http://10.0.0.9:9000" << "10.0.0.2:8123";
+    QTest::newRow("stored") << "" << "http://10.0.0.9:9000" << "10.0.0.9:9000";
+    QTest::newRow("stored without a port") << "" << "http://10.0.0.9" << "";
+    QTest::newRow("stored without a host") << "" << "http://:9000" << "";
+    QTest::newRow("nothing") << "" << "" << "";
+}
+
+void TstHomeInterviewController::lastComputerAddress()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    Rig rig;
+    auto *controller = rig.start();
+    if (!host.isEmpty())
+        controller->useComputerAddress(host, 8123);
+    if (!stored.isEmpty())
+        rig.session->storedUrl = QUrl(stored);
+    const std::optional<QString> address = testsupport::awaitTask(controller->lastComputerAddress());
+    QCOMPARE(address.value_or(QString()), expected);
 }
 
 #include "tst_home_interview_controller.moc"

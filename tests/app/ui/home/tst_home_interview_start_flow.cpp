@@ -12,6 +12,7 @@
 using namespace homefakes;
 
 Q_DECLARE_METATYPE(InterviewSessionStartOutcome)
+Q_DECLARE_METATYPE(MicrophonePermissionStatus)
 
 namespace {
 
@@ -38,6 +39,16 @@ public:
         shown << (forStart ? QStringLiteral("soundCheck:start") : QStringLiteral("soundCheck:settings"));
         co_return soundCheckAnswer;
     }
+    QCoro::Task<std::optional<SoundCheckOutcome>> showPhoneSoundCheck(bool forStart) override
+    {
+        shown << (forStart ? QStringLiteral("phoneCheck:start") : QStringLiteral("phoneCheck:settings"));
+        co_return soundCheckAnswer;
+    }
+    QCoro::Task<> showMicrophoneSettingsDialog() override
+    {
+        shown << QStringLiteral("microphoneSettings");
+        co_return;
+    }
     QCoro::Task<> openLiveSession(QObject *) override
     {
         shown << QStringLiteral("live");
@@ -52,7 +63,27 @@ public:
     }
 };
 
+// Answers the status read and the request with what the test set; counts both.
+class FakePermission : public MicrophonePermission {
+public:
+    MicrophonePermissionStatus current = MicrophonePermissionStatus::granted;
+    MicrophonePermissionStatus answer = MicrophonePermissionStatus::granted;
+    int reads = 0;
+    int requests = 0;
+    QCoro::Task<MicrophonePermissionStatus> status() override
+    {
+        ++reads;
+        co_return current;
+    }
+    QCoro::Task<MicrophonePermissionStatus> request() override
+    {
+        ++requests;
+        co_return answer;
+    }
+};
+
 struct Rig {
+    FakePermission permission;
     FakePrefs prefs;
     FakeUsers users;
     FakeAnalytics analytics;
@@ -71,8 +102,14 @@ struct Rig {
         session->current.mode = InterviewCopilotSessionMode::doubleStream;
         HomeInterviewController::Services services{&analytics, &users, &prefs, nullptr, nullptr, nullptr};
         controller = std::make_unique<HomeInterviewController>(services, session);
-        flow = std::make_unique<HomeInterviewStartFlow>(controller.get(), &screen);
+        flow = std::make_unique<HomeInterviewStartFlow>(controller.get(), &screen, nullptr, &permission);
         QTest::qWait(0);
+    }
+    // A phone: no native capture, in the given mode.
+    void phone(HomeInterviewMode mode)
+    {
+        session->native = false;
+        controller->selectMode(mode);
     }
     void start() { testsupport::awaitTask(flow->startInterview()); }
     // Actions after the base properties, with their reason or outcome where given.
@@ -297,31 +334,42 @@ private slots:
     // dismissed during a start, which also ends the start.
     void soundCheckFlag_data()
     {
+        QTest::addColumn<bool>("phone"); // the phone's own check, in the automatic mode
         QTest::addColumn<bool>("fromSettings");
         QTest::addColumn<int>("outcome"); // -1: closed without an outcome
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("starts");
-        QTest::newRow("start") << false << int(SoundCheckOutcome::start) << true << true;
-        QTest::newRow("skipped") << false << int(SoundCheckOutcome::skipped) << true << true;
-        QTest::newRow("dismissed on start") << false << int(SoundCheckOutcome::dismissed) << false << false;
-        QTest::newRow("no outcome on start") << false << -1 << false << false;
-        QTest::newRow("dismissed from settings") << true << int(SoundCheckOutcome::dismissed) << true << false;
+        for (const bool phone : {false, true}) {
+            const char *where = phone ? "phone" : "desktop";
+            QTest::addRow("%s: start", where) << phone << false << int(SoundCheckOutcome::start) << true << true;
+            QTest::addRow("%s: skipped", where) << phone << false << int(SoundCheckOutcome::skipped) << true << true;
+            QTest::addRow("%s: dismissed on start", where) << phone << false << int(SoundCheckOutcome::dismissed) << false << false;
+            QTest::addRow("%s: no outcome on start", where) << phone << false << -1 << false << false;
+            QTest::addRow("%s: dismissed from settings", where) << phone << true << int(SoundCheckOutcome::dismissed) << true << false;
+        }
     }
     void soundCheckFlag()
     {
+        QFETCH(bool, phone);
         QFETCH(bool, fromSettings);
         QFETCH(int, outcome);
         QFETCH(bool, stored);
         QFETCH(bool, starts);
         Rig rig;
+        const HomeInterviewMode mode = phone ? HomeInterviewMode::automatic : HomeInterviewMode::advanced;
+        if (phone)
+            rig.phone(mode);
         rig.screen.soundCheckAnswer = outcome < 0 ? std::nullopt : std::optional(static_cast<SoundCheckOutcome>(outcome));
         if (fromSettings)
             testsupport::awaitTask(rig.flow->openSoundCheckFromSettings());
         else
             rig.start();
-        QCOMPARE(rig.prefs.soundChecked.contains(HomeInterviewMode::advanced), stored);
+        const QString dialog = phone ? QStringLiteral("phoneCheck") : QStringLiteral("soundCheck");
+        QVERIFY(rig.screen.shown.contains(dialog + (fromSettings ? QStringLiteral(":settings") : QStringLiteral(":start"))));
+        QCOMPARE(rig.prefs.soundChecked.contains(mode), stored);
         QCOMPARE(rig.session->starts.size(), starts ? 1 : 0);
-        QCOMPARE(rig.session->soundCheckStops, 1);
+        // The desktop stops the host's check; the phone's page stops its own probe.
+        QCOMPARE(rig.session->soundCheckStops, phone ? 0 : 1);
         const QString name = soundCheckOutcomeName(outcome < 0 ? SoundCheckOutcome::dismissed : static_cast<SoundCheckOutcome>(outcome));
         QVERIFY(rig.events().contains(QStringLiteral("sound_check_finished for_start=%1 outcome=%2")
                                           .arg(fromSettings ? QStringLiteral("false") : QStringLiteral("true"), name)));
@@ -330,8 +378,123 @@ private slots:
         if (stored && !fromSettings) {
             rig.screen.shown.clear();
             rig.start();
-            QVERIFY(!rig.screen.shown.contains(QStringLiteral("soundCheck:start")));
+            QVERIFY(!rig.screen.shown.contains(dialog + QStringLiteral(":start")));
         }
+    }
+
+    // The phone's microphone before its automatic mode: the remembered grant, the status,
+    // then a request; a permanent refusal points to the settings instead.
+    void phoneMicrophone_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<MicrophonePermissionStatus>("current");
+        QTest::addColumn<MicrophonePermissionStatus>("answer");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QString>("shown"); // besides the check and the live screen
+        QTest::addColumn<bool>("refusedText");
+        const auto granted = MicrophonePermissionStatus::granted;
+        const auto denied = MicrophonePermissionStatus::denied;
+        QTest::newRow("remembered grant") << true << denied << denied << 0 << true << QString() << false;
+        QTest::newRow("granted") << false << granted << denied << 0 << true << QString() << false;
+        QTest::newRow("asked and granted") << false << denied << granted << 1 << true << QString() << false;
+        QTest::newRow("asked and refused") << false << denied << denied << 1 << false << QString() << true;
+        QTest::newRow("restricted, asked, refused") << false << MicrophonePermissionStatus::restricted << denied << 1 << false << QString() << true;
+        QTest::newRow("refused for good") << false << MicrophonePermissionStatus::permanentlyDenied << granted << 0 << false
+                                          << QStringLiteral("microphoneSettings") << false;
+    }
+    void phoneMicrophone()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(MicrophonePermissionStatus, current);
+        QFETCH(MicrophonePermissionStatus, answer);
+        QFETCH(int, requests);
+        QFETCH(bool, starts);
+        QFETCH(QString, shown);
+        QFETCH(bool, refusedText);
+        Rig rig;
+        rig.phone(HomeInterviewMode::automatic);
+        rig.prefs.soundChecked.append(HomeInterviewMode::automatic);
+        rig.session->microphoneGranted = remembered;
+        rig.permission.current = current;
+        rig.permission.answer = answer;
+        rig.start();
+        QCOMPARE(rig.permission.reads, remembered ? 0 : 1);
+        QCOMPARE(rig.permission.requests, requests);
+        QCOMPARE(rig.session->starts.size(), starts ? 1 : 0);
+        QCOMPARE(rig.session->microphoneGranted, remembered || starts);
+        QCOMPARE(rig.screen.shown.contains(QStringLiteral("microphoneSettings")), !shown.isEmpty());
+        QCOMPARE(rig.flow->startErrorText(), refusedText ? HomeInterviewStartFlow::microphoneRefusedText() : QString());
+        QVERIFY(!rig.screen.shown.contains(QStringLiteral("guide")));
+        QCOMPARE(rig.session->permissionChecks, 0);
+    }
+
+    // In the advanced mode a phone relays from a computer: no microphone, no check.
+    void phoneAdvancedModeChecksNothing()
+    {
+        Rig rig;
+        rig.phone(HomeInterviewMode::advanced);
+        rig.permission.current = MicrophonePermissionStatus::denied;
+        rig.start();
+        QCOMPARE(rig.permission.reads, 0);
+        QCOMPARE(rig.session->starts.size(), 1);
+        QCOMPARE(rig.screen.shown, (QStringList{QStringLiteral("live")}));
+    }
+
+    void startWithComputer_data()
+    {
+        QTest::addColumn<qint64>("balance");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<int>("businessCode"); // the start command's failure; 0: none
+        QTest::addColumn<InterviewSessionStartOutcome>("outcome");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("opened");
+        using R = HomeInterviewStartFlow::ComputerStartResult;
+        const auto started = InterviewSessionStartOutcome::started;
+        QTest::newRow("opened") << qint64(1000) << false << 0 << started << int(R::opened) << true << true;
+        QTest::newRow("session fails") << qint64(1000) << false << 500 << started << int(R::connectFailed) << true << false;
+        QTest::newRow("outcome failed") << qint64(1000) << false << 0 << InterviewSessionStartOutcome::failed
+                                        << int(R::connectFailed) << true << false;
+        QTest::newRow("outcome joined") << qint64(1000) << false << 0 << InterviewSessionStartOutcome::joined
+                                        << int(R::blocked) << true << false;
+        QTest::newRow("address not saved") << qint64(1000) << true << 0 << started << int(R::connectFailed) << false << false;
+        QTest::newRow("too few points") << qint64(0) << false << 0 << started << int(R::blocked) << false << false;
+    }
+    void startWithComputer()
+    {
+        QFETCH(qint64, balance);
+        QFETCH(bool, saveFails);
+        QFETCH(int, businessCode);
+        QFETCH(InterviewSessionStartOutcome, outcome);
+        QFETCH(int, result);
+        QFETCH(bool, saved);
+        QFETCH(bool, opened);
+        Rig rig(balance);
+        rig.phone(HomeInterviewMode::advanced);
+        rig.permission.current = MicrophonePermissionStatus::denied;
+        if (saveFails)
+            rig.session->saveFailure = QStringLiteral("disk full");
+        rig.session->startAnswer = businessCode ? apiFailure(businessCode) : Result<InterviewSessionStartOutcome>::ok(outcome);
+        const auto got = testsupport::awaitTask(rig.flow->startWithComputer(QStringLiteral("192.168.1.20"), 8123));
+        QCOMPARE(int(got), result);
+        QCOMPARE(rig.session->host, std::optional<QString>(QStringLiteral("192.168.1.20")));
+        QCOMPARE(rig.session->port, std::optional<int>(8123));
+        QCOMPARE(rig.session->savedUrls, saved ? QStringList{QStringLiteral("192.168.1.20:8123")} : QStringList{});
+        QCOMPARE(rig.screen.shown.contains(QStringLiteral("live")), opened);
+        QCOMPARE(rig.events().value(0), QStringLiteral("start_clicked"));
+        QString via;
+        for (const auto &[key, value] : rig.analytics.homeActions.value(0))
+            if (key == QLatin1String("via"))
+                via = value.toString();
+        QCOMPARE(via, QStringLiteral("scan"));
+        // Neither a microphone nor a sound check on this path; no error text and no toast.
+        QCOMPARE(rig.permission.reads, 0);
+        QVERIFY(!rig.screen.shown.contains(QStringLiteral("phoneCheck:start")));
+        QCOMPARE(rig.flow->startErrorText(), QString());
+        QCOMPARE(rig.session->errorNoticeClears, 1);
+        QVERIFY(!rig.flow->starting());
+        QVERIFY(!rig.flow->computerStarting());
     }
 
     void homeGoneDuringChecksEndsQuietly()

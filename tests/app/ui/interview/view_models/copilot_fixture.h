@@ -74,9 +74,11 @@ public:
 
 struct Copilot {
     // seed: writes stored values before the view model starts loading.
+    // nativeCapture false: a phone's view model, without the host's capture.
     explicit Copilot(bool brokenPreferences = false, bool failingDispose = false,
-                     std::function<void(InterviewSharedPreferencesRepository &)> seed = {})
+                     std::function<void(InterviewSharedPreferencesRepository &)> seed = {}, bool nativeCapture = true)
     {
+        DesktopAudioCaptureClient *capture = nativeCapture ? &h.capture : nullptr;
         store = brokenPreferences ? std::make_shared<FailingStore>(h.prefs.filePath())
                                   : std::make_shared<PreferencesStore>(h.prefs.filePath());
         preferences = std::make_unique<GatedPreferences>(store);
@@ -85,8 +87,8 @@ struct Copilot {
             preferences->writes.clear();
         }
         h.service.script = {};
-        vm.reset(failingDispose ? new FailingDisposeViewModel(&h.analytics, preferences.get(), &repository, &h.capture, &h.clock)
-                                : new CopilotViewModel(&h.analytics, preferences.get(), &repository, &h.capture, &h.clock));
+        vm.reset(failingDispose ? new FailingDisposeViewModel(&h.analytics, preferences.get(), &repository, capture, &h.clock)
+                                : new CopilotViewModel(&h.analytics, preferences.get(), &repository, capture, &h.clock));
     }
     ~Copilot()
     {

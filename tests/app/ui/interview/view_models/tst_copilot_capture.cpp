@@ -46,6 +46,39 @@ private slots:
         QCOMPARE(c.vm->nativeMicrophoneLevel(), 0.0);
     }
 
+    // A phone keeps the relaying computer's address for the next run; the desktop keeps none.
+    void computerAddressIsKeptOnlyWithoutNativeCapture()
+    {
+        {
+            Copilot desktop;
+            QVERIFY(desktop.waitForLoad());
+            desktop.vm->setNetworkConnectionHost(QStringLiteral("192.168.1.20"));
+            desktop.vm->setNetworkConnectionPort(8123);
+            QVERIFY(awaitTask(desktop.vm->saveNetworkConnectionUrl()).isOk());
+            QCOMPARE(awaitTask(desktop.vm->savedNetworkConnectionUrl()), std::nullopt);
+        }
+        {
+            Copilot phone(false, false, {}, false);
+            QVERIFY(phone.waitForLoad());
+            QVERIFY(!phone.vm->usesNativeAudioCapture());
+            phone.vm->setNetworkConnectionHost(QStringLiteral("192.168.1.20"));
+            const Result<void> missingPort = awaitTask(phone.vm->saveNetworkConnectionUrl());
+            QVERIFY(missingPort.isError());
+            QCOMPARE(missingPort.error().toString(), CopilotViewModel::networkConnectionUrlMissingText());
+            phone.vm->setNetworkConnectionPort(8123);
+            QVERIFY(awaitTask(phone.vm->saveNetworkConnectionUrl()).isOk());
+            QCOMPARE(awaitTask(phone.vm->savedNetworkConnectionUrl()), std::optional(QUrl(QStringLiteral("http://192.168.1.20:8123"))));
+        }
+        // A run reads a stored address back while loading.
+        auto seed = [](InterviewSharedPreferencesRepository &preferences) {
+            QVERIFY(awaitTask(preferences.saveLocalNetworkConnectionUrl(QUrl(QStringLiteral("http://192.168.1.20:8123")))).isOk());
+        };
+        Copilot next(false, false, seed, false);
+        QVERIFY(next.waitForLoad());
+        QCOMPARE(next.vm->networkConnectionHost(), std::optional(QStringLiteral("192.168.1.20")));
+        QCOMPARE(next.vm->networkConnectionPort(), std::optional(8123));
+    }
+
     void switchingModeStopsTheCheckAndClearsItsState()
     {
         Copilot c;
