@@ -1581,6 +1581,10 @@ Switch questions from the list on the left.</source>
         <source>Next interview</source>
         <translation>下一场面试</translation>
     </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫一扫</translation>
+    </message>
 </context>
 <context>
     <name>InterviewHomeScreenModel</name>
@@ -2795,6 +2799,18 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Practice first · the AI interviewer asks you for this job ›</source>
         <translation>先模拟一场 · AI 面试官按这个岗位先问你一遍 ›</translation>
+    </message>
+    <message>
+        <source>Kestrova not installed on the computer yet?</source>
+        <translation>电脑上还没装Kestrova？</translation>
+    </message>
+    <message>
+        <source>Scan to connect the computer</source>
+        <translation>扫码连接电脑</translation>
+    </message>
+    <message>
+        <source>On the computer: choose &quot;My phone (relayed)&quot; on the home screen and press &quot;Start relaying&quot;; a QR code appears on the screen</source>
+        <translation>电脑上：首页选「手机上看（转发）」，点「开始转发」，屏幕上会出现二维码</translation>
     </message>
 </context>
 <context>

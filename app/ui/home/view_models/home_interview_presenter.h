@@ -20,6 +20,8 @@ class HomeInterviewPresenter : public QObject {
     Q_PROPERTY(bool desktop READ desktop NOTIFY changed)
     Q_PROPERTY(bool advanced READ advanced NOTIFY changed)
     Q_PROPERTY(bool answersOnPhone READ answersOnPhone NOTIFY changed)
+    // A phone in the advanced mode starts by scanning the computer's code.
+    Q_PROPERTY(bool scansComputer READ scansComputer NOTIFY changed)
     Q_PROPERTY(QString modeDescription READ modeDescription NOTIFY changed)
     Q_PROPERTY(int resumeState READ resumeState NOTIFY changed)
     Q_PROPERTY(QString resumeText READ resumeText NOTIFY changed)
@@ -75,6 +77,7 @@ public:
     bool desktop() const;
     bool advanced() const;
     bool answersOnPhone() const;
+    bool scansComputer() const { return !desktop() && advanced(); }
     QString modeDescription() const;
     int resumeState() const;
     QString resumeText() const;

@@ -16,6 +16,7 @@
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/platform/platform_actions.h"
+#include "ui/core/utils/formatters.h"
 #include "ui/interview/view_models/interview_jd_selector_view_model.h"
 #include "ui/home/view_models/home_copilot_session.h"
 #include "ui/home/view_models/home_interview_controller.h"
@@ -45,6 +46,7 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
       m_questions(parts.questions), m_notifications(parts.notifications), m_jdAnalyses(parts.jdAnalyses),
       m_clock(parts.clock ? parts.clock : Clock::system())
 {
+    m_pairing = parts.pairing;
     m_home->setParent(this);
     m_controller->setParent(this);
     m_questions->setParent(this);
@@ -190,6 +192,76 @@ void InterviewHomeScreenModel::sendRating(int rating, const QString &text, bool 
     detach(m_home->markUserHasRated()->execute(), this, "mark rated");
     if (withText && m_notifications)
         m_notifications->showInfoToast(tr("Thank you for your feedback!"));
+}
+
+void InterviewHomeScreenModel::scanComputer()
+{
+    detach(scan(PcScanAccept::interviewOnly, QStringLiteral("scan_computer_clicked")), this, "computer scan");
+}
+
+void InterviewHomeScreenModel::scanFromHeader()
+{
+    detach(scan(PcScanAccept::interviewAndWrittenTest, QStringLiteral("header_scan_clicked")), this, "header scan");
+}
+
+void InterviewHomeScreenModel::showDesktopAppMissing()
+{
+    m_controller->track(QStringLiteral("desktop_app_not_installed_clicked"));
+    if (!m_pairing)
+        return;
+    const std::optional<UserProfile> &profile = m_controller->profile();
+    const std::optional<QString> masked = profile && !profile->phone.isEmpty()
+        ? std::optional<QString>(maskAccountPhone(profile->phone))
+        : std::nullopt;
+    detach(m_pairing->showDesktopAppNotInstalled(masked), this, "desktop program help");
+}
+
+QCoro::Task<> InterviewHomeScreenModel::scan(PcScanAccept accept, QString action)
+{
+    QPointer<InterviewHomeScreenModel> self = this;
+    m_controller->track(action);
+    if (!m_pairing)
+        co_return;
+    const std::optional<QString> prefill = co_await m_controller->lastComputerAddress();
+    if (!self)
+        co_return;
+    std::optional<PcScanResult> result = co_await m_pairing->showScanner(accept, prefill);
+    if (!self)
+        co_return;
+    co_await handleScanResult(std::move(result), accept);
+}
+
+QCoro::Task<> InterviewHomeScreenModel::handleScanResult(std::optional<PcScanResult> result, PcScanAccept accept)
+{
+    QPointer<InterviewHomeScreenModel> self = this;
+    // Each failed connection offers another scan or the typed address; the loop ends when
+    // the user gives up, the page goes or the connection no longer fails.
+    while (result && self) {
+        if (const auto *test = std::get_if<WrittenTestPairingScanResult>(&*result)) {
+            m_controller->track(QStringLiteral("scan_result"), {{QStringLiteral("kind"), QStringLiteral("written_test")}});
+            if (m_router)
+                m_router->push(QStringLiteral("/copilot/written-test/settings"),
+                               QVariantMap{{QStringLiteral("pairing_address"), test->pairingAddress}});
+            co_return;
+        }
+        const InterviewRelayScanResult computer = std::get<InterviewRelayScanResult>(*result);
+        m_controller->track(QStringLiteral("scan_result"), {{QStringLiteral("kind"), QStringLiteral("interview")}});
+        if (m_controller->mode() != HomeInterviewMode::advanced)
+            m_controller->selectMode(HomeInterviewMode::advanced);
+        const HomeInterviewStartFlow::ComputerStartResult started =
+            co_await m_flow->startWithComputer(computer.host, computer.port);
+        if (!self || started != HomeInterviewStartFlow::ComputerStartResult::connectFailed || !m_pairing)
+            co_return;
+        m_controller->track(QStringLiteral("computer_connect_failed"));
+        const QString address = computer.address();
+        const std::optional<PcConnectFailureAction> action = co_await m_pairing->showConnectFailure(address);
+        if (!self || !action)
+            co_return;
+        if (*action == PcConnectFailureAction::manualEntry)
+            result = co_await m_pairing->showAddressEntry(accept, address);
+        else
+            result = co_await m_pairing->showScanner(accept, address);
+    }
 }
 
 QCoro::Task<bool> InterviewHomeScreenModel::showPermissionGuide()

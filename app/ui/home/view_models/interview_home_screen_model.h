@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "platform/relay/pc_scan_result.h"
+
 class AppRouter;
 class Clock;
 class Completion;
@@ -21,6 +23,18 @@ class JdAnalysisRepository;
 #include "ui/interview/view_models/interview_jd_selector_view_model.h"
 struct RoutePage;
 class ServiceContainer;
+
+// The phone's pairing screens: the computer-code scanner, the typed address, the sheet shown
+// when a computer could not be reached, and the help for getting the desktop program.
+class PcPairingScreens {
+public:
+    virtual ~PcPairingScreens() = default;
+    virtual QCoro::Task<std::optional<PcScanResult>> showScanner(PcScanAccept accept, std::optional<QString> prefill) = 0;
+    virtual QCoro::Task<std::optional<PcScanResult>> showAddressEntry(PcScanAccept accept,
+                                                                      std::optional<QString> prefill) = 0;
+    virtual QCoro::Task<std::optional<PcConnectFailureAction>> showConnectFailure(QString address) = 0;
+    virtual QCoro::Task<> showDesktopAppNotInstalled(std::optional<QString> maskedPhone) = 0;
+};
 
 // The home page's own state for as long as the page lives: its copilot view model (inside
 // the home controller), the likely questions, the start flow with its dialogs, the copilot
@@ -45,6 +59,7 @@ public:
         NotificationManager *notifications = nullptr; // optional
         JdAnalysisRepository *jdAnalyses = nullptr;   // optional: the job picker's source
         Clock *clock = nullptr;                       // the system clock when absent
+        PcPairingScreens *pairing = nullptr;          // phones only; outlives the page
     };
 
     static constexpr qint64 kRatingDelayMs = 1'000;
@@ -91,6 +106,15 @@ public:
     Q_INVOKABLE QString mockInterviewLocation() const;
     // The rating dialogs' end: sends the rating and marks the user as rated.
     Q_INVOKABLE void sendRating(int rating, const QString &text, bool withText);
+    // A phone's pairing with a computer: the card's scan (interview codes), the header's scan
+    // (interview and written-test codes) and the help for the desktop program.
+    Q_INVOKABLE void scanComputer();
+    Q_INVOKABLE void scanFromHeader();
+    Q_INVOKABLE void showDesktopAppMissing();
+    QCoro::Task<> scan(PcScanAccept accept, QString action);
+    // A scanned or typed result: a written test opens its settings; a computer's address
+    // starts the interview with it, and a failed connection offers a new scan or the address.
+    QCoro::Task<> handleScanResult(std::optional<PcScanResult> result, PcScanAccept accept);
 
     QCoro::Task<bool> showPermissionGuide() override;
     QCoro::Task<std::optional<SoundCheckOutcome>> showDesktopSoundCheck(bool forStart) override;
@@ -123,6 +147,7 @@ private:
     HomeInterviewPresenter *m_presenter;
     HomeInterviewStartFlow *m_flow;
     QPointer<AppRouter> m_router;
+    PcPairingScreens *m_pairing = nullptr;
 
     std::shared_ptr<Completion> m_guideClosed;
     bool m_guideContinued = false;

@@ -47,6 +47,7 @@ Rectangle {
             languagePicker.open()
         }
         function onRatingPromptRequested() { ratingDialogs.open() }
+        function onMicrophoneSettingsRequested() { microphoneSettings.open() }
     }
 
     Flickable {
@@ -69,6 +70,25 @@ Rectangle {
                 objectName: "homeHeader"
                 width: parent.width
                 height: Math.max(title.implicitHeight, balancePill.visible ? balancePill.height : 0)
+                // Phones scan a computer's or a written test's code from here.
+                AbstractButton {
+                    id: headerScan
+                    objectName: "headerScan"
+                    visible: !root.sidebarShell && !root.presenter.desktop
+                    anchors.right: balancePill.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    text: qsTr("Scan")
+                    Accessible.name: text
+                    ToolTip.visible: hovered
+                    ToolTip.text: text
+                    background: Rectangle { radius: 18; color: "white"; border.width: 1; border.color: AppTheme.border }
+                    AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "qr_code_scanner"; color: AppTheme.ink }
+                    onClicked: root.viewModel.scanFromHeader()
+                    Accessible.onPressAction: root.viewModel.scanFromHeader()
+                }
                 Text {
                     id: title
                     objectName: "homeTitle"
@@ -137,6 +157,8 @@ Rectangle {
                         settingsDialog.open()
                     }
                     onStartInterview: root.startFlow.start()
+                    onScanComputer: root.viewModel.scanComputer()
+                    onDesktopAppMissing: root.viewModel.showDesktopAppMissing()
                     onBuyPoints: root.viewModel.purchase("home_low_points")
                     onOpenMockInterview: root.router.push(root.viewModel.mockInterviewLocation())
                 }
@@ -169,6 +191,8 @@ Rectangle {
         parent: Overlay.overlay
         presenter: root.presenter
         interview: root.viewModel.interview
+        // A phone relaying from a computer has no sound of its own to check.
+        showSoundCheck: root.presenter.desktop || !root.presenter.advanced
         onLanguagePickerRequested: languagePicker.open()
         onHotwordsRequested: hotwords.present()
         onEdgeNodesRequested: edgePicker.open()
@@ -252,6 +276,13 @@ Rectangle {
         presenter: root.presenter
         advanced: root.presenter.advanced
         onAnswered: outcome => root.viewModel.finishSoundCheck(outcome)
+    }
+
+    MicrophoneSettingsDialog {
+        id: microphoneSettings
+        parent: Overlay.overlay
+        onOpenSettingsRequested: root.viewModel.finishMicrophoneSettings(true)
+        onClosed: root.viewModel.finishMicrophoneSettings(false)
     }
 
     RatingDialogs {

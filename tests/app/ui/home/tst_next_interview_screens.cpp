@@ -17,9 +17,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
 #include <memory>
 
 using namespace homefakes;
+
 
 namespace {
 
@@ -46,13 +48,60 @@ struct Home {
     FakeSession *session = new FakeSession;
     std::unique_ptr<HomeInterviewController> controller;
 
-    explicit Home(std::optional<qint64> balance)
+    explicit Home(std::optional<qint64> balance, bool desktop = true)
     {
         if (balance)
             users.balances.assign(10, *balance);
+        auto tier = std::make_shared<InterviewModelTier>();
+        tier->id = QStringLiteral("standard");
+        session->current.modelTier = tier;
+        session->native = desktop;
         HomeInterviewController::Services services{&analytics, &users, &prefs, nullptr, nullptr, nullptr};
-        controller = std::make_unique<HomeInterviewController>(services, session);
+        controller = std::make_unique<HomeInterviewController>(services, session, desktop);
         QTest::qWait(0);
+    }
+};
+
+// The phone's pairing screens: each answers from its queue (none once empty) and notes the call.
+class FakePairing : public PcPairingScreens {
+public:
+    QStringList calls;
+    std::deque<std::optional<PcScanResult>> scans;
+    std::deque<std::optional<PcConnectFailureAction>> failureActions;
+
+    static QString prefillOf(const std::optional<QString> &prefill) { return prefill.value_or(QStringLiteral("-")); }
+    std::optional<PcScanResult> next()
+    {
+        if (scans.empty())
+            return std::nullopt;
+        auto result = scans.front();
+        scans.pop_front();
+        return result;
+    }
+    QCoro::Task<std::optional<PcScanResult>> showScanner(PcScanAccept accept, std::optional<QString> prefill) override
+    {
+        calls << QStringLiteral("scanner %1 %2").arg(accept == PcScanAccept::interviewOnly ? "interview" : "both", prefillOf(prefill));
+        co_return next();
+    }
+    QCoro::Task<std::optional<PcScanResult>> showAddressEntry(PcScanAccept accept, std::optional<QString> prefill) override
+    {
+        calls << QStringLiteral("entry %1 %2").arg(accept == PcScanAccept::interviewOnly ? "interview" : "both", prefillOf(prefill));
+        co_return next();
+    }
+    QCoro::Task<std::optional<PcConnectFailureAction>> showConnectFailure(QString address) override
+    {
+        calls << QStringLiteral("failed ") + address;
+        std::optional<PcConnectFailureAction> action;
+        if (!failureActions.empty()) {
+            action = failureActions.front();
+            failureActions.pop_front();
+        }
+        co_return action;
+    }
+    QCoro::Task<> showDesktopAppNotInstalled(std::optional<QString> maskedPhone) override
+    {
+        calls << QStringLiteral("help ") + prefillOf(maskedPhone);
+        co_return;
     }
 };
 
@@ -160,6 +209,125 @@ private slots:
         QCOMPARE(shows(scene.item("relayHolder")), !rows);
         QVERIFY(shows(scene.item("surfacePicker")));
         section.setParentItem(nullptr);
+    }
+
+    // A phone: the advanced mode scans the computer's code and links the desktop program.
+    void phoneCardControls_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("scan");
+        QTest::newRow("advanced") << 0 << true;
+        QTest::newRow("automatic") << 1 << false;
+    }
+    void phoneCardControls()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, scan);
+        Home home(500, false);
+        home.controller->selectMode(mode);
+        HomeInterviewPresenter presenter(home.controller.get(), nullptr, nullptr);
+        Scene scene;
+        QVERIFY(scene.load("next_interview/NextInterviewCard.qml",
+                           {{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},
+                            {QStringLiteral("interview"), QVariant::fromValue(home.controller.get())},
+                            {QStringLiteral("width"), 400}}));
+        QCOMPARE(shows(scene.item("scanComputer")), scan);
+        QCOMPARE(shows(scene.item("scanHint")), scan);
+        QCOMPARE(shows(scene.item("desktopAppMissing")), scan);
+        QCOMPARE(shows(scene.item("startInterview")), !scan);
+        QVERIFY(!shows(scene.item("surfacePicker")));
+        QVERIFY(scene.item("modeDescription")->property("text").toString().contains(QStringLiteral("phone")));
+        if (scan) {
+            QSignalSpy scanned(scene.root.get(), SIGNAL(scanComputer()));
+            QSignalSpy help(scene.root.get(), SIGNAL(desktopAppMissing()));
+            QMetaObject::invokeMethod(scene.item("scanComputer"), "clicked");
+            QMetaObject::invokeMethod(scene.item("desktopAppMissing"), "clicked");
+            QCOMPARE(scanned.count(), 1);
+            QCOMPARE(help.count(), 1);
+        }
+    }
+
+    // What a scan leads to: a computer's address starts the interview with it (in the
+    // advanced mode); a failed connection offers a new scan or the typed address, prefilled.
+    void scanResults_data()
+    {
+        QTest::addColumn<bool>("fromHeader");
+        QTest::addColumn<QStringList>("scans");   // what each scanner or entry answers: computer, test, none
+        QTest::addColumn<QStringList>("actions"); // the failure sheet's answers: rescan, entry, none
+        QTest::addColumn<int>("startBusinessCode"); // 0: the session starts
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<int>("results"); // "scan_result" events
+        QTest::newRow("nothing scanned") << false << QStringList{"none"} << QStringList{} << 0
+                                         << QStringList{"scanner interview -"} << 0 << 0;
+        QTest::newRow("computer") << false << QStringList{"computer"} << QStringList{} << 0
+                                  << QStringList{"scanner interview -"} << 1 << 1;
+        QTest::newRow("written test from the header") << true << QStringList{"test"} << QStringList{} << 0
+                                                       << QStringList{"scanner both -"} << 0 << 1;
+        QTest::newRow("fails, typed again, gives up")
+            << false << QStringList{"computer", "none"} << QStringList{"entry"} << 500
+            << QStringList{"scanner interview -", "failed 10.0.0.5:9000", "entry interview 10.0.0.5:9000"} << 1 << 1;
+        QTest::newRow("fails, scans again, fails, closes the sheet")
+            << true << QStringList{"computer", "computer"} << QStringList{"rescan", "none"} << 500
+            << QStringList{"scanner both -", "failed 10.0.0.5:9000", "scanner both 10.0.0.5:9000", "failed 10.0.0.5:9000"}
+            << 2 << 2;
+    }
+    void scanResults()
+    {
+        QFETCH(bool, fromHeader);
+        QFETCH(QStringList, scans);
+        QFETCH(QStringList, actions);
+        QFETCH(int, startBusinessCode);
+        QFETCH(QStringList, calls);
+        QFETCH(int, starts);
+        QFETCH(int, results);
+        FakeClock clock;
+        FakeJobs jobs;
+        NoResumeAnalysisQuestionsSource noAnalysis;
+        FakePairing pairing;
+        for (const QString &scan : scans) {
+            if (scan == QLatin1String("computer"))
+                pairing.scans.push_back(InterviewRelayScanResult{QStringLiteral("10.0.0.5"), 9000});
+            else if (scan == QLatin1String("test"))
+                pairing.scans.push_back(WrittenTestPairingScanResult{QStringLiteral("kestrova-pair://secret")});
+            else
+                pairing.scans.push_back(std::nullopt);
+        }
+        for (const QString &action : actions) {
+            pairing.failureActions.push_back(action == QLatin1String("rescan") ? std::optional(PcConnectFailureAction::rescan)
+                                             : action == QLatin1String("entry") ? std::optional(PcConnectFailureAction::manualEntry)
+                                                                                : std::nullopt);
+        }
+        Home fakes(500, false);
+        fakes.controller->selectMode(1); // a scanned computer switches to the advanced mode
+        FakeSession *session = fakes.session;
+        if (startBusinessCode)
+            session->startAnswer = Result<InterviewSessionStartOutcome>::error(
+                ApiError(200, startBusinessCode, QStringLiteral("{}")));
+        FakeAnalytics &analytics = fakes.analytics;
+        HomeInterviewController *controller = fakes.controller.get();
+        InterviewHomeScreenModel model({.home = new InterviewHomeViewModel(nullptr, nullptr, nullptr, nullptr),
+                                        .controller = fakes.controller.release(),
+                                        .copilot = nullptr,
+                                        .questions = new LikelyQuestionsViewModel(&jobs, &noAnalysis, &clock),
+                                        .clock = &clock,
+                                        .pairing = &pairing});
+        const PcScanAccept accept = fromHeader ? PcScanAccept::interviewAndWrittenTest : PcScanAccept::interviewOnly;
+        const QString action = fromHeader ? QStringLiteral("header_scan_clicked") : QStringLiteral("scan_computer_clicked");
+        testsupport::awaitTask(model.scan(accept, action));
+        QCOMPARE(pairing.calls, calls);
+        QCOMPARE(session->starts.size(), starts);
+        const QStringList events = analytics.actions();
+        QCOMPARE(events.count(action), 1);
+        QCOMPARE(events.count(QStringLiteral("scan_result")), results);
+        QCOMPARE(events.count(QStringLiteral("computer_connect_failed")), startBusinessCode ? starts : 0);
+        if (starts) {
+            QCOMPARE(controller->mode(), HomeInterviewMode::advanced);
+            QCOMPARE(session->host, std::optional(QStringLiteral("10.0.0.5")));
+            QCOMPARE(session->port, std::optional(9000));
+            // The computer path reports its own failure: no start error text.
+            QCOMPARE(model.startFlow()->startErrorText(), QString());
+        }
     }
 
     void settingsRatesFollowTranslation()

@@ -21,6 +21,9 @@ AppCard {
     signal addJob()
     signal adjustSettings()
     signal startInterview()
+    // A phone in the advanced mode scans the computer's code instead.
+    signal scanComputer()
+    signal desktopAppMissing()
     signal buyPoints()
     signal openMockInterview()
 
@@ -40,7 +43,7 @@ AppCard {
                 objectName: "modeAdvanced"
                 width: (modeSwitch.width - modeSwitch.spacing) / 2
                 label: qsTr("Advanced mode")
-                iconName: "dashboard"
+                iconName: root.presenter.desktop ? "computer" : "devices"
                 current: root.interview.mode === 0
                 onPicked: root.interview.selectMode(0)
             }
@@ -88,6 +91,30 @@ AppCard {
             font: AppTheme.font(13)
             lineHeight: 1.3
             color: AppTheme.secondaryText
+        }
+
+        AbstractButton {
+            objectName: "desktopAppMissing"
+            visible: !root.presenter.desktop && root.presenter.advanced
+            implicitWidth: missingRow.implicitWidth + 4
+            implicitHeight: missingRow.implicitHeight + 4
+            text: missingText.text
+            Accessible.name: missingText.text
+            background: null
+            Row {
+                id: missingRow
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; name: "download"; color: AppTheme.accent }
+                Text {
+                    id: missingText
+                    text: qsTr("Kestrova not installed on the computer yet?")
+                    font: AppTheme.font(13, 600)
+                    color: AppTheme.accent
+                }
+            }
+            onClicked: root.desktopAppMissing()
+            Accessible.onPressAction: root.desktopAppMissing()
         }
 
         Rectangle { width: parent.width; height: 1; color: AppTheme.border }
@@ -194,6 +221,7 @@ AppCard {
             spacing: 10
             AppButton {
                 objectName: "startInterview"
+                visible: !root.presenter.scansComputer
                 fullWidth: true
                 height: 52
                 label: qsTr("Start interview")
@@ -201,6 +229,27 @@ AppCard {
                 loading: root.starting
                 enabled: root.presenter.canStart
                 onClicked: root.startInterview()
+            }
+            AppButton {
+                objectName: "scanComputer"
+                visible: root.presenter.scansComputer
+                fullWidth: true
+                height: 52
+                label: qsTr("Scan to connect the computer")
+                iconName: "qr_code_scanner"
+                loading: root.starting
+                enabled: root.presenter.canStart
+                onClicked: root.scanComputer()
+            }
+            Text {
+                objectName: "scanHint"
+                visible: root.presenter.scansComputer
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("On the computer: choose \"My phone (relayed)\" on the home screen and press \"Start relaying\"; a QR code appears on the screen")
+                font: AppTheme.font(13)
+                color: AppTheme.secondaryText
             }
             Text {
                 objectName: "startError"
