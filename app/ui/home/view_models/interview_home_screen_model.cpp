@@ -12,6 +12,7 @@
 #include "data/repositories/updates/app_update_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "data/services/api/api_client.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -84,10 +85,13 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          services.tryRead<DesktopAudioCaptureClient>(), nullptr,
                                          services.read<AppSettingsProvider>());
     copilot->setUserRatingRepository(ratings);
-    // Region latencies are measured over the process's one network access manager.
+    // Region latencies are measured over the process's one network access manager, the
+    // main server's at the service the app talks to.
     copilot->setEdgeLatencyProbeFactory([network = QPointer<QNetworkAccessManager>(services.network())] {
         return std::make_shared<HttpInterviewEdgeLatencyProbe>(network.data());
     });
+    if (auto *api = services.tryRead<BaseApiClient>())
+        copilot->setMainServerPingUrl(CopilotViewModel::mainServerPingUrl(api->origin()));
     HomeInterviewController::Services controllerServices{
         .analytics = analytics,
         .users = users,

@@ -37,6 +37,7 @@ class Clock;
 class InterviewAudioSource;
 class InterviewBalanceMonitor;
 class InterviewEdgeLatencyProbe;
+struct ApiOrigin;
 class InterviewRepository;
 class InterviewSessionCoordinator;
 class InterviewSharedPreferencesRepository;
@@ -215,6 +216,9 @@ public:
     using EdgeLatencyProbeFactory = std::function<std::shared_ptr<InterviewEdgeLatencyProbe>()>;
     void setEdgeLatencyProbeFactory(EdgeLatencyProbeFactory factory) { m_edgeLatencyProbeFactory = std::move(factory); }
     static QUrl defaultMainServerPingUrl();
+    static QUrl mainServerPingUrl(const ApiOrigin &origin);
+    // The service the app actually talks to, when it is not the build's.
+    void setMainServerPingUrl(QUrl url) { m_mainServerPingUrl = std::move(url); }
 
     bool canStartWithInterviewLanguages() const;
     bool isSelectedInterviewEdgeNodeAvailable() const;

@@ -39,9 +39,10 @@ std::optional<QUrl> pingAddress(const QString &text)
 
 } // namespace
 
-QUrl CopilotViewModel::defaultMainServerPingUrl()
+QUrl CopilotViewModel::defaultMainServerPingUrl() { return mainServerPingUrl(ApiOrigin::fromBuildSettings()); }
+
+QUrl CopilotViewModel::mainServerPingUrl(const ApiOrigin &origin)
 {
-    const ApiOrigin origin = ApiOrigin::fromBuildSettings();
     QUrl url;
     url.setScheme(origin.scheme);
     url.setHost(origin.host);

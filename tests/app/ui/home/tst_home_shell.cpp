@@ -1,6 +1,7 @@
 #include "ui/app_scene.h"
 
 #include "data/repositories/user/user_repository.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
 
 // The navigation shell as a signed-in user meets it, against the local stand-in of the
 // service: which frame shows at which width, which entry is selected where, the footer.
@@ -57,6 +58,22 @@ private slots:
         QTest::newRow("1280") << 1280 << true;
         QTest::newRow("600") << 600 << false;
     }
+    // The home's copilot reaches the service for its region latencies (without a probe
+    // every region read as unreachable).
+    void homeCopilotMeasuresLatencies()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        QQuickItem *page = app.item(QStringLiteral("interviewHomeScreen"));
+        QVERIFY(page);
+        auto *model = qobject_cast<InterviewHomeScreenModel *>(page->property("viewModel").value<QObject *>());
+        QVERIFY(model && model->copilot());
+        testsupport::awaitTask(model->copilot()->measureInterviewEdgeLatencies());
+        const InterviewEdgeLatency main = model->copilot()->mainServerLatency();
+        QVERIFY(main.phase == InterviewEdgeLatencyPhase::measured);
+        QVERIFY2(main.milliseconds.has_value(), "the service was not reached");
+    }
+
     void frameFollowsTheWidth()
     {
         QFETCH(int, width);
