@@ -274,43 +274,33 @@ QCoro::Task<bool> HomeInterviewStartFlow::ensureDesktopCapturePermissions()
 
 QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::showDesktopSoundCheck(bool forStart)
 {
-    QPointer<HomeInterviewStartFlow> self = this;
-    QPointer<HomeInterviewController> controller = m_controller;
-    if (!controller)
-        co_return SoundCheckOutcome::dismissed;
-    controller->track(QStringLiteral("sound_check_shown"), {{QStringLiteral("for_start"), forStart}});
-    const std::optional<SoundCheckOutcome> shown = co_await m_screen->showDesktopSoundCheck(forStart);
-    QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
-    if (copilot)
-        co_await copilot->stopNativeAudioCheck();
-    if (!self)
-        co_return shown.value_or(SoundCheckOutcome::dismissed);
-    const SoundCheckOutcome outcome = co_await finishSoundCheck(forStart, shown);
+    const SoundCheckOutcome outcome = co_await runSoundCheck(forStart, false);
     co_return outcome;
 }
 
 QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::showPhoneSoundCheck(bool forStart)
 {
+    const SoundCheckOutcome outcome = co_await runSoundCheck(forStart, true);
+    co_return outcome;
+}
+
+// A check dismissed during a start leaves the mode unchecked, so the next start shows it again.
+QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::runSoundCheck(bool forStart, bool phone)
+{
     QPointer<HomeInterviewStartFlow> self = this;
     QPointer<HomeInterviewController> controller = m_controller;
     if (!controller)
         co_return SoundCheckOutcome::dismissed;
     controller->track(QStringLiteral("sound_check_shown"), {{QStringLiteral("for_start"), forStart}});
-    // The page stops its own probe before it reports.
-    const std::optional<SoundCheckOutcome> shown = co_await m_screen->showPhoneSoundCheck(forStart);
-    if (!self)
-        co_return shown.value_or(SoundCheckOutcome::dismissed);
-    const SoundCheckOutcome outcome = co_await finishSoundCheck(forStart, shown);
-    co_return outcome;
-}
-
-// A check dismissed during a start leaves the mode unchecked, so the next start shows it again.
-QCoro::Task<SoundCheckOutcome> HomeInterviewStartFlow::finishSoundCheck(bool forStart,
-                                                                      std::optional<SoundCheckOutcome> shown)
-{
-    QPointer<HomeInterviewController> controller = m_controller;
+    // The phone's page stops its own probe before it answers; the host's check is stopped here.
+    QCoro::Task<std::optional<SoundCheckOutcome>> showing =
+        phone ? m_screen->showPhoneSoundCheck(forStart) : m_screen->showDesktopSoundCheck(forStart);
+    const std::optional<SoundCheckOutcome> shown = co_await showing;
+    QPointer<HomeCopilotSession> copilot = controller ? controller->copilot() : nullptr;
+    if (!phone && copilot)
+        co_await copilot->stopNativeAudioCheck();
     const SoundCheckOutcome outcome = shown.value_or(SoundCheckOutcome::dismissed);
-    if (!controller)
+    if (!self || !controller)
         co_return outcome;
     if (!(outcome == SoundCheckOutcome::dismissed && forStart))
         co_await controller->markSoundChecked();

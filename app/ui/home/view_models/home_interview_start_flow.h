@@ -94,7 +94,7 @@ private:
     QCoro::Task<> afterSession();
     QCoro::Task<> onServerInsufficientPoints();
     QCoro::Task<bool> ensureMobileMicrophone();
-    QCoro::Task<SoundCheckOutcome> finishSoundCheck(bool forStart, std::optional<SoundCheckOutcome> shown);
+    QCoro::Task<SoundCheckOutcome> runSoundCheck(bool forStart, bool phone);
     QCoro::Task<ComputerStartResult> runComputerStart(QString host, int port);
 
     QPointer<HomeInterviewController> m_controller;
