@@ -2157,29 +2157,6 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>LoginCodeViewModel</name>
-    <message>
-        <source>Email or verification code is incorrect</source>
-        <translation>邮箱或验证码错误</translation>
-    </message>
-    <message>
-        <source>Failed to prove you are human</source>
-        <translation>验证失败</translation>
-    </message>
-    <message>
-        <source>Failed to send email verification code</source>
-        <translation>发送邮箱验证码失败</translation>
-    </message>
-    <message>
-        <source>Failed to send verification code</source>
-        <translation>发送短信验证码失败</translation>
-    </message>
-    <message>
-        <source>Login failed</source>
-        <translation>登录失败</translation>
-    </message>
-</context>
-<context>
     <name>LoginModeSwitch</name>
     <message>
         <source>Email code</source>
@@ -2288,28 +2265,8 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>LoginViewModel</name>
     <message>
-        <source>Email or verification code is incorrect</source>
-        <translation>邮箱或验证码错误</translation>
-    </message>
-    <message>
-        <source>Failed to prove you are human</source>
-        <translation>验证失败</translation>
-    </message>
-    <message>
-        <source>Failed to send email verification code</source>
-        <translation>发送邮箱验证码失败</translation>
-    </message>
-    <message>
-        <source>Failed to send verification code</source>
-        <translation>发送短信验证码失败</translation>
-    </message>
-    <message>
         <source>Log in with an SMS code, then reset your password in Account &amp; security.</source>
         <translation>先通过短信验证码登录，再到账号与安全重设密码。</translation>
-    </message>
-    <message>
-        <source>Login failed</source>
-        <translation>登录失败</translation>
     </message>
     <message>
         <source>Phone number or password is incorrect. You can use an SMS code.</source>
@@ -3655,6 +3612,29 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Purchase</source>
         <translation>购买</translation>
+    </message>
+</context>
+<context>
+    <name>SignInCodeSteps</name>
+    <message>
+        <source>Email or verification code is incorrect</source>
+        <translation>邮箱或验证码错误</translation>
+    </message>
+    <message>
+        <source>Failed to prove you are human</source>
+        <translation>验证失败</translation>
+    </message>
+    <message>
+        <source>Failed to send email verification code</source>
+        <translation>发送邮箱验证码失败</translation>
+    </message>
+    <message>
+        <source>Failed to send verification code</source>
+        <translation>发送短信验证码失败</translation>
+    </message>
+    <message>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
     </message>
 </context>
 <context>

@@ -33,9 +33,9 @@ qsizetype closingFenceStart(QStringView text, qsizetype floor)
 using Text = ResumeImportPreviewParser;
 
 // Up to `limit` entries built by `make` from the list's objects in order, skipping those
-// with nothing in them; the rest of the list is not looked at.
-template <typename Item, typename Make, typename HasContent>
-QList<Item> entries(const PartialJsonValue *list, Make make, HasContent hasContent, int limit = Text::kMaxEntries)
+// with nothing in them (every field empty); the rest of the list is not looked at.
+template <typename Item, typename Make>
+QList<Item> entries(const PartialJsonValue *list, Make make, int limit = Text::kMaxEntries)
 {
     QList<Item> out;
     if (!list || !list->isArray())
@@ -44,7 +44,7 @@ QList<Item> entries(const PartialJsonValue *list, Make make, HasContent hasConte
         if (!element->isObject())
             continue;
         Item item = make(element);
-        if (!hasContent(item))
+        if (item == Item{})
             continue;
         out.append(std::move(item));
         if (out.size() == limit)
@@ -205,22 +205,19 @@ std::optional<Resume> ResumeImportPreviewParser::fromRoot(const PartialJsonValue
         [&](const PartialJsonValue *o) {
             return ResumeExperienceItem{field(o, company), field(o, position), field(o, duration), field(o, location),
                                         field(o, description, kDescriptionLength)};
-        },
-        [](const ResumeExperienceItem &e) { return e != ResumeExperienceItem{}; });
+        });
     const QList<ResumeEducationItem> education = entries<ResumeEducationItem>(
         root->member(QStringLiteral("education")),
         [&](const PartialJsonValue *o) {
             return ResumeEducationItem{field(o, institution), field(o, location), field(o, degreeProgram),
                                        field(o, duration), field(o, description, kDescriptionLength)};
-        },
-        [](const ResumeEducationItem &e) { return e != ResumeEducationItem{}; });
+        });
     const QList<ResumeProjectItem> projects = entries<ResumeProjectItem>(
         root->member(QStringLiteral("projects")),
         [&](const PartialJsonValue *o) {
             return ResumeProjectItem{field(o, name), field(o, description, kDescriptionLength), field(o, duration),
                                      field(o, role), field(o, location)};
-        },
-        [](const ResumeProjectItem &p) { return p != ResumeProjectItem{}; });
+        });
 
     QList<ResumeCustomSectionItem> custom;
     if (const QString summary = text(root->member(QStringLiteral("summary")), kDescriptionLength); !summary.isEmpty())
@@ -243,8 +240,7 @@ std::optional<Resume> ResumeImportPreviewParser::fromRoot(const PartialJsonValue
         [&](const PartialJsonValue *o) {
             return ResumeCustomSectionItem{field(o, QStringLiteral("section_title")),
                                            field(o, QStringLiteral("section_content"), kDescriptionLength)};
-        },
-        [](const ResumeCustomSectionItem &s) { return !s.sectionTitle.isEmpty() || !s.sectionContent.isEmpty(); }));
+        }));
 
     if (info == ResumePersonalInfo{} && experience.isEmpty() && education.isEmpty() && projects.isEmpty()
         && custom.isEmpty())

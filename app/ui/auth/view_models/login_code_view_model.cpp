@@ -3,9 +3,9 @@
 #include "clock.h"
 #include "ui/core/utils/resend_countdown.h"
 #include "ui/auth/view_models/captcha_view_model.h"
+#include "ui/auth/view_models/sign_in_code_steps.h"
 #include "ui/auth/view_models/sign_in_rules.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
-#include "ui/core/notifications/notification_manager.h"
 #include "utils/detach.h"
 
 LoginCodeViewModel::LoginCodeViewModel(SmsLoginViewModel *sms, QString phone, QString email,
@@ -83,24 +83,11 @@ QCoro::Task<> LoginCodeViewModel::_handleLogin()
     if (!validateSmsCode(m_code) || !m_sms || loginRunning())
         co_return;
     QPointer<LoginCodeViewModel> self = this;
-    const bool email = emailMode();
-    const QString code = m_code;
-    // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
-    // co_await expression twice.
-    const SmsLoginViewModel::Credentials credentials{email ? m_email : m_phone, code};
-    if (email)
-        co_await m_sms->emailLogin()->execute(credentials);
-    else
-        co_await m_sms->smsLogin()->execute(credentials);
-    if (!self || !m_sms)
-        co_return;
-    if (signInCommand()->failed()) {
-        // The code stays in the boxes to be corrected.
-        if (m_notifications)
-            m_notifications->showErrorToast(email ? tr("Email or verification code is incorrect") : tr("Login failed"));
-        co_return;
-    }
-    emit goRequested(m_passwordResetAfterSms ? QStringLiteral("/settings/account-security") : QStringLiteral("/"));
+    const SignInCodeSteps::Caller caller{this, m_sms, m_notifications};
+    auto signingIn = SignInCodeSteps::signIn(caller, identifier(), m_code, emailMode());
+    const bool signedIn = co_await signingIn;
+    if (self && signedIn)
+        emit goRequested(SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms));
 }
 
 void LoginCodeViewModel::resend()
@@ -113,28 +100,11 @@ QCoro::Task<> LoginCodeViewModel::_handleResendCode()
     if (!resendEnabled())
         co_return;
     QPointer<LoginCodeViewModel> self = this;
-    std::function<void()> onFailure = [self]() {
-        if (self && self->m_notifications)
-            self->m_notifications->showErrorToast(tr("Failed to prove you are human"));
-    };
-    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
-    if (!self || !captcha || !m_sms)
+    const SignInCodeSteps::Caller caller{this, m_sms, m_notifications};
+    auto requesting = SignInCodeSteps::requestCode(caller, m_captcha, identifier(), emailMode());
+    const bool sent = co_await requesting;
+    if (!self || !sent)
         co_return;
-    const bool email = emailMode();
-    const SmsLoginViewModel::CodeRequest request{email ? m_email : m_phone, *captcha};
-    if (email)
-        co_await m_sms->requestEmailVerificationCode()->execute(request);
-    else
-        co_await m_sms->requestSmsVerificationCode()->execute(request);
-    if (!self || !m_sms)
-        co_return;
-    if (codeRequestCommand()->failed()) {
-        if (m_notifications)
-            m_notifications->showErrorToast(email ? tr("Failed to send email verification code")
-                                                  : tr("Failed to send verification code"));
-        co_return;
-    }
     m_countdown->restart(kResendSeconds); // the typed code stays
     emit changed();
 }
-

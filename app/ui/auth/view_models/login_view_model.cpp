@@ -5,6 +5,7 @@
 #include "data/repositories/auth/country_code_repository.h"
 #include "ui/auth/view_models/captcha_view_model.h"
 #include "ui/auth/view_models/country_code_view_model.h"
+#include "ui/auth/view_models/sign_in_code_steps.h"
 #include "ui/auth/view_models/sign_in_rules.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -178,35 +179,12 @@ void LoginViewModel::selectLoginMode(Mode mode, bool resetting)
             tr("Log in with an SMS code, then reset your password in Account & security."));
 }
 
-void LoginViewModel::failedToProveHuman()
-{
-    if (m_services.notifications)
-        m_services.notifications->showErrorToast(tr("Failed to prove you are human"));
-}
-
 QCoro::Task<bool> LoginViewModel::_requestCode(QString target, bool email)
 {
-    QPointer<LoginViewModel> self = this;
-    // Arguments of an awaited call are built beforehand: g++ 12 may destroy temporaries of a
-    // co_await expression twice.
-    std::function<void()> onFailure = [self]() {
-        if (self)
-            self->failedToProveHuman();
-    };
-    const std::optional<CaptchaRequest> captcha = co_await m_captcha->request(onFailure);
-    if (!self || !captcha)
-        co_return false;
-    auto *command = email ? m_sms->requestEmailVerificationCode() : m_sms->requestSmsVerificationCode();
-    SmsLoginViewModel::CodeRequest request{target, *captcha};
-    co_await command->execute(request);
-    if (!self)
-        co_return false;
-    if (!command->failed())
-        co_return true;
-    if (m_services.notifications)
-        m_services.notifications->showErrorToast(email ? tr("Failed to send email verification code")
-                                                       : tr("Failed to send verification code"));
-    co_return false;
+    const SignInCodeSteps::Caller caller{this, m_sms, m_services.notifications};
+    auto requesting = SignInCodeSteps::requestCode(caller, m_captcha, std::move(target), email);
+    const bool sent = co_await requesting;
+    co_return sent;
 }
 
 void LoginViewModel::submitPhone()
@@ -332,22 +310,15 @@ QCoro::Task<> LoginViewModel::_submitExpandedCode()
     const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
     if (target.isEmpty())
         co_return;
-    auto *command = email ? m_sms->emailLogin() : m_sms->smsLogin();
     // A press while the sign-in runs does nothing (its outcome belongs to the running one).
-    if (command->running())
+    if (codeLoginRunning())
         co_return;
     QPointer<LoginViewModel> self = this;
-    SmsLoginViewModel::Credentials credentials{target, code};
-    co_await command->execute(credentials);
-    if (!self)
-        co_return;
-    if (command->failed()) {
-        if (m_services.notifications)
-            m_services.notifications->showErrorToast(email ? tr("Email or verification code is incorrect")
-                                                           : tr("Login failed"));
-        co_return;
-    }
-    emit goRequested(m_passwordResetAfterSms ? QStringLiteral("/settings/account-security") : QStringLiteral("/"));
+    const SignInCodeSteps::Caller caller{this, m_sms, m_services.notifications};
+    auto signingIn = SignInCodeSteps::signIn(caller, target, code, email);
+    const bool signedIn = co_await signingIn;
+    if (self && signedIn)
+        emit goRequested(SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms));
 }
 
 void LoginViewModel::resendExpandedCode()

@@ -174,7 +174,6 @@ private:
     // Asks the captcha, then a code by e-mail or SMS; false when none was sent.
     QCoro::Task<bool> _requestCode(QString target, bool email);
     void enterCodeStep(const QString &phone, const QString &email);
-    void failedToProveHuman();
 
     SmsLoginViewModel *m_sms;
     CaptchaPrompt *m_captcha;

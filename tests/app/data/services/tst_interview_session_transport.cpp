@@ -1,12 +1,7 @@
-#include "data/repositories/interview/interview_language_catalog_repository.h"
-#include "data/repositories/interview/interview_repository.h"
-#include "data/services/api/interview_api.h"
 #include "data/services/interview_audio_packet.h"
 #include "data/services/interview_session_transport.h"
-#include "data/services/preferences/preferences_store.h"
 #include "interview_routes.h"
-#include "stand_in_api_client.h"
-#include "temp_preferences.h"
+#include "stand_in_interview_repository.h"
 #include "test_environment.h"
 
 #include <QSignalSpy>
@@ -15,15 +10,7 @@ using Frame = InterviewRoutesState::ReceivedFrame;
 
 namespace {
 
-struct Session {
-    LocalServiceFixture fixture;
-    StandInApiClient api{fixture};
-    InterviewApiImpl interviewApi{api.client.get()};
-    TemporaryPreferences prefs;
-    InterviewRepositoryImpl repository{
-        &interviewApi, std::make_unique<InterviewLanguageCatalogRepository>(
-                           &interviewApi, api.client->origin().text(),
-                           std::make_shared<PreferencesStore>(prefs.filePath()))};
+struct Session : StandInInterviewRepository {
     InterviewRoutesState &state = interviewRoutesState(fixture.service());
 
     std::unique_ptr<InterviewSessionTransport> open()

@@ -1,21 +1,10 @@
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/resume/resume_import_pending_store.h"
-#include "data/repositories/resume/resume_import_repository.h"
-#include "data/repositories/resume/thread_mappers.h"
-#include "data/services/api/interview_api.h"
-#include "data/services/api/resume_import_job_api.h"
-#include "data/services/preferences/preferences_store.h"
-#include "data/services/preferences/secret_store.h"
-#include "data/services/preferences/shared_preferences_service.h"
-#include "fake_clock.h"
-#include "resume_routes.h"
-#include "stand_in_api_client.h"
-#include "temp_preferences.h"
+#include "stand_in_resume_import.h"
 #include "test_environment.h"
 #include "utils/detach.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -62,34 +51,15 @@ public:
     }
 };
 
-QCoro::Task<Result<Thread>> loadThread(InterviewApi *api, QString id)
-{
-    auto call = api->getResume(std::move(id));
-    const auto answer = co_await call;
-    if (answer.isError())
-        co_return Result<Thread>::error(answer.errorPtr());
-    co_return Result<Thread>::ok(threadFromApiModel(answer.value()));
-}
-
-struct Setup {
-    LocalServiceFixture fixture;
-    StandInApiClient api{fixture};
-    ResumeImportJobApiImpl jobApi{api.client.get(), &api.network};
-    ResumeImportRepositoryImpl repository{&jobApi};
-    InterviewApiImpl interviews{api.client.get()};
-    ResumeRoutesState &state = resumeRoutesState(fixture.service());
-    TemporaryPreferences dir;
-    SharedPreferencesService preferences{std::make_shared<PreferencesStore>(dir.filePath()), SecretStore::shared()};
+struct Setup : StandInResumeImport {
     GatedStore store{&preferences};
     FixedScope scopes;
-    FakeClock clock{1'700'000'000'000};
-    QTemporaryDir files;
     int uuids = 0;
 
     std::unique_ptr<ResumeImportCoordinator> coordinator()
     {
         return std::make_unique<ResumeImportCoordinator>(
-            &scopes, [this](QString id) { return loadThread(&interviews, std::move(id)); }, &store, &repository,
+            &scopes, resumeLoader(), &store, &imports,
             &clock, [this] { return QStringLiteral("00000000-0000-4000-8000-%1").arg(++uuids, 12, 10, QLatin1Char('0')); });
     }
 
@@ -140,16 +110,6 @@ struct Setup {
         job->resumeId = resumeId;
         job->version += 1;
         job->updatedAt += 1;
-    }
-
-    qint64 addRecord()
-    {
-        ResumeRoutesState::Record record;
-        record.id = state.nextRecordId++;
-        record.title = QStringLiteral("Imported resume");
-        record.resume = QJsonDocument::fromJson(defaultImportedResumeJson()).object();
-        state.records.prepend(record);
-        return record.id;
     }
 };
 
@@ -367,7 +327,7 @@ void TestResumeImportCoordinator::restartAfterAwaitingCreateWrite()
 
     if (jobExists) {
         const auto created = awaitTask(
-            s.repository.createJob(requestId, record.uploadRef, ResumeImportPaymentPolicy::quotaOnly, std::nullopt));
+            s.imports.createJob(requestId, record.uploadRef, ResumeImportPaymentPolicy::quotaOnly, std::nullopt));
         QVERIFY(created.isOk());
     }
     if (expired)

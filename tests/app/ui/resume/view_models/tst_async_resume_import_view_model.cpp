@@ -1,21 +1,10 @@
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 
 #include "data/repositories/resume/resume_import_pending_store.h"
-#include "data/repositories/resume/resume_import_repository.h"
-#include "data/repositories/resume/thread_mappers.h"
-#include "data/services/api/interview_api.h"
-#include "data/services/api/resume_import_job_api.h"
-#include "data/services/preferences/preferences_store.h"
-#include "data/services/preferences/secret_store.h"
-#include "data/services/preferences/shared_preferences_service.h"
-#include "fake_clock.h"
-#include "resume_routes.h"
-#include "stand_in_api_client.h"
-#include "temp_preferences.h"
+#include "stand_in_resume_import.h"
 #include "test_environment.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -28,29 +17,10 @@ public:
     }
 };
 
-QCoro::Task<Result<Thread>> loadThread(InterviewApi *api, QString id)
-{
-    auto call = api->getResume(std::move(id));
-    const auto answer = co_await call;
-    if (answer.isError())
-        co_return Result<Thread>::error(answer.errorPtr());
-    co_return Result<Thread>::ok(threadFromApiModel(answer.value()));
-}
-
 // The app-wide coordinator against the stand-in, with the clock in the test's hand.
-struct Setup {
-    LocalServiceFixture fixture;
-    StandInApiClient api{fixture};
-    ResumeImportJobApiImpl jobApi{api.client.get(), &api.network};
-    ResumeImportRepositoryImpl repository{&jobApi};
-    InterviewApiImpl interviews{api.client.get()};
-    ResumeRoutesState &state = resumeRoutesState(fixture.service());
-    TemporaryPreferences dir;
-    SharedPreferencesService preferences{std::make_shared<PreferencesStore>(dir.filePath()), SecretStore::shared()};
+struct Setup : StandInResumeImport {
     SharedPreferencesResumeImportPendingStore store{&preferences};
     FixedScope scopes;
-    FakeClock clock{1'700'000'000'000};
-    QTemporaryDir files;
     std::unique_ptr<ResumeImportCoordinator> coordinator;
 
     Setup()
@@ -58,8 +28,7 @@ struct Setup {
         state.pollAfterMs = 600'000; // the test moves jobs on by hand
         state.streamScript = {ResumeRoutesState::kStreamSilent, ResumeRoutesState::kStreamSilent};
         coordinator = std::make_unique<ResumeImportCoordinator>(
-            &scopes, [this](QString id) { return loadThread(&interviews, std::move(id)); }, &store, &repository,
-            &clock);
+            &scopes, resumeLoader(), &store, &imports, &clock);
         testsupport::awaitTask(coordinator->onAuthenticationChanged(true));
     }
 
@@ -82,16 +51,6 @@ struct Setup {
         // The coordinator polls at least every 30 s; the poll's own time limit must not pass
         // within the same step.
         clock.advance(30'000);
-    }
-
-    qint64 addRecord()
-    {
-        ResumeRoutesState::Record record;
-        record.id = state.nextRecordId++;
-        record.title = QStringLiteral("Imported resume");
-        record.resume = QJsonDocument::fromJson(defaultImportedResumeJson()).object();
-        state.records.prepend(record);
-        return record.id;
     }
 
     std::unique_ptr<AsyncResumeImportViewModel> screen(const QString &requestId)
