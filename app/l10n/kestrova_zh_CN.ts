@@ -2886,6 +2886,57 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>PhoneSoundCheckPage</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Try the sound first</source>
+        <translation>先试一下声音</translation>
+    </message>
+    <message>
+        <source>First time in automatic mode: make sure the phone hears the interviewer clearly.</source>
+        <translation>第一次用自动模式，先确认手机能听清面试官。</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>The microphone did not open. Please allow Kestrova to use the microphone in the system settings.</source>
+        <translation>麦克风没打开。请在系统设置里允许Kestrova使用麦克风。</translation>
+    </message>
+    <message>
+        <source>Put the phone next to the interview device, close to its speaker</source>
+        <translation>手机放在面试那台设备旁边，离喇叭近一点</translation>
+    </message>
+    <message>
+        <source>Have the other side say something, or play any video on that device</source>
+        <translation>让对方说句话，或在那台设备上随便放一段视频</translation>
+    </message>
+    <message>
+        <source>That device must play aloud, without headphones</source>
+        <translation>那台设备要外放，别戴耳机</translation>
+    </message>
+    <message>
+        <source>This will not show again in automatic mode; to test again, tap Check sound under Adjust.</source>
+        <translation>以后用自动模式不再出现；想再测，在「调整」里点检查声音。</translation>
+    </message>
+    <message>
+        <source>Start interview</source>
+        <translation>开始面试</translation>
+    </message>
+    <message>
+        <source>Skip the check</source>
+        <translation>跳过检测</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderScreen</name>
     <message>
         <source>Sign in</source>
@@ -3699,7 +3750,7 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>SourceCard</name>
+    <name>SoundHeardState</name>
     <message>
         <source>Heard</source>
         <translation>已听到</translation>

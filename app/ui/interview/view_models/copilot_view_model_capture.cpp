@@ -4,12 +4,10 @@
 #include "ui/interview/view_models/copilot_view_model.h"
 
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "platform/audio/audio_level.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/audio/mac_desktop_audio_source.h"
 #include "utils/detach.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -48,13 +46,7 @@ QString CopilotViewModel::nativeCaptureUnavailableText() { return QStringLiteral
 
 bool CopilotViewModel::isNativeAudioHeard(double rms, double peak) { return rms > 0.002 || peak > 0.01; }
 
-double CopilotViewModel::nativeAudioVisualLevel(double rms, double peak)
-{
-    const double r = std::clamp(rms, 0.0, 1.0);
-    const double p = std::clamp(peak, 0.0, 1.0);
-    const double v = std::clamp(std::max(14.0 * r, 4.0 * p), 0.0, 1.0);
-    return std::pow(v, 0.55);
-}
+double CopilotViewModel::nativeAudioVisualLevel(double rms, double peak) { return micVisualLevel(peak, rms); }
 
 DesktopAudioCaptureSources CopilotViewModel::nativeAudioCaptureSources() const
 {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // One sound source of the sound check: heard or waiting, its live level and a hint.
@@ -30,21 +29,11 @@ Rectangle {
                 AppIcon { width: 20; height: 20; name: root.iconName; color: AppTheme.accent }
                 Text { text: root.title; font: AppTheme.font(15, 600); color: AppTheme.ink }
             }
-            Row {
-                objectName: "sourceHeard"
+            SoundHeardState {
                 anchors.right: parent.right
-                visible: root.heard
-                spacing: 4
-                AppIcon { width: 18; height: 18; name: "check_circle"; color: "#2e9d5b" }
-                Text { text: qsTr("Heard"); font: AppTheme.font(13, 600); color: "#2e9d5b" }
-            }
-            Row {
-                objectName: "sourceWaiting"
-                anchors.right: parent.right
-                visible: !root.heard
-                spacing: 6
-                BusyIndicator { width: 16; height: 16; running: root.running && !root.heard }
-                Text { text: qsTr("Waiting for sound"); font: AppTheme.font(13); color: AppTheme.mutedText }
+                anchors.verticalCenter: parent.verticalCenter
+                heard: root.heard
+                running: root.running
             }
         }
         ScrollingLevelMeter {
