@@ -48,6 +48,7 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
       m_clock(parts.clock ? parts.clock : Clock::system())
 {
     m_pairing = parts.pairing;
+    m_microphoneRecorders = std::move(parts.microphoneRecorders);
     m_home->setParent(this);
     m_controller->setParent(this);
     m_questions->setParent(this);
@@ -312,8 +313,12 @@ QCoro::Task<std::optional<SoundCheckOutcome>> InterviewHomeScreenModel::showPhon
     m_soundCheckOutcome.reset();
     m_soundCheckClosed = Completion::create();
     const std::shared_ptr<Completion> closed = m_soundCheckClosed;
-    emit phoneSoundCheckRequested(forStart);
+    // The check lives exactly as long as its page: the page reports, then both go.
+    QPointer<PhoneSoundCheck> check = new PhoneSoundCheck(m_microphoneRecorders, forStart, this);
+    emit phoneSoundCheckRequested(check);
     co_await *closed;
+    if (check)
+        check->deleteLater();
     co_return m_soundCheckOutcome;
 }
 

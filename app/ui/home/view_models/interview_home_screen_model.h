@@ -5,6 +5,7 @@
 #include "ui/home/view_models/home_interview_start_flow.h"
 #include "ui/home/view_models/interview_home_view_model.h"
 #include "ui/home/view_models/likely_questions_view_model.h"
+#include "ui/home/view_models/phone_sound_check.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 
 #include <QObject>
@@ -60,6 +61,7 @@ public:
         JdAnalysisRepository *jdAnalyses = nullptr;   // optional: the job picker's source
         Clock *clock = nullptr;                       // the system clock when absent
         PcPairingScreens *pairing = nullptr;          // phones only; outlives the page
+        MicrophoneAudioRecorderFactory microphoneRecorders; // the phone's sound check; the platform's when empty
     };
 
     static constexpr qint64 kRatingDelayMs = 1'000;
@@ -126,7 +128,9 @@ public:
 signals:
     void permissionGuideRequested();
     void soundCheckRequested(bool forStart);
-    void phoneSoundCheckRequested(bool forStart);
+    // The page opens over the check and answers through finishSoundCheck; the check goes
+    // once answered.
+    void phoneSoundCheckRequested(PhoneSoundCheck *check);
     void microphoneSettingsRequested();
     void languagePickerRequested();
     void ratingPromptRequested();
@@ -148,6 +152,7 @@ private:
     HomeInterviewStartFlow *m_flow;
     QPointer<AppRouter> m_router;
     PcPairingScreens *m_pairing = nullptr;
+    MicrophoneAudioRecorderFactory m_microphoneRecorders;
 
     std::shared_ptr<Completion> m_guideClosed;
     bool m_guideContinued = false;

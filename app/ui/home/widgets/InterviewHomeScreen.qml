@@ -48,6 +48,19 @@ Rectangle {
         }
         function onRatingPromptRequested() { ratingDialogs.open() }
         function onMicrophoneSettingsRequested() { microphoneSettings.open() }
+        function onPhoneSoundCheckRequested(check: PhoneSoundCheck) {
+            const page = phoneSoundCheckComponent.createObject(root, { check: check }) as PhoneSoundCheckPage
+            if (!page) {
+                root.viewModel.finishSoundCheck(-1)
+                return
+            }
+            // The page goes before its check, which the answer releases.
+            page.finished.connect(outcome => {
+                page.destroy()
+                root.viewModel.finishSoundCheck(outcome)
+            })
+            page.open()
+        }
     }
 
     Flickable {
@@ -276,6 +289,11 @@ Rectangle {
         presenter: root.presenter
         advanced: root.presenter.advanced
         onAnswered: outcome => root.viewModel.finishSoundCheck(outcome)
+    }
+
+    Component {
+        id: phoneSoundCheckComponent
+        PhoneSoundCheckPage {}
     }
 
     MicrophoneSettingsDialog {

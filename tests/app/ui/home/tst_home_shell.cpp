@@ -2,6 +2,9 @@
 
 #include "data/repositories/user/user_repository.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
+#include "utils/detach.h"
+
+#include <QSignalSpy>
 
 // The navigation shell as a signed-in user meets it, against the local stand-in of the
 // service: which frame shows at which width, which entry is selected where, the footer.
@@ -72,6 +75,32 @@ private slots:
         const InterviewEdgeLatency main = model->copilot()->mainServerLatency();
         QVERIFY(main.phase == InterviewEdgeLatencyPhase::measured);
         QVERIFY2(main.milliseconds.has_value(), "the service was not reached");
+    }
+
+    // The phone's sound check opens over the home as its own page; closing it answers the
+    // flow with a dismissal and takes the page and its check away.
+    void phoneSoundCheckPageAnswersTheFlow()
+    {
+        AppScene app(QSize(400, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        QQuickItem *page = app.item(QStringLiteral("interviewHomeScreen"));
+        QVERIFY(page);
+        auto *model = qobject_cast<InterviewHomeScreenModel *>(page->property("viewModel").value<QObject *>());
+        QVERIFY(model);
+        QSignalSpy requested(model, &InterviewHomeScreenModel::phoneSoundCheckRequested);
+        std::optional<std::optional<SoundCheckOutcome>> answer;
+        detach([](InterviewHomeScreenModel *m, auto *out) -> QCoro::Task<> {
+            *out = co_await m->showPhoneSoundCheck(false);
+        }(model, &answer), model, "test sound check");
+        QCOMPARE(requested.count(), 1);
+        QPointer<QObject> check = requested.first().first().value<PhoneSoundCheck *>();
+        QVERIFY(check);
+        QTRY_VERIFY(app.item(QStringLiteral("phoneSoundCheckClose")));
+        QVERIFY(app.clickNamed(QStringLiteral("phoneSoundCheckClose")));
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(answer->value_or(SoundCheckOutcome::start), SoundCheckOutcome::dismissed);
+        QTRY_VERIFY(!check);
+        QTRY_VERIFY(!app.item(QStringLiteral("phoneSoundCheckClose")));
     }
 
     void frameFollowsTheWidth()
