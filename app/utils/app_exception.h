@@ -110,3 +110,19 @@ public:
     QString message;
     QString details;
 };
+
+// A caught failure as it travels on: an AppException as it is, anything else as Wrapper
+// with its message (or with unknown when it carries none).
+template <typename Wrapper>
+std::shared_ptr<const AppException> shareFailure(const std::exception_ptr &failure, const QString &unknown)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &e) {
+        return e.share();
+    } catch (const std::exception &e) {
+        return Wrapper(QString::fromUtf8(e.what())).share();
+    } catch (...) {
+        return Wrapper(unknown).share();
+    }
+}

@@ -32,15 +32,7 @@ const QString kDisposedMessage = QStringLiteral("Microphone audio source is disp
 
 AppExceptionPtr toAppError(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &e) {
-        return e.share();
-    } catch (const std::exception &e) {
-        return MicrophoneCaptureStateError(QString::fromUtf8(e.what())).share();
-    } catch (...) {
-        return MicrophoneCaptureStateError(QStringLiteral("Unknown microphone failure")).share();
-    }
+    return shareFailure<MicrophoneCaptureStateError>(failure, QStringLiteral("Unknown microphone failure"));
 }
 
 // A repeating timer on the source's clock, ticking into one of its slots.

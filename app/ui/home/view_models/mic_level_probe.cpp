@@ -16,15 +16,7 @@ namespace {
 
 AppExceptionPtr toAppError(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &e) {
-        return e.share();
-    } catch (const std::exception &e) {
-        return MicrophoneRecorderException(QString::fromUtf8(e.what())).share();
-    } catch (...) {
-        return MicrophoneRecorderException(QStringLiteral("Unknown microphone failure")).share();
-    }
+    return shareFailure<MicrophoneRecorderException>(failure, QStringLiteral("Unknown microphone failure"));
 }
 
 // Holds what it needs by itself, so it finishes after the probe has gone.

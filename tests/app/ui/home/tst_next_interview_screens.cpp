@@ -1,4 +1,5 @@
 #include "home_fakes.h"
+#include "quick_item_search.h"
 
 #include "../interview/view_models/copilot_fixture.h"
 #include "data/repositories/rating/user_rating_repository.h"
@@ -23,22 +24,10 @@
 using namespace homefakes;
 
 
+using testsupport::findItem;
+using testsupport::shows;
+
 namespace {
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool shows(QQuickItem *item) { return item && item->isVisible(); }
 
 // A home controller over fakes (mode, surface, balance) for the card and sheet.
 struct Home {

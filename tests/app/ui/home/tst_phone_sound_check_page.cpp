@@ -1,4 +1,5 @@
 #include "fake_microphone_recorder.h"
+#include "quick_item_search.h"
 
 #include "kestrova_qml_module.h"
 #include "ui/home/view_models/home_interview_start_flow.h"
@@ -16,22 +17,10 @@
 
 using Step = FakeMicrophoneRecorder::Step;
 
+using testsupport::findItem;
+using testsupport::shows;
+
 namespace {
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool shows(QQuickItem *item) { return item && item->isVisible(); }
 
 // The page over a check on fake recorders, opened in a window.
 struct Page {

@@ -1,4 +1,5 @@
 #include "../view_models/copilot_fixture.h"
+#include "quick_item_search.h"
 
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/services/interview_edge_latency_probe.h"
@@ -15,6 +16,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTranslator>
+
+using testsupport::findItem;
+using testsupport::shows;
 
 namespace {
 
@@ -66,16 +70,6 @@ public:
     }
     void close() override {}
 };
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 } // namespace
 
