@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +30,24 @@ struct InterviewHotword {
     QString text;
     bool operator==(const InterviewHotword &) const = default;
 };
+
+// Trimmed, non-empty, the first spelling of each term by lower-case comparison.
+inline QStringList normalizeHotwordTerms(const QStringList &texts)
+{
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString &text : texts) {
+        const QString term = text.trimmed();
+        if (term.isEmpty())
+            continue;
+        const QString folded = term.toLower();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        kept << term;
+    }
+    return kept;
+}
 
 struct InterviewHotwordGeneration {
     QList<InterviewHotword> items;

@@ -217,19 +217,7 @@ void CopilotViewModel::setTranslateToCode(std::optional<QString> code)
 
 QStringList CopilotViewModel::normalizeHotwordTexts(const QStringList &texts)
 {
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString &text : texts) {
-        const QString term = text.trimmed();
-        if (term.isEmpty())
-            continue;
-        const QString folded = term.toLower();
-        if (seen.contains(folded))
-            continue;
-        seen.insert(folded);
-        kept << term;
-    }
-    return kept;
+    return normalizeHotwordTerms(texts);
 }
 
 QCoro::Task<Result<QList<InterviewHotword>>> CopilotViewModel::reloadInterviewHotwords()

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -10,28 +9,9 @@ namespace interview_pickers {
 
 namespace {
 
-
 int codePoints(const QString &text)
 {
     return int(text.toUcs4().size());
-}
-
-// Trimmed, non-empty, first spelling of each term by lower-case comparison.
-QStringList normalized(const QStringList &pieces)
-{
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString &piece : pieces) {
-        const QString term = piece.trimmed();
-        if (term.isEmpty())
-            continue;
-        const QString folded = term.toLower();
-        if (seen.contains(folded))
-            continue;
-        seen.insert(folded);
-        kept << term;
-    }
-    return kept;
 }
 
 } // namespace
@@ -115,12 +95,12 @@ bool isNodeSelectable(const InterviewEdgeNode &node)
 QStringList parseHotwordDraft(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("[\n,\uFF0C;\uFF1B]+"));
-    return normalized(text.split(separators));
+    return normalizeHotwordTerms(text.split(separators));
 }
 
 QStringList mergeHotwordDraftAndGenerated(const QStringList &draft, const QStringList &generated)
 {
-    return normalized(draft + generated);
+    return normalizeHotwordTerms(draft + generated);
 }
 
 std::optional<QString> validateHotwords(const QStringList &terms)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/repositories/interview/interview_home_prefs_stores.h"
-#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "unused_jd_analysis_repository.h"
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
@@ -303,7 +303,7 @@ public:
 
 // JD analysis and resume analysis for the likely questions.
 // JD attempts by id; an attempt whose gate is closed answers once it opens.
-class FakeJobs : public JdAnalysisRepository {
+class FakeJobs : public UnusedJdAnalysisRepository {
 public:
     std::map<qint64, JdAnalysisAttemptDetail> attempts;
     std::map<qint64, Gate *> gates;
@@ -318,24 +318,6 @@ public:
         if (found == attempts.end())
             co_return Result<JdAnalysisAttemptDetail>::error(NetworkException(QStringLiteral("offline")));
         co_return Result<JdAnalysisAttemptDetail>::ok(found->second);
-    }
-    QCoro::Task<Result<JdAnalysisConfig>> getConfig() override
-    {
-        co_return Result<JdAnalysisConfig>::error(NetworkException(QStringLiteral("unused")));
-    }
-    QCoro::Task<Result<JdAnalysisAttemptList>> listAttempts(qint64) override
-    {
-        co_return Result<JdAnalysisAttemptList>::error(NetworkException(QStringLiteral("unused")));
-    }
-    QCoro::Task<Result<JdAnalysisCreateResult>> createAnalysis(QString, QString, std::optional<QString>,
-                                                               QStringList) override
-    {
-        co_return Result<JdAnalysisCreateResult>::error(NetworkException(QStringLiteral("unused")));
-    }
-    QCoro::Task<Result<QString>> uploadImage(JdAnalysisImageUploadInput,
-                                             std::shared_ptr<JdAnalysisUploadCancellation>) override
-    {
-        co_return Result<QString>::error(NetworkException(QStringLiteral("unused")));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "../view_models/copilot_fixture.h"
 #include "quick_item_search.h"
 
-#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "unused_jd_analysis_repository.h"
 #include "data/services/interview_edge_latency_probe.h"
 #include "kestrova_qml_module.h"
 #include "test_environment.h"
@@ -23,7 +23,7 @@ using testsupport::shows;
 namespace {
 
 // Pages of JD attempts; one page may fail, and every request is counted.
-class PagedJobs : public JdAnalysisRepository {
+class PagedJobs : public UnusedJdAnalysisRepository {
 public:
     qint64 totalPages = 1;
     qint64 failingPage = 0;
@@ -38,24 +38,6 @@ public:
         list.attempts = {{page * 10 + 1, JdAnalysisAttemptStatus::succeeded, QStringLiteral("Job %1").arg(page)},
                          {page * 10 + 2, JdAnalysisAttemptStatus::running, QStringLiteral("Running")}};
         co_return Result<JdAnalysisAttemptList>::ok(list);
-    }
-    QCoro::Task<Result<JdAnalysisConfig>> getConfig() override
-    {
-        co_return Result<JdAnalysisConfig>::error(NetworkException(QStringLiteral("unused")));
-    }
-    QCoro::Task<Result<JdAnalysisAttemptDetail>> getAttempt(qint64) override
-    {
-        co_return Result<JdAnalysisAttemptDetail>::error(NetworkException(QStringLiteral("unused")));
-    }
-    QCoro::Task<Result<JdAnalysisCreateResult>> createAnalysis(QString, QString, std::optional<QString>,
-                                                               QStringList) override
-    {
-        co_return Result<JdAnalysisCreateResult>::error(NetworkException(QStringLiteral("unused")));
-    }
-    QCoro::Task<Result<QString>> uploadImage(JdAnalysisImageUploadInput,
-                                             std::shared_ptr<JdAnalysisUploadCancellation>) override
-    {
-        co_return Result<QString>::error(NetworkException(QStringLiteral("unused")));
     }
 };
 
