@@ -18,9 +18,9 @@ class AppSettingsProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application")
-    Q_PROPERTY(QString locale READ locale NOTIFY changed)
-    Q_PROPERTY(double fontScale READ fontScale NOTIFY changed)
-    Q_PROPERTY(QString currentLocaleName READ getCurrentLocaleName NOTIFY changed)
+    Q_PROPERTY(QString locale READ locale NOTIFY changed FINAL)
+    Q_PROPERTY(double fontScale READ fontScale NOTIFY changed FINAL)
+    Q_PROPERTY(QString currentLocaleName READ getCurrentLocaleName NOTIFY changed FINAL)
 public:
     static constexpr auto kLocaleKey = "app_locale";
     static constexpr auto kFontScaleKey = "app_font_scale";

@@ -25,11 +25,11 @@ class MainApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application")
-    Q_PROPERTY(AppRouter *router READ router CONSTANT)
-    Q_PROPERTY(AppSettingsProvider *settings READ settings CONSTANT)
-    Q_PROPERTY(FlashNotificationManager *notifications READ notifications CONSTANT)
+    Q_PROPERTY(AppRouter *router READ router CONSTANT FINAL)
+    Q_PROPERTY(AppSettingsProvider *settings READ settings CONSTANT FINAL)
+    Q_PROPERTY(FlashNotificationManager *notifications READ notifications CONSTANT FINAL)
     // "zh" or "en": the active interface language.
-    Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged)
+    Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged FINAL)
 public:
     MainApp(ServiceContainer &container, Engine &engine, QObject *parent = nullptr);
     ~MainApp() override;

@@ -36,17 +36,17 @@ class RouteEntry : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router")
-    Q_PROPERTY(QString location READ location CONSTANT)
-    Q_PROPERTY(QString path READ path CONSTANT)
-    Q_PROPERTY(QString screen READ screen CONSTANT)
-    Q_PROPERTY(bool animated READ animated CONSTANT)
-    Q_PROPERTY(bool isShell READ isShell CONSTANT)
-    Q_PROPERTY(QUrl componentUrl READ componentUrl CONSTANT)
-    Q_PROPERTY(QVariantMap arguments READ arguments CONSTANT)
-    Q_PROPERTY(QVariant extra READ extra CONSTANT)
+    Q_PROPERTY(QString location READ location CONSTANT FINAL)
+    Q_PROPERTY(QString path READ path CONSTANT FINAL)
+    Q_PROPERTY(QString screen READ screen CONSTANT FINAL)
+    Q_PROPERTY(bool animated READ animated CONSTANT FINAL)
+    Q_PROPERTY(bool isShell READ isShell CONSTANT FINAL)
+    Q_PROPERTY(QUrl componentUrl READ componentUrl CONSTANT FINAL)
+    Q_PROPERTY(QVariantMap arguments READ arguments CONSTANT FINAL)
+    Q_PROPERTY(QVariant extra READ extra CONSTANT FINAL)
     // Made by the route's factory for this page alone; null when the page takes none.
-    Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
-    Q_PROPERTY(QQmlListProperty<RouteEntry> children READ childList NOTIFY childrenChanged)
+    Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT FINAL)
+    Q_PROPERTY(QQmlListProperty<RouteEntry> children READ childList NOTIFY childrenChanged FINAL)
 public:
     RouteEntry(RoutePage page, bool isShell, QUrl componentUrl, QObject *parent = nullptr);
 
@@ -111,10 +111,10 @@ class AppRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application")
-    Q_PROPERTY(QString location READ location NOTIFY locationChanged)
-    Q_PROPERTY(QQmlListProperty<RouteEntry> stack READ stackList NOTIFY stackChanged)
-    Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString location READ location NOTIFY locationChanged FINAL)
+    Q_PROPERTY(QQmlListProperty<RouteEntry> stack READ stackList NOTIFY stackChanged FINAL)
+    Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
 public:
     static constexpr int kRedirectLimit = 5;
 

@@ -19,12 +19,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcCommands)
 // trigger().
 class CommandBase : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
-    Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool running READ running NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed FINAL)
+    Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed FINAL)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed FINAL)
     // What the screen shows for the last run's failure; empty unless it failed.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
 public:
     // Turns the failure of a run into the text the user sees.
     using ErrorText = std::function<QString(const AppException &error)>;

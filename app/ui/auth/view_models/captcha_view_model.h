@@ -22,7 +22,7 @@ class CaptchaViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the screen that asks for a captcha")
     // The name under which the page finds the app on its web channel.
-    Q_PROPERTY(QString channelObjectName READ channelObjectName CONSTANT)
+    Q_PROPERTY(QString channelObjectName READ channelObjectName CONSTANT FINAL)
 public:
     static constexpr auto kChannelObjectName = "kestrovaCaptcha";
     static constexpr auto kSdkOptionsMarker = "const sdkOptions = {";
@@ -65,7 +65,7 @@ class CaptchaPrompt : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Belongs to a screen's view model")
-    Q_PROPERTY(CaptchaViewModel *current READ current NOTIFY currentChanged)
+    Q_PROPERTY(CaptchaViewModel *current READ current NOTIFY currentChanged FINAL)
 public:
     using LanguageCode = std::function<QString()>;
 

@@ -14,7 +14,7 @@ class CountryCodeViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the login screen's view model")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 public:
     enum Role { DialCodeRole = Qt::UserRole + 1, EnglishNameRole, ChineseNameRole, IsoCodeRole, DisplayNameRole };
 

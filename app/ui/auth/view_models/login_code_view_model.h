@@ -23,15 +23,15 @@ class LoginCodeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the code entry route")
-    Q_PROPERTY(bool emailMode READ emailMode CONSTANT)
+    Q_PROPERTY(bool emailMode READ emailMode CONSTANT FINAL)
     // The full phone number or the address, as the code was sent to it.
-    Q_PROPERTY(QString identifier READ identifier CONSTANT)
-    Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT)
-    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
-    Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY changed)
-    Q_PROPERTY(bool resendEnabled READ resendEnabled NOTIFY changed)
-    Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY changed)
-    Q_PROPERTY(bool loginRunning READ loginRunning NOTIFY changed)
+    Q_PROPERTY(QString identifier READ identifier CONSTANT FINAL)
+    Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT FINAL)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged FINAL)
+    Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY changed FINAL)
+    Q_PROPERTY(bool resendEnabled READ resendEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool loginRunning READ loginRunning NOTIFY changed FINAL)
 public:
     static constexpr int kResendSeconds = 60;
 

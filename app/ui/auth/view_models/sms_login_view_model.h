@@ -18,12 +18,12 @@ class SmsLoginViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the login route")
-    Q_PROPERTY(CommandBase *requestSmsVerificationCode READ requestSmsVerificationCodeCommand CONSTANT)
-    Q_PROPERTY(CommandBase *smsLogin READ smsLoginCommand CONSTANT)
-    Q_PROPERTY(CommandBase *requestEmailVerificationCode READ requestEmailVerificationCodeCommand CONSTANT)
-    Q_PROPERTY(CommandBase *emailLogin READ emailLoginCommand CONSTANT)
-    Q_PROPERTY(CommandBase *passwordLogin READ passwordLoginCommand CONSTANT)
-    Q_PROPERTY(CommandBase *phoneAuthLogin READ phoneAuthLoginCommand CONSTANT)
+    Q_PROPERTY(CommandBase *requestSmsVerificationCode READ requestSmsVerificationCodeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *smsLogin READ smsLoginCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *requestEmailVerificationCode READ requestEmailVerificationCodeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *emailLogin READ emailLoginCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *passwordLogin READ passwordLoginCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *phoneAuthLogin READ phoneAuthLoginCommand CONSTANT FINAL)
 public:
     // (phone number or e-mail address, captcha) and (identifier, code or password).
     using CodeRequest = std::pair<QString, CaptchaRequest>;

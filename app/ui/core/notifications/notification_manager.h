@@ -31,14 +31,14 @@ class TopCard : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the notification manager")
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString message READ message CONSTANT)
-    Q_PROPERTY(QString icon READ icon CONSTANT)
-    Q_PROPERTY(QColor circleColor READ circleColor CONSTANT)
-    Q_PROPERTY(QColor iconColor READ iconColor CONSTANT)
-    Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
-    Q_PROPERTY(bool hasAction READ hasAction CONSTANT)
-    Q_PROPERTY(int seconds READ seconds CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString message READ message CONSTANT FINAL)
+    Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
+    Q_PROPERTY(QColor circleColor READ circleColor CONSTANT FINAL)
+    Q_PROPERTY(QColor iconColor READ iconColor CONSTANT FINAL)
+    Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT FINAL)
+    Q_PROPERTY(bool hasAction READ hasAction CONSTANT FINAL)
+    Q_PROPERTY(int seconds READ seconds CONSTANT FINAL)
 public:
     struct Options {
         QString actionLabel;
@@ -157,8 +157,8 @@ class FlashNotificationManager : public NotificationManager {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the service container")
-    Q_PROPERTY(ToastModel *toasts READ toasts CONSTANT)
-    Q_PROPERTY(TopCard *currentCard READ currentCard NOTIFY currentCardChanged)
+    Q_PROPERTY(ToastModel *toasts READ toasts CONSTANT FINAL)
+    Q_PROPERTY(TopCard *currentCard READ currentCard NOTIFY currentCardChanged FINAL)
 public:
     explicit FlashNotificationManager(Clock *clock, QObject *parent = nullptr);
 

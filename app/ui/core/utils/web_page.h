@@ -20,7 +20,7 @@ class WebEngineSupport : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged FINAL)
 public:
     using QObject::QObject;
 

@@ -10,9 +10,9 @@ class PlaceholderViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table")
     // The route's path: the page's only identity until its screen exists.
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
     // The landing page's stand-in still leads to sign-in.
-    Q_PROPERTY(bool offersSignIn READ offersSignIn CONSTANT)
+    Q_PROPERTY(bool offersSignIn READ offersSignIn CONSTANT FINAL)
 public:
     explicit PlaceholderViewModel(QString title, bool offersSignIn = false, QObject *parent = nullptr)
         : QObject(parent), m_title(std::move(title)), m_offersSignIn(offersSignIn)

@@ -33,13 +33,13 @@ class HomeInterviewController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
-    Q_PROPERTY(int mode READ modeValue NOTIFY changed)
-    Q_PROPERTY(int answerSurface READ answerSurfaceValue NOTIFY changed)
-    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed)
-    Q_PROPERTY(bool hasEnoughPoints READ hasEnoughPoints NOTIFY changed)
-    Q_PROPERTY(int requiredStartPoints READ requiredStartPoints NOTIFY changed)
-    Q_PROPERTY(bool restored READ isRestored NOTIFY changed)
-    Q_PROPERTY(QObject *copilot READ copilotViewModel CONSTANT)
+    Q_PROPERTY(int mode READ modeValue NOTIFY changed FINAL)
+    Q_PROPERTY(int answerSurface READ answerSurfaceValue NOTIFY changed FINAL)
+    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasEnoughPoints READ hasEnoughPoints NOTIFY changed FINAL)
+    Q_PROPERTY(int requiredStartPoints READ requiredStartPoints NOTIFY changed FINAL)
+    Q_PROPERTY(bool restored READ isRestored NOTIFY changed FINAL)
+    Q_PROPERTY(QObject *copilot READ copilotViewModel CONSTANT FINAL)
 
 public:
     struct Services {

@@ -45,8 +45,8 @@ class HomeInterviewStartFlow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
-    Q_PROPERTY(bool starting READ starting NOTIFY changed)
-    Q_PROPERTY(QString startErrorText READ startErrorText NOTIFY changed)
+    Q_PROPERTY(bool starting READ starting NOTIFY changed FINAL)
+    Q_PROPERTY(QString startErrorText READ startErrorText NOTIFY changed FINAL)
 
 public:
     enum class SessionStart { opened, blocked, failed };

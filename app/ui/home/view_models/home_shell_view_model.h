@@ -22,9 +22,9 @@ class HomeShellViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the router with the shell")
-    Q_PROPERTY(SidebarUserFooterViewModel *footer READ footer CONSTANT)
-    Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT)
-    Q_PROPERTY(QString helpUrl READ helpUrl CONSTANT)
+    Q_PROPERTY(SidebarUserFooterViewModel *footer READ footer CONSTANT FINAL)
+    Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT FINAL)
+    Q_PROPERTY(QString helpUrl READ helpUrl CONSTANT FINAL)
 
 public:
     HomeShellViewModel(SidebarUserFooterViewModel *footer, NotificationManager *notifications, QString webSite,

@@ -44,12 +44,12 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route")
-    Q_PROPERTY(InterviewHomeViewModel *home READ home CONSTANT)
-    Q_PROPERTY(HomeInterviewController *interview READ interview CONSTANT)
-    Q_PROPERTY(CopilotViewModel *copilot READ copilot CONSTANT)
-    Q_PROPERTY(LikelyQuestionsViewModel *questions READ questions CONSTANT)
-    Q_PROPERTY(HomeInterviewStartFlow *startFlow READ startFlow CONSTANT)
-    Q_PROPERTY(HomeInterviewPresenter *presenter READ presenter CONSTANT)
+    Q_PROPERTY(InterviewHomeViewModel *home READ home CONSTANT FINAL)
+    Q_PROPERTY(HomeInterviewController *interview READ interview CONSTANT FINAL)
+    Q_PROPERTY(CopilotViewModel *copilot READ copilot CONSTANT FINAL)
+    Q_PROPERTY(LikelyQuestionsViewModel *questions READ questions CONSTANT FINAL)
+    Q_PROPERTY(HomeInterviewStartFlow *startFlow READ startFlow CONSTANT FINAL)
+    Q_PROPERTY(HomeInterviewPresenter *presenter READ presenter CONSTANT FINAL)
 
 public:
     struct Parts {

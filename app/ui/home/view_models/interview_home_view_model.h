@@ -32,9 +32,9 @@ class InterviewHomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route")
-    Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateBase CONSTANT)
-    Q_PROPERTY(CommandBase *shouldShowRatingPrompt READ shouldShowRatingPromptBase CONSTANT)
-    Q_PROPERTY(CommandBase *markUserHasRated READ markUserHasRatedBase CONSTANT)
+    Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateBase CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *shouldShowRatingPrompt READ shouldShowRatingPromptBase CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *markUserHasRated READ markUserHasRatedBase CONSTANT FINAL)
 
 public:
     InterviewHomeViewModel(AppUpdateRepository *updates, InterviewRepository *interviews,

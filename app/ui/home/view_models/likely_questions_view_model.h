@@ -59,11 +59,11 @@ class LikelyQuestionsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
-    Q_PROPERTY(int status READ statusValue NOTIFY changed)
-    Q_PROPERTY(int source READ sourceValue NOTIFY changed)
-    Q_PROPERTY(QVariantList questions READ questionsValue NOTIFY changed)
-    Q_PROPERTY(int total READ total NOTIFY changed)
-    Q_PROPERTY(bool jobRunning READ jobRunning NOTIFY changed)
+    Q_PROPERTY(int status READ statusValue NOTIFY changed FINAL)
+    Q_PROPERTY(int source READ sourceValue NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList questions READ questionsValue NOTIFY changed FINAL)
+    Q_PROPERTY(int total READ total NOTIFY changed FINAL)
+    Q_PROPERTY(bool jobRunning READ jobRunning NOTIFY changed FINAL)
 
 public:
     enum Status { Loading, NoMaterials, ResumeNotAnalyzed, Analyzing, AnalysisFailed, LoadFailed, JobOldReport, Ready };

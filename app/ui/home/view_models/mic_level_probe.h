@@ -16,10 +16,10 @@ class MicLevelProbe : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the phone sound check")
-    Q_PROPERTY(double level READ level NOTIFY changed)
-    Q_PROPERTY(bool heard READ heard NOTIFY changed)
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(double level READ level NOTIFY changed FINAL)
+    Q_PROPERTY(bool heard READ heard NOTIFY changed FINAL)
+    Q_PROPERTY(bool running READ running NOTIFY changed FINAL)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed FINAL)
 
 public:
     // A chunk counts as heard above either of these (full scale 1).

@@ -13,8 +13,8 @@ class PhoneSoundCheck : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
-    Q_PROPERTY(MicLevelProbe *probe READ probe CONSTANT)
-    Q_PROPERTY(bool forStart READ forStart CONSTANT)
+    Q_PROPERTY(MicLevelProbe *probe READ probe CONSTANT FINAL)
+    Q_PROPERTY(bool forStart READ forStart CONSTANT FINAL)
 
 public:
     // forStart: a start opened the check, so the page offers to start or skip.

@@ -25,10 +25,10 @@ class SidebarUserFooterViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the navigation shell")
-    Q_PROPERTY(CommandBase *profile READ profileCommandBase CONSTANT)
-    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
-    Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed)
-    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+    Q_PROPERTY(CommandBase *profile READ profileCommandBase CONSTANT FINAL)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed FINAL)
+    Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed FINAL)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed FINAL)
 
 public:
     // The server jobs of the import sessions, in the coordinator's order (none: no job yet).

@@ -24,13 +24,13 @@ QList<LevelMeterBar> levelMeterBars(const std::deque<double> &levels, qreal widt
 class ScrollingLevelMeter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double level READ level WRITE setLevel NOTIFY levelChanged)
-    Q_PROPERTY(int bars READ bars WRITE setBars NOTIFY barsChanged)
-    Q_PROPERTY(bool centred READ centred WRITE setCentred NOTIFY centredChanged)
-    Q_PROPERTY(QColor activeColor MEMBER m_activeColor NOTIFY colorsChanged)
-    Q_PROPERTY(QColor idleColor MEMBER m_idleColor NOTIFY colorsChanged)
+    Q_PROPERTY(double level READ level WRITE setLevel NOTIFY levelChanged FINAL)
+    Q_PROPERTY(int bars READ bars WRITE setBars NOTIFY barsChanged FINAL)
+    Q_PROPERTY(bool centred READ centred WRITE setCentred NOTIFY centredChanged FINAL)
+    Q_PROPERTY(QColor activeColor MEMBER m_activeColor NOTIFY colorsChanged FINAL)
+    Q_PROPERTY(QColor idleColor MEMBER m_idleColor NOTIFY colorsChanged FINAL)
     // Samples taken so far; for tests and the accessibility-free debug view.
-    Q_PROPERTY(int samples READ samples NOTIFY sampled)
+    Q_PROPERTY(int samples READ samples NOTIFY sampled FINAL)
 
 public:
     static constexpr int kSampleMs = 110;

@@ -13,7 +13,7 @@ class CopilotQuestionListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Fed by the session lists")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -52,11 +52,11 @@ class CopilotTranscriptListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Fed by the session lists")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(QString lastText READ lastText NOTIFY lastTextChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(QString lastText READ lastText NOTIFY lastTextChanged FINAL)
     // Changes exactly when a line is added or a line's text changes length; a change of a
     // translation alone leaves it.
-    Q_PROPERTY(quint64 signature READ signature NOTIFY signatureChanged)
+    Q_PROPERTY(quint64 signature READ signature NOTIFY signatureChanged FINAL)
 public:
     enum Role { IdRole = Qt::UserRole + 1, TextRole, SecondaryTextRole, SpeakerRole, ClockTimeRole };
     Q_ENUM(Role)

@@ -16,9 +16,9 @@ class QQuickItem;
 class FollowTailController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
-    Q_PROPERTY(bool isFollowing READ isFollowing NOTIFY stateChanged)
-    Q_PROPERTY(bool hasPendingContent READ hasPendingContent NOTIFY stateChanged)
+    Q_PROPERTY(QQuickItem *flickable READ flickable WRITE setFlickable NOTIFY flickableChanged FINAL)
+    Q_PROPERTY(bool isFollowing READ isFollowing NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool hasPendingContent READ hasPendingContent NOTIFY stateChanged FINAL)
 public:
     static constexpr double kTailDistance = 100;
     static constexpr int kSecondJumpMs = 50;

@@ -10,8 +10,8 @@
 class AnswerMarkdownRenderer : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
-    Q_PROPERTY(QString html READ html NOTIFY htmlChanged)
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged FINAL)
+    Q_PROPERTY(QString html READ html NOTIFY htmlChanged FINAL)
 public:
     static constexpr int kFrameMs = 16;
     explicit AnswerMarkdownRenderer(QObject *parent = nullptr);
@@ -38,9 +38,9 @@ private:
 class SessionClockText : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QDateTime startedAt READ startedAt WRITE setStartedAt NOTIFY inputsChanged)
-    Q_PROPERTY(QDateTime endsAt READ endsAt WRITE setEndsAt NOTIFY inputsChanged)
-    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QDateTime startedAt READ startedAt WRITE setStartedAt NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QDateTime endsAt READ endsAt WRITE setEndsAt NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged FINAL)
 public:
     explicit SessionClockText(QObject *parent = nullptr);
 

@@ -28,9 +28,9 @@ class InterviewJdSelectorViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the screen that opens the JD selector")
     // "loading", "failed" or "loaded".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString state READ state NOTIFY changed FINAL)
     // {attemptId, title, subtitle, selected, missingCurrent}
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed FINAL)
 
 public:
     // A service that says it has more pages than this is read only this far.

@@ -90,16 +90,16 @@ class ResumeAnalysisViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the resume detail presenter")
-    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool creating READ isCreating NOTIFY changed)
-    Q_PROPERTY(bool startingNew READ isStartingNew NOTIFY changed)
-    Q_PROPERTY(bool hasLoadedAttempts READ hasLoadedAttempts NOTIFY changed)
-    Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
-    Q_PROPERTY(QString selectedDisplayTier READ selectedDisplayTierName NOTIFY changed)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed FINAL)
+    Q_PROPERTY(bool creating READ isCreating NOTIFY changed FINAL)
+    Q_PROPERTY(bool startingNew READ isStartingNew NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasLoadedAttempts READ hasLoadedAttempts NOTIFY changed FINAL)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed FINAL)
+    Q_PROPERTY(QString selectedDisplayTier READ selectedDisplayTierName NOTIFY changed FINAL)
     // Null until the profile was read.
-    Q_PROPERTY(QVariant balance READ balanceValue NOTIFY changed)
+    Q_PROPERTY(QVariant balance READ balanceValue NOTIFY changed FINAL)
     // The issue kind's name, empty without one.
-    Q_PROPERTY(QString issueKind READ issueKindName NOTIFY changed)
+    Q_PROPERTY(QString issueKind READ issueKindName NOTIFY changed FINAL)
 public:
     using RequestIdGenerator = std::function<QString()>;
     // Save flushes before a create; an edit that keeps arriving ends it as saveFailed.

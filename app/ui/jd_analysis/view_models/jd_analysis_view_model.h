@@ -47,28 +47,28 @@ class JdAnalysisViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its route")
-    Q_PROPERTY(bool loadingConfig READ isLoadingConfig NOTIFY changed)
-    Q_PROPERTY(bool loadingAttempts READ isLoadingAttempts NOTIFY changed)
-    Q_PROPERTY(bool loadingAttempt READ isLoadingAttempt NOTIFY changed)
-    Q_PROPERTY(bool creating READ isCreating NOTIFY changed)
-    Q_PROPERTY(bool hasUploadingImages READ hasUploadingImages NOTIFY changed)
-    Q_PROPERTY(bool polling READ isPolling NOTIFY changed)
-    Q_PROPERTY(QString draftText READ draftText WRITE setDraftText NOTIFY changed)
+    Q_PROPERTY(bool loadingConfig READ isLoadingConfig NOTIFY changed FINAL)
+    Q_PROPERTY(bool loadingAttempts READ isLoadingAttempts NOTIFY changed FINAL)
+    Q_PROPERTY(bool loadingAttempt READ isLoadingAttempt NOTIFY changed FINAL)
+    Q_PROPERTY(bool creating READ isCreating NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasUploadingImages READ hasUploadingImages NOTIFY changed FINAL)
+    Q_PROPERTY(bool polling READ isPolling NOTIFY changed FINAL)
+    Q_PROPERTY(QString draftText READ draftText WRITE setDraftText NOTIFY changed FINAL)
     // Empty when no tier is chosen.
-    Q_PROPERTY(QString selectedTierId READ selectedTierIdText WRITE setSelectedTierIdText NOTIFY changed)
+    Q_PROPERTY(QString selectedTierId READ selectedTierIdText WRITE setSelectedTierIdText NOTIFY changed FINAL)
     // Empty when there is nothing to show.
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed FINAL)
     // Null until the profile has been read once.
-    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed)
-    Q_PROPERTY(QVariant selectedAttemptId READ selectedAttemptIdValue NOTIFY changed)
-    Q_PROPERTY(QVariant selectingAttemptId READ selectingAttemptIdValue NOTIFY changed)
-    Q_PROPERTY(int attemptsTotalPages READ attemptsTotalPagesValue NOTIFY changed)
+    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed FINAL)
+    Q_PROPERTY(QVariant selectedAttemptId READ selectedAttemptIdValue NOTIFY changed FINAL)
+    Q_PROPERTY(QVariant selectingAttemptId READ selectingAttemptIdValue NOTIFY changed FINAL)
+    Q_PROPERTY(int attemptsTotalPages READ attemptsTotalPagesValue NOTIFY changed FINAL)
     // Snapshots as lists of maps: tiers {id, label, points, freeQuota}; attempts {attemptId,
     // status, title, createdAt, updatedAt}; images {localId, name, size, contentType, uploaded,
     // uploading, error}.
-    Q_PROPERTY(QVariantList selectableTiers READ selectableTiersValue NOTIFY changed)
-    Q_PROPERTY(QVariantList attempts READ attemptsValue NOTIFY changed)
-    Q_PROPERTY(QVariantList images READ imagesValue NOTIFY changed)
+    Q_PROPERTY(QVariantList selectableTiers READ selectableTiersValue NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList attempts READ attemptsValue NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList images READ imagesValue NOTIFY changed FINAL)
 public:
     static constexpr qint64 kPollIntervalMs = 2000;
 

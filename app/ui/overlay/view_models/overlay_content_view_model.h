@@ -29,15 +29,15 @@ class OverlayContentViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the floating panel's entry point")
-    Q_PROPERTY(bool hasContent READ hasContent NOTIFY contentChanged)
-    Q_PROPERTY(bool showsCounter READ showsCounter NOTIFY contentChanged)
-    Q_PROPERTY(QString counterText READ counterText NOTIFY contentChanged)
-    Q_PROPERTY(QString title READ title NOTIFY contentChanged)
-    Q_PROPERTY(bool live READ live NOTIFY contentChanged)
+    Q_PROPERTY(bool hasContent READ hasContent NOTIFY contentChanged FINAL)
+    Q_PROPERTY(bool showsCounter READ showsCounter NOTIFY contentChanged FINAL)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY contentChanged FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY contentChanged FINAL)
+    Q_PROPERTY(bool live READ live NOTIFY contentChanged FINAL)
     // The answer as rich text; empty while there is none to show.
-    Q_PROPERTY(QString answerHtml READ answerHtml NOTIFY contentChanged)
-    Q_PROPERTY(QString placeholderText READ placeholderText CONSTANT)
-    Q_PROPERTY(QString hotKeyHint READ hotKeyHint CONSTANT)
+    Q_PROPERTY(QString answerHtml READ answerHtml NOTIFY contentChanged FINAL)
+    Q_PROPERTY(QString placeholderText READ placeholderText CONSTANT FINAL)
+    Q_PROPERTY(QString hotKeyHint READ hotKeyHint CONSTANT FINAL)
 public:
     static constexpr auto kChannel = "com.brevant.kestrova/desktop_overlay_content";
     // Each scroll key moves this share of the visible height.

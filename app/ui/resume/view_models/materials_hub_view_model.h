@@ -34,15 +34,15 @@ class MaterialsHubViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table")
-    Q_PROPERTY(ResumeViewModel *resumes READ resumes CONSTANT)
-    Q_PROPERTY(ResumeImportStripModel *imports READ imports CONSTANT)
-    Q_PROPERTY(bool hasImports READ hasImports NOTIFY changed)
-    Q_PROPERTY(int shownResumeCount READ shownResumeCount NOTIFY changed)
-    Q_PROPERTY(QString countLabel READ countLabel NOTIFY changed)
-    Q_PROPERTY(bool showsSeeAll READ showsSeeAll NOTIFY changed)
-    Q_PROPERTY(QString seeAllLabel READ seeAllLabel NOTIFY changed)
-    Q_PROPERTY(bool analysisBusy READ analysisBusy NOTIFY changed)
-    Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT)
+    Q_PROPERTY(ResumeViewModel *resumes READ resumes CONSTANT FINAL)
+    Q_PROPERTY(ResumeImportStripModel *imports READ imports CONSTANT FINAL)
+    Q_PROPERTY(bool hasImports READ hasImports NOTIFY changed FINAL)
+    Q_PROPERTY(int shownResumeCount READ shownResumeCount NOTIFY changed FINAL)
+    Q_PROPERTY(QString countLabel READ countLabel NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsSeeAll READ showsSeeAll NOTIFY changed FINAL)
+    Q_PROPERTY(QString seeAllLabel READ seeAllLabel NOTIFY changed FINAL)
+    Q_PROPERTY(bool analysisBusy READ analysisBusy NOTIFY changed FINAL)
+    Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT FINAL)
 public:
     static constexpr int kShownResumes = 3;
     static constexpr int kShownImports = 3;

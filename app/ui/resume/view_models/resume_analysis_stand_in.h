@@ -13,10 +13,10 @@ class ResumeAnalysisTabStandIn : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the resume detail")
-    Q_PROPERTY(bool attemptsLoaded READ attemptsLoaded NOTIFY changed)
-    Q_PROPERTY(int attemptCount READ attemptCount NOTIFY changed)
-    Q_PROPERTY(bool pollingPaused READ pollingPaused NOTIFY changed)
-    Q_PROPERTY(QString resumeId READ resumeId CONSTANT)
+    Q_PROPERTY(bool attemptsLoaded READ attemptsLoaded NOTIFY changed FINAL)
+    Q_PROPERTY(int attemptCount READ attemptCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool pollingPaused READ pollingPaused NOTIFY changed FINAL)
+    Q_PROPERTY(QString resumeId READ resumeId CONSTANT FINAL)
 public:
     explicit ResumeAnalysisTabStandIn(QString resumeId, QObject *parent = nullptr);
 

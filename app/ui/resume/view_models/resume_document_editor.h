@@ -18,18 +18,18 @@ class ResumeDocumentEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Belongs to the screen that shows the resume")
-    Q_PROPERTY(bool editable READ editable CONSTANT)
-    Q_PROPERTY(QVariantMap personalInfo READ personalInfo NOTIFY changed)
+    Q_PROPERTY(bool editable READ editable CONSTANT FINAL)
+    Q_PROPERTY(QVariantMap personalInfo READ personalInfo NOTIFY changed FINAL)
     // The avatar's address when it is an http(s) one; nothing else is loaded.
-    Q_PROPERTY(QUrl avatarUrl READ avatarUrl NOTIFY changed)
+    Q_PROPERTY(QUrl avatarUrl READ avatarUrl NOTIFY changed FINAL)
     // The initial shown when the avatar cannot be loaded.
-    Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY changed)
-    Q_PROPERTY(QVariantList experiences READ experiences NOTIFY changed)
-    Q_PROPERTY(QVariantList educationList READ educationList NOTIFY changed)
-    Q_PROPERTY(QVariantList projects READ projects NOTIFY changed)
-    Q_PROPERTY(QVariantList customSections READ customSections NOTIFY changed)
+    Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList experiences READ experiences NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList educationList READ educationList NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList projects READ projects NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList customSections READ customSections NOTIFY changed FINAL)
     // The drawn sections in order: {id, title, kind}; kind is the id's stem.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed FINAL)
 public:
     explicit ResumeDocumentEditor(Resume resume, bool editable, QObject *parent = nullptr);
 

@@ -13,10 +13,10 @@ class ResumeEntryListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Belongs to its section editor")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(int selected READ selected NOTIFY selectedChanged FINAL)
     // The selected entry's fields; follows the selection, not the typing.
-    Q_PROPERTY(QVariantMap selectedFields READ selectedFields NOTIFY selectedChanged)
+    Q_PROPERTY(QVariantMap selectedFields READ selectedFields NOTIFY selectedChanged FINAL)
 public:
     enum Role { FieldsRole = Qt::UserRole + 1, TitleRole, SubtitleRole, NumberRole };
 

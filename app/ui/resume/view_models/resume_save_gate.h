@@ -16,7 +16,7 @@ class ResumeSaveGate : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Belongs to its ResumeViewModel")
-    Q_PROPERTY(bool prompting READ prompting NOTIFY promptingChanged)
+    Q_PROPERTY(bool prompting READ prompting NOTIFY promptingChanged FINAL)
 public:
     using QObject::QObject;
     // A question still open when the gate goes is answered "stay".

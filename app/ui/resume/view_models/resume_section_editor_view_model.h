@@ -42,17 +42,17 @@ class ResumeSectionEditorViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table or the resume view")
-    Q_PROPERTY(Kind kind READ kind CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
-    Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT)
-    Q_PROPERTY(bool isNew READ isNew CONSTANT)
-    Q_PROPERTY(bool canDelete READ canDelete CONSTANT)
+    Q_PROPERTY(Kind kind READ kind CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT FINAL)
+    Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT FINAL)
+    Q_PROPERTY(bool isNew READ isNew CONSTANT FINAL)
+    Q_PROPERTY(bool canDelete READ canDelete CONSTANT FINAL)
     // The contact block's or custom section's fields as they opened.
-    Q_PROPERTY(QVariantMap fields READ initialFields CONSTANT)
-    Q_PROPERTY(ResumeEntryListModel *entries READ entries CONSTANT)
-    Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
-    Q_PROPERTY(bool leavePromptOpen READ leavePromptOpen NOTIFY leavePromptOpenChanged)
+    Q_PROPERTY(QVariantMap fields READ initialFields CONSTANT FINAL)
+    Q_PROPERTY(ResumeEntryListModel *entries READ entries CONSTANT FINAL)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged FINAL)
+    Q_PROPERTY(bool leavePromptOpen READ leavePromptOpen NOTIFY leavePromptOpenChanged FINAL)
 public:
     enum class Kind { PersonalInfo, Experience, Education, Projects, CustomSection };
     Q_ENUM(Kind)

@@ -51,7 +51,7 @@ class CoalescingResumeUpdateCommand : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Belongs to its ResumeViewModel")
-    Q_PROPERTY(int inFlight READ inFlight NOTIFY changed)
+    Q_PROPERTY(int inFlight READ inFlight NOTIFY changed FINAL)
 public:
     using Queue = std::function<QCoro::Task<Result<void>>(QString resumeId, Resume resume)>;
     explicit CoalescingResumeUpdateCommand(Queue queue, QObject *parent = nullptr);
@@ -77,17 +77,17 @@ class ResumeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table")
-    Q_PROPERTY(ResumeThreadListModel *threads READ threadList CONSTANT)
-    Q_PROPERTY(bool threadsLoaded READ threadsLoaded NOTIFY changed)
-    Q_PROPERTY(bool threadsLoadFailed READ threadsLoadFailed NOTIFY changed)
-    Q_PROPERTY(bool hasMoreThreads READ hasMoreThreads NOTIFY changed)
+    Q_PROPERTY(ResumeThreadListModel *threads READ threadList CONSTANT FINAL)
+    Q_PROPERTY(bool threadsLoaded READ threadsLoaded NOTIFY changed FINAL)
+    Q_PROPERTY(bool threadsLoadFailed READ threadsLoadFailed NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasMoreThreads READ hasMoreThreads NOTIFY changed FINAL)
     // The number of resumes, or null while it is not known.
-    Q_PROPERTY(QVariant totalResumes READ totalResumesValue NOTIFY changed)
-    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
-    Q_PROPERTY(CommandBase *deleteResume READ deleteResumeCommand CONSTANT)
-    Q_PROPERTY(CommandBase *updateResumeTitle READ updateResumeTitleCommand CONSTANT)
-    Q_PROPERTY(CoalescingResumeUpdateCommand *updateResume READ updateResume CONSTANT)
-    Q_PROPERTY(ResumeSaveGate *saveGate READ saveGate CONSTANT)
+    Q_PROPERTY(QVariant totalResumes READ totalResumesValue NOTIFY changed FINAL)
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *deleteResume READ deleteResumeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *updateResumeTitle READ updateResumeTitleCommand CONSTANT FINAL)
+    Q_PROPERTY(CoalescingResumeUpdateCommand *updateResume READ updateResume CONSTANT FINAL)
+    Q_PROPERTY(ResumeSaveGate *saveGate READ saveGate CONSTANT FINAL)
 public:
     enum class SaveStatus {
         idle,   // nothing running, nothing failed

@@ -26,22 +26,22 @@ class AccountSecurityViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the account security route")
-    Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
-    Q_PROPERTY(bool hasPhone READ hasPhone NOTIFY changed)
-    Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY changed)
+    Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT FINAL)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasPhone READ hasPhone NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY changed FINAL)
     // The phone as shown: the masked number the service last gave, else the profile's masked.
-    Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY changed)
-    Q_PROPERTY(bool requestingCode READ requestingCode NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
-    Q_PROPERTY(int countdown READ countdown NOTIFY changed)
-    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY changed)
-    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
-    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged)
-    Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY confirmPasswordChanged)
-    Q_PROPERTY(bool codeButtonEnabled READ codeButtonEnabled NOTIFY changed)
-    Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed)
+    Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY changed FINAL)
+    Q_PROPERTY(bool requestingCode READ requestingCode NOTIFY changed FINAL)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed FINAL)
+    Q_PROPERTY(int countdown READ countdown NOTIFY changed FINAL)
+    Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY changed FINAL)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged FINAL)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged FINAL)
+    Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY confirmPasswordChanged FINAL)
+    Q_PROPERTY(bool codeButtonEnabled READ codeButtonEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed FINAL)
 public:
     static constexpr int kCountdownSeconds = 60;
 

@@ -13,11 +13,11 @@ class FontSizeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the font size route")
-    Q_PROPERTY(double tempFontScale READ tempFontScale WRITE setTempFontScale NOTIFY changed)
+    Q_PROPERTY(double tempFontScale READ tempFontScale WRITE setTempFontScale NOTIFY changed FINAL)
     // 0 for 0.8 up to 7 for 1.5.
-    Q_PROPERTY(int position READ position NOTIFY changed)
+    Q_PROPERTY(int position READ position NOTIFY changed FINAL)
     // The scale with one decimal and "x": "1.3x".
-    Q_PROPERTY(QString scaleText READ scaleText NOTIFY changed)
+    Q_PROPERTY(QString scaleText READ scaleText NOTIFY changed FINAL)
 public:
     static constexpr double kMinScale = 0.8;
     static constexpr double kMaxScale = 1.5;

@@ -22,26 +22,26 @@ class SettingViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the settings route")
-    Q_PROPERTY(QString displayId READ displayId NOTIFY changed)
-    Q_PROPERTY(QString pointsText READ pointsText NOTIFY changed)
-    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
-    Q_PROPERTY(QString languageName READ languageName NOTIFY settingsChanged)
-    Q_PROPERTY(QString languageCode READ languageCode NOTIFY settingsChanged)
+    Q_PROPERTY(QString displayId READ displayId NOTIFY changed FINAL)
+    Q_PROPERTY(QString pointsText READ pointsText NOTIFY changed FINAL)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed FINAL)
+    Q_PROPERTY(QString languageName READ languageName NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString languageCode READ languageCode NOTIFY settingsChanged FINAL)
     // [{code, name}] of the supported languages, in their order.
-    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT FINAL)
     // The font scale with one decimal and "x": "1.0x".
-    Q_PROPERTY(QString fontScaleText READ fontScaleText NOTIFY settingsChanged)
+    Q_PROPERTY(QString fontScaleText READ fontScaleText NOTIFY settingsChanged FINAL)
     // Chinese interface: the customer-service chat; otherwise the support address.
-    Q_PROPERTY(QString contactValue READ contactValue NOTIFY settingsChanged)
-    Q_PROPERTY(QString termsUrl READ termsUrl CONSTANT)
-    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
-    Q_PROPERTY(QString accountDeletionUrl READ accountDeletionUrl CONSTANT)
-    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT)
-    Q_PROPERTY(CommandBase *logout READ logoutCommand CONSTANT)
-    Q_PROPERTY(CommandBase *deleteAccount READ deleteAccountCommand CONSTANT)
-    Q_PROPERTY(CommandBase *fetchUserProfile READ fetchUserProfileCommand CONSTANT)
-    Q_PROPERTY(CommandBase *redeemCode READ redeemCodeCommand CONSTANT)
-    Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateCommand CONSTANT)
+    Q_PROPERTY(QString contactValue READ contactValue NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString termsUrl READ termsUrl CONSTANT FINAL)
+    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT FINAL)
+    Q_PROPERTY(QString accountDeletionUrl READ accountDeletionUrl CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *logout READ logoutCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *deleteAccount READ deleteAccountCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *fetchUserProfile READ fetchUserProfileCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *redeemCode READ redeemCodeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateCommand CONSTANT FINAL)
 public:
     struct Services {
         AccountApi *accountApi = nullptr;
