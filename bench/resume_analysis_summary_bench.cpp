@@ -3,6 +3,7 @@
 // groups them and answers one summary per shown resume. Measured for 50 resumes of 10
 // attempts each against a plain loop doing the same reading, grouping and summarising with
 // no coordinator around it. The repository answers from memory: the network is not measured.
+#include "data/repositories/resume_analysis/resume_analysis_mappers.h"
 #include "data/services/api/model/resume_analysis/resume_analysis_api_models.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "fake_clock.h"
@@ -51,7 +52,7 @@ QList<QByteArray> wirePages(int resumes)
 
 ResumeAnalysisAttemptList readPage(const QByteArray &json)
 {
-    return ResumeAnalysisAttemptListResponseApiModel::fromJson(QJsonDocument::fromJson(json).object()).toDomain();
+    return resume_analysis_mappers::toDomain(ResumeAnalysisAttemptListResponseApiModel::fromJson(QJsonDocument::fromJson(json).object()));
 }
 
 // Pages from memory, read from their wire text on every call as the real client does.

@@ -1,6 +1,7 @@
 // Any bytes as the data of an attempt detail: the strict reader may refuse them with a
 // FormatException and nothing else; both report readers never fail, and whatever they read
 // maps to the domain and gives a display title.
+#include "data/repositories/jd_analysis/jd_analysis_mappers.h"
 #include "data/services/api/model/jd_analysis_api_models.h"
 #include "utils/app_exception.h"
 
@@ -27,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The report readers alone, on the object itself as well as on its "report".
     for (const QJsonValue &raw : {QJsonValue(object), _readReport(object)}) {
         if (const auto v1 = _reportFromJson(raw))
-            (void)v1->toDomain().toString();
+            (void)jd_analysis_mappers::toDomain(*v1).toString();
         if (const auto v2 = _reportV2FromJson(raw))
-            (void)v2->toDomain().displayTitle();
+            (void)jd_analysis_mappers::toDomain(*v2).displayTitle();
     }
     return 0;
 }

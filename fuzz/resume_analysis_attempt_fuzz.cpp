@@ -1,6 +1,7 @@
 // Any bytes as the data of a resume analysis attempt detail or attempt page: the readers may
 // refuse them with a FormatException and nothing else; a detail never carries both reports,
 // a schema 5 report never keeps a blank title, question or quote.
+#include "data/repositories/resume_analysis/resume_analysis_mappers.h"
 #include "data/services/api/model/resume_analysis/resume_analysis_api_models.h"
 #include "utils/app_exception.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QJsonObject object = document.object();
     try {
-        const ResumeAnalysisAttemptDetail detail = ResumeAnalysisAttemptDetailApiModel::fromJson(object).toDomain();
+        const ResumeAnalysisAttemptDetail detail = resume_analysis_mappers::toDomain(ResumeAnalysisAttemptDetailApiModel::fromJson(object));
         if (detail.report && detail.reportV5)
             __builtin_trap();
         if (detail.reportV5) {
@@ -38,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const FormatException &) {
     }
     try {
-        (void)ResumeAnalysisAttemptListResponseApiModel::fromJson(object).toDomain();
+        (void)resume_analysis_mappers::toDomain(ResumeAnalysisAttemptListResponseApiModel::fromJson(object));
     } catch (const FormatException &) {
     }
     try {
-        (void)ResumeAnalysisConfigApiModel::fromJson(object).toDomain();
+        (void)resume_analysis_mappers::toDomain(ResumeAnalysisConfigApiModel::fromJson(object));
     } catch (const FormatException &) {
     }
     return 0;

@@ -119,6 +119,28 @@ QJsonArray Reader::array(const char *key) const
     return v.toArray();
 }
 
+QJsonArray Reader::optionalArray(const char *key) const
+{
+    const QJsonValue v = value(key);
+    if (!isPresent(v))
+        return {};
+    if (!v.isArray())
+        fail(key, QStringLiteral("must be an array"));
+    return v.toArray();
+}
+
+QStringList Reader::textList(const char *key) const
+{
+    QStringList out;
+    const QJsonArray elements = optionalArray(key);
+    for (const QJsonValue &element : elements) {
+        if (!element.isString())
+            fail(key, QStringLiteral("must hold texts only"));
+        out.append(element.toString());
+    }
+    return out;
+}
+
 QString text(const QJsonValue &value, const QString &context)
 {
     if (!value.isString())
@@ -222,6 +244,17 @@ QStringList stringList(const QJsonValue &value)
 bool isLiteralTrue(const QJsonValue &value)
 {
     return value.isBool() && value.toBool();
+}
+
+QStringList textElements(const QJsonValue &value)
+{
+    QStringList out;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array) {
+        if (element.isString())
+            out.append(element.toString());
+    }
+    return out;
 }
 
 } // namespace json_read

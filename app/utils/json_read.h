@@ -44,6 +44,24 @@ public:
     QJsonObject objectMember(const char *key) const;
     QJsonArray array(const char *key) const;
 
+    // Lists read strictly: absent or null gives an empty list; anything but an array throws
+    // "<context>.<key> must be an array", an element of another type "… must hold texts only"
+    // or "… must hold objects only".
+    QJsonArray optionalArray(const char *key) const;
+    QStringList textList(const char *key) const;
+    template <typename T, typename Fn>
+    QList<T> modelList(const char *key, Fn decode) const
+    {
+        QList<T> out;
+        const QJsonArray elements = optionalArray(key);
+        for (const QJsonValue &element : elements) {
+            if (!element.isObject())
+                fail(key, QStringLiteral("must hold objects only"));
+            out.append(decode(element.toObject()));
+        }
+        return out;
+    }
+
     // "<context>.<key>", or the key alone without a context.
     QString memberName(const char *key) const;
     [[noreturn]] void fail(const char *key, const QString &problem) const;
@@ -84,6 +102,23 @@ QStringList stringList(const QJsonValue &value);
 // True only for the JSON literal true ("true" as text is not).
 bool isLiteralTrue(const QJsonValue &value);
 
+// Every text element of an array, other elements skipped; empty for anything else.
+QStringList textElements(const QJsonValue &value);
+
+// Every text element through clean, the results that come out empty dropped.
+template <typename Clean>
+QStringList cleanTextList(const QJsonValue &value, Clean clean)
+{
+    QStringList out;
+    const QStringList texts = textElements(value);
+    for (const QString &text : texts) {
+        QString cleaned = clean(text);
+        if (!cleaned.isEmpty())
+            out.append(std::move(cleaned));
+    }
+    return out;
+}
+
 // Every object element of an array, decoded; other elements skipped.
 template <typename T, typename Fn>
 QList<T> modelList(const QJsonValue &value, Fn decode)
@@ -96,6 +131,25 @@ QList<T> modelList(const QJsonValue &value, Fn decode)
         if (element.isObject())
             out.append(decode(element.toObject()));
     }
+    return out;
+}
+
+// modelList keeping only the decoded models that keep accepts.
+template <typename T, typename Fn, typename Keep>
+QList<T> modelList(const QJsonValue &value, Fn decode, Keep keep)
+{
+    QList<T> out = modelList<T>(value, decode);
+    out.removeIf([&keep](const T &model) { return !keep(model); });
+    return out;
+}
+
+// The inverse for lists of models that write themselves with toJson().
+template <typename T>
+QJsonArray toJsonArray(const QList<T> &values)
+{
+    QJsonArray out;
+    for (const T &value : values)
+        out.append(value.toJson());
     return out;
 }
 

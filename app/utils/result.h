@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -98,6 +99,22 @@ public:
         return *m_value;
     }
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+
+    // The one way from one value to another (a wire model to its domain value): an Ok goes
+    // through fn, an Error passes on as it is. An AppException that fn throws (a record the
+    // domain cannot take) becomes the Error.
+    template <typename Fn>
+    auto map(Fn &&fn) const -> Result<std::decay_t<std::invoke_result_t<Fn, const T &>>>
+    {
+        using U = std::decay_t<std::invoke_result_t<Fn, const T &>>;
+        if (m_error)
+            return Result<U>::error(m_error);
+        try {
+            return Result<U>::ok(std::invoke(std::forward<Fn>(fn), *m_value));
+        } catch (const AppException &e) {
+            return Result<U>::error(e.share());
+        }
+    }
 
     QString toString() const
     {

@@ -31,6 +31,7 @@ class TestResultCommand : public QObject {
 private slots:
     void resultTextForms();
     void errorCarriesItsException();
+    void mapTurnsOnlyAnOk();
     void startWhileRunningIsDropped();
     void errorResultIsKept();
     void throwingActionLeavesNoResult();
@@ -75,6 +76,34 @@ void TestResultCommand::errorCarriesItsException()
 
     const auto caught = catchAppException<int>([]() -> Result<int> { throw FormatException(QStringLiteral("bad")); });
     QVERIFY(caught.errorAs<FormatException>());
+}
+
+// An Ok goes through the mapping; an Error passes on as the same exception without calling
+// it; a mapping that throws ends as its Error.
+void TestResultCommand::mapTurnsOnlyAnOk()
+{
+    int calls = 0;
+    const auto length = [&calls](const QString &text) {
+        ++calls;
+        if (text.isEmpty())
+            throw FormatException(QStringLiteral("empty"));
+        return qint64(text.size());
+    };
+
+    const Result<qint64> mapped = Result<QString>::ok(QStringLiteral("four")).map(length);
+    QVERIFY(mapped.isOk());
+    QCOMPARE(mapped.value(), 4);
+
+    const auto failed = Result<QString>::error(ApiError(500, 0, QStringLiteral("body")));
+    const Result<qint64> passed = failed.map(length);
+    QCOMPARE(calls, 1);
+    QVERIFY(passed.isError());
+    QCOMPARE(passed.errorPtr(), failed.errorPtr());
+
+    const Result<qint64> thrown = Result<QString>::ok(QString()).map(length);
+    QCOMPARE(calls, 2);
+    QVERIFY(thrown.errorAs<FormatException>());
+    QCOMPARE(thrown.errorAs<FormatException>()->message, QStringLiteral("empty"));
 }
 
 void TestResultCommand::startWhileRunningIsDropped()

@@ -1,5 +1,7 @@
 #include "interview_mappers.h"
 
+#include "utils/map_list.h"
+
 #include <algorithm>
 
 namespace interview_mappers {
@@ -48,6 +50,26 @@ InterviewModelTierCatalog toDomain(const InterviewModelTiersResponseApiModel &re
 InterviewEdgeNode toDomain(const InterviewEdgeNodeApiModel &n)
 {
     return {n.id, n.region, n.pingUrl, n.healthy, n.alive, n.ready, n.readinessChecked};
+}
+
+QList<InterviewEdgeNode> toDomain(const InterviewEdgeNodeListResponseApiModel &response)
+{
+    return mapList(response.nodes, domain);
+}
+
+InterviewHotword toDomain(const InterviewHotwordApiModel &hotword)
+{
+    return {hotword.text};
+}
+
+QList<InterviewHotword> toDomain(const InterviewHotwordListResponseApiModel &response)
+{
+    return mapList(response.items, domain);
+}
+
+InterviewHotwordGeneration toDomain(const InterviewHotwordGenerationApiModel &generation)
+{
+    return {mapList(generation.items, domain)};
 }
 
 InterviewLanguageCatalog toDomain(const InterviewLanguagesApiModel &languages)

@@ -26,6 +26,13 @@ InterviewCopilotInSessionSettingsApiModel toApi(const InterviewCopilotInSessionS
 // Enabled tiers with an id, ascending by order (stable).
 InterviewModelTierCatalog toDomain(const InterviewModelTiersResponseApiModel &response);
 InterviewEdgeNode toDomain(const InterviewEdgeNodeApiModel &node);
+QList<InterviewEdgeNode> toDomain(const InterviewEdgeNodeListResponseApiModel &response);
+InterviewHotword toDomain(const InterviewHotwordApiModel &hotword);
+QList<InterviewHotword> toDomain(const InterviewHotwordListResponseApiModel &response);
+InterviewHotwordGeneration toDomain(const InterviewHotwordGenerationApiModel &generation);
 InterviewLanguageCatalog toDomain(const InterviewLanguagesApiModel &languages);
+
+// The overloads above as one callable, for Result::map and mapList.
+inline constexpr auto domain = [](const auto &wire) { return toDomain(wire); };
 
 } // namespace interview_mappers

@@ -11,15 +11,6 @@
 
 namespace {
 
-QList<InterviewHotword> hotwords(const QList<InterviewHotwordApiModel> &items)
-{
-    QList<InterviewHotword> out;
-    out.reserve(items.size());
-    for (const auto &item : items)
-        out.append({item.text});
-    return out;
-}
-
 // An edge-prepare refusal names the refused language route in the body's data.reason.
 std::optional<QString> languageRejection(const ApiError &error)
 {
@@ -34,6 +25,8 @@ std::optional<QString> languageRejection(const ApiError &error)
 }
 
 } // namespace
+
+using interview_mappers::domain;
 
 InterviewRepositoryImpl::InterviewRepositoryImpl(InterviewApi *api,
                                                  std::unique_ptr<InterviewLanguageCatalogRepository> catalogs)
@@ -73,37 +66,22 @@ InterviewRepositoryImpl::getInterviewLanguages(QString locale, std::optional<QSt
 
 QCoro::Task<Result<InterviewModelTierCatalog>> InterviewRepositoryImpl::getInterviewModelTiers()
 {
-    const auto result = co_await m_api->getInterviewModelTiers();
-    if (result.isError())
-        co_return Result<InterviewModelTierCatalog>::error(result.errorPtr());
-    co_return Result<InterviewModelTierCatalog>::ok(interview_mappers::toDomain(result.value()));
+    co_return (co_await m_api->getInterviewModelTiers()).map(domain);
 }
 
 QCoro::Task<Result<QList<InterviewEdgeNode>>> InterviewRepositoryImpl::listInterviewEdgeNodes()
 {
-    const auto result = co_await m_api->listInterviewEdgeNodes();
-    if (result.isError())
-        co_return Result<QList<InterviewEdgeNode>>::error(result.errorPtr());
-    QList<InterviewEdgeNode> nodes;
-    for (const auto &node : result.value().nodes)
-        nodes.append(interview_mappers::toDomain(node));
-    co_return Result<QList<InterviewEdgeNode>>::ok(nodes);
+    co_return (co_await m_api->listInterviewEdgeNodes()).map(domain);
 }
 
 QCoro::Task<Result<QList<InterviewHotword>>> InterviewRepositoryImpl::listInterviewHotwords()
 {
-    const auto result = co_await m_api->listInterviewHotwords();
-    if (result.isError())
-        co_return Result<QList<InterviewHotword>>::error(result.errorPtr());
-    co_return Result<QList<InterviewHotword>>::ok(hotwords(result.value().items));
+    co_return (co_await m_api->listInterviewHotwords()).map(domain);
 }
 
 QCoro::Task<Result<QList<InterviewHotword>>> InterviewRepositoryImpl::replaceInterviewHotwords(QStringList terms)
 {
-    const auto result = co_await m_api->replaceInterviewHotwords(std::move(terms));
-    if (result.isError())
-        co_return Result<QList<InterviewHotword>>::error(result.errorPtr());
-    co_return Result<QList<InterviewHotword>>::ok(hotwords(result.value().items));
+    co_return (co_await m_api->replaceInterviewHotwords(std::move(terms))).map(domain);
 }
 
 QCoro::Task<Result<InterviewHotwordGeneration>>
@@ -113,10 +91,7 @@ InterviewRepositoryImpl::generateInterviewHotwords(bool apply, std::optional<qin
     if (!parsed || *parsed <= 0)
         co_return Result<InterviewHotwordGeneration>::error(
             FormatException(QStringLiteral("resumeId must be a positive integer: ") + resumeId));
-    const auto result = co_await m_api->generateInterviewHotwords(apply, jdAttemptId, *parsed);
-    if (result.isError())
-        co_return Result<InterviewHotwordGeneration>::error(result.errorPtr());
-    co_return Result<InterviewHotwordGeneration>::ok({hotwords(result.value().items)});
+    co_return (co_await m_api->generateInterviewHotwords(apply, jdAttemptId, *parsed)).map(domain);
 }
 
 QCoro::Task<Result<qint64>> InterviewRepositoryImpl::getUserBalance()
@@ -131,35 +106,19 @@ InterviewRepositoryImpl::connectToPc(QString host, int port, std::shared_ptr<PcR
     co_return co_await m_api->connectToPc(std::move(host), port, std::move(cancellation), timeLimitMs);
 }
 
-namespace {
-
-// Ok values go through the mapping; a mapping that throws fails the call.
-template <typename T, typename From, typename Map>
-Result<T> mapped(const Result<From> &result, Map map)
-{
-    if (result.isError())
-        return Result<T>::error(result.errorPtr());
-    return catchAppException<T>([&] { return Result<T>::ok(map(result.value())); });
-}
-
-} // namespace
-
 QCoro::Task<Result<ListThreads>> InterviewRepositoryImpl::listResumes(int page)
 {
-    const auto result = co_await m_api->listResumes(page);
-    co_return mapped<ListThreads>(result, listThreadsFromApiModel);
+    co_return (co_await m_api->listResumes(page)).map(&listThreadsFromApiModel);
 }
 
 QCoro::Task<Result<Thread>> InterviewRepositoryImpl::getResume(QString id)
 {
-    const auto result = co_await m_api->getResume(std::move(id));
-    co_return mapped<Thread>(result, threadFromApiModel);
+    co_return (co_await m_api->getResume(std::move(id))).map(&threadFromApiModel);
 }
 
 QCoro::Task<Result<QString>> InterviewRepositoryImpl::createResume(QString title)
 {
-    const auto result = co_await m_api->createResume(std::move(title));
-    co_return mapped<QString>(result, threadIdFromApiModel);
+    co_return (co_await m_api->createResume(std::move(title))).map(&threadIdFromApiModel);
 }
 
 QCoro::Task<Result<void>> InterviewRepositoryImpl::updateResume(QString id, Resume resume)

@@ -11,9 +11,6 @@
 
 class JdAnalysisApi;
 class JdAnalysisUploadCancellation;
-struct JdAnalysisAttemptDetailApiModel;
-struct JdAnalysisAttemptListResponseApiModel;
-struct JdAnalysisConfigApiModel;
 
 // The one way to JD analyses: configuration, pages of attempts, one attempt with its
 // report, the start of an analysis and the upload of a screenshot. No cache, no retry: every
@@ -48,8 +45,3 @@ public:
 private:
     JdAnalysisApi *m_api;
 };
-
-// Wire to domain, field by field; nothing changed on the way.
-JdAnalysisConfig jdAnalysisConfigToDomain(const JdAnalysisConfigApiModel &wire);
-JdAnalysisAttemptList jdAnalysisAttemptListToDomain(const JdAnalysisAttemptListResponseApiModel &wire);
-JdAnalysisAttemptDetail jdAnalysisAttemptDetailToDomain(const JdAnalysisAttemptDetailApiModel &wire);

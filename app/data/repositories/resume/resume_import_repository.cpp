@@ -1,5 +1,7 @@
 #include "resume_import_repository.h"
 
+#include "utils/map_list.h"
+
 namespace resume_import_mappers {
 
 ResumeImportUploadTarget toDomain(const ResumeImportUploadTargetApiModel &t)
@@ -50,13 +52,14 @@ ResumeImportJob toDomain(const ResumeImportJobApiModel &j)
     return job;
 }
 
+ResumeImportJobCreate toDomain(const ResumeImportJobCreateApiModel &created)
+{
+    return ResumeImportJobCreate{toDomain(created.job)};
+}
+
 ResumeImportJobList toDomain(const ResumeImportJobListApiModel &list)
 {
-    ResumeImportJobList out;
-    out.jobs.reserve(list.jobs.size());
-    for (const ResumeImportJobApiModel &job : list.jobs)
-        out.jobs.append(toDomain(job));
-    return out;
+    return ResumeImportJobList{mapList(list.jobs, domain)};
 }
 
 ResumeImportPreview toDomain(const ResumeImportPreviewApiModel &p)
@@ -76,26 +79,13 @@ ResumeImportStreamEvent toDomain(const ResumeImportStreamEventApiModel &event)
 
 } // namespace resume_import_mappers
 
-namespace {
-
-template <typename T, typename From, typename Map>
-Result<T> mapped(const Result<From> &result, Map map)
-{
-    if (result.isError())
-        return Result<T>::error(result.errorPtr());
-    return Result<T>::ok(map(result.value()));
-}
-
-} // namespace
-
 using namespace resume_import_mappers;
 
 ResumeImportRepositoryImpl::ResumeImportRepositoryImpl(ResumeImportJobApi *api) : m_api(api) {}
 
 QCoro::Task<Result<ResumeImportUploadTarget>> ResumeImportRepositoryImpl::createUploadTarget(ResumeImportUploadFile file)
 {
-    const auto result = co_await m_api->createUploadTarget(toApiModel(file));
-    co_return mapped<ResumeImportUploadTarget>(result, [](const auto &t) { return toDomain(t); });
+    co_return (co_await m_api->createUploadTarget(toApiModel(file))).map(domain);
 }
 
 QCoro::Task<Result<void>> ResumeImportRepositoryImpl::uploadToTarget(ResumeImportUploadTarget target,
@@ -109,38 +99,33 @@ QCoro::Task<Result<ResumeImportJobCreate>>
 ResumeImportRepositoryImpl::createJob(QString requestId, QString uploadRef, ResumeImportPaymentPolicy paymentPolicy,
                                       std::optional<qint64> expectedPointPrice)
 {
-    const auto result = co_await m_api->createJob(std::move(requestId), std::move(uploadRef), paymentPolicy,
-                                                  expectedPointPrice);
-    co_return mapped<ResumeImportJobCreate>(result, [](const auto &c) { return ResumeImportJobCreate{toDomain(c.job)}; });
+    co_return (co_await m_api->createJob(std::move(requestId), std::move(uploadRef), paymentPolicy,
+                                                  expectedPointPrice)).map(domain);
 }
 
 QCoro::Task<Result<ResumeImportJob>> ResumeImportRepositoryImpl::getJob(qint64 jobId)
 {
-    const auto result = co_await m_api->getJob(jobId);
-    co_return mapped<ResumeImportJob>(result, [](const auto &j) { return toDomain(j); });
+    co_return (co_await m_api->getJob(jobId)).map(domain);
 }
 
 QCoro::Task<Result<ResumeImportJob>> ResumeImportRepositoryImpl::getJobByRequest(QString requestId)
 {
-    const auto result = co_await m_api->getJobByRequest(std::move(requestId));
-    co_return mapped<ResumeImportJob>(result, [](const auto &j) { return toDomain(j); });
+    co_return (co_await m_api->getJobByRequest(std::move(requestId))).map(domain);
 }
 
 QCoro::Task<Result<ResumeImportJobList>> ResumeImportRepositoryImpl::listRecoverableJobs(int limit)
 {
-    const auto result = co_await m_api->listRecoverableJobs(limit);
-    co_return mapped<ResumeImportJobList>(result, [](const auto &l) { return toDomain(l); });
+    co_return (co_await m_api->listRecoverableJobs(limit)).map(domain);
 }
 
 QCoro::Task<Result<ResumeImportJob>> ResumeImportRepositoryImpl::acknowledgeJob(qint64 jobId)
 {
-    const auto result = co_await m_api->acknowledgeJob(jobId);
-    co_return mapped<ResumeImportJob>(result, [](const auto &j) { return toDomain(j); });
+    co_return (co_await m_api->acknowledgeJob(jobId)).map(domain);
 }
 
 StreamResponse<ResumeImportStreamEvent> ResumeImportRepositoryImpl::streamJobEvents(qint64 jobId,
                                                                                    std::optional<QString> lastEventId)
 {
     return m_api->streamJobEvents(jobId, std::move(lastEventId))
-        .map<ResumeImportStreamEvent>([](const ResumeImportStreamEventApiModel &e) { return toDomain(e); });
+        .map<ResumeImportStreamEvent>(domain);
 }

@@ -59,7 +59,11 @@ ResumeImportUploadTarget toDomain(const ResumeImportUploadTargetApiModel &target
 ResumeImportUploadTargetApiModel toApiModel(const ResumeImportUploadTarget &target);
 ResumeImportUploadFileApiModel toApiModel(const ResumeImportUploadFile &file);
 ResumeImportJob toDomain(const ResumeImportJobApiModel &job);
+ResumeImportJobCreate toDomain(const ResumeImportJobCreateApiModel &created);
 ResumeImportJobList toDomain(const ResumeImportJobListApiModel &list);
 ResumeImportPreview toDomain(const ResumeImportPreviewApiModel &preview);
 ResumeImportStreamEvent toDomain(const ResumeImportStreamEventApiModel &event);
+
+// The overloads above as one callable, for Result::map and mapList.
+inline constexpr auto domain = [](const auto &wire) { return toDomain(wire); };
 } // namespace resume_import_mappers

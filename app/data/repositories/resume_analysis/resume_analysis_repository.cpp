@@ -1,38 +1,28 @@
 #include "resume_analysis_repository.h"
 
+#include "data/repositories/resume_analysis/resume_analysis_mappers.h"
 #include "data/services/api/resume_analysis_api.h"
 
-namespace {
-
-template <typename W>
-auto toDomain(const Result<W> &result) -> Result<decltype(result.value().toDomain())>
-{
-    using D = decltype(result.value().toDomain());
-    if (result.isError())
-        return Result<D>::error(result.errorPtr());
-    return Result<D>::ok(result.value().toDomain());
-}
-
-} // namespace
+using resume_analysis_mappers::domain;
 
 QCoro::Task<Result<ResumeAnalysisConfig>> ResumeAnalysisRepositoryImpl::getConfig()
 {
-    co_return toDomain(co_await m_api->getConfig());
+    co_return (co_await m_api->getConfig()).map(domain);
 }
 
 QCoro::Task<Result<ResumeAnalysisAttemptList>> ResumeAnalysisRepositoryImpl::listAttempts(qint64 page,
                                                                                         std::optional<qint64> resumeId)
 {
-    co_return toDomain(co_await m_api->listAttempts(page, resumeId));
+    co_return (co_await m_api->listAttempts(page, resumeId)).map(domain);
 }
 
 QCoro::Task<Result<ResumeAnalysisAttemptDetail>> ResumeAnalysisRepositoryImpl::getAttempt(qint64 attemptId)
 {
-    co_return toDomain(co_await m_api->getAttempt(attemptId));
+    co_return (co_await m_api->getAttempt(attemptId)).map(domain);
 }
 
 QCoro::Task<Result<ResumeAnalysisCreateResult>>
 ResumeAnalysisRepositoryImpl::createAnalysis(qint64 resumeId, QString requestId, std::optional<QString> tier)
 {
-    co_return toDomain(co_await m_api->createAnalysis(resumeId, std::move(requestId), std::move(tier)));
+    co_return (co_await m_api->createAnalysis(resumeId, std::move(requestId), std::move(tier))).map(domain);
 }

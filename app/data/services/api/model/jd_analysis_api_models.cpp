@@ -1,8 +1,7 @@
 #include "jd_analysis_api_models.h"
 
-#include "jd_analysis_json.h"
-
-#include "domain/models/jd_analysis/jd_analysis_text_form.h"
+#include "utils/json_read.h"
+#include "utils/text_form.h"
 
 #include <QJsonArray>
 
@@ -55,7 +54,7 @@ QJsonObject JdAnalysisTierApiModel::toJson() const
 
 QString JdAnalysisTierApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisTierApiModel")
+    return TextForm("JdAnalysisTierApiModel")
         .field("id", id).field("label", label).field("points", points).field("freeQuota", freeQuota).text();
 }
 
@@ -63,7 +62,7 @@ JdAnalysisConfigApiModel JdAnalysisConfigApiModel::fromJson(const QJsonObject &j
 {
     const Reader r(json, QStringLiteral("config"));
     JdAnalysisConfigApiModel m;
-    m.tiers = jd_json::modelList<JdAnalysisTierApiModel>(r, "tiers", &JdAnalysisTierApiModel::fromJson);
+    m.tiers = r.modelList<JdAnalysisTierApiModel>("tiers", &JdAnalysisTierApiModel::fromJson);
     m.maxImages = r.optionalTruncatedInteger("max_images").value_or(0);
     m.maxImageBytes = r.optionalTruncatedInteger("max_image_bytes").value_or(0);
     m.freeQuotaUsed = r.optionalBool("free_quota_used").value_or(false);
@@ -72,7 +71,7 @@ JdAnalysisConfigApiModel JdAnalysisConfigApiModel::fromJson(const QJsonObject &j
 
 QJsonObject JdAnalysisConfigApiModel::toJson() const
 {
-    return {{QStringLiteral("tiers"), jd_json::toJsonArray(tiers)},
+    return {{QStringLiteral("tiers"), json_read::toJsonArray(tiers)},
             {QStringLiteral("max_images"), maxImages},
             {QStringLiteral("max_image_bytes"), maxImageBytes},
             {QStringLiteral("free_quota_used"), freeQuotaUsed}};
@@ -80,7 +79,7 @@ QJsonObject JdAnalysisConfigApiModel::toJson() const
 
 QString JdAnalysisConfigApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisConfigApiModel")
+    return TextForm("JdAnalysisConfigApiModel")
         .field("tiers", tiers).field("maxImages", maxImages).field("maxImageBytes", maxImageBytes)
         .field("freeQuotaUsed", freeQuotaUsed).text();
 }
@@ -110,7 +109,7 @@ QJsonObject JdAnalysisAttemptListItemApiModel::toJson() const
 
 QString JdAnalysisAttemptListItemApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisAttemptListItemApiModel")
+    return TextForm("JdAnalysisAttemptListItemApiModel")
         .field("attemptId", attemptId).field("status", statusText(status)).field("title", title)
         .field("createdAt", createdAt).field("updatedAt", updatedAt).field("errorCode", errorCode).text();
 }
@@ -119,7 +118,7 @@ JdAnalysisAttemptListResponseApiModel JdAnalysisAttemptListResponseApiModel::fro
 {
     const Reader r(json, QStringLiteral("attempt list"));
     JdAnalysisAttemptListResponseApiModel m;
-    m.attempts = jd_json::modelList<JdAnalysisAttemptListItemApiModel>(r, "attempts",
+    m.attempts = r.modelList<JdAnalysisAttemptListItemApiModel>("attempts",
                                                                        &JdAnalysisAttemptListItemApiModel::fromJson);
     m.totalPages = r.optionalTruncatedInteger("total_pages").value_or(1);
     return m;
@@ -127,12 +126,12 @@ JdAnalysisAttemptListResponseApiModel JdAnalysisAttemptListResponseApiModel::fro
 
 QJsonObject JdAnalysisAttemptListResponseApiModel::toJson() const
 {
-    return {{QStringLiteral("attempts"), jd_json::toJsonArray(attempts)}, {QStringLiteral("total_pages"), totalPages}};
+    return {{QStringLiteral("attempts"), json_read::toJsonArray(attempts)}, {QStringLiteral("total_pages"), totalPages}};
 }
 
 QString JdAnalysisAttemptListResponseApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisAttemptListResponseApiModel")
+    return TextForm("JdAnalysisAttemptListResponseApiModel")
         .field("attempts", attempts).field("totalPages", totalPages).text();
 }
 
@@ -164,7 +163,7 @@ QJsonObject JdAnalysisAttemptDetailApiModel::toJson() const
 
 QString JdAnalysisAttemptDetailApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisAttemptDetailApiModel")
+    return TextForm("JdAnalysisAttemptDetailApiModel")
         .field("attemptId", attemptId).field("status", statusText(status)).field("tierId", tierId)
         .field("report", report).field("hasReportV2", reportV2.has_value()).field("rawJdText", rawJdText)
         .field("errorCode", errorCode).field("errorMessage", errorMessage).text();
@@ -190,7 +189,7 @@ QJsonObject JdAnalysisCreateResponseApiModel::toJson() const
 
 QString JdAnalysisCreateResponseApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisCreateResponseApiModel")
+    return TextForm("JdAnalysisCreateResponseApiModel")
         .field("attemptId", attemptId).field("status", statusText(status)).text();
 }
 
@@ -230,7 +229,7 @@ QJsonObject JdAnalysisImageUploadTargetApiModel::toJson() const
 
 QString JdAnalysisImageUploadTargetApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisImageUploadTargetApiModel")
+    return TextForm("JdAnalysisImageUploadTargetApiModel")
         .field("key", key).field("method", method).field("headerNames", headers.keys()).field("expiresAt", expiresAt)
         .text();
 }

@@ -1,10 +1,9 @@
 #include "jd_analysis_report_api_model.h"
 
-#include "jd_analysis_json.h"
 #include "jd_analysis_report_v2_api_model.h"
-#include "to_domain_list.h"
 
-#include "domain/models/jd_analysis/jd_analysis_text_form.h"
+#include "utils/json_read.h"
+#include "utils/text_form.h"
 
 #include <QJsonArray>
 
@@ -36,20 +35,16 @@ QJsonObject JdAnalysisHeroApiModel::toJson() const
     return {{QStringLiteral("title"), title}, {QStringLiteral("subtitle"), subtitle}};
 }
 
-JdAnalysisHero JdAnalysisHeroApiModel::toDomain() const
-{
-    return {title, subtitle};
-}
 
 QString JdAnalysisHeroApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisHeroApiModel").field("title", title).field("subtitle", subtitle).text();
+    return TextForm("JdAnalysisHeroApiModel").field("title", title).field("subtitle", subtitle).text();
 }
 
 JdAnalysisValidationPointApiModel JdAnalysisValidationPointApiModel::fromJson(const QJsonObject &json)
 {
     const Reader r(json, QStringLiteral("validation_points[]"));
-    return {text(r, "title"), text(r, "summary"), jd_json::textList(r, "evidence")};
+    return {text(r, "title"), text(r, "summary"), r.textList("evidence")};
 }
 
 QJsonObject JdAnalysisValidationPointApiModel::toJson() const
@@ -58,21 +53,17 @@ QJsonObject JdAnalysisValidationPointApiModel::toJson() const
             {QStringLiteral("evidence"), texts(evidence)}};
 }
 
-JdAnalysisValidationPoint JdAnalysisValidationPointApiModel::toDomain() const
-{
-    return {title, summary, evidence};
-}
 
 QString JdAnalysisValidationPointApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisValidationPointApiModel")
+    return TextForm("JdAnalysisValidationPointApiModel")
         .field("title", title).field("summary", summary).field("evidence", evidence).text();
 }
 
 JdAnalysisCapabilityItemApiModel JdAnalysisCapabilityItemApiModel::fromJson(const QJsonObject &json)
 {
     const Reader r(json, QStringLiteral("items[]"));
-    return {text(r, "name"), text(r, "signal"), text(r, "why"), jd_json::textList(r, "evidence")};
+    return {text(r, "name"), text(r, "signal"), text(r, "why"), r.textList("evidence")};
 }
 
 QJsonObject JdAnalysisCapabilityItemApiModel::toJson() const
@@ -81,14 +72,10 @@ QJsonObject JdAnalysisCapabilityItemApiModel::toJson() const
             {QStringLiteral("evidence"), texts(evidence)}};
 }
 
-JdAnalysisCapabilityItem JdAnalysisCapabilityItemApiModel::toDomain() const
-{
-    return {name, signal, why, evidence};
-}
 
 QString JdAnalysisCapabilityItemApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisCapabilityItemApiModel")
+    return TextForm("JdAnalysisCapabilityItemApiModel")
         .field("name", name).field("signal", signal).field("why", why).field("evidence", evidence).text();
 }
 
@@ -96,32 +83,28 @@ JdAnalysisCapabilitySectionApiModel JdAnalysisCapabilitySectionApiModel::fromJso
 {
     const Reader r(json, QStringLiteral("capability_map[]"));
     return {text(r, "title"), text(r, "summary"),
-            jd_json::modelList<JdAnalysisCapabilityItemApiModel>(r, "items", &JdAnalysisCapabilityItemApiModel::fromJson),
-            jd_json::textList(r, "evidence")};
+            r.modelList<JdAnalysisCapabilityItemApiModel>("items", &JdAnalysisCapabilityItemApiModel::fromJson),
+            r.textList("evidence")};
 }
 
 QJsonObject JdAnalysisCapabilitySectionApiModel::toJson() const
 {
     return {{QStringLiteral("title"), title}, {QStringLiteral("summary"), summary},
-            {QStringLiteral("items"), jd_json::toJsonArray(items)}, {QStringLiteral("evidence"), texts(evidence)}};
+            {QStringLiteral("items"), json_read::toJsonArray(items)}, {QStringLiteral("evidence"), texts(evidence)}};
 }
 
-JdAnalysisCapabilitySection JdAnalysisCapabilitySectionApiModel::toDomain() const
-{
-    return {title, summary, toDomainList(items), evidence};
-}
 
 QString JdAnalysisCapabilitySectionApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisCapabilitySectionApiModel")
+    return TextForm("JdAnalysisCapabilitySectionApiModel")
         .field("title", title).field("summary", summary).field("items", items).field("evidence", evidence).text();
 }
 
 JdAnalysisQuestionFamilyApiModel JdAnalysisQuestionFamilyApiModel::fromJson(const QJsonObject &json)
 {
     const Reader r(json, QStringLiteral("question_families[]"));
-    return {text(r, "priority"), text(r, "title"), text(r, "summary"), jd_json::textList(r, "possible_questions"),
-            jd_json::textList(r, "evidence"), text(r, "good_signal"), text(r, "risk_signal")};
+    return {text(r, "priority"), text(r, "title"), text(r, "summary"), r.textList("possible_questions"),
+            r.textList("evidence"), text(r, "good_signal"), text(r, "risk_signal")};
 }
 
 QJsonObject JdAnalysisQuestionFamilyApiModel::toJson() const
@@ -135,14 +118,10 @@ QJsonObject JdAnalysisQuestionFamilyApiModel::toJson() const
             {QStringLiteral("risk_signal"), riskSignal}};
 }
 
-JdAnalysisQuestionFamily JdAnalysisQuestionFamilyApiModel::toDomain() const
-{
-    return {priority, title, summary, possibleQuestions, evidence, goodSignal, riskSignal};
-}
 
 QString JdAnalysisQuestionFamilyApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisQuestionFamilyApiModel")
+    return TextForm("JdAnalysisQuestionFamilyApiModel")
         .field("priority", priority).field("title", title).field("summary", summary)
         .field("possibleQuestions", possibleQuestions).field("evidence", evidence)
         .field("goodSignal", goodSignal).field("riskSignal", riskSignal).text();
@@ -151,7 +130,7 @@ QString JdAnalysisQuestionFamilyApiModel::toString() const
 JdAnalysisPreparationCaseApiModel JdAnalysisPreparationCaseApiModel::fromJson(const QJsonObject &json)
 {
     const Reader r(json, QStringLiteral("preparation_cases[]"));
-    return {text(r, "title"), text(r, "why"), jd_json::textList(r, "proof_points"), jd_json::textList(r, "evidence")};
+    return {text(r, "title"), text(r, "why"), r.textList("proof_points"), r.textList("evidence")};
 }
 
 QJsonObject JdAnalysisPreparationCaseApiModel::toJson() const
@@ -160,14 +139,10 @@ QJsonObject JdAnalysisPreparationCaseApiModel::toJson() const
             {QStringLiteral("proof_points"), texts(proofPoints)}, {QStringLiteral("evidence"), texts(evidence)}};
 }
 
-JdAnalysisPreparationCase JdAnalysisPreparationCaseApiModel::toDomain() const
-{
-    return {title, why, proofPoints, evidence};
-}
 
 QString JdAnalysisPreparationCaseApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisPreparationCaseApiModel")
+    return TextForm("JdAnalysisPreparationCaseApiModel")
         .field("title", title).field("why", why).field("proofPoints", proofPoints).field("evidence", evidence).text();
 }
 
@@ -182,14 +157,10 @@ QJsonObject JdAnalysisLimitApiModel::toJson() const
     return {{QStringLiteral("title"), title}, {QStringLiteral("description"), description}};
 }
 
-JdAnalysisLimit JdAnalysisLimitApiModel::toDomain() const
-{
-    return {title, description};
-}
 
 QString JdAnalysisLimitApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisLimitApiModel").field("title", title).field("description", description).text();
+    return TextForm("JdAnalysisLimitApiModel").field("title", title).field("description", description).text();
 }
 
 JdAnalysisNextStepApiModel JdAnalysisNextStepApiModel::fromJson(const QJsonObject &json)
@@ -204,14 +175,10 @@ QJsonObject JdAnalysisNextStepApiModel::toJson() const
             {QStringLiteral("primary_action"), primaryAction}, {QStringLiteral("secondary_action"), secondaryAction}};
 }
 
-JdAnalysisNextStep JdAnalysisNextStepApiModel::toDomain() const
-{
-    return {title, description, primaryAction, secondaryAction};
-}
 
 QString JdAnalysisNextStepApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisNextStepApiModel")
+    return TextForm("JdAnalysisNextStepApiModel")
         .field("title", title).field("description", description)
         .field("primaryAction", primaryAction).field("secondaryAction", secondaryAction).text();
 }
@@ -221,15 +188,15 @@ JdAnalysisReportApiModel JdAnalysisReportApiModel::fromJson(const QJsonObject &j
     const Reader r(json, QStringLiteral("report"));
     JdAnalysisReportApiModel m;
     m.hero = JdAnalysisHeroApiModel::fromJson(r.objectMember("hero"));
-    m.validationPoints = jd_json::modelList<JdAnalysisValidationPointApiModel>(
-        r, "validation_points", &JdAnalysisValidationPointApiModel::fromJson);
-    m.capabilityMap = jd_json::modelList<JdAnalysisCapabilitySectionApiModel>(
-        r, "capability_map", &JdAnalysisCapabilitySectionApiModel::fromJson);
-    m.questionFamilies = jd_json::modelList<JdAnalysisQuestionFamilyApiModel>(
-        r, "question_families", &JdAnalysisQuestionFamilyApiModel::fromJson);
-    m.preparationCases = jd_json::modelList<JdAnalysisPreparationCaseApiModel>(
-        r, "preparation_cases", &JdAnalysisPreparationCaseApiModel::fromJson);
-    m.limits = jd_json::modelList<JdAnalysisLimitApiModel>(r, "limits", &JdAnalysisLimitApiModel::fromJson);
+    m.validationPoints =
+        r.modelList<JdAnalysisValidationPointApiModel>("validation_points", &JdAnalysisValidationPointApiModel::fromJson);
+    m.capabilityMap =
+        r.modelList<JdAnalysisCapabilitySectionApiModel>("capability_map", &JdAnalysisCapabilitySectionApiModel::fromJson);
+    m.questionFamilies =
+        r.modelList<JdAnalysisQuestionFamilyApiModel>("question_families", &JdAnalysisQuestionFamilyApiModel::fromJson);
+    m.preparationCases =
+        r.modelList<JdAnalysisPreparationCaseApiModel>("preparation_cases", &JdAnalysisPreparationCaseApiModel::fromJson);
+    m.limits = r.modelList<JdAnalysisLimitApiModel>("limits", &JdAnalysisLimitApiModel::fromJson);
     m.nextStep = JdAnalysisNextStepApiModel::fromJson(r.objectMember("next_step"));
     return m;
 }
@@ -237,28 +204,18 @@ JdAnalysisReportApiModel JdAnalysisReportApiModel::fromJson(const QJsonObject &j
 QJsonObject JdAnalysisReportApiModel::toJson() const
 {
     return {{QStringLiteral("hero"), hero.toJson()},
-            {QStringLiteral("validation_points"), jd_json::toJsonArray(validationPoints)},
-            {QStringLiteral("capability_map"), jd_json::toJsonArray(capabilityMap)},
-            {QStringLiteral("question_families"), jd_json::toJsonArray(questionFamilies)},
-            {QStringLiteral("preparation_cases"), jd_json::toJsonArray(preparationCases)},
-            {QStringLiteral("limits"), jd_json::toJsonArray(limits)},
+            {QStringLiteral("validation_points"), json_read::toJsonArray(validationPoints)},
+            {QStringLiteral("capability_map"), json_read::toJsonArray(capabilityMap)},
+            {QStringLiteral("question_families"), json_read::toJsonArray(questionFamilies)},
+            {QStringLiteral("preparation_cases"), json_read::toJsonArray(preparationCases)},
+            {QStringLiteral("limits"), json_read::toJsonArray(limits)},
             {QStringLiteral("next_step"), nextStep.toJson()}};
 }
 
-JdAnalysisReport JdAnalysisReportApiModel::toDomain() const
-{
-    return {hero.toDomain(),
-            toDomainList(validationPoints),
-            toDomainList(capabilityMap),
-            toDomainList(questionFamilies),
-            toDomainList(preparationCases),
-            toDomainList(limits),
-            nextStep.toDomain()};
-}
 
 QString JdAnalysisReportApiModel::toString() const
 {
-    return JdTextForm("JdAnalysisReportApiModel")
+    return TextForm("JdAnalysisReportApiModel")
         .field("hero", hero).field("validationPoints", validationPoints).field("capabilityMap", capabilityMap)
         .field("questionFamilies", questionFamilies).field("preparationCases", preparationCases)
         .field("limits", limits).field("nextStep", nextStep).text();

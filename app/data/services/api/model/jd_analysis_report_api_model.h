@@ -19,7 +19,6 @@ struct JdAnalysisHeroApiModel {
     QString subtitle;
     static JdAnalysisHeroApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisHero toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisHeroApiModel &) const = default;
 };
@@ -30,7 +29,6 @@ struct JdAnalysisValidationPointApiModel {
     QStringList evidence;
     static JdAnalysisValidationPointApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisValidationPoint toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisValidationPointApiModel &) const = default;
 };
@@ -42,7 +40,6 @@ struct JdAnalysisCapabilityItemApiModel {
     QStringList evidence;
     static JdAnalysisCapabilityItemApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisCapabilityItem toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisCapabilityItemApiModel &) const = default;
 };
@@ -54,7 +51,6 @@ struct JdAnalysisCapabilitySectionApiModel {
     QStringList evidence;
     static JdAnalysisCapabilitySectionApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisCapabilitySection toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisCapabilitySectionApiModel &) const = default;
 };
@@ -69,7 +65,6 @@ struct JdAnalysisQuestionFamilyApiModel {
     QString riskSignal;
     static JdAnalysisQuestionFamilyApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisQuestionFamily toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisQuestionFamilyApiModel &) const = default;
 };
@@ -81,7 +76,6 @@ struct JdAnalysisPreparationCaseApiModel {
     QStringList evidence;
     static JdAnalysisPreparationCaseApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisPreparationCase toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisPreparationCaseApiModel &) const = default;
 };
@@ -91,7 +85,6 @@ struct JdAnalysisLimitApiModel {
     QString description;
     static JdAnalysisLimitApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisLimit toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisLimitApiModel &) const = default;
 };
@@ -103,7 +96,6 @@ struct JdAnalysisNextStepApiModel {
     QString secondaryAction;
     static JdAnalysisNextStepApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisNextStep toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisNextStepApiModel &) const = default;
 };
@@ -118,7 +110,6 @@ struct JdAnalysisReportApiModel {
     JdAnalysisNextStepApiModel nextStep;
     static JdAnalysisReportApiModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    JdAnalysisReport toDomain() const;
     QString toString() const;
     bool operator==(const JdAnalysisReportApiModel &) const = default;
 };

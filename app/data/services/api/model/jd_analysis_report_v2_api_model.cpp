@@ -1,56 +1,16 @@
 #include "jd_analysis_report_v2_api_model.h"
 
-#include "to_domain_list.h"
+#include "utils/json_read.h"
+#include "utils/unicode_text.h"
 
 #include <QJsonArray>
 
 namespace {
 
-// Unicode White_Space and the byte-order mark. QChar::isSpace covers the first; trimmed()
-// alone would leave U+FEFF.
-bool isTrimmedSpace(QChar c)
-{
-    return c.isSpace() || c == QChar(0xFEFF);
-}
-
 QString _text(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? _plain(value.toString()) : QString();
-}
-
-QStringList _textList(const QJsonValue &value)
-{
-    QStringList out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
-            continue;
-        QString cleaned = _plain(element.toString());
-        if (!cleaned.isEmpty())
-            out.append(std::move(cleaned));
-    }
-    return out;
-}
-
-// Every object element read, in order; `keep` decides which readings stay.
-template <typename T, typename Read, typename Keep>
-QList<T> _modelList(const QJsonValue &value, Read read, Keep keep)
-{
-    QList<T> out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            continue;
-        T model = read(element.toObject());
-        if (keep(model))
-            out.append(std::move(model));
-    }
-    return out;
 }
 
 QJsonValue member(const QJsonObject &object, const char *key)
@@ -63,14 +23,7 @@ QJsonValue member(const QJsonObject &object, const char *key)
 QString _plain(const QString &text)
 {
     QString out = text;
-    out.remove(QLatin1Char('`'));
-    qsizetype begin = 0;
-    qsizetype end = out.size();
-    while (begin < end && isTrimmedSpace(out.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmedSpace(out.at(end - 1)))
-        --end;
-    return out.mid(begin, end - begin);
+    return unicode_text::trimmed(out.remove(QLatin1Char('`')));
 }
 
 bool _isReportV2(const QJsonObject &object)
@@ -99,25 +52,17 @@ JdAnalysisTopicApiModel JdAnalysisTopicApiModel::fromJson(const QJsonObject &jso
     JdAnalysisTopicApiModel m;
     m.title = _text(json, "title");
     m.why = _text(json, "why");
-    m.questions = _modelList<JdAnalysisTopicQuestionApiModel>(
+    m.questions = json_read::modelList<JdAnalysisTopicQuestionApiModel>(
         member(json, "questions"), &JdAnalysisTopicQuestionApiModel::fromJson,
         [](const JdAnalysisTopicQuestionApiModel &q) { return !q.text.isEmpty(); });
-    m.preparePoints = _textList(member(json, "prepare_points"));
-    const QList<QString> quotes = _modelList<QString>(
+    m.preparePoints = json_read::cleanTextList(member(json, "prepare_points"), &_plain);
+    const QList<QString> quotes = json_read::modelList<QString>(
         member(json, "evidence"), [](const QJsonObject &o) { return _text(o, "quote"); },
         [](const QString &quote) { return !quote.isEmpty(); });
     m.evidence = QStringList(quotes);
     return m;
 }
 
-JdAnalysisTopic JdAnalysisTopicApiModel::toDomain() const
-{
-    JdAnalysisTopic topic{title, why, {}, preparePoints, evidence};
-    topic.questions.reserve(questions.size());
-    for (const auto &question : questions)
-        topic.questions.append({question.text, question.type});
-    return topic;
-}
 
 JdAnalysisReportV2ApiModel JdAnalysisReportV2ApiModel::fromJson(const QJsonObject &json)
 {
@@ -125,25 +70,16 @@ JdAnalysisReportV2ApiModel JdAnalysisReportV2ApiModel::fromJson(const QJsonObjec
     m.jdTranscript = _text(json, "jd_transcript");
     m.conclusion = _text(json, "conclusion");
     m.roleName = _text(json, "role_name");
-    m.requirements = _modelList<JdAnalysisRequirementApiModel>(
+    m.requirements = json_read::modelList<JdAnalysisRequirementApiModel>(
         member(json, "requirements"), &JdAnalysisRequirementApiModel::fromJson,
         [](const JdAnalysisRequirementApiModel &r) { return !r.text.isEmpty(); });
-    m.topics = _modelList<JdAnalysisTopicApiModel>(member(json, "topics"), &JdAnalysisTopicApiModel::fromJson,
+    m.topics = json_read::modelList<JdAnalysisTopicApiModel>(member(json, "topics"), &JdAnalysisTopicApiModel::fromJson,
                                                    [](const JdAnalysisTopicApiModel &t) { return !t.title.isEmpty(); });
-    m.knowledgeChecklist = _textList(member(json, "knowledge_checklist"));
-    m.askEmployer = _textList(member(json, "ask_employer"));
+    m.knowledgeChecklist = json_read::cleanTextList(member(json, "knowledge_checklist"), &_plain);
+    m.askEmployer = json_read::cleanTextList(member(json, "ask_employer"), &_plain);
     return m;
 }
 
-JdAnalysisReportV2 JdAnalysisReportV2ApiModel::toDomain() const
-{
-    JdAnalysisReportV2 report{jdTranscript, conclusion, roleName, {}, {}, knowledgeChecklist, askEmployer};
-    report.requirements.reserve(requirements.size());
-    for (const auto &requirement : requirements)
-        report.requirements.append({requirement.level, requirement.text});
-    report.topics = toDomainList(topics);
-    return report;
-}
 
 std::optional<JdAnalysisReportV2ApiModel> _reportV2FromJson(const QJsonValue &raw)
 {

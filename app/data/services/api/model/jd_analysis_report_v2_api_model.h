@@ -33,7 +33,6 @@ struct JdAnalysisTopicApiModel {
     QStringList preparePoints;
     QStringList evidence;
     static JdAnalysisTopicApiModel fromJson(const QJsonObject &json);
-    JdAnalysisTopic toDomain() const;
 };
 
 struct JdAnalysisReportV2ApiModel {
@@ -45,7 +44,6 @@ struct JdAnalysisReportV2ApiModel {
     QStringList knowledgeChecklist;
     QStringList askEmployer;
     static JdAnalysisReportV2ApiModel fromJson(const QJsonObject &json);
-    JdAnalysisReportV2 toDomain() const;
 };
 
 // The object's own "schema_version" is a JSON number equal to 2 (2 and 2.0 alike).

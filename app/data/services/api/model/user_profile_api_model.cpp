@@ -45,9 +45,3 @@ QJsonObject UserProfileApiModel::toJson() const
             {QStringLiteral("analytics_distinct_id"), analyticsDistinctId},
             {QStringLiteral("has_password"), hasPassword}};
 }
-
-UserProfile UserProfileApiModel::toDomain() const
-{
-    return {id,    phone,       email,           userTypeFromString(type),  proUntil, hasSuccessfulPayment,
-            extraNumQaPairLimit, point, numImportCv, resumeImportPointPrice, hasPassword};
-}

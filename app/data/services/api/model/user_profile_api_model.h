@@ -26,6 +26,5 @@ struct UserProfileApiModel {
     // Throws FormatException on a missing required member or a member of another type.
     static UserProfileApiModel fromJson(const QJsonValue &json);
     QJsonObject toJson() const;
-    UserProfile toDomain() const;
     bool operator==(const UserProfileApiModel &) const = default;
 };

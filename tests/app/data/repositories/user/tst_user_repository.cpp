@@ -1,5 +1,6 @@
 #include "account_routes.h"
 #include "coro_wait.h"
+#include "data/repositories/user/user_mappers.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/analytics_identity_service.h"
 #include "data/services/analytics/app_info.h"
@@ -95,7 +96,7 @@ private slots:
             }
             return;
         }
-        const UserProfile profile = UserProfileApiModel::fromJson(value).toDomain();
+        const UserProfile profile = user_mappers::toDomain(UserProfileApiModel::fromJson(value));
         QCOMPARE(profile.point, point);
         QCOMPARE(profile.extraNumQaPairLimit, limit);
         QCOMPARE(profile.hasPassword, hasPassword);

@@ -1,7 +1,5 @@
 #include "resume_analysis_api_models.h"
 
-#include "data/services/api/model/to_domain_list.h"
-
 #include "utils/app_exception.h"
 #include "utils/json_number.h"
 #include "utils/json_read.h"
@@ -9,7 +7,6 @@
 
 #include <QJsonArray>
 
-#include <algorithm>
 
 namespace {
 
@@ -88,38 +85,6 @@ QJsonObject _requiredMap(const QJsonObject &o, const char *key)
     return v.toObject();
 }
 
-QStringList _stringList(const QJsonValue &value)
-{
-    QStringList out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &element : array) {
-        if (element.isString())
-            out.append(element.toString());
-    }
-    return out;
-}
-
-QStringList _trimmedList(const QJsonValue &value)
-{
-    QStringList out;
-    const QStringList texts = _stringList(value);
-    for (const QString &text : texts) {
-        QString t = unicode_text::trimmed(text);
-        if (!t.isEmpty())
-            out.append(std::move(t));
-    }
-    return out;
-}
-
-template <typename T, typename Pred>
-QList<T> dropIf(QList<T> list, Pred pred)
-{
-    list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
-    return list;
-}
-
 // ---- schema 5 --------------------------------------------------------------------------
 
 ResumeAnalysisTopicQuestion questionV5(const QJsonObject &o)
@@ -137,12 +102,12 @@ ResumeAnalysisTopic topicV5(const QJsonObject &o)
     ResumeAnalysisTopic t;
     t.title = _trimmed(o, "title");
     t.why = _trimmed(o, "why");
-    t.questions = dropIf(json_read::modelList<ResumeAnalysisTopicQuestion>(member(o, "questions"), &questionV5),
-                         [](const ResumeAnalysisTopicQuestion &q) { return q.text.isEmpty(); });
-    t.answerPoints = _trimmedList(member(o, "answer_points"));
+    t.questions = json_read::modelList<ResumeAnalysisTopicQuestion>(member(o, "questions"), &questionV5,
+                                  [](const ResumeAnalysisTopicQuestion &q) { return !q.text.isEmpty(); });
+    t.answerPoints = json_read::cleanTextList(member(o, "answer_points"), &unicode_text::trimmed);
     t.avoid = _trimmed(o, "avoid");
-    t.evidence = dropIf(json_read::modelList<ResumeAnalysisEvidenceQuote>(member(o, "evidence"), &quoteV5),
-                        [](const ResumeAnalysisEvidenceQuote &q) { return q.quote.isEmpty(); });
+    t.evidence = json_read::modelList<ResumeAnalysisEvidenceQuote>(member(o, "evidence"), &quoteV5,
+                                  [](const ResumeAnalysisEvidenceQuote &q) { return !q.quote.isEmpty(); });
     return t;
 }
 
@@ -157,14 +122,14 @@ ResumeAnalysisRealityCheckItem realityCheck(const QJsonObject &o)
 
 ResumeAnalysisProbeMapItem probeMap(const QJsonObject &o)
 {
-    return {_string(o, "title"),          _string(o, "severity"), _stringList(member(o, "uncertainty_tags")),
-            _string(o, "why_probed"),     _stringList(member(o, "likely_questions")),
-            _string(o, "what_holds"),     _string(o, "prep"),     _stringList(member(o, "evidence"))};
+    return {_string(o, "title"),          _string(o, "severity"), json_read::textElements(member(o, "uncertainty_tags")),
+            _string(o, "why_probed"),     json_read::textElements(member(o, "likely_questions")),
+            _string(o, "what_holds"),     _string(o, "prep"),     json_read::textElements(member(o, "evidence"))};
 }
 
 ResumeAnalysisStrongCard strongCard(const QJsonObject &o)
 {
-    return {_string(o, "title"),          _stringList(member(o, "evidence")), _string(o, "why_defensible"),
+    return {_string(o, "title"),          json_read::textElements(member(o, "evidence")), _string(o, "why_defensible"),
             _string(o, "still_unproven"), _string(o, "comes_with"),           _string(o, "how_to_play")};
 }
 
@@ -194,10 +159,6 @@ ResumeAnalysisTierApiModel ResumeAnalysisTierApiModel::fromJson(const QJsonObjec
     return {_string(json, "id"), _string(json, "label"), _int(json, "points"), _bool(json, "free_quota")};
 }
 
-ResumeAnalysisTier ResumeAnalysisTierApiModel::toDomain() const
-{
-    return {id, label, points, freeQuota};
-}
 
 ResumeAnalysisConfigApiModel ResumeAnalysisConfigApiModel::fromJson(const QJsonObject &json)
 {
@@ -205,13 +166,6 @@ ResumeAnalysisConfigApiModel ResumeAnalysisConfigApiModel::fromJson(const QJsonO
             _bool(json, "free_quota_used")};
 }
 
-ResumeAnalysisConfig ResumeAnalysisConfigApiModel::toDomain() const
-{
-    ResumeAnalysisConfig config;
-    config.freeQuotaUsed = freeQuotaUsed;
-    config.tiers = toDomainList(tiers);
-    return config;
-}
 
 ResumeAnalysisAttemptListItemApiModel ResumeAnalysisAttemptListItemApiModel::fromJson(const QJsonObject &json)
 {
@@ -226,10 +180,6 @@ ResumeAnalysisAttemptListItemApiModel ResumeAnalysisAttemptListItemApiModel::fro
     return m;
 }
 
-ResumeAnalysisAttemptSummary ResumeAnalysisAttemptListItemApiModel::toDomain() const
-{
-    return {attemptId, status, title, resumeId, createdAt};
-}
 
 ResumeAnalysisAttemptListResponseApiModel ResumeAnalysisAttemptListResponseApiModel::fromJson(const QJsonObject &json)
 {
@@ -240,13 +190,6 @@ ResumeAnalysisAttemptListResponseApiModel ResumeAnalysisAttemptListResponseApiMo
     return m;
 }
 
-ResumeAnalysisAttemptList ResumeAnalysisAttemptListResponseApiModel::toDomain() const
-{
-    ResumeAnalysisAttemptList list;
-    list.totalPages = totalPages;
-    list.attempts = toDomainList(attempts);
-    return list;
-}
 
 bool isResumeAnalysisReportV5(const QJsonValue &report)
 {
@@ -263,9 +206,9 @@ std::optional<ResumeAnalysisReportV5ApiModel> ResumeAnalysisReportV5ApiModel::fr
     const QJsonObject o = json.toObject();
     ResumeAnalysisReportV5 r;
     r.impression = _trimmed(o, "impression");
-    r.topics = dropIf(json_read::modelList<ResumeAnalysisTopic>(member(o, "topics"), &topicV5),
-                      [](const ResumeAnalysisTopic &t) { return t.title.isEmpty(); });
-    r.knowledgeChecklist = _trimmedList(member(o, "knowledge_checklist"));
+    r.topics = json_read::modelList<ResumeAnalysisTopic>(member(o, "topics"), &topicV5,
+                                  [](const ResumeAnalysisTopic &t) { return !t.title.isEmpty(); });
+    r.knowledgeChecklist = json_read::cleanTextList(member(o, "knowledge_checklist"), &unicode_text::trimmed);
     return ResumeAnalysisReportV5ApiModel{std::move(r)};
 }
 
@@ -312,22 +255,6 @@ ResumeAnalysisAttemptDetailApiModel ResumeAnalysisAttemptDetailApiModel::fromJso
     return m;
 }
 
-ResumeAnalysisAttemptDetail ResumeAnalysisAttemptDetailApiModel::toDomain() const
-{
-    ResumeAnalysisAttemptDetail d;
-    d.attemptId = attemptId;
-    d.status = status;
-    d.tierId = tierId;
-    d.resumeId = resumeId;
-    d.isStale = isStale;
-    if (report)
-        d.report = report->toDomain();
-    if (reportV5)
-        d.reportV5 = reportV5->toDomain();
-    d.errorCode = errorCode;
-    d.errorMessage = errorMessage;
-    return d;
-}
 
 ResumeAnalysisCreateResponseApiModel ResumeAnalysisCreateResponseApiModel::fromJson(const QJsonObject &json)
 {

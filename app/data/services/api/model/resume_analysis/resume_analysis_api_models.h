@@ -24,7 +24,6 @@ struct ResumeAnalysisTierApiModel {
     qint64 points = 0;
     bool freeQuota = false;
     static ResumeAnalysisTierApiModel fromJson(const QJsonObject &json);
-    ResumeAnalysisTier toDomain() const;
     bool operator==(const ResumeAnalysisTierApiModel &) const = default;
 };
 
@@ -32,7 +31,6 @@ struct ResumeAnalysisConfigApiModel {
     QList<ResumeAnalysisTierApiModel> tiers;
     bool freeQuotaUsed = false;
     static ResumeAnalysisConfigApiModel fromJson(const QJsonObject &json);
-    ResumeAnalysisConfig toDomain() const;
     bool operator==(const ResumeAnalysisConfigApiModel &) const = default;
 };
 
@@ -45,8 +43,6 @@ struct ResumeAnalysisAttemptListItemApiModel {
     qint64 updatedAt = 0;
     std::optional<QString> errorCode;
     static ResumeAnalysisAttemptListItemApiModel fromJson(const QJsonObject &json);
-    // updatedAt and errorCode stay behind.
-    ResumeAnalysisAttemptSummary toDomain() const;
     bool operator==(const ResumeAnalysisAttemptListItemApiModel &) const = default;
 };
 
@@ -54,7 +50,6 @@ struct ResumeAnalysisAttemptListResponseApiModel {
     QList<ResumeAnalysisAttemptListItemApiModel> attempts;
     qint64 totalPages = 1;
     static ResumeAnalysisAttemptListResponseApiModel fromJson(const QJsonObject &json);
-    ResumeAnalysisAttemptList toDomain() const;
     bool operator==(const ResumeAnalysisAttemptListResponseApiModel &) const = default;
 };
 
@@ -63,14 +58,12 @@ struct ResumeAnalysisAttemptListResponseApiModel {
 struct ResumeAnalysisReportV5ApiModel {
     ResumeAnalysisReportV5 value;
     static std::optional<ResumeAnalysisReportV5ApiModel> fromJson(const QJsonValue &json);
-    ResumeAnalysisReportV5 toDomain() const { return value; }
     bool operator==(const ResumeAnalysisReportV5ApiModel &) const = default;
 };
 
 struct ResumeAnalysisReportApiModel {
     ResumeAnalysisReport value;
     static std::optional<ResumeAnalysisReportApiModel> fromJson(const QJsonValue &json);
-    ResumeAnalysisReport toDomain() const { return value; }
     bool operator==(const ResumeAnalysisReportApiModel &) const = default;
 };
 
@@ -89,7 +82,6 @@ struct ResumeAnalysisAttemptDetailApiModel {
     std::optional<QString> errorMessage;
     // A report that does not read leaves both reports absent; it never fails the attempt.
     static ResumeAnalysisAttemptDetailApiModel fromJson(const QJsonObject &json);
-    ResumeAnalysisAttemptDetail toDomain() const;
     bool operator==(const ResumeAnalysisAttemptDetailApiModel &) const = default;
 };
 
@@ -97,6 +89,5 @@ struct ResumeAnalysisCreateResponseApiModel {
     qint64 attemptId = 0;
     ResumeAnalysisAttemptStatus status = ResumeAnalysisAttemptStatus::queued;
     static ResumeAnalysisCreateResponseApiModel fromJson(const QJsonObject &json);
-    ResumeAnalysisCreateResult toDomain() const { return {attemptId, status}; }
     bool operator==(const ResumeAnalysisCreateResponseApiModel &) const = default;
 };

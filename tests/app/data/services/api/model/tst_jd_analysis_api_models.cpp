@@ -1,3 +1,4 @@
+#include "data/repositories/jd_analysis/jd_analysis_mappers.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/services/api/jd_analysis_api.h"
 #include "data/services/api/model/jd_analysis_api_models.h"
@@ -103,7 +104,7 @@ void TestJdAnalysisApiModels::reportLayoutSelection()
     QCOMPARE(detail.report.has_value(), v1);
     QCOMPARE(detail.reportV2.has_value(), v2);
     QCOMPARE(detail.rawJdText, std::optional<QString>(QStringLiteral("jd")));
-    const JdAnalysisAttemptDetail domain = jdAnalysisAttemptDetailToDomain(detail);
+    const JdAnalysisAttemptDetail domain = jd_analysis_mappers::toDomain(detail);
     QCOMPARE(domain.report.has_value(), v1);
     QCOMPARE(domain.reportV2.has_value(), v2);
 }
@@ -143,7 +144,7 @@ void TestJdAnalysisApiModels::firstLayoutKeepsTextsAndOrder()
         R"("capability_map":[{"title":"c","items":[{"name":"n1"},{"name":"n2"}],"evidence":["e"]}],)"
         R"("preparation_cases":[{"proof_points":["p"]}],"limits":[{"title":"l1"},{"title":"l2"}])")));
     QVERIFY(wire);
-    const JdAnalysisReport report = wire->toDomain();
+    const JdAnalysisReport report = jd_analysis_mappers::toDomain(*wire);
     QCOMPARE(report.hero, (JdAnalysisHero{QStringLiteral("Backend"), QStringLiteral("Go")}));
     QCOMPARE(report.nextStep.title, QStringLiteral("Practise"));
     QCOMPARE(report.nextStep.primaryAction, QString());
@@ -216,7 +217,7 @@ void TestJdAnalysisApiModels::secondLayoutCleaning()
     const QByteArray json = "{\"schema_version\":2" + (members.isEmpty() ? QByteArray() : "," + members) + "}";
     const auto wire = _reportV2FromJson(value(json));
     QVERIFY(wire);
-    const JdAnalysisReportV2 report = wire->toDomain();
+    const JdAnalysisReportV2 report = jd_analysis_mappers::toDomain(*wire);
     QVERIFY2(report.toString().contains(expected), qPrintable(report.toString()));
     QCOMPARE(report.displayTitle(), displayTitle);
 }
@@ -309,15 +310,15 @@ void TestJdAnalysisApiModels::endpointRecords()
         if (kind == "list") {
             const auto wire = JdAnalysisAttemptListResponseApiModel::fromJson(o);
             QCOMPARE(JdAnalysisAttemptListResponseApiModel::fromJson(wire.toJson()), wire);
-            produced = jdAnalysisAttemptListToDomain(wire).toString();
+            produced = jd_analysis_mappers::toDomain(wire).toString();
         } else if (kind == "detail") {
             const auto wire = JdAnalysisAttemptDetailApiModel::fromJson(o);
             QCOMPARE(JdAnalysisAttemptDetailApiModel::fromJson(wire.toJson()), wire);
-            produced = jdAnalysisAttemptDetailToDomain(wire).toString();
+            produced = jd_analysis_mappers::toDomain(wire).toString();
         } else if (kind == "config") {
             const auto wire = JdAnalysisConfigApiModel::fromJson(o);
             QCOMPARE(JdAnalysisConfigApiModel::fromJson(wire.toJson()), wire);
-            produced = jdAnalysisConfigToDomain(wire).toString();
+            produced = jd_analysis_mappers::toDomain(wire).toString();
         } else if (kind == "target") {
             const auto wire = JdAnalysisImageUploadTargetApiModel::fromJson(o);
             QCOMPARE(JdAnalysisImageUploadTargetApiModel::fromJson(wire.toJson()), wire);

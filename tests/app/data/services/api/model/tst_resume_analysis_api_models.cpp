@@ -1,3 +1,4 @@
+#include "data/repositories/resume_analysis/resume_analysis_mappers.h"
 #include "data/services/api/model/resume_analysis/resume_analysis_api_models.h"
 #include "utils/app_exception.h"
 
@@ -117,7 +118,7 @@ private slots:
             object(R"({"attempt_id":3,"status":"failed","title":"T","resume_id":4,"created_at":100,"updated_at":200,"error_code":"boom"})"));
         QCOMPARE(item.updatedAt, 200);
         QCOMPARE(item.errorCode, std::optional<QString>(QStringLiteral("boom")));
-        const ResumeAnalysisAttemptSummary summary = item.toDomain();
+        const ResumeAnalysisAttemptSummary summary = resume_analysis_mappers::toDomain(item);
         QVERIFY(summary == (ResumeAnalysisAttemptSummary{3, ResumeAnalysisAttemptStatus::failed, QStringLiteral("T"), 4, 100}));
     }
 
@@ -171,7 +172,7 @@ private slots:
         QCOMPARE(detail.errorCode, std::optional<QString>(QStringLiteral("e")));
         QVERIFY(!detail.resumeId); // a detail may leave its resume out
 
-        const ResumeAnalysisAttemptDetail domain = detail.toDomain();
+        const ResumeAnalysisAttemptDetail domain = resume_analysis_mappers::toDomain(detail);
         QCOMPARE(domain.reportV5.has_value(), v5);
         QCOMPARE(domain.report.has_value(), legacy);
     }
@@ -261,7 +262,7 @@ private slots:
     {
         const auto created =
             ResumeAnalysisCreateResponseApiModel::fromJson(object(R"({"attempt_id":701,"status":"queued"})"));
-        QVERIFY(created.toDomain() == (ResumeAnalysisCreateResult{701, ResumeAnalysisAttemptStatus::queued}));
+        QVERIFY(resume_analysis_mappers::toDomain(created) == (ResumeAnalysisCreateResult{701, ResumeAnalysisAttemptStatus::queued}));
         QCOMPARE(formatError([] { ResumeAnalysisCreateResponseApiModel::fromJson(object(R"({"status":"queued"})")); }),
                  QStringLiteral("Expected attempt_id to be a number"));
     }
