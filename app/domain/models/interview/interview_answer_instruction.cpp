@@ -1,5 +1,7 @@
 #include "interview_answer_instruction.h"
 
+#include "utils/text_form.h"
+
 #include <QStringView>
 #include <QUuid>
 
@@ -79,6 +81,6 @@ InterviewAnswerInstruction::validationFailure(bool adding, const QStringList &ex
 
 QString InterviewAnswerInstruction::toString() const
 {
-    return QStringLiteral("InterviewAnswerInstruction(id: ") + m_id + QStringLiteral(", name: ") + m_name
-        + QStringLiteral(", description: ") + m_description + QLatin1Char(')');
+    return TextForm("InterviewAnswerInstruction")
+        .field("id", m_id).field("name", m_name).field("description", m_description).text();
 }

@@ -2,6 +2,7 @@
 
 #include "utils/json_read.h"
 #include "utils/ordered_json.h"
+#include "utils/text_form.h"
 
 #include <QHashFunctions>
 
@@ -45,11 +46,10 @@ QJsonObject InterviewCopilotMessage::toJson() const
 
 QString InterviewCopilotMessage::toString() const
 {
-    return QStringLiteral("InterviewCopilotMessage(id: ") + id + QStringLiteral(", question: ") + question
-        + QStringLiteral(", answer: ") + answer + QStringLiteral(", sound: ") + sound
-        + QStringLiteral(", microphone: ") + microphone + QStringLiteral(", soundTranslation: ")
-        + soundTranslation + QStringLiteral(", questionTranslation: ") + questionTranslation
-        + QLatin1Char(')');
+    return TextForm("InterviewCopilotMessage")
+        .field("id", id).field("question", question).field("answer", answer).field("sound", sound)
+        .field("microphone", microphone).field("soundTranslation", soundTranslation)
+        .field("questionTranslation", questionTranslation).text();
 }
 
 InterviewCopilotMessage InterviewCopilotMessage::copyWith(const Changes &c) const

@@ -1,16 +1,8 @@
 #include "interview_copilot_session_settings.h"
 
+#include "utils/text_form.h"
+
 #include <QHashFunctions>
-
-namespace {
-
-template <typename T, typename Fn>
-QString optionalText(const std::optional<T> &value, Fn text)
-{
-    return value ? text(*value) : QStringLiteral("null");
-}
-
-} // namespace
 
 InterviewCopilotSessionSettings InterviewCopilotSessionSettings::copyWith(const Changes &c) const
 {
@@ -31,22 +23,14 @@ InterviewCopilotSessionSettings InterviewCopilotSessionSettings::copyWith(const 
 
 QString InterviewCopilotSessionSettings::toString() const
 {
-    const auto same = [](const QString &v) { return v; };
-    return QStringLiteral("InterviewCopilotSessionSettings(resume: ")
-        + optionalText(resume, [](const Thread &t) { return t.toString(); })
-        + QStringLiteral(", jdAttachment: ")
-        + optionalText(jdAttachment, [](const InterviewJdAttachment &a) { return a.toString(); })
-        + QStringLiteral(", mode: ") + ::toString(mode) + QStringLiteral(", speechLanguageCode: ")
-        + speechLanguageCode + QStringLiteral(", modelTier: ")
-        + (modelTier ? QStringLiteral("Instance of 'InterviewModelTier'") : QStringLiteral("null"))
-        + QStringLiteral(", knowledgeBaseEnabled: ")
-        + (knowledgeBaseEnabled ? QStringLiteral("true") : QStringLiteral("false"))
-        + QStringLiteral(", silenceTimeout: ") + QString::number(silenceTimeout)
-        + QStringLiteral(", translateToCode: ") + optionalText(translateToCode, same)
-        + QStringLiteral(", currentInterviewAnswerInstruction: ")
-        + optionalText(currentInterviewAnswerInstruction, [](const InterviewAnswerInstruction &i) { return i.toString(); })
-        + QStringLiteral(", selectedEdgeNodeId: ") + optionalText(selectedEdgeNodeId, same)
-        + QStringLiteral(", selectedEdgeRegion: ") + optionalText(selectedEdgeRegion, same) + QLatin1Char(')');
+    return TextForm("InterviewCopilotSessionSettings")
+        .field("resume", resume).field("jdAttachment", jdAttachment).field("mode", ::toString(mode))
+        .field("speechLanguageCode", speechLanguageCode)
+        .field("modelTier", modelTier ? QStringLiteral("Instance of 'InterviewModelTier'") : QStringLiteral("null"))
+        .field("knowledgeBaseEnabled", knowledgeBaseEnabled).field("silenceTimeout", silenceTimeout)
+        .field("translateToCode", translateToCode)
+        .field("currentInterviewAnswerInstruction", currentInterviewAnswerInstruction)
+        .field("selectedEdgeNodeId", selectedEdgeNodeId).field("selectedEdgeRegion", selectedEdgeRegion).text();
 }
 
 size_t qHash(const InterviewCopilotSessionSettings &s, size_t seed) noexcept

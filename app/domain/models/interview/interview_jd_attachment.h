@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/text_form.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -11,8 +13,7 @@ struct InterviewJdAttachment {
     bool operator==(const InterviewJdAttachment &) const = default;
     QString toString() const
     {
-        return QStringLiteral("InterviewJdAttachment(attemptId: ") + QString::number(attemptId)
-            + QStringLiteral(", title: ") + title + QLatin1Char(')');
+        return TextForm("InterviewJdAttachment").field("attemptId", attemptId).field("title", title).text();
     }
 };
 

@@ -1,6 +1,6 @@
 #include "jd_analysis_models.h"
 
-#include "jd_analysis_text_form.h"
+#include "utils/text_form.h"
 
 namespace {
 
@@ -18,32 +18,32 @@ bool isJdAnalysisAttemptStatusTerminal(JdAnalysisAttemptStatus status)
 
 QString JdAnalysisTier::toString() const
 {
-    return JdTextForm("JdAnalysisTier")
+    return TextForm("JdAnalysisTier")
         .field("id", id).field("label", label).field("points", points).field("freeQuota", freeQuota).text();
 }
 
 QString JdAnalysisConfig::toString() const
 {
-    return JdTextForm("JdAnalysisConfig")
+    return TextForm("JdAnalysisConfig")
         .field("tiers", tiers).field("maxImages", maxImages).field("maxImageBytes", maxImageBytes)
         .field("freeQuotaUsed", freeQuotaUsed).text();
 }
 
 QString JdAnalysisAttemptSummary::toString() const
 {
-    return JdTextForm("JdAnalysisAttemptSummary")
+    return TextForm("JdAnalysisAttemptSummary")
         .field("attemptId", attemptId).field("status", statusText(status)).field("title", title)
         .field("createdAt", createdAt).field("updatedAt", updatedAt).field("errorCode", errorCode).text();
 }
 
 QString JdAnalysisAttemptList::toString() const
 {
-    return JdTextForm("JdAnalysisAttemptList").field("attempts", attempts).field("totalPages", totalPages).text();
+    return TextForm("JdAnalysisAttemptList").field("attempts", attempts).field("totalPages", totalPages).text();
 }
 
 QString JdAnalysisAttemptDetail::toString() const
 {
-    return JdTextForm("JdAnalysisAttemptDetail")
+    return TextForm("JdAnalysisAttemptDetail")
         .field("attemptId", attemptId).field("status", statusText(status)).field("tierId", tierId)
         .field("report", report).field("reportV2", reportV2).field("rawJdText", rawJdText)
         .field("errorCode", errorCode).field("errorMessage", errorMessage).text();
@@ -51,12 +51,12 @@ QString JdAnalysisAttemptDetail::toString() const
 
 QString JdAnalysisCreateResult::toString() const
 {
-    return JdTextForm("JdAnalysisCreateResult").field("attemptId", attemptId).field("status", statusText(status)).text();
+    return TextForm("JdAnalysisCreateResult").field("attemptId", attemptId).field("status", statusText(status)).text();
 }
 
 QString JdAnalysisImageUploadInput::toString() const
 {
     // The bytes by their length: a text form is for logs and failures, never for content.
-    return JdTextForm("JdAnalysisImageUploadInput")
+    return TextForm("JdAnalysisImageUploadInput")
         .field("bytes", QStringLiteral("%1 bytes").arg(bytes.size())).field("contentType", contentType).text();
 }

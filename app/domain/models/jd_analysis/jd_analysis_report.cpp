@@ -1,33 +1,33 @@
 #include "jd_analysis_report.h"
 
-#include "jd_analysis_text_form.h"
+#include "utils/text_form.h"
 
 QString JdAnalysisHero::toString() const
 {
-    return JdTextForm("JdAnalysisHero").field("title", title).field("subtitle", subtitle).text();
+    return TextForm("JdAnalysisHero").field("title", title).field("subtitle", subtitle).text();
 }
 
 QString JdAnalysisValidationPoint::toString() const
 {
-    return JdTextForm("JdAnalysisValidationPoint")
+    return TextForm("JdAnalysisValidationPoint")
         .field("title", title).field("summary", summary).field("evidence", evidence).text();
 }
 
 QString JdAnalysisCapabilityItem::toString() const
 {
-    return JdTextForm("JdAnalysisCapabilityItem")
+    return TextForm("JdAnalysisCapabilityItem")
         .field("name", name).field("signal", signal).field("why", why).field("evidence", evidence).text();
 }
 
 QString JdAnalysisCapabilitySection::toString() const
 {
-    return JdTextForm("JdAnalysisCapabilitySection")
+    return TextForm("JdAnalysisCapabilitySection")
         .field("title", title).field("summary", summary).field("items", items).field("evidence", evidence).text();
 }
 
 QString JdAnalysisQuestionFamily::toString() const
 {
-    return JdTextForm("JdAnalysisQuestionFamily")
+    return TextForm("JdAnalysisQuestionFamily")
         .field("priority", priority).field("title", title).field("summary", summary)
         .field("possibleQuestions", possibleQuestions).field("evidence", evidence)
         .field("goodSignal", goodSignal).field("riskSignal", riskSignal).text();
@@ -35,25 +35,25 @@ QString JdAnalysisQuestionFamily::toString() const
 
 QString JdAnalysisPreparationCase::toString() const
 {
-    return JdTextForm("JdAnalysisPreparationCase")
+    return TextForm("JdAnalysisPreparationCase")
         .field("title", title).field("why", why).field("proofPoints", proofPoints).field("evidence", evidence).text();
 }
 
 QString JdAnalysisLimit::toString() const
 {
-    return JdTextForm("JdAnalysisLimit").field("title", title).field("description", description).text();
+    return TextForm("JdAnalysisLimit").field("title", title).field("description", description).text();
 }
 
 QString JdAnalysisNextStep::toString() const
 {
-    return JdTextForm("JdAnalysisNextStep")
+    return TextForm("JdAnalysisNextStep")
         .field("title", title).field("description", description)
         .field("primaryAction", primaryAction).field("secondaryAction", secondaryAction).text();
 }
 
 QString JdAnalysisReport::toString() const
 {
-    return JdTextForm("JdAnalysisReport")
+    return TextForm("JdAnalysisReport")
         .field("hero", hero).field("validationPoints", validationPoints).field("capabilityMap", capabilityMap)
         .field("questionFamilies", questionFamilies).field("preparationCases", preparationCases)
         .field("limits", limits).field("nextStep", nextStep).text();

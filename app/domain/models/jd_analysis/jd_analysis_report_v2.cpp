@@ -1,6 +1,6 @@
 #include "jd_analysis_report_v2.h"
 
-#include "jd_analysis_text_form.h"
+#include "utils/text_form.h"
 
 namespace {
 
@@ -25,17 +25,17 @@ bool JdAnalysisRequirement::isBonus() const
 
 QString JdAnalysisRequirement::toString() const
 {
-    return JdTextForm("JdAnalysisRequirement").field("level", level).field("text", text).text();
+    return TextForm("JdAnalysisRequirement").field("level", level).field("text", text).text();
 }
 
 QString JdAnalysisTopicQuestion::toString() const
 {
-    return JdTextForm("JdAnalysisTopicQuestion").field("text", text).field("type", type).text();
+    return TextForm("JdAnalysisTopicQuestion").field("text", text).field("type", type).text();
 }
 
 QString JdAnalysisTopic::toString() const
 {
-    return JdTextForm("JdAnalysisTopic")
+    return TextForm("JdAnalysisTopic")
         .field("title", title).field("why", why).field("questions", questions)
         .field("preparePoints", preparePoints).field("evidence", evidence).text();
 }
@@ -51,7 +51,7 @@ QString JdAnalysisReportV2::displayTitle() const
 
 QString JdAnalysisReportV2::toString() const
 {
-    return JdTextForm("JdAnalysisReportV2")
+    return TextForm("JdAnalysisReportV2")
         .field("jdTranscript", jdTranscript).field("conclusion", conclusion).field("roleName", roleName)
         .field("requirements", requirements).field("topics", topics)
         .field("knowledgeChecklist", knowledgeChecklist).field("askEmployer", askEmployer).text();

@@ -1,32 +1,13 @@
 #include "resume.h"
 
+#include "utils/text_form.h"
+
 #include <QHashFunctions>
 #include <QStringList>
 
-#include <initializer_list>
 #include <utility>
 
 namespace {
-
-// "Type(name: value, name: value)"
-QString textForm(const char *type, std::initializer_list<std::pair<const char *, QString>> fields)
-{
-    QStringList parts;
-    for (const auto &[name, value] : fields)
-        parts.append(QLatin1String(name) + QStringLiteral(": ") + value);
-    return QLatin1String(type) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-template <typename T>
-QString listText(const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return QStringLiteral("null");
-    QStringList parts;
-    for (const T &item : *list)
-        parts.append(item.toString());
-    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 template <typename T>
 size_t listHash(const std::optional<QList<T>> &list, size_t seed)
@@ -60,10 +41,10 @@ ResumeMetadata ResumeMetadata::copyWith(const Changes &c) const
 
 QString ResumeMetadata::toString() const
 {
-    return textForm("ResumeMetadata", {{"personalInfoSectionTitle", personalInfoSectionTitle},
-                                       {"professionalExperienceSectionTitle", professionalExperienceSectionTitle},
-                                       {"educationSectionTitle", educationSectionTitle},
-                                       {"projectsSectionTitle", projectsSectionTitle}});
+    return TextForm("ResumeMetadata").field("personalInfoSectionTitle", personalInfoSectionTitle)
+        .field("professionalExperienceSectionTitle", professionalExperienceSectionTitle)
+        .field("educationSectionTitle", educationSectionTitle).field("projectsSectionTitle", projectsSectionTitle)
+        .text();
 }
 
 ResumePersonalInfo ResumePersonalInfo::copyWith(const Changes &c) const
@@ -79,8 +60,8 @@ ResumePersonalInfo ResumePersonalInfo::copyWith(const Changes &c) const
 
 QString ResumePersonalInfo::toString() const
 {
-    return textForm("ResumePersonalInfo",
-                    {{"avatar", avatar}, {"name", name}, {"phone", phone}, {"email", email}, {"other", other}});
+    return TextForm("ResumePersonalInfo").field("avatar", avatar).field("name", name).field("phone", phone)
+        .field("email", email).field("other", other).text();
 }
 
 ResumeExperienceItem ResumeExperienceItem::copyWith(const Changes &c) const
@@ -96,11 +77,8 @@ ResumeExperienceItem ResumeExperienceItem::copyWith(const Changes &c) const
 
 QString ResumeExperienceItem::toString() const
 {
-    return textForm("ResumeExperienceItem", {{"company", company},
-                                             {"position", position},
-                                             {"duration", duration},
-                                             {"location", location},
-                                             {"description", description}});
+    return TextForm("ResumeExperienceItem").field("company", company).field("position", position)
+        .field("duration", duration).field("location", location).field("description", description).text();
 }
 
 ResumeEducationItem ResumeEducationItem::copyWith(const Changes &c) const
@@ -116,11 +94,8 @@ ResumeEducationItem ResumeEducationItem::copyWith(const Changes &c) const
 
 QString ResumeEducationItem::toString() const
 {
-    return textForm("ResumeEducationItem", {{"institution", institution},
-                                            {"location", location},
-                                            {"degreeProgram", degreeProgram},
-                                            {"duration", duration},
-                                            {"description", description}});
+    return TextForm("ResumeEducationItem").field("institution", institution).field("location", location)
+        .field("degreeProgram", degreeProgram).field("duration", duration).field("description", description).text();
 }
 
 ResumeProjectItem ResumeProjectItem::copyWith(const Changes &c) const
@@ -136,11 +111,8 @@ ResumeProjectItem ResumeProjectItem::copyWith(const Changes &c) const
 
 QString ResumeProjectItem::toString() const
 {
-    return textForm("ResumeProjectItem", {{"name", name},
-                                          {"description", description},
-                                          {"duration", duration},
-                                          {"role", role},
-                                          {"location", location}});
+    return TextForm("ResumeProjectItem").field("name", name).field("description", description)
+        .field("duration", duration).field("role", role).field("location", location).text();
 }
 
 ResumeCustomSectionItem ResumeCustomSectionItem::copyWith(const Changes &c) const
@@ -153,7 +125,8 @@ ResumeCustomSectionItem ResumeCustomSectionItem::copyWith(const Changes &c) cons
 
 QString ResumeCustomSectionItem::toString() const
 {
-    return textForm("ResumeCustomSectionItem", {{"sectionTitle", sectionTitle}, {"sectionContent", sectionContent}});
+    return TextForm("ResumeCustomSectionItem").field("sectionTitle", sectionTitle)
+        .field("sectionContent", sectionContent).text();
 }
 
 Resume Resume::copyWith(const Changes &c) const
@@ -170,12 +143,9 @@ Resume Resume::copyWith(const Changes &c) const
 
 QString Resume::toString() const
 {
-    return textForm("Resume", {{"metadata", metadata.toString()},
-                               {"personalInfo", personalInfo.toString()},
-                               {"professionalExperience", listText(professionalExperience)},
-                               {"education", listText(education)},
-                               {"projects", listText(projects)},
-                               {"customSections", listText(customSections)}});
+    return TextForm("Resume").field("metadata", metadata).field("personalInfo", personalInfo)
+        .field("professionalExperience", professionalExperience).field("education", education)
+        .field("projects", projects).field("customSections", customSections).text();
 }
 
 size_t qHash(const ResumeMetadata &v, size_t seed) noexcept

@@ -1,16 +1,8 @@
 #include "resume_import_job.h"
 
+#include "utils/text_form.h"
+
 #include <QStringList>
-
-namespace {
-
-template <typename T, typename Fn>
-QString optionalText(const std::optional<T> &value, Fn text)
-{
-    return value ? text(*value) : QStringLiteral("null");
-}
-
-} // namespace
 
 QString resumeImportJobStatusText(ResumeImportJobStatus status)
 {
@@ -35,30 +27,22 @@ QString resumeImportBillingMethodText(ResumeImportBillingMethod method)
 
 QString ResumeImportUploadTarget::toString() const
 {
-    QStringList headerTexts;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        headerTexts.append(it.key() + QStringLiteral(": ") + it.value());
     // The address carries the signature of the upload: its query stays out.
-    const QString address = uploadUrl.section(QLatin1Char('?'), 0, 0);
-    return QStringLiteral("ResumeImportUploadTarget(uploadRef: ") + uploadRef + QStringLiteral(", uploadUrl: ")
-        + address + QStringLiteral(", method: ") + method + QStringLiteral(", headers: {")
-        + headerTexts.join(QStringLiteral(", ")) + QStringLiteral("}, expiresAt: ") + QString::number(expiresAt)
-        + QStringLiteral(", maxBytes: ") + QString::number(maxBytes) + QLatin1Char(')');
+    return TextForm("ResumeImportUploadTarget")
+        .field("uploadRef", uploadRef).field("uploadUrl", uploadUrl.section(QLatin1Char('?'), 0, 0))
+        .field("method", method).field("headers", headers).field("expiresAt", expiresAt).field("maxBytes", maxBytes)
+        .text();
 }
 
 QString ResumeImportJob::toString() const
 {
-    const auto number = [](qint64 v) { return QString::number(v); };
-    return QStringLiteral("ResumeImportJob(jobId: ") + number(jobId) + QStringLiteral(", requestId: ") + requestId
-        + QStringLiteral(", status: ") + resumeImportJobStatusText(status)
-        + QStringLiteral(", resumeId: ") + optionalText(resumeId, number) + QStringLiteral(", version: ")
-        + number(version) + QStringLiteral(", pollAfterMs: ") + number(pollAfterMs)
-        + QStringLiteral(", updatedAt: ") + number(updatedAt) + QStringLiteral(", error: ")
-        + optionalText(error, [](const ResumeImportJobError &e) {
-              return QStringLiteral("ResumeImportJobError(message: ") + e.message + QLatin1Char(')');
-          })
-        + QStringLiteral(", billingMethod: ")
-        + optionalText(billingMethod,
-                       [](ResumeImportBillingMethod m) { return resumeImportBillingMethodText(m); })
-        + QStringLiteral(", billedPoints: ") + optionalText(billedPoints, number) + QLatin1Char(')');
+    const auto errorText = [](const ResumeImportJobError &e) {
+        return TextForm("ResumeImportJobError").field("message", e.message).text();
+    };
+    return TextForm("ResumeImportJob")
+        .field("jobId", jobId).field("requestId", requestId).field("status", resumeImportJobStatusText(status))
+        .field("resumeId", resumeId).field("version", version).field("pollAfterMs", pollAfterMs)
+        .field("updatedAt", updatedAt).field("error", error ? errorText(*error) : QStringLiteral("null"))
+        .field("billingMethod", billingMethod ? resumeImportBillingMethodText(*billingMethod) : QStringLiteral("null"))
+        .field("billedPoints", billedPoints).text();
 }

@@ -1,5 +1,7 @@
 #include "resume_import_preview.h"
 
+#include "utils/text_form.h"
+
 #include <algorithm>
 
 namespace {
@@ -134,12 +136,10 @@ bool ResumeImportPreviewState::operator==(const ResumeImportPreviewState &other)
 QString ResumeImportPreviewState::toString() const
 {
     // The text is the user's resume: only its length goes into the text form.
-    return QStringLiteral("ResumeImportPreviewState(generation: ")
-        + (m_generation ? QString::number(*m_generation) : QStringLiteral("null")) + QStringLiteral(", sequence: ")
-        + QString::number(m_sequence) + QStringLiteral(", text: <") + QString::number(m_text.size())
-        + QStringLiteral(" units>, lastEventId: ") + m_lastEventId.value_or(QStringLiteral("null"))
-        + QStringLiteral(", needsReset: ") + (m_needsReset ? QStringLiteral("true") : QStringLiteral("false"))
-        + QLatin1Char(')');
+    return TextForm("ResumeImportPreviewState")
+        .field("generation", m_generation).field("sequence", m_sequence)
+        .field("text", QStringLiteral("<%1 units>").arg(m_text.size())).field("lastEventId", m_lastEventId)
+        .field("needsReset", m_needsReset).text();
 }
 
 // ---- the parser -----------------------------------------------------------------------

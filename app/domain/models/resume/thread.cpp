@@ -1,5 +1,7 @@
 #include "thread.h"
 
+#include "utils/text_form.h"
+
 #include <QHashFunctions>
 #include <QStringList>
 
@@ -38,10 +40,10 @@ Thread Thread::copyWith(const Changes &c) const
 
 QString Thread::toString() const
 {
-    return QStringLiteral("Thread(id: ") + id + QStringLiteral(", title: ") + title + QStringLiteral(", updatedAt: ")
-        + dateText(updatedAt) + QStringLiteral(", contextDtime: ")
-        + (contextDtime ? dateText(*contextDtime) : QStringLiteral("null")) + QStringLiteral(", resume: ")
-        + (resume ? resume->toString() : QStringLiteral("null")) + QLatin1Char(')');
+    return TextForm("Thread")
+        .field("id", id).field("title", title).field("updatedAt", dateText(updatedAt))
+        .field("contextDtime", contextDtime ? dateText(*contextDtime) : QStringLiteral("null"))
+        .field("resume", resume).text();
 }
 
 ListThreads ListThreads::copyWith(const Changes &c) const
@@ -56,11 +58,7 @@ ListThreads ListThreads::copyWith(const Changes &c) const
 
 QString ListThreads::toString() const
 {
-    QStringList items;
-    for (const Thread &thread : threads)
-        items.append(thread.toString());
-    return QStringLiteral("ListThreads(totalPages: ") + QString::number(totalPages) + QStringLiteral(", threads: [")
-        + items.join(QStringLiteral(", ")) + QStringLiteral("])");
+    return TextForm("ListThreads").field("totalPages", totalPages).field("threads", threads).text();
 }
 
 size_t qHash(const Thread &v, size_t seed) noexcept

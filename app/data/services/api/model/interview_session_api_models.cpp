@@ -1,6 +1,7 @@
 #include "interview_session_api_models.h"
 
 #include "utils/json_read.h"
+#include "utils/text_form.h"
 
 #include <QHashFunctions>
 
@@ -11,11 +12,6 @@ constexpr WireEnumEntry<InterviewCopilotSessionMode> kSessionModeEntries[] = {
     {InterviewCopilotSessionMode::doubleStream, "doubleStream", "doubleStream"},
 };
 constexpr WireEnum<InterviewCopilotSessionMode> kSessionModes("InterviewCopilotSessionMode", kSessionModeEntries);
-
-QString textOrNull(const std::optional<QString> &value)
-{
-    return value ? *value : QStringLiteral("null");
-}
 
 } // namespace
 
@@ -47,14 +43,11 @@ QList<QPair<QString, QString>> InterviewCopilotSessionInitialSettingsApiModel::t
 
 QString InterviewCopilotSessionInitialSettingsApiModel::toString() const
 {
-    return QStringLiteral("InterviewCopilotSessionInitialSettingsApiModel(resumeId: ") + textOrNull(resumeId)
-        + QStringLiteral(", speechLanguageCode: ") + speechLanguageCode + QStringLiteral(", mode: ")
-        + ::toString(mode) + QStringLiteral(", modelTier: ") + modelTier + QStringLiteral(", silenceTimeout: ")
-        + silenceTimeout + QStringLiteral(", knowledgeBase: ") + knowledgeBase
-        + QStringLiteral(", translateToCode: ") + textOrNull(translateToCode) + QStringLiteral(", jdAttemptId: ")
-        + (jdAttemptId ? QString::number(*jdAttemptId) : QStringLiteral("null"))
-        + QStringLiteral(", selectedEdgeNodeId: ") + textOrNull(selectedEdgeNodeId)
-        + QStringLiteral(", selectedEdgeRegion: ") + textOrNull(selectedEdgeRegion) + QLatin1Char(')');
+    return TextForm("InterviewCopilotSessionInitialSettingsApiModel")
+        .field("resumeId", resumeId).field("speechLanguageCode", speechLanguageCode).field("mode", ::toString(mode))
+        .field("modelTier", modelTier).field("silenceTimeout", silenceTimeout).field("knowledgeBase", knowledgeBase)
+        .field("translateToCode", translateToCode).field("jdAttemptId", jdAttemptId)
+        .field("selectedEdgeNodeId", selectedEdgeNodeId).field("selectedEdgeRegion", selectedEdgeRegion).text();
 }
 
 size_t qHash(const InterviewCopilotSessionInitialSettingsApiModel &m, size_t seed) noexcept
@@ -78,11 +71,9 @@ OrderedJsonObject InterviewCopilotInSessionSettingsApiModel::toJson() const
 
 QString InterviewCopilotInSessionSettingsApiModel::toString() const
 {
-    return QStringLiteral("InterviewCopilotInSessionSettingsApiModel(question: ") + question
-        + QStringLiteral(", cut: ") + cut + QStringLiteral(", modelTier: ") + modelTier
-        + QStringLiteral(", knowledgeBase: ")
-        + (knowledgeBase ? (*knowledgeBase ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null"))
-        + QStringLiteral(", answerInstruction: ") + answerInstruction + QLatin1Char(')');
+    return TextForm("InterviewCopilotInSessionSettingsApiModel")
+        .field("question", question).field("cut", cut).field("modelTier", modelTier)
+        .field("knowledgeBase", knowledgeBase).field("answerInstruction", answerInstruction).text();
 }
 
 size_t qHash(const InterviewCopilotInSessionSettingsApiModel &m, size_t seed) noexcept
