@@ -182,12 +182,26 @@ QString ApiOrigin::webSocketScheme() const
     return scheme == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws");
 }
 
-bool ApiOrigin::isLoopbackHost() const
+bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+bool isSecureOrLoopback(const QUrl &url, WireTransport transport)
+{
+    const bool web = transport == WireTransport::http;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String(web ? "https" : "wss"))
+        return true;
+    return scheme == QLatin1String(web ? "http" : "ws") && isLoopbackHost(url.host());
+}
+
+bool ApiOrigin::isLoopbackHost() const
+{
+    return ::isLoopbackHost(host);
 }
 
 QString ApiOrigin::text() const

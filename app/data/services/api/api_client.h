@@ -43,6 +43,14 @@ QString encodePathSegment(const QString &segment);
 // entry's value in place.
 void addHeaders(HttpHeaders &headers, const HttpHeaders &more);
 
+// "localhost" in any letter case, or a loopback address.
+bool isLoopbackHost(const QString &host);
+
+// Uploads, tokens and interview audio leave the machine only encrypted: https (wss) goes
+// anywhere, plain http (ws) only to a loopback host, where the local stand-in lives.
+enum class WireTransport { http, webSocket };
+bool isSecureOrLoopback(const QUrl &url, WireTransport transport);
+
 // Where the service lives: one build setting. http/ws is accepted only for a loopback host.
 struct ApiOrigin {
     QString scheme;

@@ -6,7 +6,6 @@
 #include "utils/ordered_json.h"
 
 #include <QCoroSignal>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QUrl>
 #include <QWebSocket>
@@ -23,22 +22,13 @@ QJsonObject objectOf(const QJsonValue &data, const char *what)
     return json_read::Reader::of(data, QLatin1String(what)).object();
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // The edge token and the interview audio never travel in clear: wss only, ws only to a
 // loopback host (the local stand-in).
 bool isSecureEdgeAddress(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("wss") || (scheme == QLatin1String("ws") && isLoopbackHost(url.host()));
+    return isSecureOrLoopback(url, WireTransport::webSocket);
 }
 
 // Settles on the first of: handshake done, socket failure, caller gave up, time limit.

@@ -4,7 +4,6 @@
 #include "utils/ordered_json.h"
 
 #include <QCoroNetworkReply>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -30,24 +29,13 @@ bool _headersContain(const QMap<QString, QString> &headers, const QString &name)
     return false;
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // Bytes leave the machine only over https; http is for the local stand-in on loopback.
 QUrl uploadAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         throw JdAnalysisUploadTargetRefusedException(QStringLiteral("not an absolute address"));
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return url;
-    if (scheme == QLatin1String("http") && isLoopbackHost(url.host()))
+    if (isSecureOrLoopback(url, WireTransport::http))
         return url;
     throw JdAnalysisUploadTargetRefusedException(QStringLiteral("the scheme must be https"));
 }

@@ -4,7 +4,6 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
-#include <QHostAddress>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -133,16 +132,6 @@ ResumeImportJobApiImpl::createUploadTarget(ResumeImportUploadFileApiModel file)
         QStringLiteral("/api/resumes/import_uploads"), std::move(options));
 }
 
-bool ResumeImportJobApiImpl::isAcceptableUploadAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    return ApiOrigin{scheme, url.host(), url.port()}.isLoopbackHost();
-}
-
 QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUploadTargetApiModel target,
                                                                  ResumeImportUploadFileApiModel file,
                                                                  UploadProgress onProgress)
@@ -152,7 +141,7 @@ QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUpl
         co_return Result<void>::error(FormatException(QStringLiteral("resume exceeds upload limit")));
     const QUrl url(target.uploadUrl, QUrl::StrictMode);
     // The file must not travel in clear to anyone but the local stand-in.
-    if (!url.isValid() || url.scheme().isEmpty() || url.authority().isEmpty() || !isAcceptableUploadAddress(url)) {
+    if (!url.isValid() || url.scheme().isEmpty() || url.authority().isEmpty() || !isSecureOrLoopback(url, WireTransport::http)) {
         qCWarning(lcResumeImportJobApi) << "Upload target refused: not an https address";
         co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("invalid_target")));
     }

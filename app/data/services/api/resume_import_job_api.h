@@ -96,8 +96,6 @@ public:
     // One decoded event of the job's stream; none for an event that is neither "job" nor
     // "preview". Throws FormatException.
     static std::optional<ResumeImportStreamEventApiModel> decodeEvent(qint64 jobId, const SseEvent &event);
-    // Where an upload may go: https, or http to a loopback host (the local service).
-    static bool isAcceptableUploadAddress(const QUrl &url);
 
 private:
     BaseApiClient *m_client;

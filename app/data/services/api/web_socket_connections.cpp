@@ -5,7 +5,6 @@
 #include "clock.h"
 
 #include <QCoroSignal>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -30,14 +29,6 @@ public:
 signals:
     void settled();
 };
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // "scheme:" at the start: an absolute address, whatever else is wrong with it.
 bool hasScheme(const QString &text)
@@ -105,7 +96,7 @@ QCoro::Task<Result<WebSocketChannel>> BaseApiClient::connectWebSocket(QString pa
             co_return Result<WebSocketChannel>::error(
                 RawWebSocketSecurityException(QStringLiteral("WebSocket URL is invalid.")));
         const QString givenScheme = given.scheme().toLower();
-        if (givenScheme != QLatin1String("wss") && !(givenScheme == QLatin1String("ws") && isLoopbackHost(given.host())))
+        if (!isSecureOrLoopback(given, WireTransport::webSocket))
             co_return Result<WebSocketChannel>::error(
                 RawWebSocketSecurityException(QStringLiteral("WebSocket URL must use wss.")));
         // The sign-in token goes only to our own service; a service-given address on another

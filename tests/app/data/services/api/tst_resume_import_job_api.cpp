@@ -174,8 +174,8 @@ private slots:
             s.target(file), file, [&reported](qint64, qint64) { reported = true; }));
         QCOMPARE(uploadFailure(result), QStringLiteral("invalid_target"));
         QVERIFY(!reported);
-        QVERIFY(ResumeImportJobApiImpl::isAcceptableUploadAddress(QUrl(QStringLiteral("https://uploads.example.com/u1"))));
-        QVERIFY(ResumeImportJobApiImpl::isAcceptableUploadAddress(QUrl(QStringLiteral("http://localhost:9/u1"))));
+        QVERIFY(isSecureOrLoopback(QUrl(QStringLiteral("https://uploads.example.com/u1")), WireTransport::http));
+        QVERIFY(isSecureOrLoopback(QUrl(QStringLiteral("http://localhost:9/u1")), WireTransport::http));
     }
 
     void sizeLimitAndTransportFailure()
