@@ -15,8 +15,7 @@ Q_LOGGING_CATEGORY(lcHomePrefs, "kestrova.interview.home_prefs")
 
 QString ResumeImportAccountScopeProvider::accountSuffix(const QString &scope)
 {
-    return QString::fromLatin1(
-        scope.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return accountKey(scope);
 }
 
 QCoro::Task<std::optional<QString>>

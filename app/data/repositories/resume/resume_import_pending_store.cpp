@@ -1,6 +1,5 @@
 #include "resume_import_pending_store.h"
 
-#include "data/services/preferences/shared_preferences_service.h"
 #include "utils/json_number.h"
 #include "utils/wire_enum.h"
 
@@ -41,12 +40,6 @@ std::optional<QString> nonEmptyText(const QJsonObject &object, const QString &ke
 }
 
 } // namespace
-
-QString accountKey(const QString &accountScope)
-{
-    return QString::fromLatin1(
-        accountScope.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
 
 ResumeImportPendingRecord ResumeImportPendingRecord::accepted(qint64 acceptedJobId) const
 {
@@ -151,38 +144,14 @@ ResumeImportPendingRecord ResumeImportPendingRecord::fromJson(QByteArrayView jso
     return r;
 }
 
-SharedPreferencesResumeImportPendingStore::SharedPreferencesResumeImportPendingStore(
-    SharedPreferencesService *preferences)
-    : m_preferences(preferences)
+QCoro::Task<Result<std::optional<QString>>>
+PendingRecordKind<ResumeImportPendingRecord>::fetch(SharedPreferencesService *preferences, QString scope)
 {
+    co_return co_await preferences->fetchResumeImportPending(accountKey(scope));
 }
 
-QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>>
-SharedPreferencesResumeImportPendingStore::read(QString accountScope)
+QCoro::Task<VoidResult> PendingRecordKind<ResumeImportPendingRecord>::save(SharedPreferencesService *preferences,
+                                                                         QString scope, std::optional<QString> text)
 {
-    using R = Result<std::optional<ResumeImportPendingRecord>>;
-    const auto fetched = co_await m_preferences->fetchResumeImportPending(accountKey(accountScope));
-    if (fetched.isError())
-        co_return R::error(fetched.errorPtr());
-    if (!fetched.value())
-        co_return R::ok(std::nullopt);
-    try {
-        ResumeImportPendingRecord record = ResumeImportPendingRecord::fromJson(fetched.value()->toUtf8());
-        if (record.accountScope != accountScope)
-            throw FormatException(QStringLiteral("pending resume import account mismatch"));
-        co_return R::ok(std::move(record));
-    } catch (const AppException &e) {
-        co_return R::error(e.share());
-    }
-}
-
-QCoro::Task<Result<void>> SharedPreferencesResumeImportPendingStore::write(ResumeImportPendingRecord record)
-{
-    co_return co_await m_preferences->saveResumeImportPending(accountKey(record.accountScope),
-                                                             QString::fromUtf8(record.toJson().toJson()));
-}
-
-QCoro::Task<Result<void>> SharedPreferencesResumeImportPendingStore::clear(QString accountScope)
-{
-    co_return co_await m_preferences->saveResumeImportPending(accountKey(accountScope), std::nullopt);
+    co_return co_await preferences->saveResumeImportPending(accountKey(scope), std::move(text));
 }

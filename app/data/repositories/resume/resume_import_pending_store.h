@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/preferences/pending_record_store.h"
 #include "domain/models/resume/resume_import_job.h"
 #include "utils/ordered_json.h"
 #include "utils/result.h"
@@ -9,12 +10,6 @@
 #include <QString>
 
 #include <optional>
-
-class SharedPreferencesService;
-
-// The suffix of every per-account preference key: the scope's UTF-8 bytes in URL-safe
-// Base64 without "=" padding.
-QString accountKey(const QString &accountScope);
 
 enum class ResumeImportPendingPhase {
     awaitingCreate, // uploaded; the job may or may not exist on the service
@@ -47,24 +42,17 @@ struct ResumeImportPendingRecord {
     bool operator==(const ResumeImportPendingRecord &) const = default;
 };
 
-class ResumeImportPendingStore {
-public:
-    virtual ~ResumeImportPendingStore() = default;
-    // None when the account has no record; an Error for a record that does not decode or
-    // belongs to another account (it stays stored).
-    virtual QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> read(QString accountScope) = 0;
-    virtual QCoro::Task<Result<void>> write(ResumeImportPendingRecord record) = 0;
-    virtual QCoro::Task<Result<void>> clear(QString accountScope) = 0;
+// Kept per account under RESUME_IMPORT_PENDING_V1_<accountKey>; a record of another account
+// is foreign.
+template <>
+struct PendingRecordKind<ResumeImportPendingRecord> {
+    using Owner = QString; // the account scope
+    static QString ownerOf(const ResumeImportPendingRecord &record) { return record.accountScope; }
+    static constexpr const char *foreignRecord = "pending resume import account mismatch";
+    static QCoro::Task<Result<std::optional<QString>>> fetch(SharedPreferencesService *preferences, QString scope);
+    static QCoro::Task<VoidResult> save(SharedPreferencesService *preferences, QString scope,
+                                        std::optional<QString> text);
 };
 
-class SharedPreferencesResumeImportPendingStore : public ResumeImportPendingStore {
-public:
-    explicit SharedPreferencesResumeImportPendingStore(SharedPreferencesService *preferences);
-
-    QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> read(QString accountScope) override;
-    QCoro::Task<Result<void>> write(ResumeImportPendingRecord record) override;
-    QCoro::Task<Result<void>> clear(QString accountScope) override;
-
-private:
-    SharedPreferencesService *m_preferences;
-};
+using ResumeImportPendingStore = PendingRecordStore<ResumeImportPendingRecord>;
+using SharedPreferencesResumeImportPendingStore = PreferencesPendingRecordStore<ResumeImportPendingRecord>;

@@ -1,6 +1,5 @@
 #include "resume_analysis_pending_create_store.h"
 
-#include "data/services/preferences/shared_preferences_service.h"
 #include "utils/json_number.h"
 #include "utils/strict_json.h"
 #include "utils/unicode_text.h"
@@ -78,36 +77,14 @@ ResumeAnalysisPendingCreateRecord ResumeAnalysisPendingCreateRecord::fromJson(QB
     return r;
 }
 
-SharedPreferencesResumeAnalysisPendingCreateStore::SharedPreferencesResumeAnalysisPendingCreateStore(
-    SharedPreferencesService *preferences)
-    : m_preferences(preferences)
+QCoro::Task<Result<std::optional<QString>>>
+PendingRecordKind<ResumeAnalysisPendingCreateRecord>::fetch(SharedPreferencesService *preferences, qint64 resumeId)
 {
+    co_return co_await preferences->fetchResumeAnalysisPendingCreate(resumeId);
 }
 
-QCoro::Task<Result<std::optional<ResumeAnalysisPendingCreateRecord>>>
-SharedPreferencesResumeAnalysisPendingCreateStore::read(qint64 resumeId)
+QCoro::Task<VoidResult> PendingRecordKind<ResumeAnalysisPendingCreateRecord>::save(
+    SharedPreferencesService *preferences, qint64 resumeId, std::optional<QString> text)
 {
-    using R = Result<std::optional<ResumeAnalysisPendingCreateRecord>>;
-    const auto fetched = co_await m_preferences->fetchResumeAnalysisPendingCreate(resumeId);
-    if (fetched.isError())
-        co_return R::error(fetched.errorPtr());
-    if (!fetched.value())
-        co_return R::ok(std::nullopt);
-    try {
-        co_return R::ok(ResumeAnalysisPendingCreateRecord::fromJson(fetched.value()->toUtf8()));
-    } catch (const AppException &e) {
-        co_return R::error(e.share());
-    }
-}
-
-QCoro::Task<Result<void>> SharedPreferencesResumeAnalysisPendingCreateStore::write(ResumeAnalysisPendingCreateRecord record)
-{
-    const qint64 resumeId = record.resumeId;
-    const QString text = QString::fromUtf8(record.toJson().toJson());
-    co_return co_await m_preferences->saveResumeAnalysisPendingCreate(resumeId, text);
-}
-
-QCoro::Task<Result<void>> SharedPreferencesResumeAnalysisPendingCreateStore::clear(qint64 resumeId)
-{
-    co_return co_await m_preferences->saveResumeAnalysisPendingCreate(resumeId, std::nullopt);
+    co_return co_await preferences->saveResumeAnalysisPendingCreate(resumeId, std::move(text));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/preferences/pending_record_store.h"
 #include "utils/ordered_json.h"
 #include "utils/result.h"
 
@@ -9,8 +10,6 @@
 #include <QString>
 
 #include <optional>
-
-class SharedPreferencesService;
 
 // The note written before a resume analysis create is sent and removed once its outcome is
 // known, so a lost answer is resolved after a restart with the same request id.
@@ -31,25 +30,17 @@ struct ResumeAnalysisPendingCreateRecord {
     bool operator==(const ResumeAnalysisPendingCreateRecord &) const = default;
 };
 
-class ResumeAnalysisPendingCreateStore {
-public:
-    virtual ~ResumeAnalysisPendingCreateStore() = default;
-    // Ok(none) when nothing is stored; an Error for a stored text that does not decode (it
-    // stays stored until cleared). The record's resume id is not compared here.
-    virtual QCoro::Task<Result<std::optional<ResumeAnalysisPendingCreateRecord>>> read(qint64 resumeId) = 0;
-    // Ok only when the preferences accepted the text.
-    virtual QCoro::Task<Result<void>> write(ResumeAnalysisPendingCreateRecord record) = 0;
-    virtual QCoro::Task<Result<void>> clear(qint64 resumeId) = 0;
+// Kept per resume under RESUME_ANALYSIS_PENDING_CREATE_<resume id>. The record's own resume
+// id is not compared on reading.
+template <>
+struct PendingRecordKind<ResumeAnalysisPendingCreateRecord> {
+    using Owner = qint64; // the resume id
+    static qint64 ownerOf(const ResumeAnalysisPendingCreateRecord &record) { return record.resumeId; }
+    static constexpr const char *foreignRecord = nullptr;
+    static QCoro::Task<Result<std::optional<QString>>> fetch(SharedPreferencesService *preferences, qint64 resumeId);
+    static QCoro::Task<VoidResult> save(SharedPreferencesService *preferences, qint64 resumeId,
+                                        std::optional<QString> text);
 };
 
-class SharedPreferencesResumeAnalysisPendingCreateStore : public ResumeAnalysisPendingCreateStore {
-public:
-    explicit SharedPreferencesResumeAnalysisPendingCreateStore(SharedPreferencesService *preferences);
-
-    QCoro::Task<Result<std::optional<ResumeAnalysisPendingCreateRecord>>> read(qint64 resumeId) override;
-    QCoro::Task<Result<void>> write(ResumeAnalysisPendingCreateRecord record) override;
-    QCoro::Task<Result<void>> clear(qint64 resumeId) override;
-
-private:
-    SharedPreferencesService *m_preferences;
-};
+using ResumeAnalysisPendingCreateStore = PendingRecordStore<ResumeAnalysisPendingCreateRecord>;
+using SharedPreferencesResumeAnalysisPendingCreateStore = PreferencesPendingRecordStore<ResumeAnalysisPendingCreateRecord>;

@@ -16,6 +16,12 @@ const QString kInterviewDefaultJd = QStringLiteral("INTERVIEW_DEFAULT_JD_V1_");
 const QString kResumeAnalysisPendingCreate = QStringLiteral("RESUME_ANALYSIS_PENDING_CREATE_");
 } // namespace
 
+QString accountKey(const QString &accountScope)
+{
+    return QString::fromLatin1(
+        accountScope.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
 SharedPreferencesService::SharedPreferencesService(std::shared_ptr<PreferencesStore> store,
                                                    std::shared_ptr<SecretStore> secrets)
     : m_store(std::move(store)), m_secrets(std::move(secrets))

@@ -11,6 +11,10 @@
 class PreferencesStore;
 class SecretStore;
 
+// The suffix of every per-account preference key: the scope's UTF-8 bytes in URL-safe
+// Base64 without "=" padding.
+QString accountKey(const QString &accountScope);
+
 // Typed access to the shared preference keys: the session token (kept in the keychain,
 // never in the preferences file), the per-account pending records, the pending resume
 // analysis creations and the version notice. Records are opaque JSON texts.

@@ -6,6 +6,7 @@
 #include "data/services/preferences/shared_preferences_service.h"
 #include "coro_wait.h"
 #include "temp_preferences.h"
+#include "refusing_preferences_store.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -18,15 +19,6 @@ using Repo = InterviewSharedPreferencesRepository;
 using Home = SharedPreferencesInterviewHomePrefsStore;
 
 namespace {
-
-// A store whose writes the file refuses.
-class RefusingStore : public PreferencesStore {
-public:
-    using PreferencesStore::PreferencesStore;
-
-protected:
-    bool writeValue(const QString &, const QVariant &) override { return false; }
-};
 
 class FakeUsers : public UserRepository {
 public:

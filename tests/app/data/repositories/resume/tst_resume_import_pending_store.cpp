@@ -5,6 +5,8 @@
 #include "coro_wait.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
+#include "pending_store_fixture.h"
+#include "refusing_preferences_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,14 +20,6 @@ namespace {
 
 const QString kScope = QStringLiteral("account:user-42");
 
-class RefusingStore : public PreferencesStore {
-public:
-    using PreferencesStore::PreferencesStore;
-
-protected:
-    bool writeValue(const QString &, const QVariant &) override { return false; }
-};
-
 ResumeImportPendingRecord sampleRecord()
 {
     ResumeImportPendingRecord r;
@@ -37,16 +31,8 @@ ResumeImportPendingRecord sampleRecord()
     return r;
 }
 
-struct Stores {
-    TemporaryPreferences dir;
-    std::shared_ptr<PreferencesStore> prefs;
-    SharedPreferencesService service;
-    SharedPreferencesResumeImportPendingStore store{&service};
-
-    explicit Stores(std::shared_ptr<PreferencesStore> p = nullptr)
-        : prefs(p ? p : std::make_shared<PreferencesStore>(dir.filePath())), service(prefs, SecretStore::shared())
-    {
-    }
+struct Stores : PendingStoreFixture<ResumeImportPendingRecord> {
+    using PendingStoreFixture::PendingStoreFixture;
 
     QString key(const QString &scope) const { return QStringLiteral("RESUME_IMPORT_PENDING_V1_") + accountKey(scope); }
     void put(const QString &scope, const QByteArray &json) { QVERIFY(prefs->setString(key(scope), QString::fromUtf8(json))); }

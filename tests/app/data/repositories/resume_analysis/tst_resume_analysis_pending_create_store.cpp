@@ -4,20 +4,14 @@
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "temp_preferences.h"
+#include "pending_store_fixture.h"
+#include "refusing_preferences_store.h"
 
 #include <QtTest>
 
 using testsupport::awaitTask;
 
 namespace {
-
-class RefusingStore : public PreferencesStore {
-public:
-    using PreferencesStore::PreferencesStore;
-
-protected:
-    bool writeValue(const QString &, const QVariant &) override { return false; }
-};
 
 ResumeAnalysisPendingCreateRecord sampleRecord()
 {
@@ -31,16 +25,9 @@ ResumeAnalysisPendingCreateRecord sampleRecord()
     return r;
 }
 
-struct Stores {
-    TemporaryPreferences dir;
-    std::shared_ptr<PreferencesStore> prefs;
-    SharedPreferencesService service;
-    SharedPreferencesResumeAnalysisPendingCreateStore store{&service};
+struct Stores : PendingStoreFixture<ResumeAnalysisPendingCreateRecord> {
+    using PendingStoreFixture::PendingStoreFixture;
 
-    explicit Stores(std::shared_ptr<PreferencesStore> p = nullptr)
-        : prefs(p ? p : std::make_shared<PreferencesStore>(dir.filePath())), service(prefs, SecretStore::shared())
-    {
-    }
     static QString key(qint64 resumeId) { return QStringLiteral("RESUME_ANALYSIS_PENDING_CREATE_%1").arg(resumeId); }
     void put(qint64 resumeId, const QByteArray &json) { QVERIFY(prefs->setString(key(resumeId), QString::fromUtf8(json))); }
 };

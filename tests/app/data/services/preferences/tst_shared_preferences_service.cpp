@@ -7,21 +7,11 @@
 #include <QCoroTask>
 
 #include "coro_wait.h"
+#include "refusing_preferences_store.h"
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-
-// A store whose writes the platform refuses.
-class RefusingStore : public PreferencesStore {
-public:
-    using PreferencesStore::PreferencesStore;
-
-protected:
-    bool writeValue(const QString &, const QVariant &) override { return false; }
-    bool removeValue(const QString &) override { return false; }
-};
 
 // A store that cannot be read or written at all.
 class BrokenStore : public PreferencesStore {

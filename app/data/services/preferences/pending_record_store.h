@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/services/preferences/shared_preferences_service.h"
+#include "utils/app_exception.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// What one kind of pending record needs of the preferences; each kind specialises it next to
+// its record type:
+//   using Owner = …;                        what one record is kept per (an account scope, …)
+//   static Owner ownerOf(const Record &);
+//   static const char *const foreignRecord; the Error's message for a record stored under one
+//                                           owner's key that names another; null: not compared
+//   static QCoro::Task<Result<std::optional<QString>>> fetch(SharedPreferencesService *, Owner);
+//   static QCoro::Task<VoidResult> save(SharedPreferencesService *, Owner, std::optional<QString>);
+// The record type itself has `OrderedJsonObject toJson() const` and a strict
+// `static Record fromJson(QByteArrayView)` that throws FormatException.
+template <typename Record>
+struct PendingRecordKind;
+
+// A record written before a step whose answer may be lost, so the step can be resolved after
+// a restart: at most one per owner.
+template <typename Record>
+class PendingRecordStore {
+public:
+    using Owner = typename PendingRecordKind<Record>::Owner;
+
+    virtual ~PendingRecordStore() = default;
+    // None when nothing is stored; an Error for a record that does not decode or belongs to
+    // another owner. Such a record stays stored until it is cleared or replaced.
+    virtual QCoro::Task<Result<std::optional<Record>>> read(Owner owner) = 0;
+    // Ok only when the preferences took the record.
+    virtual QCoro::Task<Result<void>> write(Record record) = 0;
+    virtual QCoro::Task<Result<void>> clear(Owner owner) = 0;
+};
+
+// The store on the shared preferences, one key per owner.
+template <typename Record>
+class PreferencesPendingRecordStore : public PendingRecordStore<Record> {
+public:
+    using Kind = PendingRecordKind<Record>;
+    using Owner = typename Kind::Owner;
+
+    explicit PreferencesPendingRecordStore(SharedPreferencesService *preferences) : m_preferences(preferences) {}
+
+    QCoro::Task<Result<std::optional<Record>>> read(Owner owner) override
+    {
+        using R = Result<std::optional<Record>>;
+        const auto fetched = co_await Kind::fetch(m_preferences, owner);
+        if (fetched.isError())
+            co_return R::error(fetched.errorPtr());
+        if (!fetched.value())
+            co_return R::ok(std::nullopt);
+        co_return catchAppException<std::optional<Record>>([&]() -> R {
+            Record record = Record::fromJson(fetched.value()->toUtf8());
+            if (Kind::foreignRecord && !(Kind::ownerOf(record) == owner))
+                throw FormatException(QString::fromLatin1(Kind::foreignRecord));
+            return R::ok(std::move(record));
+        });
+    }
+
+    QCoro::Task<Result<void>> write(Record record) override
+    {
+        const Owner owner = Kind::ownerOf(record);
+        const std::optional<QString> text = QString::fromUtf8(record.toJson().toJson());
+        co_return co_await Kind::save(m_preferences, owner, text);
+    }
+
+    QCoro::Task<Result<void>> clear(Owner owner) override
+    {
+        const std::optional<QString> none;
+        co_return co_await Kind::save(m_preferences, owner, none);
+    }
+
+private:
+    SharedPreferencesService *m_preferences;
+};
