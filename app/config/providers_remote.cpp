@@ -33,10 +33,12 @@
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
+#include "platform/app_lifecycle.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/window/desktop_window_client.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/purchase/paywall_service.h"
 
 using Kind = ServiceContainer::Kind;
 
@@ -195,6 +197,12 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         coordinator->adoptRepository(std::make_unique<ResumeImportRepositoryImpl>(c.read<ResumeImportJobApi>()));
         return coordinator;
     }); // 49
+    // Whether the window is in front, for the screens and services that pause behind it; not
+    // one of the list's services.
+    c.add<AppLifecycle>(Kind::Plain, [](ServiceContainer &) { return AppLifecycle::followingApplication(); });
+    // The window's one paywall, shown by the host that registers with it; not one of the
+    // list's services.
+    c.add<PaywallService>(Kind::Plain, [](ServiceContainer &) { return new PaywallService(); });
     // The host's desktop capture, shared by every copilot view model the home screen makes;
     // not one of the list's services.
     if (env.messenger) {

@@ -295,6 +295,10 @@
         <translation>找不到此位置对应的页面：%1</translation>
     </message>
     <message>
+        <source>The page could not be opened: %1</source>
+        <translation>无法打开页面：%1</translation>
+    </message>
+    <message>
         <source>Too many redirects: %1</source>
         <translation>重定向次数过多：%1</translation>
     </message>

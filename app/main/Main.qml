@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 import Kestrova
 
-// Root of the main window: the routed pages, with toasts and top cards above them all.
+// Root of the main window: the routed pages, with the paywall, toasts and top cards above
+// them all.
 Item {
     id: root
     required property MainApp mainApp
@@ -41,6 +42,11 @@ Item {
         text: root.mainApp.router.error
         font: AppTheme.font(16, 500)
         color: AppTheme.danger
+    }
+
+    PaywallHost {
+        objectName: "paywallHost"
+        service: root.mainApp.paywall
     }
 
     NotificationLayer {

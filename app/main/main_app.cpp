@@ -8,11 +8,10 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "engine.h"
 #include "l10n/app_translator.h"
+#include "platform/app_lifecycle.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "utils/detach.h"
-
-#include <QGuiApplication>
 
 Q_LOGGING_CATEGORY(lcMainApp, "kestrova.app")
 
@@ -20,15 +19,13 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     : QObject(parent), m_container(container), m_engine(engine)
 {
     // Set-up order matters: the first reads create the services these depend on.
-    if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                &MainApp::didChangeAppLifecycleState);
-    }
-    _authRepository = m_container.read<AuthRepository>();
-    _resumeImportCoordinator = m_container.read<ResumeImportCoordinator>();
-    connect(_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
-    _router = new AppRouter(_authRepository, &m_container, appRoutes(), this);
-    _router->setAnalytics(m_container.read<AnalyticsContextProvider>(), m_container.read<AppAnalyticsService>());
+    m_lifecycle = m_container.read<AppLifecycle>();
+    connect(m_lifecycle, &AppLifecycle::stateChanged, this, &MainApp::didChangeAppLifecycleState);
+    m_authRepository = m_container.read<AuthRepository>();
+    m_resumeImportCoordinator = m_container.read<ResumeImportCoordinator>();
+    connect(m_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
+    m_router = new AppRouter(m_authRepository, &m_container, appRoutes(), this);
+    m_router->setAnalytics(m_container.read<AnalyticsContextProvider>(), m_container.read<AppAnalyticsService>());
 
     // The whole interface follows the settings: language now, font scale through QML.
     m_translator = new AppTranslator(m_engine.qmlEngine(), this);
@@ -59,6 +56,11 @@ FlashNotificationManager *MainApp::notifications() const
     return qobject_cast<FlashNotificationManager *>(m_container.read<NotificationManager>());
 }
 
+PaywallService *MainApp::paywall() const
+{
+    return m_container.read<PaywallService>();
+}
+
 QString MainApp::localeName() const
 {
     return m_translator ? m_translator->current().localeName : QStringLiteral("zh");
@@ -77,19 +79,19 @@ void MainApp::dispose()
     if (!m_mounted)
         return;
     m_mounted = false;
-    if (qGuiApp)
-        disconnect(qGuiApp, nullptr, this, nullptr);
-    if (_authRepository)
-        disconnect(_authRepository, nullptr, this, nullptr);
-    if (_router)
-        _router->dispose();
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    if (m_authRepository)
+        disconnect(m_authRepository, nullptr, this, nullptr);
+    if (m_router)
+        m_router->dispose();
 }
 
 void MainApp::_listenForSessionExpiry()
 {
     // From the first frame on: an expiry before it signs out without notice or navigation.
-    if (_authRepository)
-        connect(_authRepository, &AuthRepository::sessionExpired, this, &MainApp::_handleSessionExpired);
+    if (m_authRepository)
+        connect(m_authRepository, &AuthRepository::sessionExpired, this, &MainApp::_handleSessionExpired);
 }
 
 void MainApp::_handleSessionExpired()
@@ -98,7 +100,7 @@ void MainApp::_handleSessionExpired()
         return;
     m_container.read<NotificationManager>()->showErrorToast(
         tr("Your session has expired. Please sign in again."));
-    _router->go(QStringLiteral("/login"));
+    m_router->go(QStringLiteral("/login"));
 }
 
 void MainApp::_handleAuthChanged()
@@ -109,16 +111,16 @@ void MainApp::_handleAuthChanged()
 QCoro::Task<> MainApp::_synchronizeResumeImportAuthentication(bool recoverOnForeground)
 {
     QPointer<MainApp> self = this;
-    QPointer<AuthRepository> auth = _authRepository;
+    QPointer<AuthRepository> auth = m_authRepository;
     if (!auth)
         co_return;
     const bool signedIn = co_await auth->isAuthenticated();
-    if (!self || !self->m_mounted || !self->_resumeImportCoordinator)
+    if (!self || !self->m_mounted || !self->m_resumeImportCoordinator)
         co_return;
     if (signedIn && recoverOnForeground)
-        co_await self->_resumeImportCoordinator->onForeground();
+        co_await self->m_resumeImportCoordinator->onForeground();
     else
-        co_await self->_resumeImportCoordinator->onAuthenticationChanged(signedIn);
+        co_await self->m_resumeImportCoordinator->onAuthenticationChanged(signedIn);
 }
 
 void MainApp::didChangeAppLifecycleState(Qt::ApplicationState state)

@@ -9,7 +9,9 @@
 #include "config/app_settings_provider.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/purchase/paywall_service.h"
 
+class AppLifecycle;
 class AppTranslator;
 class AuthRepository;
 class Engine;
@@ -19,8 +21,9 @@ class ServiceContainer;
 Q_DECLARE_LOGGING_CATEGORY(lcMainApp)
 
 // The root of the main window: owns the router, keeps the resume-import coordinator in
-// step with sign-in and with the app returning to the foreground, and from the first frame
-// on answers an expired session with a notice and the sign-in page.
+// step with sign-in and with the app returning to the foreground (the container's
+// AppLifecycle), and from the first frame on answers an expired session with a notice and
+// the sign-in page.
 class MainApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,19 +31,20 @@ class MainApp : public QObject {
     Q_PROPERTY(AppRouter *router READ router CONSTANT FINAL)
     Q_PROPERTY(AppSettingsProvider *settings READ settings CONSTANT FINAL)
     Q_PROPERTY(FlashNotificationManager *notifications READ notifications CONSTANT FINAL)
+    Q_PROPERTY(PaywallService *paywall READ paywall CONSTANT FINAL)
     // "zh" or "en": the active interface language.
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged FINAL)
 public:
     MainApp(ServiceContainer &container, Engine &engine, QObject *parent = nullptr);
     ~MainApp() override;
 
-    AppRouter *router() const { return _router; }
+    AppRouter *router() const { return m_router; }
     AppSettingsProvider *settings() const;
     FlashNotificationManager *notifications() const;
+    PaywallService *paywall() const;
     QString localeName() const;
     bool isMounted() const { return m_mounted; }
 
-    void didChangeAppLifecycleState(Qt::ApplicationState state);
     void dispose();
 
     QCoro::Task<> _synchronizeResumeImportAuthentication(bool recoverOnForeground = false);
@@ -49,6 +53,7 @@ signals:
     void localeNameChanged();
 
 private:
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
     void _applySettings();
     void _listenForSessionExpiry();
     void _handleSessionExpired();
@@ -56,9 +61,10 @@ private:
 
     ServiceContainer &m_container;
     Engine &m_engine;
-    AppRouter *_router = nullptr;
-    QPointer<AuthRepository> _authRepository;
-    QPointer<ResumeImportCoordinator> _resumeImportCoordinator;
+    AppRouter *m_router = nullptr;
+    QPointer<AuthRepository> m_authRepository;
+    QPointer<ResumeImportCoordinator> m_resumeImportCoordinator;
+    QPointer<AppLifecycle> m_lifecycle;
     AppTranslator *m_translator = nullptr;
     bool m_mounted = true;
 };

@@ -19,6 +19,7 @@
 #include "ui/auth/view_models/login_view_model.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/purchase/paywall_service.h"
 #include "ui/settings/view_models/account_security_view_model.h"
 #include "ui/settings/view_models/font_size_view_model.h"
 #include "ui/settings/view_models/setting_view_model.h"
@@ -84,6 +85,7 @@ QObject *newSettingViewModel(ServiceContainer &services, const RoutePage &)
     needs.users = services.read<UserRepository>();
     needs.settings = services.read<AppSettingsProvider>();
     needs.notifications = services.read<NotificationManager>();
+    needs.paywall = services.read<PaywallService>();
     needs.links = appLinks(services);
     return new SettingViewModel(std::move(needs));
 }

@@ -19,6 +19,7 @@ const QString kShellScreen = QStringLiteral("HomeScaffold");
 // The router's own failures, shown in place of a page.
 const char *const kNoRoute = QT_TRANSLATE_NOOP("AppRouter", "No route for location: %1");
 const char *const kRedirectLoop = QT_TRANSLATE_NOOP("AppRouter", "Too many redirects: %1");
+const char *const kNotOpened = QT_TRANSLATE_NOOP("AppRouter", "The page could not be opened: %1");
 
 void fail(RouteResolution &resolution, const char *source, const QString &detail)
 {
@@ -42,17 +43,37 @@ RouteEntry::RouteEntry(RoutePage page, bool isShell, QUrl componentUrl, QObject 
 {
 }
 
+QString RouteEntry::textArgument(const QString &name) const
+{
+    const QVariant value = m_page.arguments.value(name);
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+QUrl RouteEntry::urlArgument(const QString &name) const
+{
+    const QVariant value = m_page.arguments.value(name);
+    if (value.metaType() == QMetaType::fromType<QUrl>())
+        return value.toUrl();
+    return value.metaType() == QMetaType::fromType<QString>() ? QUrl(value.toString()) : QUrl();
+}
+
 QQmlListProperty<RouteEntry> RouteEntry::childList()
 {
     return readOnlyList(this, &m_children);
 }
 
-void RouteEntry::adoptViewModel(QObject *viewModel)
+bool RouteEntry::adoptViewModel(QObject *viewModel)
 {
     Q_ASSERT(!m_viewModel);
+    if (viewModel && viewModel->parent()) {
+        qCWarning(lcRouter) << "the route of" << m_page.path << "gave a view model it does not own:"
+                            << viewModel->metaObject()->className();
+        return false;
+    }
     m_viewModel = viewModel;
     if (m_viewModel)
         m_viewModel->setParent(this);
+    return true;
 }
 
 void RouteEntry::attachView(QObject *view)
@@ -101,39 +122,48 @@ void RouteEntry::resetChildren(RouteEntry *child)
         entry->release();
 }
 
-void RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *()> &make)
+bool RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *()> &make)
 {
     const QString currentTab = m_children.isEmpty() ? QString() : m_children.first()->path();
     if (currentTab == page.path) {
         if (m_children.first()->location() != page.location) {
-            resetChildren(make());
-            return;
+            RouteEntry *child = make();
+            if (!child)
+                return false;
+            resetChildren(child);
+            return true;
         }
         // The tab's own first page again: back to it, as it was.
         const QList<RouteEntry *> above = m_children.mid(1);
         if (above.isEmpty())
-            return;
+            return true;
         m_children = {m_children.first()};
         emit childrenReset();
         emit childrenChanged();
         for (RouteEntry *entry : above)
             entry->release();
-        return;
+        return true;
     }
-    // Another tab: this one's stack waits, with its pages' view models, until it is shown again.
+    // Another tab: its kept stack when it was left at this location, else a new page, made
+    // before anything changes.
+    const QList<RouteEntry *> parked = m_parkedTabs.value(page.path);
+    const bool reuse = !parked.isEmpty() && parked.first()->location() == page.location;
+    RouteEntry *made = reuse ? nullptr : make();
+    if (!reuse && !made)
+        return false;
+    // This tab's stack waits, with its pages' view models, until it is shown again.
     if (!m_children.isEmpty())
         m_parkedTabs.insert(currentTab, m_children);
     QList<RouteEntry *> next = m_parkedTabs.take(page.path);
-    if (!next.isEmpty() && next.first()->location() != page.location) {
+    if (!reuse) {
         for (RouteEntry *entry : std::as_const(next))
             entry->release();
-        next.clear();
+        next = {made};
     }
-    if (next.isEmpty())
-        next = {make()};
     m_children = next;
     emit childrenReset();
     emit childrenChanged();
+    return true;
 }
 
 void RouteEntry::pushChild(RouteEntry *child)
@@ -178,20 +208,12 @@ AppRouter::~AppRouter() = default;
 void AppRouter::setAnalytics(AnalyticsContextProvider *context, AppAnalyticsService *analytics)
 {
     QPointer<AnalyticsContextProvider> ctx = context;
-    // _trackRouteScreen
-    setScreenTracker([ctx, analytics](const QString &path) {
+    setScreenTracker([ctx, analytics, routes = m_routes](const QString &path) {
         if (!ctx || !analytics)
             return;
         const std::optional<QString> previous = ctx->screen();
-        if (const std::optional<QString> screen = ctx->updateRoute(path))
+        if (const std::optional<QString> screen = ctx->updateRoute(routes.analyticsScreen(path)))
             analytics->trackScreenViewed(previous, *screen);
-    });
-    setScreenEnterTracker([ctx, analytics](const QString &screen) {
-        if (!ctx || !analytics)
-            return;
-        const std::optional<QString> previous = ctx->enterScreen(screen);
-        if (previous != screen)
-            analytics->trackScreenViewed(previous, screen);
     });
 }
 
@@ -219,9 +241,6 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
             }
         }
         if (!next) {
-            // Only the location that is shown counts as viewed, not one redirected away.
-            if (m_trackRouteScreen)
-                m_trackRouteScreen(path);
             resolution.page = m_routes.buildPage(location, extra);
             co_return resolution;
         }
@@ -316,30 +335,6 @@ void AppRouter::appendToRoot(RouteEntry *entry)
     m_stack.append(entry);
     emit rootPushed(entry);
     emit stackChanged();
-}
-
-QCoro::Task<QVariant> AppRouter::pushTrackedScreen(const QUrl &component, const QString &screenName,
-                                                  const QVariantMap &properties, bool fullscreenDialog,
-                                                  bool rootNavigator)
-{
-    if (m_enterScreen)
-        m_enterScreen(screenName);
-    RoutePage page;
-    page.location = location();
-    page.path = page.location.isEmpty() ? QString() : RouteTable::pathOf(page.location);
-    page.screen = screenName;
-    page.arguments = properties;
-    page.arguments.insert(QStringLiteral("fullscreenDialog"), fullscreenDialog);
-    RouteEntry *entry = pushUnrouted(page, component, rootNavigator);
-    const QVariant result = co_await qCoro(entry, &RouteEntry::popped);
-    co_return result;
-}
-
-void AppRouter::pushTracked(const QUrl &component, const QString &screenName, const QVariantMap &properties,
-                            bool fullscreenDialog, bool rootNavigator)
-{
-    detach(pushTrackedScreen(component, screenName, properties, fullscreenDialog, rootNavigator), this,
-           "tracked screen push");
 }
 
 QCoro::Task<> AppRouter::openWebPage(const QString &title, const QString &url)
@@ -442,18 +437,33 @@ RouteEntry *AppRouter::makeEntry(const RoutePage &page, QObject *parent)
 {
     auto *entry = new RouteEntry(page, false, page.component, parent);
     // A new view model each time the route builds its page.
-    if (m_services && page.viewModel)
-        entry->adoptViewModel(page.viewModel(*m_services, page));
+    if (m_services && page.viewModel && !entry->adoptViewModel(page.viewModel(*m_services, page))) {
+        delete entry;
+        return nullptr;
+    }
     return entry;
 }
 
 RouteEntry *AppRouter::makeShell(const RoutePage &page)
 {
     auto *shell = new RouteEntry(page, true, m_routes.componentUrlFor(kShellScreen), this);
-    if (m_services && m_routes.shellViewModel())
-        shell->adoptViewModel(m_routes.shellViewModel()(*m_services));
-    shell->resetChildren(makeEntry(page, shell));
+    if (m_services && m_routes.shellViewModel() && !shell->adoptViewModel(m_routes.shellViewModel()(*m_services))) {
+        delete shell;
+        return nullptr;
+    }
+    RouteEntry *child = makeEntry(page, shell);
+    if (!child) {
+        delete shell;
+        return nullptr;
+    }
+    shell->resetChildren(child);
     return shell;
+}
+
+void AppRouter::failNavigation(const RoutePage &page)
+{
+    qCWarning(lcRouter).noquote() << QString::fromLatin1(kNotOpened).arg(page.location);
+    setError(tr(kNotOpened).arg(page.location));
 }
 
 void AppRouter::apply(const Request &request, const RouteResolution &resolution)
@@ -465,6 +475,8 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
     }
     setError(QString());
     const RoutePage &page = *resolution.page;
+    // Before the page's view model is made, so what it asks of the service carries its screen.
+    trackShown(page);
 
     if (request.op == Op::refresh) {
         // Staying where we are needs no change; a redirect replaces the stack.
@@ -478,14 +490,21 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
         RouteEntry *created = nullptr;
         if (page.inShell && shell && shell->isShell()) {
             created = makeEntry(page, shell);
-            shell->pushChild(created);
+            if (created)
+                shell->pushChild(created);
         } else if (page.inShell) {
-            RouteEntry *entry = makeShell(page);
-            created = entry->children().last();
-            appendToRoot(entry);
+            if (RouteEntry *entry = makeShell(page)) {
+                created = entry->children().last();
+                appendToRoot(entry);
+            }
         } else {
             created = makeEntry(page, this);
-            appendToRoot(created);
+            if (created)
+                appendToRoot(created);
+        }
+        if (!created) {
+            failNavigation(page);
+            return;
         }
         if (request.created)
             *request.created = created;
@@ -500,14 +519,18 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
     if (page.inShell && !old.isEmpty() && old.first()->isShell())
         keptShell = old.first();
 
-    if (keptShell) {
-        keptShell->showTab(page, [&] { return makeEntry(page, keptShell); });
-        m_stack = {keptShell};
-    } else if (page.inShell) {
-        m_stack = {makeShell(page)};
-    } else {
-        m_stack = {makeEntry(page, this)};
+    RouteEntry *root = nullptr;
+    if (keptShell)
+        root = keptShell->showTab(page, [&] { return makeEntry(page, keptShell); }) ? keptShell : nullptr;
+    else if (page.inShell)
+        root = makeShell(page);
+    else
+        root = makeEntry(page, this);
+    if (!root) {
+        failNavigation(page);
+        return;
     }
+    m_stack = {root};
     emit rootReset();
     emit stackChanged();
     navigationChanged();
@@ -515,6 +538,13 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
         if (entry != keptShell)
             entry->release();
     }
+}
+
+void AppRouter::trackShown(const RoutePage &page)
+{
+    // Only the location that is shown counts as viewed, not one redirected away.
+    if (m_trackRouteScreen)
+        m_trackRouteScreen(page.path);
 }
 
 void AppRouter::setError(const QString &error)

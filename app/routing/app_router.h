@@ -58,13 +58,18 @@ public:
     bool isShell() const { return m_isShell; }
     QUrl componentUrl() const { return m_componentUrl; }
     QVariantMap arguments() const { return m_page.arguments; }
+    // One argument, typed for QML bindings; empty when it is missing or of another type.
+    Q_INVOKABLE QString textArgument(const QString &name) const;
+    Q_INVOKABLE QUrl urlArgument(const QString &name) const;
     QVariant extra() const { return m_page.extra; }
     QObject *viewModel() const { return m_viewModel; }
     QList<RouteEntry *> children() const { return m_children; }
     QQmlListProperty<RouteEntry> childList();
 
-    // Takes ownership; set once, before any view sees the entry.
-    void adoptViewModel(QObject *viewModel);
+    // Takes ownership of an object nobody owns yet; set once, before any view sees the entry.
+    // Refuses (false, logged) an object that already has a parent: it is someone else's, and
+    // popping this page must not delete it.
+    bool adoptViewModel(QObject *viewModel);
 
     // A view that shows this page: the entry and its view model stay until the view is
     // destroyed, so a page that animates out keeps its view model to the end.
@@ -78,8 +83,9 @@ public:
     void resetChildren(RouteEntry *child);
     // Shows the tab of the page: its kept stack when it was left at that very location,
     // else a new page from make(); the stack left behind is kept for a later return. The
-    // current tab's own first location goes back to that page as it is.
-    void showTab(const RoutePage &page, const std::function<RouteEntry *()> &make);
+    // current tab's own first location goes back to that page as it is. False, with nothing
+    // changed, when make() gives no page.
+    bool showTab(const RoutePage &page, const std::function<RouteEntry *()> &make);
     void pushChild(RouteEntry *child);
     RouteEntry *popChild();
 
@@ -125,17 +131,11 @@ public:
     // The container the pages' view models come from; none in tests of the decisions alone.
     ServiceContainer *services() const;
 
-    // Given the location path; records a viewed screen when the path maps to a new one.
+    // Given the path of each location shown, in order.
     using ScreenTracker = std::function<void(const QString &path)>;
     void setScreenTracker(ScreenTracker tracker) { m_trackRouteScreen = std::move(tracker); }
 
-    // Given a screen name; returns the screen that was current (for pages pushed outside
-    // the route table).
-    using ScreenEnterTracker = std::function<void(const QString &screenName)>;
-    void setScreenEnterTracker(ScreenEnterTracker tracker) { m_enterScreen = std::move(tracker); }
-
-    // Records "screen_viewed" for every new screen: route changes map through the context's
-    // route table, tracked pushes enter their screen by name.
+    // Records "screen_viewed" for every new screen: the screen name is the route row's.
     void setAnalytics(AnalyticsContextProvider *context, AppAnalyticsService *analytics);
 
     // The decisions of the main window's route table.
@@ -172,15 +172,6 @@ public:
     Q_INVOKABLE void pop(const QVariant &result = {});
     // Pushes and waits for the page's result.
     QCoro::Task<QVariant> pushForResult(const QString &location, const QVariant &extra = {});
-    // Pushes a page that is not in the route table, recording it as a viewed screen, onto
-    // the nearest navigator (the shell's when the shell is on top) or the root one; waits
-    // for the result the page is popped with.
-    QCoro::Task<QVariant> pushTrackedScreen(const QUrl &component, const QString &screenName,
-                                            const QVariantMap &properties = {}, bool fullscreenDialog = false,
-                                            bool rootNavigator = false);
-    Q_INVOKABLE void pushTracked(const QUrl &component, const QString &screenName,
-                                 const QVariantMap &properties = {}, bool fullscreenDialog = false,
-                                 bool rootNavigator = false);
     // Shows a web page inside the app (page name "webPage"); completes when it is popped.
     // Only http(s) pages open; anything else is refused and logged.
     QCoro::Task<> openWebPage(const QString &title, const QString &url);
@@ -213,9 +204,13 @@ private:
     void enqueue(Request request);
     QCoro::Task<> drain();
     void apply(const Request &request, const RouteResolution &resolution);
+    // Null when the route's factory gave an object it does not own (logged).
     RouteEntry *makeEntry(const RoutePage &page, QObject *parent);
     RouteEntry *makeShell(const RoutePage &page);
-    // Puts a page outside the route table onto the nearest navigator.
+    // The navigation did not happen: the route's factory broke the ownership rule.
+    void failNavigation(const RoutePage &page);
+    void trackShown(const RoutePage &page);
+    // Puts the in-app web page onto the nearest navigator.
     RouteEntry *pushUnrouted(const RoutePage &page, const QUrl &component, bool rootNavigator);
     void appendToRoot(RouteEntry *entry);
     // Emits what the stacks' change made different for bindings.
@@ -226,7 +221,6 @@ private:
     QPointer<ServiceContainer> m_services;
     RouteTable m_routes;
     ScreenTracker m_trackRouteScreen;
-    ScreenEnterTracker m_enterScreen;
     QList<RouteEntry *> m_stack;
     std::deque<Request> m_queue;
     bool m_draining = false;

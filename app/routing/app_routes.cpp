@@ -11,11 +11,13 @@
 #include "config/service_container.h"
 #include "clock.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/purchase/paywall_service.h"
+#include "ui/resume/view_models/materials_hub_view_model.h"
 #include "ui/resume/view_models/resume_section_editor_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_screen_view_model.h"
-#include "ui/interview/view_models/knowledge_base_view_model.h"
-#include "ui/interview/view_models/written_test_copilot_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/written_test/view_models/written_test_copilot_view_model.h"
 
 namespace {
 
@@ -139,15 +141,16 @@ std::optional<QVariantMap> mockWorkbenchArguments(const RouteRequest &request)
 
 std::optional<QVariantMap> mockCreateArguments(const RouteRequest &request)
 {
-    return QVariantMap{{QStringLiteral("viewModel"),
-                        QVariant::fromValue(request.extra.value<MockInterviewCreateRouteExtra>().viewModel.data())}};
+    return QVariantMap{{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(
+                                                         request.extra.value<MockInterviewCreateRouteExtra>().viewModel.data())}};
 }
 
 // The screen's own state around the home screen's copilot view model (the route extra).
 QObject *newInterviewScreenViewModel(ServiceContainer &services, const RoutePage &page)
 {
     return new InterviewScreenViewModel(extraAs<CopilotViewModel>(page.extra), services.read<NotificationManager>(),
-                                        services.read<StoreReviewPrompter>(), Clock::system());
+                                        services.read<StoreReviewPrompter>(), Clock::system(),
+                                        services.read<PaywallService>());
 }
 
 std::optional<QString> mockLiveRedirect(const RouteRequest &request)
@@ -177,7 +180,7 @@ std::optional<QVariantMap> mockLiveArguments(const RouteRequest &request)
              : QStringLiteral("/api/mock-interview/session?session_id=") + QString::number(sessionId)},
         {QStringLiteral("jdTitle"), jdTitle ? QVariant(*jdTitle) : QVariant()},
         {QStringLiteral("onboardingTrial"), live && live->onboardingTrial ? *live->onboardingTrial : false},
-        {QStringLiteral("hasCallback"), live && bool(live->callback)}};
+        {QStringLiteral("hasCallback"), live && !live->callback.isNull()}};
 }
 
 std::optional<QVariantMap> extraAsViewModel(const RouteRequest &request)
@@ -200,6 +203,17 @@ std::optional<QVariantMap> uploadArguments(const RouteRequest &request)
 {
     return QVariantMap{
         {QStringLiteral("requestId"), request.query.queryItemValue(QStringLiteral("request_id"), QUrl::FullyDecoded)}};
+}
+
+// The materials hub that opened the list, handed to the page in its arguments.
+std::optional<QString> allResumesRedirect(const RouteRequest &request)
+{
+    return stayWhen(extraAs<MaterialsHubViewModel>(request.extra), "/resumes");
+}
+
+std::optional<QVariantMap> allResumesArguments(const RouteRequest &request)
+{
+    return QVariantMap{{QStringLiteral("hub"), request.extra}};
 }
 
 std::optional<QString> uploadRedirect(const RouteRequest &request)
@@ -227,31 +241,31 @@ constexpr RoutePageKind kMaterials = RoutePageKind::materialsSubpage;
 
 // In the order the router matches them.
 constexpr RouteRow kRoutes[] = {
-    {.path = "/landing", .screen = "LandingScreen", .qml = kPlaceholder, .guard = kSignedOut,
+    {.path = "/landing", .screen = "LandingScreen", .analytics = "landing", .qml = kPlaceholder, .guard = kSignedOut,
      .viewModel = newLandingPlaceholder},
-    {.path = "/login", .screen = "LoginScreen", .qml = "ui/auth/widgets/LoginScreen.qml", .guard = kSignedOut,
+    {.path = "/login", .screen = "LoginScreen", .analytics = "sign_in", .qml = "ui/auth/widgets/LoginScreen.qml", .guard = kSignedOut,
      .arguments = loginArguments, .viewModel = newLoginViewModel},
     {.path = "/login/code", .screen = "LoginCodeScreen", .qml = "ui/auth/widgets/LoginCodeScreen.qml",
      .guard = kSignedOut, .arguments = loginCodeArguments, .fallback = "/login", .viewModel = newLoginCodeViewModel},
 
     // The navigation shell's pages.
-    {.path = "/", .screen = "InterviewHomeScreen", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
+    {.path = "/", .screen = "InterviewHomeScreen", .analytics = "home", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = InterviewHomeScreenModel::create},
-    {.path = "/resumes", .screen = "ResumeListScreen", .qml = "ui/resume/widgets/ResumeListScreen.qml",
+    {.path = "/resumes", .screen = "ResumeListScreen", .analytics = "resume_list", .qml = "ui/resume/widgets/ResumeListScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
-    {.path = "/copilot", .screen = "CopilotMainScreen", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,
+    {.path = "/copilot", .screen = "CopilotMainScreen", .analytics = "copilot_home", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,
      .viewModel = newPlaceholder},
-    {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .qml = kPlaceholder, .kind = kNoTransition,
+    {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .analytics = "jd_analysis", .qml = kPlaceholder, .kind = kNoTransition,
      .inShell = true, .arguments = jdAnalysisArguments, .viewModel = newPlaceholder},
     {.path = "/mock-interview", .screen = "MockInterviewWorkbenchRouteOwner", .qml = kPlaceholder,
      .kind = kNoTransition, .inShell = true, .arguments = mockWorkbenchArguments, .viewModel = newPlaceholder},
-    {.path = "/settings", .screen = "SettingScreen", .qml = "ui/settings/widgets/SettingScreen.qml",
+    {.path = "/settings", .screen = "SettingScreen", .analytics = "settings", .qml = "ui/settings/widgets/SettingScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newSettingViewModel},
 
-    {.path = "/onboarding", .screen = "OnboardingScreen", .qml = kPlaceholder, .viewModel = newPlaceholder},
+    {.path = "/onboarding", .screen = "OnboardingScreen", .analytics = "onboarding", .qml = kPlaceholder, .viewModel = newPlaceholder},
     {.path = "/settings/account-security", .screen = "AccountSecurityScreen",
      .qml = "ui/settings/widgets/AccountSecurityScreen.qml", .viewModel = newAccountSecurityViewModel},
-    {.path = "/settings/font-size", .screen = "FontSizeScreen", .qml = "ui/settings/widgets/FontSizeScreen.qml",
+    {.path = "/settings/font-size", .screen = "FontSizeScreen", .analytics = "font_size_settings", .qml = "ui/settings/widgets/FontSizeScreen.qml",
      .viewModel = newFontSizeViewModel},
     {.path = "/mock-interview/create", .screen = "MockInterviewCreateScreen", .qml = kPlaceholder,
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<MockInterviewCreateRouteExtra>(r.extra),
@@ -262,51 +276,56 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/copilot/interview/jd-picker", .screen = "JdAnalysisScreen", .qml = kPlaceholder,
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<InterviewJdPickerRouteExtra>(r.extra), "/"); },
      .arguments = jdPickerArguments, .viewModel = newPlaceholder},
-    {.path = "/copilot/interview/session", .screen = "InterviewScreen",
+    {.path = "/copilot/interview/session", .screen = "InterviewScreen", .analytics = "interview_session",
      .qml = "ui/interview/widgets/copilot/InterviewScreen.qml",
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },
      .viewModel = newInterviewScreenViewModel},
     {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = kPlaceholder, .arguments = pcRelayArguments,
      .fallback = "/copilot/written-test/unavailable", .viewModel = newPlaceholder},
     // The phone's written test has no desktop screen.
-    {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
+    {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .analytics = "written_test_setup", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
     {.path = "/copilot/written-test/scanner", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
-    {.path = "/copilot/written-test/session", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
+    {.path = "/copilot/written-test/session", .screen = "CopilotUnavailableScreen", .analytics = "written_test_session", .qml = kCopilotUnavailable,
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<WrittenTestCopilotViewModel>(r.extra),
                                                              "/copilot/written-test/settings"); },
      .viewModel = newPlaceholder},
     {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
-    {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .qml = kPlaceholder, .kind = kMaterials,
+    {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .analytics = "knowledge_base", .qml = kPlaceholder, .kind = kMaterials,
      .viewModel = newPlaceholder},
-    {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .qml = kPlaceholder,
+    {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .analytics = "knowledge_base_purchase", .qml = kPlaceholder,
      .kind = kMaterials,
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),
                                                              "/knowledge-base"); },
      .arguments = extraAsViewModel, .viewModel = newPlaceholder},
-    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen",
+    {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .analytics = "resume_import",
      .qml = "ui/resume/widgets/AsyncResumeImportScreen.qml", .redirect = uploadRedirect,
      .arguments = uploadArguments, .viewModel = newAsyncResumeImportViewModel},
+    {.path = "/resumes/all", .screen = "AllResumesPage", .analytics = "resume_list_all",
+     .qml = "ui/resume/widgets/AllResumesPage.qml", .inShell = true, .redirect = allResumesRedirect,
+     .arguments = allResumesArguments},
+    {.path = "/resumes/analysis-history", .screen = "ResumeAnalysisHistoryScreen",
+     .analytics = "resume_analysis_history", .qml = "ui/resume/widgets/analysis_stand_in/ResumeAnalysisHistoryScreen.qml"},
     {.path = "/resumes/detail", .screen = "ResumeDisplayScreen", .qml = "ui/resume/widgets/ResumeDisplayScreen.qml",
      .redirect = resumeDetailRedirect, .arguments = resumeDetailArguments, .viewModel = newResumeDetailViewModel},
-    {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen",
+    {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen", .analytics = "resume_editor",
      .qml = "ui/resume/widgets/resume_editors/PersonalInfoEditorScreen.qml", .redirect = redirectIfExtraNotMap,
      .arguments = editorArguments, .viewModel = newResumeSectionEditor},
-    {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen",
+    {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen", .analytics = "resume_editor",
      .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
      .arguments = editorArguments, .viewModel = newResumeSectionEditor},
-    {.path = "/resumes/editor/education", .screen = "EducationEditorScreen",
+    {.path = "/resumes/editor/education", .screen = "EducationEditorScreen", .analytics = "resume_editor",
      .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
      .arguments = editorArguments, .viewModel = newResumeSectionEditor},
-    {.path = "/resumes/editor/project", .screen = "ProjectEditorScreen",
+    {.path = "/resumes/editor/project", .screen = "ProjectEditorScreen", .analytics = "resume_editor",
      .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
      .arguments = editorArguments, .viewModel = newResumeSectionEditor},
-    {.path = "/resumes/editor/custom-section", .screen = "CustomSectionEditorScreen",
+    {.path = "/resumes/editor/custom-section", .screen = "CustomSectionEditorScreen", .analytics = "resume_editor",
      .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
      .arguments = editorArguments, .viewModel = newResumeSectionEditor},
-    {.path = "/resumes/editor/custom-section-existing", .screen = "CustomSectionEditorScreen",
+    {.path = "/resumes/editor/custom-section-existing", .screen = "CustomSectionEditorScreen", .analytics = "resume_editor",
      .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
      .arguments = editorArguments, .viewModel = newResumeSectionEditor},
 };

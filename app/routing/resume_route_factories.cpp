@@ -7,9 +7,11 @@
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/api_client.h"
+#include "platform/app_lifecycle.h"
 #include "routing/route_extras.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/purchase/paywall_service.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_hub_view_model.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -62,6 +64,7 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
         options.initialTab = ResumeDetailViewModel::Analysis;
     if (a.contains(QStringLiteral("topic")))
         options.initialTopicIndex = a.value(QStringLiteral("topic")).toInt();
+    options.lifecycle = services.read<AppLifecycle>();
     auto *resumeViewModel = extraAs<ResumeViewModel>(a.value(QStringLiteral("resumeViewModel")));
     auto *viewModel =
         new ResumeDetailViewModel(resumeViewModel, std::move(options), services.read<InterviewRepository>());
@@ -83,6 +86,7 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.interviews = services.read<InterviewRepository>();
     needs.analysis = services.read<ResumeAnalysisRepository>();
     needs.clock = Clock::system();
+    needs.paywall = services.read<PaywallService>();
     needs.questionBankUrl = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite
         + QStringLiteral("/interview-questions?app_shell=1");
     return new MaterialsHubViewModel(std::move(needs));

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
+
+#include "ui/mock_interview/view_models/mock_interview_live_callback.h"
+#include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
 
 // Typed objects that screens hand to a route when they navigate. A route that needs one
 // redirects or falls back when it is missing or of another type.
@@ -39,7 +41,7 @@ std::optional<PcRelayPurpose> guardedPcRelayPurposeFromRouteExtra(const QVariant
                                                                   bool writtenTestAllowed);
 
 struct MockInterviewCreateRouteExtra {
-    QPointer<QObject> viewModel; // the workbench view model
+    QPointer<MockInterviewWorkbenchViewModel> viewModel;
     bool operator==(const MockInterviewCreateRouteExtra &o) const { return viewModel == o.viewModel; }
 };
 
@@ -48,14 +50,11 @@ struct MockInterviewLiveRouteExtra {
     std::optional<QString> webSocketUrl;
     std::optional<QString> rawJdTitle;
     std::optional<bool> onboardingTrial;
-    std::function<void()> callback;
+    // Made and owned by the opener: gone with it.
+    QPointer<MockInterviewLiveCallback> callback;
 
     std::optional<QString> jdTitle() const;
-    bool operator==(const MockInterviewLiveRouteExtra &o) const
-    {
-        return sessionId == o.sessionId && webSocketUrl == o.webSocketUrl && rawJdTitle == o.rawJdTitle
-            && onboardingTrial == o.onboardingTrial;
-    }
+    bool operator==(const MockInterviewLiveRouteExtra &) const = default;
 };
 
 QString mockInterviewLiveLocation(qint64 sessionId);

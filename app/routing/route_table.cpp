@@ -48,6 +48,14 @@ const RouteRow *RouteTable::find(const QString &path) const
     return nullptr;
 }
 
+std::optional<QString> RouteTable::analyticsScreen(const QString &location) const
+{
+    const RouteRow *row = find(pathOf(location));
+    if (!row || !row->analytics)
+        return std::nullopt;
+    return QString::fromLatin1(row->analytics);
+}
+
 std::optional<QString> RouteTable::guardRedirect(const QString &path, bool signedIn) const
 {
     // A path without a route is guarded like any signed-in page; the route lookup reports it.

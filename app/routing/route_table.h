@@ -34,13 +34,15 @@ using RouteRedirect = std::optional<QString> (*)(const RouteRequest &request);
 // does not fit this screen and the row's fallback screen is shown at the same location.
 using RouteArguments = std::optional<QVariantMap> (*)(const RouteRequest &request);
 // A new view model for the page, owned by the page's stack entry; nullptr: the page takes none.
+// Only an object the factory made itself: one that already has a parent fails the navigation.
 using RouteViewModelFactory = QObject *(*)(ServiceContainer &services, const RoutePage &page);
 
 // One route: a path and everything the router decides for it.
 struct RouteRow {
     const char *path;
     const char *screen;
-    const char *qml;                // the page's QML file, relative to the Kestrova module
+    const char *analytics = nullptr; // the screen name analytics records; none: entering records nothing
+    const char *qml = nullptr;       // the page's QML file, relative to the Kestrova module
     RoutePageKind kind = RoutePageKind::standard;
     bool inShell = false;           // a page of the navigation shell's own navigator
     RouteGuard guard = RouteGuard::signedIn;
@@ -77,6 +79,8 @@ public:
     std::span<const RouteRow> rows() const { return m_rows; }
     RouteShellViewModelFactory shellViewModel() const { return m_shellViewModel; }
     const RouteRow *find(const QString &path) const;
+    // The screen name analytics records for a location; none for a location without one.
+    std::optional<QString> analyticsScreen(const QString &location) const;
 
     // The guard: signed-out users stay on the sign-in pages, signed-in users away from them.
     std::optional<QString> guardRedirect(const QString &path, bool signedIn) const;

@@ -14,13 +14,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcInterviewSession)
 
 void InterviewSessionCoordinator::_bindDesktopAudioPacketsTo(const TransportPtr &transport, quint64 t, bool framed)
 {
-    if (Listener previous = std::move(_desktopPacketsSubscription))
+    if (Listener previous = std::move(m_desktopPacketsSubscription))
         previous->cancel();
-    if (!_desktopAudioActive || !_desktopAudioSource)
+    if (!m_desktopAudioActive || !m_desktopAudioSource)
         return;
     const InterviewSessionTransport *target = transport.get();
-    const auto stale = [this, target, t] { return target != _serverTransport.get() || t != _transportGeneration; };
-    _desktopPacketsSubscription = std::make_shared<SignalSubscription>(_desktopAudioSource->listenPackets(
+    const auto stale = [this, target, t] { return target != m_serverTransport.get() || t != _transportGeneration; };
+    m_desktopPacketsSubscription = std::make_shared<SignalSubscription>(m_desktopAudioSource->listenPackets(
         this,
         [this, target, t, framed, stale](const InterviewAudioPacket &packet) {
             if (stale())
@@ -39,26 +39,26 @@ void InterviewSessionCoordinator::_bindDesktopAudioPacketsTo(const TransportPtr 
 
 void InterviewSessionCoordinator::_bindMicrophonePacketsTo(const TransportPtr &transport, quint64 t)
 {
-    if (Listener previous = std::move(_microphonePacketsSubscription))
+    if (Listener previous = std::move(m_microphonePacketsSubscription))
         previous->cancel();
-    if (!_microphoneSource)
+    if (!m_microphoneSource)
         return;
-    const auto phase = _microphoneSource->healthPhase();
+    const auto phase = m_microphoneSource->healthPhase();
     if (phase == MobileMicrophoneCaptureHealthPhase::idle || phase == MobileMicrophoneCaptureHealthPhase::failed)
         return;
     const InterviewSessionTransport *target = transport.get();
     // Microphone trouble arrives as health events, not on the packet stream.
-    _microphonePacketsSubscription = std::make_shared<SignalSubscription>(_microphoneSource->listenPackets(
+    m_microphonePacketsSubscription = std::make_shared<SignalSubscription>(m_microphoneSource->listenPackets(
         this, [this, target, t](const InterviewAudioPacket &packet) { _sendAudioTo(target, t, packet.bytes); }));
 }
 
 bool InterviewSessionCoordinator::_sendAudioTo(const InterviewSessionTransport *transport, quint64 t,
                                                const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || _transportEnded || _audioPaused() || transport != _serverTransport.get()
+    if (bytes.isEmpty() || m_transportEnded || _audioPaused() || transport != m_serverTransport.get()
         || t != _transportGeneration)
         return false;
-    if (!_serverTransport->sendAudio(bytes))
+    if (!m_serverTransport->sendAudio(bytes))
         return false;
     ++_wsSendCount;
     _wsSendBytesTotal += bytes.size();
@@ -128,8 +128,8 @@ InterviewSessionCoordinator::_startPcRelayPath(InterviewSessionStartRequestPtr r
         this, [](const InterviewAudioPacket &) {}, [ended](const AppExceptionPtr &) { *ended = true; },
         [ended] { *ended = true; }));
     relay.watcher->keepAlive(watched);
-    _pendingPcRelayClient = relay.client;
-    _pendingPcAudioSubscription = relay.watcher;
+    m_pendingPcRelayClient = relay.client;
+    m_pendingPcAudioSubscription = relay.watcher;
     co_return relay;
 }
 
@@ -138,7 +138,7 @@ InterviewSessionCoordinator::_connectToPcWithRetry(QString host, int port, std::
                                                    quint64 g)
 {
     const QPointer<InterviewSessionCoordinator> self(this);
-    const QPointer<Clock> clock = _clock;
+    const QPointer<Clock> clock = m_clock;
     const qint64 startedAt = clock->elapsedMs();
     const auto remaining = [clock, startedAt] { return kStartConnectionLimitMs - (clock->elapsedMs() - startedAt); };
     Result<WebSocketChannel> last =
@@ -153,7 +153,7 @@ InterviewSessionCoordinator::_connectToPcWithRetry(QString host, int port, std::
             if (const auto c = weakCancellation.lock())
                 c->cancel();
         });
-        last = co_await _awaitStartConnection(_repository->connectToPc(host, port, attemptCancellation, budget),
+        last = co_await _awaitStartConnection(m_repository->connectToPc(host, port, attemptCancellation, budget),
                                               cancellation, QStringLiteral("PC relay"), budget);
         if (!self || last.isOk() || !_isStartCurrent(g))
             co_return last;
@@ -174,9 +174,9 @@ InterviewSessionCoordinator::Listener InterviewSessionCoordinator::_listenToPcAu
 {
     const PcRelayClient *relay = client.get();
     const InterviewSessionTransport *target = transport.get();
-    const auto relayCurrent = [this, relay, r] { return relay == _pcRelayClient.get() && r == _pcRelayGeneration; };
+    const auto relayCurrent = [this, relay, r] { return relay == m_pcRelayClient.get() && r == _pcRelayGeneration; };
     const auto allCurrent = [this, relayCurrent, target, t] {
-        return relayCurrent() && target == _serverTransport.get() && t == _transportGeneration;
+        return relayCurrent() && target == m_serverTransport.get() && t == _transportGeneration;
     };
     auto source = PcRelayAudioSource::create(client.get());
     auto listener = std::make_shared<SignalSubscription>(source->listenPackets(
@@ -189,14 +189,14 @@ InterviewSessionCoordinator::Listener InterviewSessionCoordinator::_listenToPcAu
             if (!relayCurrent())
                 return;
             emit errorOccurred(QStringLiteral("Failed to process data: ") + (error ? error->toString() : QString()));
-            _stoppedByFailure = true;
+            m_stoppedByFailure = true;
             detach(close(false, target, t), this, "relay failure close");
         },
         [this, allCurrent, target, t] {
             if (!allCurrent())
                 return;
             emit errorOccurred(tr("The phone audio connection was lost. Please start the interview again."));
-            _stoppedByFailure = true;
+            m_stoppedByFailure = true;
             detach(close(false, target, t), this, "relay end close");
         }));
     listener->keepAlive(source);

@@ -27,13 +27,13 @@ QCoro::Task<> InterviewSessionCoordinator::close(bool flushRecording,
                                                  const InterviewSessionTransport *expectedServerTransport,
                                                  std::optional<quint64> expectedGeneration)
 {
-    if (_closeOperation) {
-        const auto operation = _closeOperation;
+    if (m_closeOperation) {
+        const auto operation = m_closeOperation;
         co_await *operation;
         co_return;
     }
     // A request about a transport that is gone is stale.
-    if ((expectedServerTransport && expectedServerTransport != _serverTransport.get())
+    if ((expectedServerTransport && expectedServerTransport != m_serverTransport.get())
         || (expectedGeneration && *expectedGeneration != _transportGeneration))
         co_return;
     const auto operation = _beginClose(flushRecording, true);
@@ -43,15 +43,15 @@ QCoro::Task<> InterviewSessionCoordinator::close(bool flushRecording,
 QCoro::Task<> InterviewSessionCoordinator::dispose()
 {
     const QPointer<InterviewSessionCoordinator> self(this);
-    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
-    _disposed = true;
+    const QPointer<MobileMicrophoneAudioSource> microphone = m_microphoneSource;
+    m_disposed = true;
     const auto operation = _beginClose(false, false, false);
     co_await *operation;
     if (self) {
-        _cancelSubscription(_microphonePacketsSubscription);
-        _cancelSubscription(_microphoneHealthSubscription);
-        _microphonePacketsSubscription.reset();
-        _microphoneHealthSubscription.reset();
+        _cancelSubscription(m_microphonePacketsSubscription);
+        _cancelSubscription(m_microphoneHealthSubscription);
+        m_microphonePacketsSubscription.reset();
+        m_microphoneHealthSubscription.reset();
     }
     if (microphone)
         co_await microphone->dispose();
@@ -60,21 +60,21 @@ QCoro::Task<> InterviewSessionCoordinator::dispose()
 std::shared_ptr<Completion> InterviewSessionCoordinator::_beginClose(bool flush, bool notify, bool stopMicrophone)
 {
     using S = InterviewTranscriptionStatus;
-    if (_closeOperation)
-        return _closeOperation;
+    if (m_closeOperation)
+        return m_closeOperation;
     const quint64 g = ++_operationGeneration;
     _cancelLifecycleAckWait();
     // Transient statuses go; a terminal one (disconnected, pauseExpired, ...) stays.
-    if (_transcriptionStatus == S::paused || _transcriptionStatus == S::interrupted
-        || _transcriptionStatus == S::recovering || _transcriptionStatus == S::restored)
+    if (m_transcriptionStatus == S::paused || m_transcriptionStatus == S::interrupted
+        || m_transcriptionStatus == S::recovering || m_transcriptionStatus == S::restored)
         _setTranscriptionStatus(S::none);
-    _lifecycleState = InterviewSessionLifecycleState::stopping;
+    m_lifecycleState = InterviewSessionLifecycleState::stopping;
     // The close is in place before a start in flight learns it was overtaken, so anything
     // that start does on its way out shares this close.
     const auto operation = Completion::create();
-    _closeOperation = operation;
-    if (_startCancellation && !_startCancellation->isCompleted())
-        _startCancellation->complete();
+    m_closeOperation = operation;
+    if (m_startCancellation && !m_startCancellation->isCompleted())
+        m_startCancellation->complete();
     detach(_runClose(g, flush, notify, stopMicrophone, operation), nullptr, "interview session close");
     return operation;
 }
@@ -88,8 +88,8 @@ QCoro::Task<> InterviewSessionCoordinator::_runClose(quint64 g, bool flush, bool
     } catch (const std::exception &e) {
         qCWarning(lcInterviewSession) << "session close failed:" << e.what();
     }
-    if (self && _closeOperation == operation)
-        _closeOperation.reset();
+    if (self && m_closeOperation == operation)
+        m_closeOperation.reset();
     operation->complete();
 }
 
@@ -97,20 +97,20 @@ QCoro::Task<> InterviewSessionCoordinator::_closeCurrentResources(quint64 g, boo
                                                                   bool stopMicrophone)
 {
     const QPointer<InterviewSessionCoordinator> self(this);
-    const TransportPtr transport = _serverTransport;
-    const Listener eventsListener = _serverEventsSubscription;
-    const RelayClientPtr relayClient = _pcRelayClient;
-    const Listener relayAudioListener = _pcAudioSubscription;
-    const RelayClientPtr pendingRelayClient = std::move(_pendingPcRelayClient);
-    const Listener pendingRelayWatcher = std::move(_pendingPcAudioSubscription);
-    _pendingPcRelayClient.reset();
-    _pendingPcAudioSubscription.reset();
-    const std::shared_ptr<StartOperation> start = _startOperation;
-    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
-    const QPointer<Clock> clock = _clock;
+    const TransportPtr transport = m_serverTransport;
+    const Listener eventsListener = m_serverEventsSubscription;
+    const RelayClientPtr relayClient = m_pcRelayClient;
+    const Listener relayAudioListener = m_pcAudioSubscription;
+    const RelayClientPtr pendingRelayClient = std::move(m_pendingPcRelayClient);
+    const Listener pendingRelayWatcher = std::move(m_pendingPcAudioSubscription);
+    m_pendingPcRelayClient.reset();
+    m_pendingPcAudioSubscription.reset();
+    const std::shared_ptr<StartOperation> start = m_startOperation;
+    const QPointer<MobileMicrophoneAudioSource> microphone = m_microphoneSource;
+    const QPointer<Clock> clock = m_clock;
 
     if (transport) {
-        const bool endedByUser = !_transportEnded && !_serverEnded && !_stoppedByFailure;
+        const bool endedByUser = !m_transportEnded && !m_serverEnded && !m_stoppedByFailure;
         emit recordInterviewDuration(endedByUser);
         qCInfo(lcInterviewSession) << "session closing, ended by user:" << endedByUser;
     }
@@ -123,20 +123,20 @@ QCoro::Task<> InterviewSessionCoordinator::_closeCurrentResources(quint64 g, boo
         if (!self)
             co_return;
     }
-    if (transport && transport == _serverTransport) {
+    if (transport && transport == m_serverTransport) {
         // From here every late event or timer of this socket does nothing.
         ++_transportGeneration;
-        _serverTransport.reset();
-        _serverEventsSubscription.reset();
+        m_serverTransport.reset();
+        m_serverEventsSubscription.reset();
         _stopDiagnosticsTimer();
     }
-    if (relayClient && relayClient == _pcRelayClient) {
+    if (relayClient && relayClient == m_pcRelayClient) {
         ++_pcRelayGeneration;
-        _pcRelayClient.reset();
-        _pcAudioSubscription.reset();
+        m_pcRelayClient.reset();
+        m_pcAudioSubscription.reset();
     }
     if (g == _operationGeneration)
-        _diagnosticsClientSessionId.reset();
+        m_diagnosticsClientSessionId.reset();
 
     // Together; each owned one is waited for at most the clean-up wait.
     std::vector<QCoro::Task<>> steps;
@@ -161,7 +161,7 @@ QCoro::Task<> InterviewSessionCoordinator::_closeCurrentResources(quint64 g, boo
         co_return;
 
     if (g == _operationGeneration) {
-        _lifecycleState = InterviewSessionLifecycleState::idle;
+        m_lifecycleState = InterviewSessionLifecycleState::idle;
         if (notify)
             _notifyStateChanged();
     }
@@ -170,7 +170,7 @@ QCoro::Task<> InterviewSessionCoordinator::_closeCurrentResources(quint64 g, boo
 QCoro::Task<bool> InterviewSessionCoordinator::_stopMicrophoneRecording(bool flush, bool notify)
 {
     const QPointer<InterviewSessionCoordinator> self(this);
-    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
+    const QPointer<MobileMicrophoneAudioSource> microphone = m_microphoneSource;
     bool stopped = true;
     try {
         if (microphone)
@@ -182,29 +182,29 @@ QCoro::Task<bool> InterviewSessionCoordinator::_stopMicrophoneRecording(bool flu
         co_return false;
     if (notify)
         emit recordingChanged(false);
-    _cancelSubscription(_microphonePacketsSubscription);
-    _microphonePacketsSubscription.reset();
+    _cancelSubscription(m_microphonePacketsSubscription);
+    m_microphonePacketsSubscription.reset();
     co_return true;
 }
 
 QCoro::Task<> InterviewSessionCoordinator::_stopDesktopAudioSource(bool flush)
 {
-    const Listener packets = std::move(_desktopPacketsSubscription);
-    const Listener notices = std::move(_desktopNoticesSubscription);
-    _desktopPacketsSubscription.reset();
-    _desktopNoticesSubscription.reset();
-    const bool wasActive = _desktopAudioActive;
-    _desktopAudioActive = false;
+    const Listener packets = std::move(m_desktopPacketsSubscription);
+    const Listener notices = std::move(m_desktopNoticesSubscription);
+    m_desktopPacketsSubscription.reset();
+    m_desktopNoticesSubscription.reset();
+    const bool wasActive = m_desktopAudioActive;
+    m_desktopAudioActive = false;
     _cancelSubscription(packets);
     _cancelSubscription(notices);
-    if (wasActive && _desktopAudioSource)
-        co_await _retireDesktopAudioSource(_desktopAudioSource, flush, QStringLiteral("desktop audio stop"));
+    if (wasActive && m_desktopAudioSource)
+        co_await _retireDesktopAudioSource(m_desktopAudioSource, flush, QStringLiteral("desktop audio stop"));
 }
 
 QCoro::Task<> InterviewSessionCoordinator::_retireDesktopAudioSource(QPointer<InterviewAudioSource> source, bool flush,
                                                                      QString label)
 {
-    std::shared_ptr<Completion> retirement = _desktopAudioRetirement;
+    std::shared_ptr<Completion> retirement = m_desktopAudioRetirement;
     if (!retirement) {
         // The source's stop may outlive this coordinator; it guards itself.
         const auto stop = [](QPointer<InterviewAudioSource> s, bool f) -> QCoro::Task<> {
@@ -213,11 +213,11 @@ QCoro::Task<> InterviewSessionCoordinator::_retireDesktopAudioSource(QPointer<In
         };
         retirement = _beginOwnedCleanup(stop(source, flush), label);
         if (!retirement->isCompleted()) {
-            _desktopAudioRetirement = retirement;
+            m_desktopAudioRetirement = retirement;
             const QPointer<InterviewSessionCoordinator> self(this);
             retirement->whenCompleted([self, retirement] {
-                if (self && self->_desktopAudioRetirement == retirement)
-                    self->_desktopAudioRetirement.reset();
+                if (self && self->m_desktopAudioRetirement == retirement)
+                    self->m_desktopAudioRetirement.reset();
             });
         }
     }
@@ -226,12 +226,12 @@ QCoro::Task<> InterviewSessionCoordinator::_retireDesktopAudioSource(QPointer<In
 
 void InterviewSessionCoordinator::_handleTransportEnded(const InterviewSessionTransport *transport, quint64 t)
 {
-    if (transport != _serverTransport.get() || t != _transportGeneration
-        || _lifecycleState == InterviewSessionLifecycleState::stopping)
+    if (transport != m_serverTransport.get() || t != _transportGeneration
+        || m_lifecycleState == InterviewSessionLifecycleState::stopping)
         return;
     _cancelLifecycleAckWait();
-    _transportEnded = true;
-    if (!_serverEnded)
+    m_transportEnded = true;
+    if (!m_serverEnded)
         _setTranscriptionStatus(InterviewTranscriptionStatus::disconnected);
     qCInfo(lcInterviewSession) << "session socket ended";
     detach(close(false, transport, t), this, "ended session close");
@@ -244,12 +244,12 @@ QCoro::Task<> InterviewSessionCoordinator::_cleanupPendingStartResources(bool st
                                                                          bool stopMicrophoneAudio)
 {
     // Relay pieces are only this start's to close while they are still the pending ones.
-    if (pcRelayClient && pcRelayClient == _pendingPcRelayClient)
-        _pendingPcRelayClient.reset();
+    if (pcRelayClient && pcRelayClient == m_pendingPcRelayClient)
+        m_pendingPcRelayClient.reset();
     else
         pcRelayClient.reset();
-    if (pcAudioWatcher && pcAudioWatcher == _pendingPcAudioSubscription)
-        _pendingPcAudioSubscription.reset();
+    if (pcAudioWatcher && pcAudioWatcher == m_pendingPcAudioSubscription)
+        m_pendingPcAudioSubscription.reset();
     else
         pcAudioWatcher.reset();
 
@@ -298,13 +298,13 @@ QCoro::Task<> runCleanup(QCoro::Task<> action, std::shared_ptr<Completion> done,
 std::shared_ptr<Completion> InterviewSessionCoordinator::_beginOwnedCleanup(QCoro::Task<> action, const QString &label)
 {
     auto done = Completion::create();
-    _retiringCleanups.insert(done.get(), label);
+    m_retiringCleanups.insert(done.get(), label);
     const QPointer<InterviewSessionCoordinator> self(this);
     const Completion *key = done.get();
     detach(runCleanup(std::move(action), done, self,
                       [self, key] {
                           if (self)
-                              self->_retiringCleanups.remove(key);
+                              self->m_retiringCleanups.remove(key);
                       }),
            nullptr, "owned clean-up");
     return done;
@@ -313,7 +313,7 @@ std::shared_ptr<Completion> InterviewSessionCoordinator::_beginOwnedCleanup(QCor
 QCoro::Task<> InterviewSessionCoordinator::_awaitOwnedCleanup(std::shared_ptr<Completion> cleanup)
 {
     // On time-out the clean-up keeps running and stays counted.
-    co_await _waitAtMost(std::move(cleanup), _clock, kOwnedCleanupWaitMs);
+    co_await _waitAtMost(std::move(cleanup), m_clock, kOwnedCleanupWaitMs);
 }
 
 QCoro::Task<> InterviewSessionCoordinator::_runOwnedCleanup(QCoro::Task<> action, QString label)

@@ -61,17 +61,17 @@ InterviewSessionCoordinator::InterviewSessionCoordinator(AppAnalyticsService *an
                                                          DiagnosticsPayloadBuilder buildDiagnosticsPayload, Clock *clock,
                                                          QObject *parent)
     : QObject(parent),
-      _analytics(analytics),
-      _repository(repository),
-      _microphoneSource(microphoneSource),
-      _desktopAudioSource(desktopAudioSource),
-      _pauseOnBackground(pauseOnBackground),
-      _buildDiagnosticsPayload(std::move(buildDiagnosticsPayload)),
-      _clock(clock)
+      m_analytics(analytics),
+      m_repository(repository),
+      m_microphoneSource(microphoneSource),
+      m_desktopAudioSource(desktopAudioSource),
+      m_pauseOnBackground(pauseOnBackground),
+      m_buildDiagnosticsPayload(std::move(buildDiagnosticsPayload)),
+      m_clock(clock)
 {
-    if (_microphoneSource) {
-        _microphoneHealthSubscription = std::make_shared<SignalSubscription>(QList<QMetaObject::Connection>{
-            connect(_microphoneSource, &MobileMicrophoneAudioSource::healthEvent, this,
+    if (m_microphoneSource) {
+        m_microphoneHealthSubscription = std::make_shared<SignalSubscription>(QList<QMetaObject::Connection>{
+            connect(m_microphoneSource, &MobileMicrophoneAudioSource::healthEvent, this,
                     [this](const MobileMicrophoneCaptureHealthEvent &event) { _handleMicrophoneHealthEvent(event); })});
     }
 }
@@ -80,11 +80,11 @@ InterviewSessionCoordinator::~InterviewSessionCoordinator()
 {
     // Normally dispose() has run. If not, nothing may call back into this object: listeners
     // go with their subscriptions, and what is still open closes on its own, holding itself.
-    _disposed = true;
-    if (_serverTransport)
-        detach([](TransportPtr transport) -> QCoro::Task<> { co_await transport->close(); }(_serverTransport), nullptr,
+    m_disposed = true;
+    if (m_serverTransport)
+        detach([](TransportPtr transport) -> QCoro::Task<> { co_await transport->close(); }(m_serverTransport), nullptr,
                "orphaned session socket close");
-    for (const RelayClientPtr &client : {_pcRelayClient, _pendingPcRelayClient}) {
+    for (const RelayClientPtr &client : {m_pcRelayClient, m_pendingPcRelayClient}) {
         if (client)
             detach([](RelayClientPtr c) -> QCoro::Task<> { co_await c->close(); }(client), nullptr,
                    "orphaned relay close");
@@ -93,7 +93,7 @@ InterviewSessionCoordinator::~InterviewSessionCoordinator()
 
 QStringList InterviewSessionCoordinator::retiringCleanupLabels() const
 {
-    QStringList labels = _retiringCleanups.values();
+    QStringList labels = m_retiringCleanups.values();
     labels.sort();
     return labels;
 }
@@ -101,37 +101,37 @@ QStringList InterviewSessionCoordinator::retiringCleanupLabels() const
 QCoro::Task<InterviewSessionStartOperationResult>
 InterviewSessionCoordinator::startSessionOperation(InterviewSessionStartRequestPtr request)
 {
-    if (_disposed)
+    if (m_disposed)
         co_return {Outcome::rejected, failure(QStringLiteral("Interview session coordinator is disposed"))};
-    if (!_startOperation) {
-        if (_lifecycleState != InterviewSessionLifecycleState::idle)
+    if (!m_startOperation) {
+        if (m_lifecycleState != InterviewSessionLifecycleState::idle)
             co_return {Outcome::rejected, failure(QStringLiteral("Cannot start an interview session while lifecycle is ")
-                                                  + wireName(_lifecycleState))};
+                                                  + wireName(m_lifecycleState))};
         const bool needsDesktop = request->useDesktopAudio
             || request->settings.mode == InterviewCopilotSessionMode::doubleStream;
-        if (_desktopAudioSource && needsDesktop && _desktopAudioRetirement)
+        if (m_desktopAudioSource && needsDesktop && m_desktopAudioRetirement)
             co_return {Outcome::rejected,
                        failure(QStringLiteral("Desktop audio from the previous session is still shutting down"))};
 
         const QPointer<InterviewSessionCoordinator> self(this);
         const quint64 g = ++_operationGeneration;
-        _lifecycleState = InterviewSessionLifecycleState::starting;
-        _startCancellation = Completion::create();
-        _startRequest = request;
+        m_lifecycleState = InterviewSessionLifecycleState::starting;
+        m_startCancellation = Completion::create();
+        m_startRequest = request;
         const auto operation = std::make_shared<StartOperation>();
-        _startOperation = operation;
-        const StartExecution execution = co_await _startSessionExecution(request, g, _startCancellation);
-        if (self && _startOperation == operation) {
-            _startOperation.reset();
-            _startCancellation.reset();
-            _startRequest.reset();
+        m_startOperation = operation;
+        const StartExecution execution = co_await _startSessionExecution(request, g, m_startCancellation);
+        if (self && m_startOperation == operation) {
+            m_startOperation.reset();
+            m_startCancellation.reset();
+            m_startRequest.reset();
         }
         operation->execution = execution;
         operation->done->complete();
         co_return {execution.outcome, execution.result};
     }
-    if (_lifecycleState == InterviewSessionLifecycleState::starting && request == _startRequest) {
-        const auto operation = _startOperation;
+    if (m_lifecycleState == InterviewSessionLifecycleState::starting && request == m_startRequest) {
+        const auto operation = m_startOperation;
         co_await *operation->done;
         co_return {Outcome::joined, operation->execution->result};
     }
@@ -140,7 +140,7 @@ InterviewSessionCoordinator::startSessionOperation(InterviewSessionStartRequestP
 
 bool InterviewSessionCoordinator::_isStartCurrent(quint64 g) const
 {
-    return _lifecycleState == InterviewSessionLifecycleState::starting && _operationGeneration == g;
+    return m_lifecycleState == InterviewSessionLifecycleState::starting && _operationGeneration == g;
 }
 
 QCoro::Task<InterviewSessionCoordinator::StartExecution>
@@ -158,7 +158,7 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
         _finishFailedStart(g);
         co_return StartExecution{Outcome::failed, failure(QStringLiteral("Interview model tier has not been loaded"))};
     }
-    detach(_analytics->trackInterviewAction(QStringLiteral("start_clicked"), mode,
+    detach(m_analytics->trackInterviewAction(QStringLiteral("start_clicked"), mode,
                                             {{QStringLiteral("screen"), QStringLiteral("interview_setup")},
                                              {QStringLiteral("has_resume"), settings.resume.has_value()},
                                              {QStringLiteral("knowledge_base_enabled"), request->knowledgeBaseEnabled},
@@ -173,10 +173,10 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
     std::optional<QString> unexpected;
     try {
         // Audio.
-        const bool desktopForRequest = request->useDesktopAudio && _desktopAudioSource;
-        const bool desktopAnyway = !desktopForRequest && doubleStream && _desktopAudioSource;
+        const bool desktopForRequest = request->useDesktopAudio && m_desktopAudioSource;
+        const bool desktopAnyway = !desktopForRequest && doubleStream && m_desktopAudioSource;
         if (desktopForRequest || desktopAnyway) {
-            const Result<void> started = co_await _startDesktopAudioSource(_desktopAudioSource);
+            const Result<void> started = co_await _startDesktopAudioSource(m_desktopAudioSource);
             if (!self)
                 co_return superseded;
             if (!_isStartCurrent(g)) {
@@ -222,12 +222,12 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
 
         // The session socket.
         const Result<WebSocketChannel> connection =
-            co_await _awaitStartConnection(_repository->startInterviewCopilotSession(settings), cancellation,
+            co_await _awaitStartConnection(m_repository->startInterviewCopilotSession(settings), cancellation,
                                            QStringLiteral("interview server"), kStartConnectionLimitMs);
         if (!self)
             co_return superseded;
         if (connection.isOk()) {
-            InterviewRepository *repository = _repository;
+            InterviewRepository *repository = m_repository;
             transport = TransportPtr(
                 new InterviewSessionTransport(connection.value(),
                                               [repository](const InterviewCopilotInSessionSettings &s) {
@@ -235,8 +235,8 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
                                               }),
                 [](InterviewSessionTransport *t) { t->deleteLater(); });
             if (relay.watcher) {
-                if (_pendingPcAudioSubscription == relay.watcher)
-                    _pendingPcAudioSubscription.reset();
+                if (m_pendingPcAudioSubscription == relay.watcher)
+                    m_pendingPcAudioSubscription.reset();
                 _cancelSubscription(relay.watcher);
             }
             if (!_isStartCurrent(g)) {
@@ -253,9 +253,9 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
                 _finishFailedStart(g, true);
                 co_return StartExecution{Outcome::failed, failure(reason)};
             };
-            if (microphoneStarted && _microphoneSource
-                && (_microphoneSource->healthPhase() == MobileMicrophoneCaptureHealthPhase::idle
-                    || _microphoneSource->healthPhase() == MobileMicrophoneCaptureHealthPhase::failed))
+            if (microphoneStarted && m_microphoneSource
+                && (m_microphoneSource->healthPhase() == MobileMicrophoneCaptureHealthPhase::idle
+                    || m_microphoneSource->healthPhase() == MobileMicrophoneCaptureHealthPhase::failed))
                 co_return co_await fail(tr("Microphone capture was interrupted. Please start the interview again."),
                                         QStringLiteral("Microphone capture failed while starting session"));
             if (relay.client && relay.endedDuringStart && *relay.endedDuringStart)
@@ -263,10 +263,10 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
                                         QStringLiteral("PC relay disconnected while starting session"));
 
             ensureDiagnosticsSession();
-            if (relay.client && relay.client == _pendingPcRelayClient)
-                _pendingPcRelayClient.reset();
+            if (relay.client && relay.client == m_pendingPcRelayClient)
+                m_pendingPcRelayClient.reset();
             _commitSessionBundle(desktopStarted, doubleStream, relay.client, transport);
-            _lifecycleState = InterviewSessionLifecycleState::running;
+            m_lifecycleState = InterviewSessionLifecycleState::running;
             if (desktopStarted || microphoneStarted)
                 emit recordingChanged(true);
             sendSettings({.modelTier = settings.modelTier->id});
@@ -275,7 +275,7 @@ InterviewSessionCoordinator::_startSessionExecution(InterviewSessionStartRequest
                 sendSettings({.answerInstruction = *request->answerInstruction});
             emit sessionStarted(QDateTime::fromMSecsSinceEpoch(_nowMs()));
             _notifyStateChanged();
-            detach(_analytics->trackInterviewAction(QStringLiteral("start_result"), mode,
+            detach(m_analytics->trackInterviewAction(QStringLiteral("start_result"), mode,
                                                     {{QStringLiteral("screen"), QStringLiteral("interview_setup")}},
                                                     QStringLiteral("success")),
                    this, "interview start analytics");
@@ -323,14 +323,14 @@ void InterviewSessionCoordinator::_finishFailedStart(quint64 g, bool notify)
 {
     if (!_isStartCurrent(g))
         return;
-    _lifecycleState = InterviewSessionLifecycleState::idle;
+    m_lifecycleState = InterviewSessionLifecycleState::idle;
     if (notify)
         _notifyStateChanged();
 }
 
 void InterviewSessionCoordinator::_trackStartResultFailure(const QString &mode)
 {
-    detach(_analytics->trackInterviewAction(QStringLiteral("start_result"), mode,
+    detach(m_analytics->trackInterviewAction(QStringLiteral("start_result"), mode,
                                             {{QStringLiteral("screen"), QStringLiteral("interview_setup")}},
                                             QStringLiteral("failure")),
            this, "interview start analytics");
@@ -393,7 +393,7 @@ InterviewSessionCoordinator::_awaitStartConnection(QCoro::Task<Result<WebSocketC
         cancellation->whenCompleted([settle] { settle(Winner::cancelled); });
     ClockTimer *limit = nullptr;
     if (race->winner == Winner::none) {
-        limit = _clock->createTimer();
+        limit = m_clock->createTimer();
         limit->setSingleShot(true);
         connect(limit, &ClockTimer::timeout, limit, [settle] { settle(Winner::timedOut); });
         limit->start(timeoutMs);
@@ -416,15 +416,15 @@ QCoro::Task<Result<void>> InterviewSessionCoordinator::_startDesktopAudioSource(
 {
     const QPointer<InterviewSessionCoordinator> self(this);
     AppExceptionPtr startFailure;
-    if (_desktopAudioRetirement) {
+    if (m_desktopAudioRetirement) {
         startFailure = InterviewSessionException(QStringLiteral("Desktop audio from the previous session is still shutting down")).share();
     } else {
-        _cancelSubscription(_desktopPacketsSubscription);
-        _cancelSubscription(_desktopNoticesSubscription);
-        _desktopPacketsSubscription.reset();
-        _desktopNoticesSubscription.reset();
+        _cancelSubscription(m_desktopPacketsSubscription);
+        _cancelSubscription(m_desktopNoticesSubscription);
+        m_desktopPacketsSubscription.reset();
+        m_desktopNoticesSubscription.reset();
         if (auto *mac = qobject_cast<MacDesktopAudioSource *>(source.data())) {
-            _desktopNoticesSubscription = std::make_shared<SignalSubscription>(QList<QMetaObject::Connection>{
+            m_desktopNoticesSubscription = std::make_shared<SignalSubscription>(QList<QMetaObject::Connection>{
                 connect(mac, &MacDesktopAudioSource::notice, this, [this](const QString &text) { emit statusMessage(text); })});
         }
         try {
@@ -439,18 +439,18 @@ QCoro::Task<Result<void>> InterviewSessionCoordinator::_startDesktopAudioSource(
         if (!self)
             co_return Result<void>::error(InterviewSessionException(QStringLiteral("Interview session coordinator is gone")));
         if (!startFailure) {
-            _desktopAudioActive = true;
+            m_desktopAudioActive = true;
             co_return Result<void>::ok();
         }
     }
-    _cancelSubscription(_desktopPacketsSubscription);
-    _cancelSubscription(_desktopNoticesSubscription);
-    _desktopPacketsSubscription.reset();
-    _desktopNoticesSubscription.reset();
+    _cancelSubscription(m_desktopPacketsSubscription);
+    _cancelSubscription(m_desktopNoticesSubscription);
+    m_desktopPacketsSubscription.reset();
+    m_desktopNoticesSubscription.reset();
     co_await _retireDesktopAudioSource(source, false, QStringLiteral("desktop audio failed-start stop"));
     if (!self)
         co_return Result<void>::error(startFailure);
-    _desktopAudioActive = false;
+    m_desktopAudioActive = false;
     const QString text = _describeDesktopAudioError(startFailure);
     emit errorOccurred(text);
     co_return Result<void>::error(InterviewSessionException(text));
@@ -459,14 +459,14 @@ QCoro::Task<Result<void>> InterviewSessionCoordinator::_startDesktopAudioSource(
 QCoro::Task<bool> InterviewSessionCoordinator::_startMicrophoneRecording()
 {
     const QPointer<InterviewSessionCoordinator> self(this);
-    const QPointer<MobileMicrophoneAudioSource> microphone = _microphoneSource;
+    const QPointer<MobileMicrophoneAudioSource> microphone = m_microphoneSource;
     if (!microphone)
         co_return false;
     if (microphone->isRecording())
         co_return true;
     resetDiagnostics();
-    _cancelSubscription(_microphonePacketsSubscription);
-    _microphonePacketsSubscription.reset();
+    _cancelSubscription(m_microphonePacketsSubscription);
+    m_microphonePacketsSubscription.reset();
     bool started = true;
     try {
         co_await microphone->start();
@@ -477,8 +477,8 @@ QCoro::Task<bool> InterviewSessionCoordinator::_startMicrophoneRecording()
         co_return false;
     if (started)
         co_return true;
-    _cancelSubscription(_microphonePacketsSubscription);
-    _microphonePacketsSubscription.reset();
+    _cancelSubscription(m_microphonePacketsSubscription);
+    m_microphonePacketsSubscription.reset();
     if (microphone) {
         try {
             co_await microphone->stop(false);
@@ -491,19 +491,19 @@ QCoro::Task<bool> InterviewSessionCoordinator::_startMicrophoneRecording()
 void InterviewSessionCoordinator::_commitSessionBundle(bool desktopStarted, bool framed, RelayClientPtr relayClient,
                                                        TransportPtr transport)
 {
-    Listener oldEvents = std::move(_serverEventsSubscription);
-    TransportPtr oldTransport = std::move(_serverTransport);
-    RelayClientPtr oldRelay = std::move(_pcRelayClient);
-    Listener oldRelayAudio = std::move(_pcAudioSubscription);
+    Listener oldEvents = std::move(m_serverEventsSubscription);
+    TransportPtr oldTransport = std::move(m_serverTransport);
+    RelayClientPtr oldRelay = std::move(m_pcRelayClient);
+    Listener oldRelayAudio = std::move(m_pcAudioSubscription);
 
     ensureDiagnosticsSession();
     const quint64 t = ++_transportGeneration;
     const quint64 r = ++_pcRelayGeneration;
-    _serverTransport = transport;
-    _pcRelayClient = relayClient;
+    m_serverTransport = transport;
+    m_pcRelayClient = relayClient;
     _resetLifecycleProtocol();
-    _serverEventsSubscription = _listenToServerEvents(transport, t);
-    _pcAudioSubscription = relayClient ? _listenToPcAudio(relayClient, r, t, transport) : Listener();
+    m_serverEventsSubscription = _listenToServerEvents(transport, t);
+    m_pcAudioSubscription = relayClient ? _listenToPcAudio(relayClient, r, t, transport) : Listener();
     _bindMicrophonePacketsTo(transport, t);
     if (desktopStarted)
         _bindDesktopAudioPacketsTo(transport, t, framed);
@@ -517,19 +517,19 @@ void InterviewSessionCoordinator::_commitSessionBundle(bool desktopStarted, bool
 
 bool InterviewSessionCoordinator::sendSettings(const InterviewCopilotInSessionSettings &settings)
 {
-    return _serverTransport && _serverTransport->sendSettings(settings);
+    return m_serverTransport && m_serverTransport->sendSettings(settings);
 }
 
 void InterviewSessionCoordinator::_notifyStateChanged()
 {
     // A disposed coordinator tells nobody anything.
-    if (!_disposed)
+    if (!m_disposed)
         emit stateChanged();
 }
 
 ClockTimer *InterviewSessionCoordinator::_startTimer(qint64 ms, bool singleShot, std::function<void()> onTimeout)
 {
-    ClockTimer *timer = _clock->createTimer(this);
+    ClockTimer *timer = m_clock->createTimer(this);
     timer->setSingleShot(singleShot);
     connect(timer, &ClockTimer::timeout, this, std::move(onTimeout));
     timer->start(ms);

@@ -75,12 +75,12 @@ public:
     void ensureDiagnosticsSession();
     void resetDiagnostics();
 
-    InterviewSessionLifecycleState lifecycleState() const { return _lifecycleState; }
-    InterviewTranscriptionStatus transcriptionStatus() const { return _transcriptionStatus; }
-    InterviewSessionTransport *serverTransport() const { return _serverTransport.get(); }
-    bool transportEnded() const { return _transportEnded; }
+    InterviewSessionLifecycleState lifecycleState() const { return m_lifecycleState; }
+    InterviewTranscriptionStatus transcriptionStatus() const { return m_transcriptionStatus; }
+    InterviewSessionTransport *serverTransport() const { return m_serverTransport.get(); }
+    bool transportEnded() const { return m_transportEnded; }
     quint64 transportGeneration() const { return _transportGeneration; }
-    int retiringCleanupCount() const { return int(_retiringCleanups.size()); }
+    int retiringCleanupCount() const { return int(m_retiringCleanups.size()); }
     QStringList retiringCleanupLabels() const;
 
 signals:
@@ -159,7 +159,7 @@ private:
     void _setTranscriptionStatus(InterviewTranscriptionStatus status);
     static std::optional<InterviewTranscriptionStatus> _statusForTerminalReason(const std::optional<QString> &reason);
     void _maybeShowRestoredStatus();
-    bool _audioPaused() const { return _lifecycleProtocolEnabled && _appPaused; }
+    bool _audioPaused() const { return m_lifecycleProtocolEnabled && m_appPaused; }
 
     // Diagnostics and microphone health.
     InterviewSessionDiagnosticsSnapshot _diagnosticsSnapshot() const;
@@ -195,72 +195,72 @@ private:
     void _notifyStateChanged();
     ClockTimer *_startTimer(qint64 ms, bool singleShot, std::function<void()> onTimeout);
     static void _cancelTimer(ClockTimer *&timer);
-    qint64 _nowMs() const { return _clock->nowMs(); }
+    qint64 _nowMs() const { return m_clock->nowMs(); }
 
     // Collaborators.
-    AppAnalyticsService *_analytics;
-    InterviewRepository *_repository;
-    QPointer<MobileMicrophoneAudioSource> _microphoneSource;
-    QPointer<InterviewAudioSource> _desktopAudioSource;
-    bool _pauseOnBackground;
-    DiagnosticsPayloadBuilder _buildDiagnosticsPayload;
-    QPointer<Clock> _clock;
+    AppAnalyticsService *m_analytics;
+    InterviewRepository *m_repository;
+    QPointer<MobileMicrophoneAudioSource> m_microphoneSource;
+    QPointer<InterviewAudioSource> m_desktopAudioSource;
+    bool m_pauseOnBackground;
+    DiagnosticsPayloadBuilder m_buildDiagnosticsPayload;
+    QPointer<Clock> m_clock;
 
     // The state machine and its operations.
-    InterviewSessionLifecycleState _lifecycleState = InterviewSessionLifecycleState::idle;
+    InterviewSessionLifecycleState m_lifecycleState = InterviewSessionLifecycleState::idle;
     quint64 _operationGeneration = 0;
     quint64 _transportGeneration = 0;
     quint64 _pcRelayGeneration = 0;
-    std::shared_ptr<StartOperation> _startOperation;
-    std::shared_ptr<Completion> _startCancellation;
-    InterviewSessionStartRequestPtr _startRequest;
-    std::shared_ptr<Completion> _closeOperation;
+    std::shared_ptr<StartOperation> m_startOperation;
+    std::shared_ptr<Completion> m_startCancellation;
+    InterviewSessionStartRequestPtr m_startRequest;
+    std::shared_ptr<Completion> m_closeOperation;
 
     // The session's resources and listeners.
-    TransportPtr _serverTransport;
-    RelayClientPtr _pcRelayClient;
-    RelayClientPtr _pendingPcRelayClient;
-    Listener _pendingPcAudioSubscription;
-    Listener _serverEventsSubscription;
-    Listener _pcAudioSubscription;
-    Listener _microphonePacketsSubscription;
-    Listener _desktopPacketsSubscription;
-    Listener _desktopNoticesSubscription;
-    Listener _microphoneHealthSubscription;
-    bool _desktopAudioActive = false;
-    std::shared_ptr<Completion> _desktopAudioRetirement;
-    bool _transportEnded = false;
-    bool _serverEnded = false;
-    bool _stoppedByFailure = false;
-    QHash<const Completion *, QString> _retiringCleanups;
-    bool _disposed = false;
+    TransportPtr m_serverTransport;
+    RelayClientPtr m_pcRelayClient;
+    RelayClientPtr m_pendingPcRelayClient;
+    Listener m_pendingPcAudioSubscription;
+    Listener m_serverEventsSubscription;
+    Listener m_pcAudioSubscription;
+    Listener m_microphonePacketsSubscription;
+    Listener m_desktopPacketsSubscription;
+    Listener m_desktopNoticesSubscription;
+    Listener m_microphoneHealthSubscription;
+    bool m_desktopAudioActive = false;
+    std::shared_ptr<Completion> m_desktopAudioRetirement;
+    bool m_transportEnded = false;
+    bool m_serverEnded = false;
+    bool m_stoppedByFailure = false;
+    QHash<const Completion *, QString> m_retiringCleanups;
+    bool m_disposed = false;
 
     // The lifecycle protocol and the transcription status.
-    InterviewTranscriptionStatus _transcriptionStatus = InterviewTranscriptionStatus::none;
-    ClockTimer *_restoredStatusTimer = nullptr;
-    AppLifecycleState _appLifecycleState = AppLifecycleState::resumed;
-    bool _appPaused = false;
-    bool _lifecycleProtocolEnabled = false;
+    InterviewTranscriptionStatus m_transcriptionStatus = InterviewTranscriptionStatus::none;
+    ClockTimer *m_restoredStatusTimer = nullptr;
+    AppLifecycleState m_appLifecycleState = AppLifecycleState::resumed;
+    bool m_appPaused = false;
+    bool m_lifecycleProtocolEnabled = false;
     std::optional<qint64> _serverSessionId;
     qint64 _lastSentLifecycleSeq = 0;
     qint64 _lastAckedLifecycleSeq = 0;
     qint64 _lastStateVersion = -1;
     qint64 _lastRecoveryGeneration = 0;
-    std::optional<OrderedJsonObject> _pendingLifecycleMessage;
-    bool _pendingDeclareCapabilities = false;
-    bool _serverActive = false;
-    bool _restorePending = false;
+    std::optional<OrderedJsonObject> m_pendingLifecycleMessage;
+    bool m_pendingDeclareCapabilities = false;
+    bool m_serverActive = false;
+    bool m_restorePending = false;
     qint64 _microphoneChunksAtResume = 0;
-    ClockTimer *_lifecycleResendTimer = nullptr;
-    ClockTimer *_lifecycleAckTimer = nullptr;
+    ClockTimer *m_lifecycleResendTimer = nullptr;
+    ClockTimer *m_lifecycleAckTimer = nullptr;
 
     // Diagnostics.
-    std::optional<QString> _diagnosticsClientSessionId;
+    std::optional<QString> m_diagnosticsClientSessionId;
     qint64 _wsSendCount = 0;
     qint64 _wsSendBytesTotal = 0;
     std::optional<qint64> _lastWsSendAtMs;
     qint64 _audioFrameSequence = 0;
-    std::optional<MobileMicrophoneCaptureHealthEvent> _lastMicrophoneHealthEvent;
-    bool _microphoneInterrupted = false;
-    ClockTimer *_diagnosticsTimer = nullptr;
+    std::optional<MobileMicrophoneCaptureHealthEvent> m_lastMicrophoneHealthEvent;
+    bool m_microphoneInterrupted = false;
+    ClockTimer *m_diagnosticsTimer = nullptr;
 };

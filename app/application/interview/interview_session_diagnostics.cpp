@@ -9,38 +9,38 @@
 
 void InterviewSessionCoordinator::ensureDiagnosticsSession()
 {
-    if (!_diagnosticsClientSessionId)
+    if (!m_diagnosticsClientSessionId)
         resetDiagnostics();
 }
 
 void InterviewSessionCoordinator::resetDiagnostics()
 {
-    _diagnosticsClientSessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_diagnosticsClientSessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     _wsSendCount = 0;
     _wsSendBytesTotal = 0;
     _audioFrameSequence = 0;
     _lastWsSendAtMs.reset();
-    _lastMicrophoneHealthEvent.reset();
-    if (_microphoneSource)
-        _microphoneSource->resetDiagnostics();
+    m_lastMicrophoneHealthEvent.reset();
+    if (m_microphoneSource)
+        m_microphoneSource->resetDiagnostics();
 }
 
 void InterviewSessionCoordinator::updateMicrophoneEnvironment(MobileMicrophoneCaptureEnvironmentState state)
 {
-    if (_microphoneSource)
-        _microphoneSource->updateEnvironment(state);
+    if (m_microphoneSource)
+        m_microphoneSource->updateEnvironment(state);
 }
 
 InterviewSessionDiagnosticsSnapshot InterviewSessionCoordinator::_diagnosticsSnapshot() const
 {
     InterviewSessionDiagnosticsSnapshot s;
-    s.clientSessionId = _diagnosticsClientSessionId;
+    s.clientSessionId = m_diagnosticsClientSessionId;
     s.wsSendCount = _wsSendCount;
     s.wsSendBytesTotal = _wsSendBytesTotal;
     if (_lastWsSendAtMs)
         s.lastWsSendAt = QDateTime::fromMSecsSinceEpoch(*_lastWsSendAtMs);
-    s.wsOpen = _serverTransport && !_transportEnded;
-    if (const MobileMicrophoneAudioSource *microphone = _microphoneSource) {
+    s.wsOpen = m_serverTransport && !m_transportEnded;
+    if (const MobileMicrophoneAudioSource *microphone = m_microphoneSource) {
         s.audioChunkCount = microphone->audioChunkCount();
         s.audioChunkBytesTotal = microphone->audioChunkBytesTotal();
         s.lastChunkAt = microphone->lastAudioChunkAt();
@@ -53,11 +53,11 @@ InterviewSessionDiagnosticsSnapshot InterviewSessionCoordinator::_diagnosticsSna
         s.lastMicrophonePacketAt = microphone->lastPacketAt();
         s.microphoneDroppedAudioBytesTotal = microphone->droppedAudioBytesTotal();
     }
-    if (_lastMicrophoneHealthEvent) {
-        s.microphoneHealthReason = _lastMicrophoneHealthEvent->reason;
-        if (_lastMicrophoneHealthEvent->error)
-            s.microphoneHealthError = _lastMicrophoneHealthEvent->error->toString();
-        s.lastMicrophoneHealthEventAt = _lastMicrophoneHealthEvent->at;
+    if (m_lastMicrophoneHealthEvent) {
+        s.microphoneHealthReason = m_lastMicrophoneHealthEvent->reason;
+        if (m_lastMicrophoneHealthEvent->error)
+            s.microphoneHealthError = m_lastMicrophoneHealthEvent->error->toString();
+        s.lastMicrophoneHealthEventAt = m_lastMicrophoneHealthEvent->at;
     }
     s.retiringCleanupCount = retiringCleanupCount();
     return s;
@@ -65,20 +65,20 @@ InterviewSessionDiagnosticsSnapshot InterviewSessionCoordinator::_diagnosticsSna
 
 void InterviewSessionCoordinator::_sendDiagnosticsToServer(const InterviewSessionTransport *transport, quint64 t)
 {
-    if (!transport || transport != _serverTransport.get() || t != _transportGeneration)
+    if (!transport || transport != m_serverTransport.get() || t != _transportGeneration)
         return;
-    OrderedJsonObject payload = _buildDiagnosticsPayload ? _buildDiagnosticsPayload(_diagnosticsSnapshot())
+    OrderedJsonObject payload = m_buildDiagnosticsPayload ? m_buildDiagnosticsPayload(_diagnosticsSnapshot())
                                                           : OrderedJsonObject();
-    payload.insert(QStringLiteral("app_lifecycle_state"), wireName(_appLifecycleState))
+    payload.insert(QStringLiteral("app_lifecycle_state"), wireName(m_appLifecycleState))
         .insert(QStringLiteral("audio_route"), QStringLiteral("unknown"));
     // A frame that does not leave is dropped; the next tick sends fresh numbers.
-    _serverTransport->sendDiagnostics(payload);
+    m_serverTransport->sendDiagnostics(payload);
 }
 
 void InterviewSessionCoordinator::_sendCurrentDiagnosticsImmediately()
 {
-    if (_serverTransport)
-        _sendDiagnosticsToServer(_serverTransport.get(), _transportGeneration);
+    if (m_serverTransport)
+        _sendDiagnosticsToServer(m_serverTransport.get(), _transportGeneration);
 }
 
 void InterviewSessionCoordinator::_startDiagnosticsTimer(const TransportPtr &transport, quint64 t)
@@ -86,8 +86,8 @@ void InterviewSessionCoordinator::_startDiagnosticsTimer(const TransportPtr &tra
     _stopDiagnosticsTimer();
     const InterviewSessionTransport *target = transport.get();
     _sendDiagnosticsToServer(target, t);
-    _diagnosticsTimer = _startTimer(kDiagnosticsPeriodMs, false, [this, target, t] {
-        if (target != _serverTransport.get() || t != _transportGeneration) {
+    m_diagnosticsTimer = _startTimer(kDiagnosticsPeriodMs, false, [this, target, t] {
+        if (target != m_serverTransport.get() || t != _transportGeneration) {
             _stopDiagnosticsTimer();
             return;
         }
@@ -97,15 +97,15 @@ void InterviewSessionCoordinator::_startDiagnosticsTimer(const TransportPtr &tra
 
 void InterviewSessionCoordinator::_stopDiagnosticsTimer()
 {
-    _cancelTimer(_diagnosticsTimer);
+    _cancelTimer(m_diagnosticsTimer);
 }
 
 void InterviewSessionCoordinator::_handleMicrophoneHealthEvent(const MobileMicrophoneCaptureHealthEvent &event)
 {
     using Phase = MobileMicrophoneCaptureHealthPhase;
-    if (_disposed)
+    if (m_disposed)
         return;
-    _lastMicrophoneHealthEvent = event;
+    m_lastMicrophoneHealthEvent = event;
     if (event.reason == MobileMicrophoneCaptureHealthReason::sendTimerRestarted)
         _sendCurrentDiagnosticsImmediately();
     // Phases are told apart by their position; anything past failed counts as failed.
@@ -114,28 +114,28 @@ void InterviewSessionCoordinator::_handleMicrophoneHealthEvent(const MobileMicro
         return;
     if (event.phase == Phase::healthy) {
         _maybeShowRestoredStatus();
-        if (event.reason == MobileMicrophoneCaptureHealthReason::rebuildSucceeded && _microphoneInterrupted
-            && !_lifecycleProtocolEnabled) {
-            _microphoneInterrupted = false;
+        if (event.reason == MobileMicrophoneCaptureHealthReason::rebuildSucceeded && m_microphoneInterrupted
+            && !m_lifecycleProtocolEnabled) {
+            m_microphoneInterrupted = false;
             emit statusMessage(tr("Microphone capture restored"));
             _sendCurrentDiagnosticsImmediately();
         }
     } else if (event.phase == Phase::stalled) {
         _sendCurrentDiagnosticsImmediately();
-        if (!_microphoneInterrupted) {
-            _microphoneInterrupted = true;
+        if (!m_microphoneInterrupted) {
+            m_microphoneInterrupted = true;
             emit statusMessage(tr("Microphone capture interrupted, recovering automatically..."));
         }
     } else if (event.phase == Phase::suspended) {
-        if (!_lifecycleProtocolEnabled)
+        if (!m_lifecycleProtocolEnabled)
             emit statusMessage(tr("Capture interrupted for a moment, checking the audio..."));
     } else {
-        _microphoneInterrupted = false;
-        if (_lifecycleState == InterviewSessionLifecycleState::running) {
+        m_microphoneInterrupted = false;
+        if (m_lifecycleState == InterviewSessionLifecycleState::running) {
             emit recordingChanged(false);
             emit errorOccurred(tr("Microphone capture was interrupted. Please start the interview again."));
             _sendCurrentDiagnosticsImmediately();
-            _stoppedByFailure = true;
+            m_stoppedByFailure = true;
             detach(close(false), this, "microphone failure close");
         }
     }

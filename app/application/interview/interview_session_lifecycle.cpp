@@ -14,7 +14,7 @@ InterviewSessionCoordinator::Listener InterviewSessionCoordinator::_listenToServ
                                                                                          quint64 t)
 {
     const InterviewSessionTransport *source = transport.get();
-    const auto current = [this, source, t] { return source == _serverTransport.get() && t == _transportGeneration; };
+    const auto current = [this, source, t] { return source == m_serverTransport.get() && t == _transportGeneration; };
     QList<QMetaObject::Connection> connections;
     connections.append(connect(transport.get(), &InterviewSessionTransport::event, this,
                                [this, current](const InterviewSessionTransportEvent &event) {
@@ -46,7 +46,7 @@ void InterviewSessionCoordinator::_dispatchServerEvent(const InterviewSessionTra
     } else if (const auto *error = std::get_if<InterviewSessionTransportErrorEvent>(&event)) {
         if (error->isFatal) {
             // The service closes the socket after a fatal error; its end ends the session.
-            _serverEnded = true;
+            m_serverEnded = true;
             _cancelLifecycleAckWait();
         }
         if (const auto status = _statusForTerminalReason(error->reason))
@@ -67,69 +67,69 @@ void InterviewSessionCoordinator::_dispatchServerEvent(const InterviewSessionTra
 void InterviewSessionCoordinator::_handleSessionReady(const InterviewSessionReadyEvent &event)
 {
     // Only the first ready event of a socket counts.
-    if (_lifecycleState == InterviewSessionLifecycleState::stopping || _serverSessionId || !event.sessionId)
+    if (m_lifecycleState == InterviewSessionLifecycleState::stopping || _serverSessionId || !event.sessionId)
         return;
     _serverSessionId = event.sessionId;
     if (!event.supportsSessionLifecycle || *event.sessionId <= 0)
         return;
-    _lifecycleProtocolEnabled = true;
+    m_lifecycleProtocolEnabled = true;
     _sendLifecycle(QStringLiteral("initial_snapshot"), true);
-    if (_appPaused)
+    if (m_appPaused)
         _setTranscriptionStatus(InterviewTranscriptionStatus::paused);
 }
 
 bool InterviewSessionCoordinator::_sendLifecycle(const QString &reason, bool declareCapabilities)
 {
-    if (!_lifecycleProtocolEnabled || !_serverTransport || _transportEnded
-        || _lifecycleState == InterviewSessionLifecycleState::stopping)
+    if (!m_lifecycleProtocolEnabled || !m_serverTransport || m_transportEnded
+        || m_lifecycleState == InterviewSessionLifecycleState::stopping)
         return false;
     _cancelLifecycleAckWait();
     _lastSentLifecycleSeq += 1;
     OrderedJsonObject message;
-    message.insert(QStringLiteral("state"), _appPaused ? QStringLiteral("paused") : QStringLiteral("resumed"))
+    message.insert(QStringLiteral("state"), m_appPaused ? QStringLiteral("paused") : QStringLiteral("resumed"))
         .insert(QStringLiteral("reason"), reason)
         .insert(QStringLiteral("seq"), _lastSentLifecycleSeq)
         .insert(QStringLiteral("client_ts_ms"), _nowMs())
-        .insert(QStringLiteral("app_lifecycle_state"), wireName(_appLifecycleState));
-    _pendingLifecycleMessage = message;
-    _pendingDeclareCapabilities = declareCapabilities;
-    _serverActive = false;
-    if (!_appPaused)
-        _microphoneChunksAtResume = _microphoneSource ? _microphoneSource->audioChunkCount() : 0;
-    if (_serverTransport->sendLifecycle(message, declareCapabilities)) {
+        .insert(QStringLiteral("app_lifecycle_state"), wireName(m_appLifecycleState));
+    m_pendingLifecycleMessage = message;
+    m_pendingDeclareCapabilities = declareCapabilities;
+    m_serverActive = false;
+    if (!m_appPaused)
+        _microphoneChunksAtResume = m_microphoneSource ? m_microphoneSource->audioChunkCount() : 0;
+    if (m_serverTransport->sendLifecycle(message, declareCapabilities)) {
         _armLifecycleAckWait();
         return true;
     }
-    _handleTransportEnded(_serverTransport.get(), _transportGeneration);
+    _handleTransportEnded(m_serverTransport.get(), _transportGeneration);
     return false;
 }
 
 void InterviewSessionCoordinator::_armLifecycleAckWait()
 {
-    if (!_lifecycleProtocolEnabled || !_serverTransport || !_pendingLifecycleMessage
-        || _appLifecycleState != AppLifecycleState::resumed || _appPaused
+    if (!m_lifecycleProtocolEnabled || !m_serverTransport || !m_pendingLifecycleMessage
+        || m_appLifecycleState != AppLifecycleState::resumed || m_appPaused
         || _lastAckedLifecycleSeq >= _lastSentLifecycleSeq)
         return;
     _cancelLifecycleAckWait();
-    const InterviewSessionTransport *transport = _serverTransport.get();
+    const InterviewSessionTransport *transport = m_serverTransport.get();
     const quint64 t = _transportGeneration;
     const qint64 seq = _lastSentLifecycleSeq;
-    const OrderedJsonObject message = *_pendingLifecycleMessage;
+    const OrderedJsonObject message = *m_pendingLifecycleMessage;
     const auto stillPending = [this, transport, t, seq] {
-        return transport == _serverTransport.get() && t == _transportGeneration
-            && _appLifecycleState == AppLifecycleState::resumed && _lastSentLifecycleSeq == seq
+        return transport == m_serverTransport.get() && t == _transportGeneration
+            && m_appLifecycleState == AppLifecycleState::resumed && _lastSentLifecycleSeq == seq
             && _lastAckedLifecycleSeq < seq;
     };
     // One resend at half the limit, then the session ends at the limit.
-    _lifecycleResendTimer = _startTimer(kLifecycleAckLimitMs / 2, true, [this, stillPending, transport, t, message] {
-        _cancelTimer(_lifecycleResendTimer);
+    m_lifecycleResendTimer = _startTimer(kLifecycleAckLimitMs / 2, true, [this, stillPending, transport, t, message] {
+        _cancelTimer(m_lifecycleResendTimer);
         if (!stillPending())
             return;
-        if (!_serverTransport->sendLifecycle(message, _pendingDeclareCapabilities))
+        if (!m_serverTransport->sendLifecycle(message, m_pendingDeclareCapabilities))
             _handleTransportEnded(transport, t);
     });
-    _lifecycleAckTimer = _startTimer(kLifecycleAckLimitMs, true, [this, stillPending, transport, t] {
-        _cancelTimer(_lifecycleAckTimer);
+    m_lifecycleAckTimer = _startTimer(kLifecycleAckLimitMs, true, [this, stillPending, transport, t] {
+        _cancelTimer(m_lifecycleAckTimer);
         if (stillPending()) {
             qCInfo(lcInterviewSession) << "lifecycle message unacknowledged, ending the session";
             _handleTransportEnded(transport, t);
@@ -139,13 +139,13 @@ void InterviewSessionCoordinator::_armLifecycleAckWait()
 
 void InterviewSessionCoordinator::_cancelLifecycleAckWait()
 {
-    _cancelTimer(_lifecycleResendTimer);
-    _cancelTimer(_lifecycleAckTimer);
+    _cancelTimer(m_lifecycleResendTimer);
+    _cancelTimer(m_lifecycleAckTimer);
 }
 
 void InterviewSessionCoordinator::_handleSessionLifecycle(const InterviewSessionLifecycleEvent &event)
 {
-    if (_lifecycleState == InterviewSessionLifecycleState::stopping || !_lifecycleProtocolEnabled)
+    if (m_lifecycleState == InterviewSessionLifecycleState::stopping || !m_lifecycleProtocolEnabled)
         return;
     // Old, repeated, foreign or acknowledging what was never sent: ignored.
     if (event.sessionId != _serverSessionId || event.ackSeq > _lastSentLifecycleSeq
@@ -158,26 +158,26 @@ void InterviewSessionCoordinator::_handleSessionLifecycle(const InterviewSession
         _cancelLifecycleAckWait();
 
     if (event.state == InterviewServerLifecycleState::ended) {
-        _serverEnded = true;
+        m_serverEnded = true;
         _setTranscriptionStatus(_statusForTerminalReason(event.reason).value_or(InterviewTranscriptionStatus::disconnected));
-        if (_serverTransport)
-            _handleTransportEnded(_serverTransport.get(), _transportGeneration);
+        if (m_serverTransport)
+            _handleTransportEnded(m_serverTransport.get(), _transportGeneration);
         return;
     }
-    if (event.ackSeq < _lastSentLifecycleSeq || _appPaused)
+    if (event.ackSeq < _lastSentLifecycleSeq || m_appPaused)
         return;
-    _serverActive = event.state == InterviewServerLifecycleState::active;
+    m_serverActive = event.state == InterviewServerLifecycleState::active;
     switch (event.state) {
     case InterviewServerLifecycleState::active:
         _maybeShowRestoredStatus();
         break;
     case InterviewServerLifecycleState::clientPaused:
     case InterviewServerLifecycleState::clientSilent:
-        _restorePending = true;
+        m_restorePending = true;
         _setTranscriptionStatus(InterviewTranscriptionStatus::interrupted);
         break;
     case InterviewServerLifecycleState::recovering:
-        if (_restorePending)
+        if (m_restorePending)
             _setTranscriptionStatus(InterviewTranscriptionStatus::recovering);
         break;
     case InterviewServerLifecycleState::ended:
@@ -211,31 +211,31 @@ InterviewSessionCoordinator::_statusForTerminalReason(const std::optional<QStrin
 
 void InterviewSessionCoordinator::_maybeShowRestoredStatus()
 {
-    if (!_restorePending || !_serverActive || _appPaused || _lastAckedLifecycleSeq < _lastSentLifecycleSeq)
+    if (!m_restorePending || !m_serverActive || m_appPaused || _lastAckedLifecycleSeq < _lastSentLifecycleSeq)
         return;
-    if (_microphoneSource && _microphoneSource->isRecording()
-        && _microphoneSource->audioChunkCount() <= _microphoneChunksAtResume)
+    if (m_microphoneSource && m_microphoneSource->isRecording()
+        && m_microphoneSource->audioChunkCount() <= _microphoneChunksAtResume)
         return;
-    _restorePending = false;
+    m_restorePending = false;
     _setTranscriptionStatus(InterviewTranscriptionStatus::restored);
 }
 
 void InterviewSessionCoordinator::_setTranscriptionStatus(InterviewTranscriptionStatus status)
 {
-    if (status == _transcriptionStatus)
+    if (status == m_transcriptionStatus)
         return;
-    _cancelTimer(_restoredStatusTimer);
-    _transcriptionStatus = status;
+    _cancelTimer(m_restoredStatusTimer);
+    m_transcriptionStatus = status;
     if (status == InterviewTranscriptionStatus::restored) {
-        _restoredStatusTimer = _startTimer(kRestoredNoticeMs, true, [this] {
-            _cancelTimer(_restoredStatusTimer);
+        m_restoredStatusTimer = _startTimer(kRestoredNoticeMs, true, [this] {
+            _cancelTimer(m_restoredStatusTimer);
             _setTranscriptionStatus(InterviewTranscriptionStatus::none);
         });
     }
     if (status != InterviewTranscriptionStatus::none) {
         const QString action =
             status == InterviewTranscriptionStatus::restored ? QStringLiteral("resumed") : wireName(status);
-        detach(_analytics->track(QStringLiteral("interview_asr_lifecycle"),
+        detach(m_analytics->track(QStringLiteral("interview_asr_lifecycle"),
                                  {{QStringLiteral("event_origin"), QStringLiteral("app")}, {QStringLiteral("action"), action}}),
                this, "transcription status analytics");
     }
@@ -245,47 +245,47 @@ void InterviewSessionCoordinator::_setTranscriptionStatus(InterviewTranscription
 void InterviewSessionCoordinator::_resetLifecycleProtocol()
 {
     _cancelLifecycleAckWait();
-    _lifecycleProtocolEnabled = false;
+    m_lifecycleProtocolEnabled = false;
     _serverSessionId.reset();
     _lastSentLifecycleSeq = 0;
     _lastAckedLifecycleSeq = 0;
     _lastStateVersion = -1;
     _lastRecoveryGeneration = 0;
-    _pendingLifecycleMessage.reset();
-    _pendingDeclareCapabilities = false;
-    _serverActive = false;
-    _restorePending = false;
-    _serverEnded = false;
-    _transportEnded = false;
-    _stoppedByFailure = false;
-    _cancelTimer(_restoredStatusTimer);
-    _transcriptionStatus = InterviewTranscriptionStatus::none;
+    m_pendingLifecycleMessage.reset();
+    m_pendingDeclareCapabilities = false;
+    m_serverActive = false;
+    m_restorePending = false;
+    m_serverEnded = false;
+    m_transportEnded = false;
+    m_stoppedByFailure = false;
+    _cancelTimer(m_restoredStatusTimer);
+    m_transcriptionStatus = InterviewTranscriptionStatus::none;
 }
 
 void InterviewSessionCoordinator::updateAppLifecycle(AppLifecycleState state)
 {
-    if (_disposed || state == _appLifecycleState)
+    if (m_disposed || state == m_appLifecycleState)
         return;
-    _appLifecycleState = state;
+    m_appLifecycleState = state;
     _cancelLifecycleAckWait();
     const bool resumed = state == AppLifecycleState::resumed;
-    if (_pauseOnBackground) {
-        const bool wasPaused = _appPaused;
+    if (m_pauseOnBackground) {
+        const bool wasPaused = m_appPaused;
         if (state == AppLifecycleState::hidden || state == AppLifecycleState::paused || state == AppLifecycleState::detached)
-            _appPaused = true;
+            m_appPaused = true;
         else if (resumed)
-            _appPaused = false;
-        if (!_lifecycleProtocolEnabled || (_appPaused == wasPaused && !resumed)) {
-            if (_lifecycleProtocolEnabled && state == AppLifecycleState::inactive && !_appPaused && _microphoneSource
-                && _microphoneSource->isRecording())
+            m_appPaused = false;
+        if (!m_lifecycleProtocolEnabled || (m_appPaused == wasPaused && !resumed)) {
+            if (m_lifecycleProtocolEnabled && state == AppLifecycleState::inactive && !m_appPaused && m_microphoneSource
+                && m_microphoneSource->isRecording())
                 _setTranscriptionStatus(InterviewTranscriptionStatus::interrupted);
         } else {
-            _restorePending = !_appPaused;
-            const QString reason = !_appPaused                          ? QStringLiteral("app_resumed")
+            m_restorePending = !m_appPaused;
+            const QString reason = !m_appPaused                          ? QStringLiteral("app_resumed")
                                    : state == AppLifecycleState::detached ? QStringLiteral("view_detached")
                                                                           : QStringLiteral("app_background");
             if (_sendLifecycle(reason))
-                _setTranscriptionStatus(_appPaused ? InterviewTranscriptionStatus::paused
+                _setTranscriptionStatus(m_appPaused ? InterviewTranscriptionStatus::paused
                                                    : InterviewTranscriptionStatus::recovering);
         }
     } else if (resumed) {

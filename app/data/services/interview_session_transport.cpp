@@ -7,52 +7,52 @@
 
 InterviewSessionTransport::InterviewSessionTransport(std::shared_ptr<QWebSocket> channel,
                                                      SettingsEncoder encodeSettings, QObject *parent)
-    : QObject(parent), _channel(std::move(channel)), _encodeSettings(std::move(encodeSettings))
+    : QObject(parent), m_channel(std::move(channel)), m_encodeSettings(std::move(encodeSettings))
 {
-    Q_ASSERT(_channel);
-    _channel->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessageBytes));
-    _channel->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingMessageBytes));
-    connect(_channel.get(), &QWebSocket::textMessageReceived, this,
-            [this](const QString &text) { emit event(_parser.parseText(text)); });
-    connect(_channel.get(), &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray &bytes) { emit event(_parser.parseBinary(bytes)); });
-    connect(_channel.get(), QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        if (!_ended)
-            emit eventsError(_channel->errorString());
+    Q_ASSERT(m_channel);
+    m_channel->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessageBytes));
+    m_channel->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingMessageBytes));
+    connect(m_channel.get(), &QWebSocket::textMessageReceived, this,
+            [this](const QString &text) { emit event(m_parser.parseText(text)); });
+    connect(m_channel.get(), &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray &bytes) { emit event(m_parser.parseBinary(bytes)); });
+    connect(m_channel.get(), QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+        if (!m_ended)
+            emit eventsError(m_channel->errorString());
     });
-    connect(_channel.get(), &QWebSocket::disconnected, this, &InterviewSessionTransport::onDisconnected);
-    if (_channel->state() == QAbstractSocket::UnconnectedState)
+    connect(m_channel.get(), &QWebSocket::disconnected, this, &InterviewSessionTransport::onDisconnected);
+    if (m_channel->state() == QAbstractSocket::UnconnectedState)
         QMetaObject::invokeMethod(this, &InterviewSessionTransport::onDisconnected, Qt::QueuedConnection);
 }
 
 InterviewSessionTransport::~InterviewSessionTransport()
 {
     // The socket may outlive us in other hands; stop it talking to a dead object.
-    if (_channel)
-        _channel->disconnect(this);
+    if (m_channel)
+        m_channel->disconnect(this);
 }
 
 void InterviewSessionTransport::onDisconnected()
 {
-    if (_ended)
+    if (m_ended)
         return;
-    _ended = true;
+    m_ended = true;
     emit eventsEnded();
 }
 
 bool InterviewSessionTransport::sendText(const QByteArray &utf8)
 {
-    if (_channel->state() != QAbstractSocket::ConnectedState)
+    if (m_channel->state() != QAbstractSocket::ConnectedState)
         return false;
     // sendTextMessage takes a QString; the byte count it reports is of the UTF-8 frame.
-    return _channel->sendTextMessage(QString::fromUtf8(utf8)) == utf8.size();
+    return m_channel->sendTextMessage(QString::fromUtf8(utf8)) == utf8.size();
 }
 
 bool InterviewSessionTransport::sendSettings(const InterviewCopilotInSessionSettings &settings)
 {
     QByteArray text;
     try {
-        text = _encodeSettings(settings).toUtf8();
+        text = m_encodeSettings(settings).toUtf8();
     } catch (...) {
         return false;
     }
@@ -61,9 +61,9 @@ bool InterviewSessionTransport::sendSettings(const InterviewCopilotInSessionSett
 
 bool InterviewSessionTransport::sendAudio(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || _channel->state() != QAbstractSocket::ConnectedState)
+    if (bytes.isEmpty() || m_channel->state() != QAbstractSocket::ConnectedState)
         return false;
-    return _channel->sendBinaryMessage(bytes) == bytes.size();
+    return m_channel->sendBinaryMessage(bytes) == bytes.size();
 }
 
 bool InterviewSessionTransport::sendLifecycle(const OrderedJsonObject &message, bool declareCapabilities)
@@ -78,7 +78,7 @@ bool InterviewSessionTransport::sendDiagnostics(const OrderedJsonObject &payload
 
 QCoro::Task<> InterviewSessionTransport::close()
 {
-    const std::shared_ptr<QWebSocket> channel = _channel;
+    const std::shared_ptr<QWebSocket> channel = m_channel;
     if (channel->state() == QAbstractSocket::UnconnectedState)
         co_return;
     channel->close();

@@ -50,8 +50,8 @@ private:
     bool sendText(const QByteArray &utf8);
     void onDisconnected();
 
-    std::shared_ptr<QWebSocket> _channel;
-    SettingsEncoder _encodeSettings;
-    InterviewSessionFrameParser _parser;
-    bool _ended = false;
+    std::shared_ptr<QWebSocket> m_channel;
+    SettingsEncoder m_encodeSettings;
+    InterviewSessionFrameParser m_parser;
+    bool m_ended = false;
 };

@@ -8,6 +8,7 @@
 #include "local_service_fixture.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
+#include "platform/app_lifecycle.h"
 #include "resume_routes.h"
 #include "routing/app_router.h"
 #include "test_environment.h"
@@ -78,6 +79,9 @@ struct ServiceFixture {
         container->replace<AuthRepository>(Kind::Notifies, [this](ServiceContainer &) { return auth = new FakeAuth; });
         container->replace<ResumeImportAccountScopeProvider>(Kind::Plain,
                                                              [](ServiceContainer &) { return new FixedScope; });
+        container->replace<AppLifecycle>(Kind::Plain, [](ServiceContainer &) {
+            return new AppLifecycle(Qt::ApplicationInactive);
+        });
         app = runMainApp(engine, container);
     }
     ResumeRoutesState &jobs() { return resumeRoutesState(service.service()); }
@@ -121,6 +125,9 @@ struct Fixture {
         container->replace<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &) {
             g_log << QStringLiteral("create ResumeImportCoordinator");
             return new FakeCoordinator;
+        });
+        container->replace<AppLifecycle>(Kind::Plain, [](ServiceContainer &) {
+            return new AppLifecycle(Qt::ApplicationInactive);
         });
         app = runMainApp(engine, container);
     }
@@ -179,9 +186,10 @@ void TestStartup::lifecycleAndSignInKeepTheCoordinatorInStep()
     f.auth->signedIn = signedIn;
     g_log.clear();
 
-    f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
-    f.app->didChangeAppLifecycleState(Qt::ApplicationInactive); // ignored
-    f.app->didChangeAppLifecycleState(Qt::ApplicationHidden);   // ignored
+    AppLifecycle *lifecycle = f.container->read<AppLifecycle>();
+    lifecycle->setState(Qt::ApplicationActive);
+    lifecycle->setState(Qt::ApplicationInactive); // ignored
+    lifecycle->setState(Qt::ApplicationHidden);   // ignored
     QCOMPARE(g_log, QStringList{onResume});
 
     g_log.clear();
@@ -223,7 +231,7 @@ void TestStartup::disposedRootIgnoresLateWork()
     f.app->dispose();
     g_log.clear();
     emit f.auth->changed();
-    f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+    f.container->read<AppLifecycle>()->setState(Qt::ApplicationActive);
     QVERIFY(g_log.isEmpty());
 }
 
@@ -249,7 +257,7 @@ void TestStartup::realCoordinatorFollowsSignInAndForeground()
     emit f.auth->changed();
     QTest::qWait(100);
     QCOMPARE(f.requestIds(), QStringList{QStringLiteral("request-1")});
-    f.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+    f.container->read<AppLifecycle>()->setState(Qt::ApplicationActive);
     QTRY_COMPARE(f.requestIds(), (QStringList{QStringLiteral("request-1"), QStringLiteral("request-2")}));
 
     // Signing out drops them at once.

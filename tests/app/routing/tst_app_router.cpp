@@ -4,13 +4,14 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
+#include "routing/route_locations.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "test_environment.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/interview/copilot_entry_actions.h"
 #include "ui/interview/view_models/copilot_view_model.h"
-#include "ui/interview/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -77,6 +78,37 @@ QObject *countedViewModel(ServiceContainer &, const RoutePage &page)
 constexpr RouteRow kCountingRoutes[] = {
     {.path = "/", .screen = "Home", .qml = "Home.qml", .viewModel = countedViewModel},
     {.path = "/a", .screen = "A", .qml = "A.qml", .viewModel = countedViewModel},
+};
+
+// Analytics names of their own.
+constexpr RouteRow kNamedRoutes[] = {
+    {.path = "/", .screen = "Home", .analytics = "home", .qml = "Home.qml"},
+    {.path = "/same", .screen = "Same", .analytics = "home", .qml = "Same.qml"},
+    {.path = "/paywall", .screen = "Paywall", .analytics = "paywall", .qml = "Paywall.qml"},
+};
+
+// One route's factory hands out an object that belongs to the opener's view model.
+QObject *openerViewModel()
+{
+    static QObject *const opener = [] {
+        auto *viewModel = new QObject;
+        (new QObject(viewModel))->setObjectName(QStringLiteral("borrowed"));
+        return viewModel;
+    }();
+    return opener;
+}
+QObject *borrowedViewModel(ServiceContainer &, const RoutePage &)
+{
+    return openerViewModel()->findChild<QObject *>(QStringLiteral("borrowed"));
+}
+QObject *ownViewModel(ServiceContainer &, const RoutePage &)
+{
+    return new QObject;
+}
+constexpr RouteRow kOwnershipRoutes[] = {
+    {.path = "/", .screen = "Home", .qml = "Home.qml", .viewModel = ownViewModel},
+    {.path = "/borrowed", .screen = "Borrowed", .qml = "Borrowed.qml", .viewModel = borrowedViewModel},
+    {.path = "/own", .screen = "Own", .qml = "Own.qml", .viewModel = ownViewModel},
 };
 
 SmsLoginViewModel *smsViewModel()
@@ -237,6 +269,8 @@ private slots:
         QTest::newRow("purchase with view model")
             << true << "/knowledge-base/purchase" << QVariant::fromValue<QObject *>(&knowledge)
             << "/knowledge-base/purchase" << "KnowledgeBasePurchaseScreen" << noArgs;
+        QTest::newRow("all resumes without the hub")
+            << true << "/resumes/all" << QVariant(QStringLiteral("hub")) << "/resumes" << "ResumeListScreen" << noArgs;
         QTest::newRow("upload without request id")
             << true << "/resumes/upload?request_id=" << none << "/resumes" << "ResumeListScreen" << noArgs;
         QTest::newRow("upload")
@@ -361,23 +395,105 @@ private slots:
         QCOMPARE(analytics.screens.size(), events);
     }
 
-    void trackedPushSkipsTheCurrentScreen()
+    void pushSkipsTheCurrentScreen()
     {
         FakeAuthRepository auth;
         auth.signedIn = true;
         AnalyticsContextProvider context;
         RecordingAnalytics analytics;
-        AppRouter router(&auth);
+        AppRouter router(&auth, nullptr, RouteTable{kNamedRoutes});
         router.setAnalytics(&context, &analytics);
         QTRY_VERIFY(router.visibleEntry());
         const QString current = context.screen().value_or(QString());
-        auto first = router.pushTrackedScreen(QUrl(QStringLiteral("qrc:/x.qml")), current);
+        QCOMPARE(current, QStringLiteral("home"));
+        router.push(QStringLiteral("/same"));
+        QCoro::waitFor(router.settled());
         QCOMPARE(analytics.screens.size(), 1); // same name: no event, the page is still pushed
-        QCOMPARE(router.top()->children().size(), 2);
-        auto second = router.pushTrackedScreen(QUrl(QStringLiteral("qrc:/x.qml")), QStringLiteral("paywall"));
+        QCOMPARE(router.stack().size(), 2);
+        auto second = router.pushForResult(QStringLiteral("/paywall"));
+        QCoro::waitFor(router.settled());
         QCOMPARE(analytics.screens, (QStringList{current, "paywall"}));
         router.pop(QStringLiteral("bought"));
         QCOMPARE(QCoro::waitFor(std::move(second)).toString(), QStringLiteral("bought"));
+    }
+
+    // What QML goes to for the JD analysis page in each mode.
+    void jdLocationsForScreens_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("dashboard") << "dashboard" << "/jd-analysis";
+        QTest::newRow("create") << "create" << "/jd-analysis?view=create";
+        QTest::newRow("detail") << "detail" << "/jd-analysis?view=detail";
+        QTest::newRow("unknown mode") << "other" << "/jd-analysis";
+    }
+    void jdLocationsForScreens()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, location);
+        QCOMPARE(RouteLocations::jdAnalysis(mode), location);
+    }
+
+    // Which screen name analytics records for a location is the route row's.
+    void routesNameTheirAnalyticsScreens_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("screen"); // empty: none
+        QTest::newRow("editor subpage") << "/resumes/editor/education" << "resume_editor";
+        QTest::newRow("unnamed subpage") << "/settings/account-security" << "";
+        QTest::newRow("home") << "/" << "home";
+        QTest::newRow("query ignored") << "/login?from=home" << "sign_in";
+        QTest::newRow("code page") << "/login/code" << "";
+        QTest::newRow("all resumes") << "/resumes/all" << "resume_list_all";
+        QTest::newRow("unknown") << "/nowhere" << "";
+    }
+    void routesNameTheirAnalyticsScreens()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, screen);
+        QCOMPARE(appRoutes().analyticsScreen(location).value_or(QString()), screen);
+    }
+
+    // A factory may hand over only what it made: an object that already belongs to someone
+    // (the opener's view model) fails the navigation, and popping can delete nothing of it.
+    void factoryGivingAnOwnedObjectFailsTheNavigation_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("push") << "push";
+        QTest::newRow("go") << "go";
+    }
+    void factoryGivingAnOwnedObjectFailsTheNavigation()
+    {
+        QFETCH(QString, op);
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        ServiceContainer services;
+        AppRouter router(&auth, &services, RouteTable{kOwnershipRoutes});
+        QTRY_VERIFY(router.visibleEntry());
+        QCoro::waitFor(router.settled());
+        RouteEntry *home = router.visibleEntry();
+        QPointer<QObject> borrowed = openerViewModel()->findChild<QObject *>(QStringLiteral("borrowed"));
+        QVERIFY(borrowed);
+        QSignalSpy stackChanged(&router, &AppRouter::stackChanged);
+
+        if (op == QLatin1String("push"))
+            router.push(QStringLiteral("/borrowed"));
+        else
+            router.go(QStringLiteral("/borrowed"));
+        QCoro::waitFor(router.settled());
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(router.visibleEntry(), home);
+        QCOMPARE(stackChanged.count(), 0);
+        QVERIFY(!router.error().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(borrowed);
+        QCOMPARE(borrowed->parent(), openerViewModel());
+
+        // A later navigation that works clears the error.
+        router.push(QStringLiteral("/own"));
+        QCoro::waitFor(router.settled());
+        QCOMPARE(router.location(), QStringLiteral("/own"));
+        QVERIFY(router.error().isEmpty());
     }
 
     void shellPushesStayInTheShell()

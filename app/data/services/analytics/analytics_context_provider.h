@@ -20,12 +20,11 @@ public:
 
     // Returns the previous screen.
     std::optional<QString> enterScreen(const QString &screen);
-    // Returns the new screen when the route maps to another screen, else absent.
-    std::optional<QString> updateRoute(const QString &location);
+    // A route's screen name (none: a route analytics does not name). Returns it when it is
+    // another screen than the current one, else absent.
+    std::optional<QString> updateRoute(const std::optional<QString> &screen);
     void setInteractionContext(std::optional<QString> screenSection = std::nullopt);
     QList<QPair<QString, QString>> requestHeaders() const;
-
-    static std::optional<QString> screenForRoute(const QString &location);
 
     void dispose() {}
 

@@ -12,7 +12,8 @@ Item {
     id: root
     property CaptchaViewModel captcha: null
 
-    onCaptchaChanged: {
+    // Builds a JavaScript object for the channel, which Qt 6.4's compiler cannot do.
+    onCaptchaChanged: { // qmllint disable compiler
         if (!root.captcha)
             return
         // The page finds the bridge under the captcha's channel name.
@@ -40,8 +41,9 @@ Item {
         settings.javascriptEnabled: true
         settings.javascriptCanOpenWindows: false
         settings.localContentCanAccessRemoteUrls: true
-        Component.onCompleted: {
-            // The web channel's script, in the page's own world before the page runs.
+        // The web channel's script, in the page's own world before the page runs. The script
+        // is a web engine value that Qt 6.4's compiler cannot handle.
+        Component.onCompleted: { // qmllint disable compiler
             const script = WebEngine.script()
             script.name = "qwebchannel"
             script.sourceUrl = "qrc:/qtwebchannel/qwebchannel.js"

@@ -21,7 +21,8 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: compactLayout ? windowWidth : Math.min(440, windowWidth - 32)
     height: compactLayout ? windowHeight * 0.72 : Math.min(520, windowHeight - 32)
     x: (windowWidth - width) / 2

@@ -17,50 +17,48 @@ Rectangle {
     border.width: 1
     border.color: AppTheme.border
 
+    // One tab of the switch.
+    component ModeTab: TabButton {
+        id: tab
+        required property int mode
+        required property string label
+        readonly property bool active: root.currentMode === tab.mode
+        objectName: "modeTab" + tab.mode
+        width: (root.width - 6) / 3
+        height: root.height - 6
+        focusPolicy: Qt.StrongFocus
+        // The view model decides the active tab; a tap only asks for its mode.
+        checkable: false
+        checked: tab.active
+        padding: 0
+        text: tab.label
+        Accessible.name: tab.label
+        onClicked: root.selected(tab.mode)
+        Accessible.onPressAction: root.selected(tab.mode)
+        Keys.onReturnPressed: root.selected(tab.mode)
+        Keys.onEnterPressed: root.selected(tab.mode)
+        background: Rectangle {
+            radius: 8
+            color: tab.active ? "white" : "transparent"
+            border.width: tab.visualFocus ? 2 : (tab.active ? 1 : 0)
+            border.color: tab.visualFocus ? AppTheme.accent : AppTheme.strongBorder
+        }
+        contentItem: Text {
+            text: tab.label
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font: AppTheme.font(14, tab.active ? 600 : 400)
+            color: tab.active ? AppTheme.ink : AppTheme.mutedText
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+    }
+
     Row {
         anchors.fill: parent
         anchors.margins: 3
-        Repeater {
-            model: [
-                { mode: LoginViewModel.Sms, label: qsTr("SMS code") },
-                { mode: LoginViewModel.Email, label: qsTr("Email code") },
-                { mode: LoginViewModel.Password, label: qsTr("Password login") }
-            ]
-            delegate: TabButton {
-                id: tab
-                required property var modelData
-                readonly property int mode: tab.modelData.mode
-                readonly property bool active: root.currentMode === tab.mode
-                objectName: "modeTab" + tab.mode
-                width: (root.width - 6) / 3
-                height: root.height - 6
-                focusPolicy: Qt.StrongFocus
-                // The view model decides the active tab; a tap only asks for its mode.
-                checkable: false
-                checked: tab.active
-                padding: 0
-                text: tab.modelData.label
-                Accessible.name: tab.modelData.label
-                onClicked: root.selected(tab.mode)
-                Accessible.onPressAction: root.selected(tab.mode)
-                Keys.onReturnPressed: root.selected(tab.mode)
-                Keys.onEnterPressed: root.selected(tab.mode)
-                background: Rectangle {
-                    radius: 8
-                    color: tab.active ? "white" : "transparent"
-                    border.width: tab.visualFocus ? 2 : (tab.active ? 1 : 0)
-                    border.color: tab.visualFocus ? AppTheme.accent : AppTheme.strongBorder
-                }
-                contentItem: Text {
-                    text: tab.modelData.label
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font: AppTheme.font(14, tab.active ? 600 : 400)
-                    color: tab.active ? AppTheme.ink : AppTheme.mutedText
-                    elide: Text.ElideRight
-                    Accessible.ignored: true
-                }
-            }
-        }
+        ModeTab { mode: LoginViewModel.Sms; label: qsTr("SMS code") }
+        ModeTab { mode: LoginViewModel.Email; label: qsTr("Email code") }
+        ModeTab { mode: LoginViewModel.Password; label: qsTr("Password login") }
     }
 }

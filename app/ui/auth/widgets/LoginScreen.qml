@@ -159,7 +159,8 @@ Rectangle {
                         placeholder: qsTr("Enter your email")
                         errorText: qsTr("Enter a valid email address")
                         showError: root.viewModel.showEmailError
-                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         readOnly: root.wideCodeStep
                         dimmed: readOnly
                         onEdited: text => root.viewModel.email = text
@@ -206,7 +207,8 @@ Rectangle {
                         text: root.viewModel.password
                         placeholder: qsTr("Enter password")
                         secret: !root.viewModel.passwordVisible
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: text => root.viewModel.password = text
                         onAccepted: root.viewModel.submitPassword()
                         trailing: [

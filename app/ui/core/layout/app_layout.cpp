@@ -1,6 +1,5 @@
 #include "app_layout.h"
 
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -56,19 +55,6 @@ AdaptiveFrameLimits settingsSheetLimits(double windowWidth, double windowHeight,
     return limits;
 }
 
-namespace {
-
-QVariantMap toMap(const AdaptiveFrameLimits &limits)
-{
-    return {{QStringLiteral("sideMargin"), limits.sideMargin},
-            {QStringLiteral("verticalMargin"), limits.verticalMargin},
-            {QStringLiteral("maxWidth"), limits.maxWidth},
-            {QStringLiteral("maxHeight"), limits.maxHeight},
-            {QStringLiteral("floating"), limits.floating}};
-}
-
-} // namespace
-
 int AppLayoutQml::sizeForWidth(double width) const
 {
     return int(AppLayout::forWidth(width).size);
@@ -89,13 +75,13 @@ double AppLayoutQml::compactContentMaxWidth(double width) const
     return AppLayout::forWidth(width).compactContentMaxWidth().value_or(0);
 }
 
-QVariantMap AppLayoutQml::dialogLimits(double windowWidth, double windowHeight, double maxWidth,
-                                       double maxHeight) const
+AdaptiveFrameLimits AppLayoutQml::dialogLimits(double windowWidth, double windowHeight, double maxWidth,
+                                               double maxHeight) const
 {
-    return toMap(adaptiveDialogLimits(windowWidth, windowHeight, maxWidth, maxHeight));
+    return adaptiveDialogLimits(windowWidth, windowHeight, maxWidth, maxHeight);
 }
 
-QVariantMap AppLayoutQml::sheetLimits(double windowWidth, double windowHeight, double maxWidth) const
+AdaptiveFrameLimits AppLayoutQml::sheetLimits(double windowWidth, double windowHeight, double maxWidth) const
 {
-    return toMap(settingsSheetLimits(windowWidth, windowHeight, maxWidth));
+    return settingsSheetLimits(windowWidth, windowHeight, maxWidth);
 }

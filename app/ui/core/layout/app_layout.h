@@ -42,11 +42,34 @@ auto presentAdaptive(double windowWidth, Presenter compact, Presenter expanded) 
 
 // Frame limits of the shared dialog and settings sheet for one window size.
 struct AdaptiveFrameLimits {
+    Q_GADGET
+    QML_VALUE_TYPE(adaptiveFrameLimits)
+    Q_PROPERTY(double sideMargin MEMBER sideMargin FINAL)
+    Q_PROPERTY(double verticalMargin MEMBER verticalMargin FINAL)
+    Q_PROPERTY(double maxWidth MEMBER maxWidth FINAL)
+    Q_PROPERTY(double maxHeight MEMBER maxHeight FINAL)
+    Q_PROPERTY(bool floating MEMBER floating FINAL)
+public:
     double sideMargin = 0;
     double verticalMargin = 0;
     double maxWidth = 0;
     double maxHeight = 0;
     bool floating = false; // sheet only: centred card instead of a bottom sheet
+};
+
+// Space between a frame's edge and its content, as a typed value for QML.
+struct AppInsets {
+    Q_GADGET
+    QML_VALUE_TYPE(appInsets)
+    Q_PROPERTY(double left MEMBER left FINAL)
+    Q_PROPERTY(double top MEMBER top FINAL)
+    Q_PROPERTY(double right MEMBER right FINAL)
+    Q_PROPERTY(double bottom MEMBER bottom FINAL)
+public:
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
 };
 
 AdaptiveFrameLimits adaptiveDialogLimits(double windowWidth, double windowHeight, double maxWidth,
@@ -69,7 +92,11 @@ public:
     Q_INVOKABLE bool usesExpandedContent(double width) const;
     // 0 when the width class has no limit.
     Q_INVOKABLE double compactContentMaxWidth(double width) const;
-    Q_INVOKABLE QVariantMap dialogLimits(double windowWidth, double windowHeight, double maxWidth,
-                                         double maxHeight) const;
-    Q_INVOKABLE QVariantMap sheetLimits(double windowWidth, double windowHeight, double maxWidth) const;
+    Q_INVOKABLE AdaptiveFrameLimits dialogLimits(double windowWidth, double windowHeight, double maxWidth,
+                                                 double maxHeight) const;
+    Q_INVOKABLE AdaptiveFrameLimits sheetLimits(double windowWidth, double windowHeight, double maxWidth) const;
+    Q_INVOKABLE AppInsets insets(double left, double top, double right, double bottom) const
+    {
+        return {left, top, right, bottom};
+    }
 };

@@ -23,7 +23,7 @@ Item {
 
     Connections {
         target: root.manager
-        function onCardRequested(card) {
+        function onCardRequested(card: TopCard) {
             cardComponent.createObject(root, { card: card })
         }
     }

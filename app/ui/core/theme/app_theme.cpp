@@ -119,21 +119,15 @@ QFont AppTheme::font(double pixelSize, int weight) const
     return fontFor({QString(), pixelSize, weight, AppPalette::ink, 0, false});
 }
 
-QVariantMap AppTheme::buttonColors(int variant) const
+AppButtonColors AppTheme::buttonColors(int variant) const
 {
     const auto v = variant >= 0 && variant <= int(AppButtonVariant::danger) ? AppButtonVariant(variant)
                                                                            : AppButtonVariant::primary;
-    const AppButtonColors c = ::buttonColors(v);
-    return {{QStringLiteral("background"), c.background},
-            {QStringLiteral("content"), c.content},
-            {QStringLiteral("border"), c.border}};
+    return ::buttonColors(v);
 }
 
-QVariantMap AppTheme::badgeColors(int tone) const
+AppBadgeColors AppTheme::badgeColors(int tone) const
 {
     const auto t = tone >= 0 && tone <= int(AppBadgeTone::live) ? AppBadgeTone(tone) : AppBadgeTone::neutral;
-    const AppBadgeColors c = ::badgeColors(t);
-    return {{QStringLiteral("background"), c.background},
-            {QStringLiteral("content"), c.content},
-            {QStringLiteral("dot"), c.dot}};
+    return ::badgeColors(t);
 }

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -39,12 +38,25 @@ inline const QColor surface{0xFFFFFFFF};
 enum class AppButtonVariant { primary, secondary, text, danger };
 enum class AppBadgeTone { neutral, success, warning, danger, accent, live };
 
+// The colours of a button variant and of a badge tone, as typed values for QML.
 struct AppButtonColors {
+    Q_GADGET
+    QML_VALUE_TYPE(appButtonColors)
+    Q_PROPERTY(QColor background MEMBER background FINAL)
+    Q_PROPERTY(QColor content MEMBER content FINAL)
+    Q_PROPERTY(QColor border MEMBER border FINAL)
+public:
     QColor background; // transparent for the text variant
     QColor content;
     QColor border;     // transparent: no border
 };
 struct AppBadgeColors {
+    Q_GADGET
+    QML_VALUE_TYPE(appBadgeColors)
+    Q_PROPERTY(QColor background MEMBER background FINAL)
+    Q_PROPERTY(QColor content MEMBER content FINAL)
+    Q_PROPERTY(QColor dot MEMBER dot FINAL)
+public:
     QColor background;
     QColor content;
     QColor dot; // transparent: no dot
@@ -143,10 +155,8 @@ public:
 
     // A font of the theme's sans family at a given size and weight (kit controls).
     Q_INVOKABLE QFont font(double pixelSize, int weight = 400) const;
-    // {background, content, border} of a button variant.
-    Q_INVOKABLE QVariantMap buttonColors(int variant) const;
-    // {background, content, dot} of a badge tone.
-    Q_INVOKABLE QVariantMap badgeColors(int tone) const;
+    Q_INVOKABLE AppButtonColors buttonColors(int variant) const;
+    Q_INVOKABLE AppBadgeColors badgeColors(int tone) const;
 
 signals:
     void changed();

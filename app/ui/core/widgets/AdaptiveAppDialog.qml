@@ -15,7 +15,7 @@ Popup {
     property alias actions: actionsLayout.children
     property real maxWidth: 560
     property real maxHeight: 760
-    property var contentInsets: ({ left: 24, top: 20, right: 24, bottom: 24 })
+    property appInsets contentInsets: AppLayout.insets(24, 20, 24, 24)
     property bool scrollable: true
     property bool showClose: true
     // False for a dialog that places its own buttons in its body.
@@ -28,17 +28,17 @@ Popup {
     signal finished(var result)
     signal closeRequested()
 
-    function dismiss() {
+    function dismiss(): void {
         if (guardsClose)
             closeRequested()
         else
             closeWith(undefined)
     }
 
-    readonly property var limits: AppLayout.dialogLimits(parent ? parent.width : 0,
+    readonly property adaptiveFrameLimits limits: AppLayout.dialogLimits(parent ? parent.width : 0,
                                                          parent ? parent.height : 0, maxWidth, maxHeight)
 
-    function closeWith(value) {
+    function closeWith(value: var): void {
         result = value
         close()
     }
@@ -48,8 +48,9 @@ Popup {
     focus: true
     anchors.centerIn: parent
     padding: 0
+    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
     closePolicy: guardsClose ? Popup.NoAutoClose
-                             : (barrierDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape)
+                             : (barrierDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape) // qmllint disable compiler
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
     onClosed: finished(result)
@@ -151,10 +152,12 @@ Popup {
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }
             GridLayout {
                 id: actionsLayout
+                // The actions are the layout's children, which Qt 6.4's compiler reads only as
+                // untyped values: this binding stays interpreted.
                 readonly property real rowWidth: {
-                    let sum = 0
-                    for (let i = 0; i < root.actions.length; ++i)
-                        sum += root.actions[i].implicitWidth
+                    var sum = 0
+                    for (var i = 0; i < root.actions.length; ++i)
+                        sum += root.actions[i].implicitWidth // qmllint disable compiler
                     return sum + 8 * Math.max(0, root.actions.length - 1)
                 }
                 anchors.right: parent.right

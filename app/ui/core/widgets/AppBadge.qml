@@ -7,7 +7,7 @@ Rectangle {
     property string label
     property int tone: AppTheme.BadgeNeutral
     property string icon: ""
-    readonly property var colors: AppTheme.badgeColors(tone)
+    readonly property appBadgeColors colors: AppTheme.badgeColors(root.tone)
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 8

@@ -16,7 +16,8 @@ FocusScope {
     signal clicked()
 
     readonly property bool interactive: enabled && !loading
-    readonly property var colors: AppTheme.buttonColors(variant)
+    readonly property appButtonColors colors: AppTheme.buttonColors(root.variant)
+    readonly property real cornerRadius: 8
     readonly property real iconSpace: iconName !== "" ? 26 : 0
 
     opacity: interactive ? 1.0 : 0.45
@@ -41,13 +42,13 @@ FocusScope {
         Keys.onEnterPressed: root.clicked()
 
         background: Rectangle {
-            radius: 8
+            radius: root.cornerRadius
             color: root.colors.background
             border.width: root.colors.border.a > 0 ? 1 : 0
             border.color: root.colors.border
             Rectangle {
                 anchors.fill: parent
-                radius: parent.radius
+                radius: root.cornerRadius
                 color: root.colors.content
                 opacity: control.pressed ? 0.08 : (control.hovered ? 0.04 : 0)
             }
@@ -56,7 +57,7 @@ FocusScope {
                 visible: control.visualFocus
                 anchors.fill: parent
                 anchors.margins: -3
-                radius: parent.radius + 3
+                radius: root.cornerRadius + 3
                 color: "transparent"
                 border.width: 2
                 border.color: AppTheme.accent

@@ -13,7 +13,7 @@ Popup {
     property real maxWidth: 640
     property color accentColor: AppTheme.accent
 
-    readonly property var limits: AppLayout.sheetLimits(parent ? parent.width : 0,
+    readonly property adaptiveFrameLimits limits: AppLayout.sheetLimits(parent ? parent.width : 0,
                                                         parent ? parent.height : 0, maxWidth)
     readonly property bool floating: limits.floating
 

@@ -30,11 +30,12 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     onClosed: if (!decided) cancelled()
 
-    function applyRatio(value) {
+    function applyRatio(value: real): void {
         ratio = value
-        const w = frame.width, h = frame.height
+        // Function-level locals: Qt 6.4's compiler cannot compile block-scoped ones.
+        var nw = frame.width
+        var nh = frame.width / value
         if (value > 0) {
-            let nw = w, nh = w / value
             if (nh > view.shownHeight) { nh = view.shownHeight; nw = nh * value }
             if (nw > view.shownWidth) { nw = view.shownWidth; nh = nw / value }
             frame.width = nw
@@ -42,15 +43,16 @@ Popup {
         }
         keepFrameInside()
     }
-    function keepFrameInside() {
+    function keepFrameInside(): void {
         frame.x = Math.max(view.offsetX, Math.min(frame.x, view.offsetX + view.shownWidth - frame.width))
         frame.y = Math.max(view.offsetY, Math.min(frame.y, view.offsetY + view.shownHeight - frame.height))
     }
     // Moves the frame by (dx, dy), or with resize grows it, keeping the ratio and the image.
-    function nudge(dx, dy, resize) {
+    function nudge(dx: real, dy: real, resize: bool): void {
+        // Function-level locals: Qt 6.4's compiler cannot compile block-scoped ones.
+        var w = Math.max(24, Math.min(frame.width + dx, view.offsetX + view.shownWidth - frame.x))
+        var h = ratio > 0 ? w / ratio : Math.max(24, Math.min(frame.height + dy, view.offsetY + view.shownHeight - frame.y))
         if (resize) {
-            let w = Math.max(24, Math.min(frame.width + dx, view.offsetX + view.shownWidth - frame.x))
-            let h = ratio > 0 ? w / ratio : Math.max(24, Math.min(frame.height + dy, view.offsetY + view.shownHeight - frame.y))
             h = Math.min(h, view.offsetY + view.shownHeight - frame.y)
             if (ratio > 0)
                 w = h * ratio
@@ -62,12 +64,21 @@ Popup {
         }
         keepFrameInside()
     }
-    function confirm() {
+    function confirm(): void {
         decided = true
         const s = scaleFactor
         chosen(Qt.rect(Math.round((frame.x - view.offsetX) / s), Math.round((frame.y - view.offsetY) / s),
                        Math.round(frame.width / s), Math.round(frame.height / s)))
         close()
+    }
+
+    // One ratio preset: width over height, 0 for free.
+    component RatioPreset: AppButton {
+        id: preset
+        required property real value
+        dense: true
+        variant: Math.abs(root.ratio - preset.value) < 0.0001 ? AppTheme.ButtonPrimary : AppTheme.ButtonSecondary
+        onClicked: root.applyRatio(preset.value)
     }
 
     background: Rectangle { radius: 16; color: "white"; border.width: 1; border.color: AppTheme.border }
@@ -167,23 +178,15 @@ Popup {
             id: presets
             width: parent.width
             spacing: 8
-            Repeater {
-                model: [
-                    { label: qsTr("Free"), value: 0 },
-                    { label: qsTr("Original"), value: root.imageSize.height > 0 ? root.imageSize.width / root.imageSize.height : 0 },
-                    { label: qsTr("Square"), value: 1 },
-                    { label: "3:2", value: 3 / 2 },
-                    { label: "4:3", value: 4 / 3 },
-                    { label: "16:9", value: 16 / 9 }
-                ]
-                delegate: AppButton {
-                    required property var modelData
-                    dense: true
-                    label: modelData.label
-                    variant: Math.abs(root.ratio - modelData.value) < 0.0001 ? AppTheme.ButtonPrimary : AppTheme.ButtonSecondary
-                    onClicked: root.applyRatio(modelData.value)
-                }
+            RatioPreset { label: qsTr("Free"); value: 0 }
+            RatioPreset {
+                label: qsTr("Original")
+                value: root.imageSize.height > 0 ? root.imageSize.width / root.imageSize.height : 0
             }
+            RatioPreset { label: qsTr("Square"); value: 1 }
+            RatioPreset { label: "3:2"; value: 3 / 2 }
+            RatioPreset { label: "4:3"; value: 4 / 3 }
+            RatioPreset { label: "16:9"; value: 16 / 9 }
         }
         Row {
             id: buttons

@@ -22,27 +22,31 @@ StackView {
         if (page)
             routeEntry.attachView(page)
     }
+    // Qt 6.4's compiler takes no list<RouteEntry> argument and no StackView.clear(operation):
+    // the resets stay interpreted (here and where they are called).
+    // qmllint disable compiler
     function reset(entries: list<RouteEntry>) {
         // Every page is made now (not lazily on the way back), so each one holds its entry.
         stack.clear(StackView.Immediate)
         for (let i = 0; i < entries.length; ++i)
             stack.pushEntry(entries[i], StackView.Immediate)
     }
+    // qmllint enable compiler
     function show(routeEntry: RouteEntry) {
         stack.pushEntry(routeEntry, routeEntry.animated ? StackView.PushTransition : StackView.Immediate)
     }
 
-    Component.onCompleted: stack.reset(stack.entry ? stack.entry.children : stack.router.stack)
+    Component.onCompleted: stack.reset(stack.entry ? stack.entry.children : stack.router.stack) // qmllint disable compiler
 
     Connections {
         target: stack.entry ? null : stack.router
-        function onRootReset() { stack.reset(stack.router.stack) }
+        function onRootReset() { stack.reset(stack.router.stack) } // qmllint disable compiler
         function onRootPushed(e: RouteEntry) { stack.show(e) }
         function onRootPopped() { stack.pop() }
     }
     Connections {
         target: stack.entry
-        function onChildrenReset() { stack.reset(stack.entry.children) }
+        function onChildrenReset() { stack.reset(stack.entry.children) } // qmllint disable compiler
         function onChildPushed(e: RouteEntry) { stack.show(e) }
         function onChildPopped() { stack.pop() }
     }

@@ -7,10 +7,8 @@ Rectangle {
     id: root
     property RouteEntry routeEntry: null
     property AppRouter router: null
-    // The route's arguments are an untyped map; this page reads its "title" and "url".
-    readonly property var routeArguments: routeEntry ? routeEntry.arguments : ({})
-    readonly property string title: root.routeArguments.title ?? ""
-    readonly property url url: root.routeArguments.url ?? ""
+    readonly property string title: root.routeEntry ? root.routeEntry.textArgument("title") : ""
+    readonly property url url: root.routeEntry ? root.routeEntry.urlArgument("url") : ""
     color: "white"
 
     Component.onCompleted: WebEngineSupport.start()

@@ -1,16 +1,17 @@
 #include "ui/home/view_models/home_interview_presenter.h"
 
 #include "domain/models/interview/interview_billing.h"
+#include "platform/app_lifecycle.h"
 #include "ui/core/utils/formatters.h"
 #include "ui/home/view_models/home_interview_controller.h"
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "utils/detach.h"
 
-#include <QGuiApplication>
 
 HomeInterviewPresenter::HomeInterviewPresenter(HomeInterviewController *controller, CopilotViewModel *copilot,
-                                               LikelyQuestionsViewModel *questions, QObject *parent)
+                                               LikelyQuestionsViewModel *questions, AppLifecycle *lifecycle,
+                                               QObject *parent)
     : QObject(parent), m_controller(controller), m_copilot(copilot), m_questions(questions)
 {
     if (controller)
@@ -22,8 +23,8 @@ HomeInterviewPresenter::HomeInterviewPresenter(HomeInterviewController *controll
     }
     if (questions)
         connect(questions, &LikelyQuestionsViewModel::changed, this, &HomeInterviewPresenter::changed);
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (lifecycle) {
+        connect(lifecycle, &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
             if (m_watchPermissions && state == Qt::ApplicationActive)
                 checkPermissions();
         });

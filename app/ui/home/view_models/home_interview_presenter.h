@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AppLifecycle;
 class CopilotViewModel;
 class HomeInterviewController;
 class LikelyQuestionsViewModel;
@@ -71,8 +72,10 @@ public:
     Q_ENUM(ResumeState)
 
     // copilot: the controller's session view model; null in tests of the controller alone.
+    // lifecycle: permissions are checked again on each return to the front; none in tests.
     HomeInterviewPresenter(HomeInterviewController *controller, CopilotViewModel *copilot,
-                           LikelyQuestionsViewModel *questions, QObject *parent = nullptr);
+                           LikelyQuestionsViewModel *questions, AppLifecycle *lifecycle = nullptr,
+                           QObject *parent = nullptr);
 
     bool desktop() const;
     bool advanced() const;

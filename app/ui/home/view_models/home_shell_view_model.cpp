@@ -11,6 +11,7 @@
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/home/view_models/sidebar_user_footer_view_model.h"
+#include "ui/purchase/paywall_service.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -47,7 +48,8 @@ QObject *HomeShellViewModel::create(ServiceContainer &services)
         return jobs;
     };
     auto *footer = new SidebarUserFooterViewModel(services.read<UserRepository>(), services.read<AuthRepository>(),
-                                                  services.read<PointsChangedSignal>(), imports, importJobs);
+                                                  services.read<PointsChangedSignal>(), imports, importJobs,
+                                                  services.read<PaywallService>());
     const QString webSite = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite;
     return new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);
 }

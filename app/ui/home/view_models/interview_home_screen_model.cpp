@@ -13,6 +13,7 @@
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/api/api_client.h"
+#include "platform/app_lifecycle.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -26,6 +27,7 @@
 #include "ui/home/view_models/interview_home_view_model.h"
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/purchase/paywall_service.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
 
@@ -45,14 +47,15 @@ NoResumeAnalysisQuestionsSource *noResumeAnalysis()
 InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     : QObject(parent), m_home(parts.home), m_controller(parts.controller), m_copilot(parts.copilot),
       m_questions(parts.questions), m_notifications(parts.notifications), m_jdAnalyses(parts.jdAnalyses),
-      m_clock(parts.clock ? parts.clock : Clock::system())
+      m_clock(parts.clock ? parts.clock : Clock::system()), m_paywall(parts.paywall)
 {
+    m_buyPoints = new Command1<bool, QString>([this](QString source) { return _buyPoints(std::move(source)); }, this);
     m_pairing = parts.pairing;
     m_microphoneRecorders = std::move(parts.microphoneRecorders);
     m_home->setParent(this);
     m_controller->setParent(this);
     m_questions->setParent(this);
-    m_presenter = new HomeInterviewPresenter(m_controller, m_copilot, m_questions, this);
+    m_presenter = new HomeInterviewPresenter(m_controller, m_copilot, m_questions, parts.lifecycle, this);
     m_flow = new HomeInterviewStartFlow(m_controller, this, this);
 
     connect(m_controller, &HomeInterviewController::changed, this, &InterviewHomeScreenModel::updateLikelyQuestions);
@@ -86,6 +89,8 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          services.tryRead<DesktopAudioCaptureClient>(), nullptr,
                                          services.read<AppSettingsProvider>());
     copilot->setUserRatingRepository(ratings);
+    auto *lifecycle = services.read<AppLifecycle>();
+    copilot->followAppLifecycle(lifecycle);
     // Region latencies are measured over the process's one network access manager, the
     // main server's at the service the app talks to.
     copilot->setEdgeLatencyProbeFactory([network = QPointer<QNetworkAccessManager>(services.network())] {
@@ -109,7 +114,9 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          .copilot = copilot,
                                          .questions = questions,
                                          .notifications = services.tryRead<NotificationManager>(),
-                                         .jdAnalyses = services.tryRead<JdAnalysisRepository>()});
+                                         .jdAnalyses = services.tryRead<JdAnalysisRepository>(),
+                                         .lifecycle = lifecycle,
+                                         .paywall = services.tryRead<PaywallService>()});
 }
 
 QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }
@@ -173,10 +180,18 @@ QCoro::Task<> InterviewHomeScreenModel::decideRatingPrompt()
     emit ratingPromptRequested();
 }
 
-void InterviewHomeScreenModel::purchase(const QString &source)
+QCoro::Task<Result<bool>> InterviewHomeScreenModel::_buyPoints(QString source)
 {
+    QPointer<InterviewHomeScreenModel> self = this;
     m_controller->track(QStringLiteral("buy_points_opened"), {{QStringLiteral("source"), source}});
-    detach(m_controller->refreshPoints(true), m_controller, "home balance after purchase");
+    bool purchased = false;
+    if (m_paywall) {
+        auto paying = m_paywall->showPaywall(source);
+        purchased = co_await paying;
+    }
+    if (self)
+        detach(m_controller->refreshPoints(true), m_controller, "home balance after purchase");
+    co_return Result<bool>::ok(purchased);
 }
 
 QString InterviewHomeScreenModel::mockInterviewLocation() const

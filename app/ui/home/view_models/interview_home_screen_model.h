@@ -7,6 +7,7 @@
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/home/view_models/phone_sound_check.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "utils/command.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,9 @@
 
 #include "platform/relay/pc_scan_result.h"
 
+class AppLifecycle;
 class AppRouter;
+class PaywallService;
 class Clock;
 class Completion;
 class NotificationManager;
@@ -50,6 +53,9 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     Q_PROPERTY(LikelyQuestionsViewModel *questions READ questions CONSTANT FINAL)
     Q_PROPERTY(HomeInterviewStartFlow *startFlow READ startFlow CONSTANT FINAL)
     Q_PROPERTY(HomeInterviewPresenter *presenter READ presenter CONSTANT FINAL)
+    // The purchase step, given the source that opens the paywall: records the request, shows
+    // the paywall and then reads the balance again (announcing a change).
+    Q_PROPERTY(CommandBase *buyPoints READ buyPointsCommandBase CONSTANT FINAL)
 
 public:
     struct Parts {
@@ -62,6 +68,8 @@ public:
         Clock *clock = nullptr;                       // the system clock when absent
         PcPairingScreens *pairing = nullptr;          // phones only; outlives the page
         MicrophoneAudioRecorderFactory microphoneRecorders; // the phone's sound check; the platform's when empty
+        AppLifecycle *lifecycle = nullptr;            // optional: the app's foreground state
+        PaywallService *paywall = nullptr;            // optional: without it nothing is bought
     };
 
     static constexpr qint64 kRatingDelayMs = 1'000;
@@ -101,9 +109,8 @@ public:
     // through QML), and the choice it reports.
     Q_INVOKABLE InterviewJdSelectorViewModel *newJdSelector();
     Q_INVOKABLE void selectJob(int attemptId, const QString &title);
-    // The purchase step: the paywall is not part of this build, so it records the request
-    // and reads the balance again (announcing a change).
-    Q_INVOKABLE void purchase(const QString &source);
+    // Ok(whether points were bought).
+    Command1<bool, QString> *buyPoints() const { return m_buyPoints; }
     // The mock interview for the attached job, if any.
     Q_INVOKABLE QString mockInterviewLocation() const;
     // The rating dialogs' end: sends the rating and marks the user as rated.
@@ -140,6 +147,8 @@ private:
     void onCopilotError();
     void updateLikelyQuestions();
     QCoro::Task<> decideRatingPrompt();
+    CommandBase *buyPointsCommandBase() const { return m_buyPoints; }
+    QCoro::Task<Result<bool>> _buyPoints(QString source);
 
     InterviewHomeViewModel *m_home;
     HomeInterviewController *m_controller;
@@ -148,6 +157,8 @@ private:
     QPointer<NotificationManager> m_notifications;
     JdAnalysisRepository *m_jdAnalyses = nullptr; // lives as long as the container
     Clock *m_clock;
+    QPointer<PaywallService> m_paywall;
+    Command1<bool, QString> *m_buyPoints = nullptr;
     HomeInterviewPresenter *m_presenter;
     HomeInterviewStartFlow *m_flow;
     QPointer<AppRouter> m_router;

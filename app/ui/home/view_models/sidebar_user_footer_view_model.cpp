@@ -4,6 +4,7 @@
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/user/user_repository.h"
 #include "ui/core/utils/formatters.h"
+#include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
 
 namespace {
@@ -19,11 +20,12 @@ QString optionalText(const auto &value)
 
 SidebarUserFooterViewModel::SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth,
                                                        PointsChangedSignal *points, ResumeImportCoordinator *importNotifier,
-                                                       ImportJobs importJobs, QObject *parent)
+                                                       ImportJobs importJobs, PaywallService *paywall, QObject *parent)
     : QObject(parent), m_users(users), m_auth(auth), m_points(points), m_importNotifier(importNotifier),
-      m_importJobs(std::move(importJobs))
+      m_importJobs(std::move(importJobs)), m_paywall(paywall)
 {
     m_profileCommand = new Command0<UserProfile>([users = m_users]() { return users->getUserProfile(); }, this);
+    m_buyPoints = new Command0<bool>([this]() { return _buyPoints(); }, this);
     connect(m_profileCommand, &CommandBase::changed, this, &SidebarUserFooterViewModel::changed);
     queueRefresh();
     if (m_importNotifier && m_importJobs)
@@ -114,6 +116,19 @@ void SidebarUserFooterViewModel::onImportsChanged()
         return;
     m_importSignature = signature;
     queueRefresh();
+}
+
+QCoro::Task<Result<bool>> SidebarUserFooterViewModel::_buyPoints()
+{
+    QPointer<SidebarUserFooterViewModel> self = this;
+    bool purchased = false;
+    if (m_paywall) {
+        auto paying = m_paywall->showPaywall(QStringLiteral("sidebar"));
+        purchased = co_await paying;
+    }
+    if (self)
+        purchaseFinished(purchased);
+    co_return Result<bool>::ok(purchased);
 }
 
 void SidebarUserFooterViewModel::purchaseFinished(bool completed)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AuthRepository;
+class PaywallService;
 class PointsChangedSignal;
 class ResumeImportCoordinator;
 class UserRepository;
@@ -29,14 +30,17 @@ class SidebarUserFooterViewModel : public QObject {
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed FINAL)
     Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed FINAL)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed FINAL)
+    // The purchase button: the paywall; a purchase reads the balance again.
+    Q_PROPERTY(CommandBase *buyPoints READ buyPointsCommandBase CONSTANT FINAL)
 
 public:
     // The server jobs of the import sessions, in the coordinator's order (none: no job yet).
     using ImportJobs = std::function<QList<std::optional<ResumeImportJob>>()>;
 
-    // imports and points may be null.
+    // imports, points and paywall may be null.
     SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth, PointsChangedSignal *points,
-                               ResumeImportCoordinator *imports, ImportJobs importJobs, QObject *parent = nullptr);
+                               ResumeImportCoordinator *imports, ImportJobs importJobs,
+                               PaywallService *paywall = nullptr, QObject *parent = nullptr);
     ~SidebarUserFooterViewModel() override;
 
     // The phone as the footer shows it: without "+86" (or a lone "+"), middle four masked
@@ -53,8 +57,10 @@ public:
 
     // Appends one profile read to the queue.
     void queueRefresh();
+    // Ok(whether points were bought).
+    Command0<bool> *buyPoints() const { return m_buyPoints; }
     // The paywall opened from the footer has closed.
-    Q_INVOKABLE void purchaseFinished(bool completed);
+    void purchaseFinished(bool completed);
     // The user confirmed the sign-out.
     Q_INVOKABLE void logout();
     void dispose();
@@ -64,6 +70,8 @@ signals:
 
 private:
     CommandBase *profileCommandBase() const { return m_profileCommand; }
+    CommandBase *buyPointsCommandBase() const { return m_buyPoints; }
+    QCoro::Task<Result<bool>> _buyPoints();
     QCoro::Task<> drainRefreshes();
     void onImportsChanged();
 
@@ -72,7 +80,9 @@ private:
     QPointer<PointsChangedSignal> m_points;
     QPointer<ResumeImportCoordinator> m_importNotifier;
     ImportJobs m_importJobs;
+    QPointer<PaywallService> m_paywall;
     Command0<UserProfile> *m_profileCommand;
+    Command0<bool> *m_buyPoints;
     QString m_importSignature;
     int m_queuedRefreshes = 0;
     bool m_refreshing = false;

@@ -28,7 +28,7 @@ Rectangle {
         if (!dialog)
             return
         dialog.selected.connect((attemptId, title) => root.viewModel.selectJob(attemptId, title))
-        dialog.createRequested.connect(() => root.router.push("/jd-analysis?view=create"))
+        dialog.createRequested.connect(() => root.router.push(RouteLocations.jdAnalysis("create")))
         dialog.open()
     }
 
@@ -130,8 +130,8 @@ Rectangle {
                         AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; name: "bolt"; color: AppTheme.accent }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: root.presenter.balanceText; font: AppTheme.font(14, 600); color: AppTheme.ink }
                     }
-                    onClicked: root.viewModel.purchase("home_balance")
-                    Accessible.onPressAction: root.viewModel.purchase("home_balance")
+                    onClicked: root.viewModel.buyPoints.trigger("home_balance")
+                    Accessible.onPressAction: root.viewModel.buyPoints.trigger("home_balance")
                 }
             }
 
@@ -172,7 +172,7 @@ Rectangle {
                     onStartInterview: root.startFlow.start()
                     onScanComputer: root.viewModel.scanComputer()
                     onDesktopAppMissing: root.viewModel.showDesktopAppMissing()
-                    onBuyPoints: root.viewModel.purchase("home_low_points")
+                    onBuyPoints: root.viewModel.buyPoints.trigger("home_low_points")
                     onOpenMockInterview: root.router.push(root.viewModel.mockInterviewLocation())
                 }
 

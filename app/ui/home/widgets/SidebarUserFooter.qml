@@ -10,6 +10,11 @@ Item {
 
     implicitHeight: 56
 
+    function buyPoints() {
+        if (root.viewModel)
+            root.viewModel.buyPoints.trigger()
+    }
+
     AbstractButton {
         id: area
         objectName: "footerArea"
@@ -106,10 +111,10 @@ Item {
         text: qsTr("Purchase")
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: paywall.open()
-        onClicked: paywall.open()
-        Keys.onReturnPressed: paywall.open()
-        Keys.onEnterPressed: paywall.open()
+        Accessible.onPressAction: root.buyPoints()
+        onClicked: root.buyPoints()
+        Keys.onReturnPressed: root.buyPoints()
+        Keys.onEnterPressed: root.buyPoints()
         background: Rectangle {
             radius: 14
             color: purchase.hovered ? Qt.darker(AppTheme.accent, 1.1) : AppTheme.accent
@@ -177,13 +182,5 @@ Item {
                 }
             }
         ]
-    }
-
-    PaywallStandIn {
-        id: paywall
-        parent: Overlay.overlay
-        source: "sidebar"
-        // The stand-in sells nothing, so no purchase completes here.
-        onClosed: if (root.viewModel) root.viewModel.purchaseFinished(false)
     }
 }

@@ -6,12 +6,13 @@
 #include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "platform/app_lifecycle.h"
 #include "platform/audio/recorded_microphone_audio_source.h"
 #include "utils/detach.h"
 
 #include "clock.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <vector>
@@ -93,26 +94,30 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
 
     // The session follows the application's lifecycle; resumed until the platform says otherwise.
     updateAppLifecycle(AppLifecycleState::resumed);
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (m_disposed)
-                return;
-            switch (state) {
-            case Qt::ApplicationActive:
-                updateAppLifecycle(AppLifecycleState::resumed);
-                break;
-            case Qt::ApplicationInactive:
-                updateAppLifecycle(AppLifecycleState::inactive);
-                break;
-            case Qt::ApplicationHidden:
-                updateAppLifecycle(AppLifecycleState::hidden);
-                break;
-            case Qt::ApplicationSuspended:
-                updateAppLifecycle(AppLifecycleState::paused);
-                break;
-            }
-        });
-    }
+}
+
+void CopilotViewModel::followAppLifecycle(AppLifecycle *lifecycle)
+{
+    if (!lifecycle)
+        return;
+    connect(lifecycle, &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
+        if (m_disposed)
+            return;
+        switch (state) {
+        case Qt::ApplicationActive:
+            updateAppLifecycle(AppLifecycleState::resumed);
+            break;
+        case Qt::ApplicationInactive:
+            updateAppLifecycle(AppLifecycleState::inactive);
+            break;
+        case Qt::ApplicationHidden:
+            updateAppLifecycle(AppLifecycleState::hidden);
+            break;
+        case Qt::ApplicationSuspended:
+            updateAppLifecycle(AppLifecycleState::paused);
+            break;
+        }
+    });
 }
 
 void CopilotViewModel::updateAppLifecycle(AppLifecycleState state)

@@ -32,6 +32,7 @@
 #include <optional>
 
 class AppAnalyticsService;
+class AppLifecycle;
 class AppSettingsProvider;
 class Clock;
 class InterviewAudioSource;
@@ -326,6 +327,8 @@ public:
 
     // The application's lifecycle reaches the session (pauses audio where the service offers it).
     void updateAppLifecycle(AppLifecycleState state);
+    // Follows the app's foreground state from now on (the container's; none in most tests).
+    void followAppLifecycle(AppLifecycle *lifecycle);
 
     QCoro::Task<Result<InterviewSessionStartOutcome>> startInterviewCopilotSession(bool startMicrophoneCapture = false);
     QCoro::Task<Result<InterviewSessionStartOutcome>> startSingleStreamInterviewWithRecording();

@@ -5,11 +5,11 @@
 #include "platform/screen_awake.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/purchase/paywall_service.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
 
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -32,9 +32,10 @@ const QString &restoredMark()
 } // namespace
 
 InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, NotificationManager *notifications,
-                                                   StoreReviewPrompter *storeReview, Clock *clock, QObject *parent)
+                                                   StoreReviewPrompter *storeReview, Clock *clock,
+                                                   PaywallService *paywall, QObject *parent)
     : QObject(parent), m_copilot(copilot), m_notifications(notifications), m_storeReview(storeReview),
-      m_clock(clock ? clock : Clock::system())
+      m_clock(clock ? clock : Clock::system()), m_paywall(paywall)
 {
     Q_ASSERT(copilot);
     refreshPresenter();
@@ -561,19 +562,16 @@ QCoro::Task<bool> InterviewScreenViewModel::openPaywall(QString source)
     QPointer<InterviewScreenViewModel> self = this;
     m_paywallOpen = true;
     emit paywallOpenChanged();
-    emit paywallRequested(source);
-    const bool purchased = co_await qCoro(this, &InterviewScreenViewModel::paywallClosed);
+    bool purchased = false;
+    if (m_paywall) {
+        auto paying = m_paywall->showPaywall(source);
+        purchased = co_await paying;
+    }
     if (self) {
         m_paywallOpen = false;
         emit paywallOpenChanged();
     }
     co_return purchased;
-}
-
-void InterviewScreenViewModel::paywallFinished(bool purchased)
-{
-    if (m_paywallOpen)
-        emit paywallClosed(purchased);
 }
 
 void InterviewScreenViewModel::handleBalanceExhausted()

@@ -16,6 +16,7 @@
 
 class Clock;
 class CopilotViewModel;
+class PaywallService;
 class ScreenAwake;
 class StoreReviewPrompter;
 struct InterviewLowBalanceWarning;
@@ -23,7 +24,8 @@ struct InterviewLowBalanceWarning;
 // The live interview screen's own state around the session the copilot view model runs:
 // the rows it shows, the one-shot notices, typed questions, ending, the low-balance path
 // and the paywall. The page shows what it says and forwards the user's actions; dialogs
-// and the paywall are asked for by signals and answered through the invokables.
+// are asked for by signals and answered through the invokables, the paywall is the
+// window's (PaywallService).
 class InterviewScreenViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -55,7 +57,8 @@ public:
 
     // The copilot view model belongs to the home screen; this one never disposes it.
     InterviewScreenViewModel(CopilotViewModel *copilot, NotificationManager *notifications,
-                             StoreReviewPrompter *storeReview, Clock *clock, QObject *parent = nullptr);
+                             StoreReviewPrompter *storeReview, Clock *clock, PaywallService *paywall = nullptr,
+                             QObject *parent = nullptr);
     ~InterviewScreenViewModel() override;
 
     CopilotViewModel *copilot() const { return m_copilot; }
@@ -108,8 +111,6 @@ public:
     Q_INVOKABLE void buyPointsDuringInterview();
     // The balance-exhausted dialog closed: buy true for "Buy points".
     Q_INVOKABLE void balanceDialogClosed(bool buy);
-    // The paywall closed: whether a purchase completed.
-    Q_INVOKABLE void paywallFinished(bool purchased);
 
     // Texts shown for one-shot notices (also what tests compare against).
     static QString errorTitle();
@@ -128,10 +129,7 @@ signals:
     // Asks of the page.
     void endDialogRequested(bool popAfterEnd);
     void balanceExhaustedDialogRequested();
-    void paywallRequested(const QString &source);
     void popRequested();
-    // The paywall closed (internal: what the paywall path waits for).
-    void paywallClosed(bool purchased);
 
 private:
     void refreshPresenter();
@@ -155,6 +153,7 @@ private:
     QPointer<NotificationManager> m_notifications;
     StoreReviewPrompter *m_storeReview = nullptr; // lives as long as the container
     QPointer<Clock> m_clock;
+    QPointer<PaywallService> m_paywall;
     ScreenAwake *m_screenAwake = nullptr;
     CopilotSessionLists m_lists;
     QString m_presenterKey;

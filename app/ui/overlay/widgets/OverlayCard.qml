@@ -20,7 +20,7 @@ Rectangle {
             root.viewModel.frameRequested()
         }
         function onScrollByRequested(dy: real) {
-            const target = root.viewModel.scrollTarget(
+            var target = root.viewModel.scrollTarget(
                 answerScroller.contentY, dy, answerScroller.height, answerScroller.originY,
                 answerScroller.originY + answerScroller.contentHeight - answerScroller.height)
             if (target !== answerScroller.contentY) {

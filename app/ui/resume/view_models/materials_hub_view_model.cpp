@@ -5,6 +5,7 @@
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/interview/view_models/resume_analysis_summary_coordinator.h"
+#include "ui/purchase/paywall_service.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_date_label.h"
 #include "utils/detach.h"
@@ -353,16 +354,20 @@ void MaterialsHubViewModel::answerPayment(int choice)
             m_services.notifications->showErrorToast(error.toString());
         }
     } else if (choice == topUp) {
-        m_paymentFile = file; // kept for the paywall's answer
-        emit paywallRequested();
+        detach(_topUp(file), this, "resume import top-up");
     }
 }
 
-void MaterialsHubViewModel::paywallClosed(bool purchased)
+QCoro::Task<> MaterialsHubViewModel::_topUp(QString filePath)
 {
-    const QString file = std::exchange(m_paymentFile, QString());
-    if (!file.isEmpty())
-        detach(_afterTopUp(purchased, file), this, "resume import top-up");
+    QPointer<MaterialsHubViewModel> self(this);
+    bool purchased = false;
+    if (m_services.paywall) {
+        auto paying = m_services.paywall->showPaywall(QStringLiteral("resume_import"));
+        purchased = co_await paying;
+    }
+    if (self)
+        co_await _afterTopUp(purchased, filePath);
 }
 
 QCoro::Task<> MaterialsHubViewModel::_afterTopUp(bool purchased, QString filePath)

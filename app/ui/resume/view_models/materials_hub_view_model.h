@@ -22,6 +22,7 @@ class Clock;
 class ClockTimer;
 class InterviewRepository;
 class NotificationManager;
+class PaywallService;
 class ResumeAnalysisRepository;
 class ResumeAnalysisSummaryCoordinator;
 class UserRepository;
@@ -55,6 +56,7 @@ public:
         InterviewRepository *interviews = nullptr;
         ResumeAnalysisRepository *analysis = nullptr;
         Clock *clock = nullptr;
+        PaywallService *paywall = nullptr; // none: a top-up buys nothing
         QString questionBankUrl;
     };
     explicit MaterialsHubViewModel(Services services, QObject *parent = nullptr);
@@ -90,10 +92,8 @@ public:
     Q_INVOKABLE void uploadResume();
     // The file the user picked; nothing picked: an empty URL.
     Q_INVOKABLE void chooseFile(const QUrl &file);
-    // The payment dialog's answer: 0 dismissed, 1 confirm, 2 top up.
+    // The payment dialog's answer: 0 dismissed, 1 confirm, 2 top up (the paywall).
     Q_INVOKABLE void answerPayment(int choice);
-    // The paywall opened by a top-up has closed.
-    Q_INVOKABLE void paywallClosed(bool purchased);
     // A row of the status strip.
     Q_INVOKABLE void openImport(const QString &requestId);
     Q_INVOKABLE void dismissImport(const QString &requestId);
@@ -113,7 +113,6 @@ signals:
     void changed();
     void filePickRequested();
     void paymentRequested(qint64 balance, qint64 price);
-    void paywallRequested();
     void renameFinished(bool ok);
     void deleteFinished(bool ok);
     void refreshed();
@@ -122,6 +121,7 @@ private:
     QCoro::Task<> _uploadResume();
     QCoro::Task<> _startResumeImport(QString filePath);
     QCoro::Task<> _confirmPaidImport(QString filePath, UserProfile profile);
+    QCoro::Task<> _topUp(QString filePath);
     QCoro::Task<> _afterTopUp(bool purchased, QString filePath);
     QCoro::Task<> _openImportAndPresent(QString requestId, std::optional<QString> filePath);
     QCoro::Task<> _presentImportedResume(QString requestId, QString resumeId);

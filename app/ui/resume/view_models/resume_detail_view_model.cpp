@@ -1,10 +1,10 @@
 #include "resume_detail_view_model.h"
 
+#include "platform/app_lifecycle.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/resume/view_models/resume_view_model.h"
 #include "utils/detach.h"
 
-#include <QGuiApplication>
 #include <QtMath>
 
 ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options,
@@ -14,8 +14,8 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
       m_topicIndex(options.initialTopicIndex)
 {
     // The analysis polls only while the app is in front; a hidden app changes nothing.
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (options.lifecycle) {
+        connect(options.lifecycle, &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationHidden)
                 applicationActive(state == Qt::ApplicationActive);
         });

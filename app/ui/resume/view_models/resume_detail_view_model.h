@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AppLifecycle;
 class InterviewRepository;
 class NotificationManager;
 
@@ -51,6 +52,7 @@ public:
         QList<Thread> resumes;
         int initialTab = Content;
         std::optional<int> initialTopicIndex;
+        AppLifecycle *lifecycle = nullptr; // none: the analysis polls whatever the app's state
     };
     // `resumeViewModel` none: the detail makes one of its own.
     ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options, InterviewRepository *repository,

@@ -22,7 +22,7 @@ AdaptiveAppDialog {
     barrierDismissible: false
     scrollable: !isList
     showActions: false
-    contentInsets: isList ? ({ left: 0, top: 0, right: 0, bottom: 0 }) : ({ left: 24, top: 20, right: 24, bottom: 24 })
+    contentInsets: isList ? AppLayout.insets(0, 0, 0, 0) : AppLayout.insets(24, 20, 24, 24)
 
     SectionFields { id: fields; kind: root.viewModel.kind }
 

@@ -26,8 +26,7 @@ Rectangle {
         if (root.viewModel.analysis)
             root.viewModel.analysis.trackHistoryOpened()
         root.historyOpen = true
-        root.router.pushTracked(Qt.resolvedUrl("analysis_stand_in/ResumeAnalysisHistoryScreen.qml"),
-                                "resume_analysis_history")
+        root.router.push("/resumes/analysis-history")
     }
 
     StackView.onActivated: {

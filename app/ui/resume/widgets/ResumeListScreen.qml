@@ -35,7 +35,6 @@ Rectangle {
             paymentDialog.price = price
             paymentDialog.open()
         }
-        function onPaywallRequested() { paywall.open() }
         function onRenameFinished(ok: bool) {
             renameDialog.busy = false
             if (ok)
@@ -425,11 +424,11 @@ Rectangle {
     }
 
     function openAllResumes() {
-        root.router.pushTracked(Qt.resolvedUrl("AllResumesPage.qml"), "resume_list_all", { hub: root.viewModel })
+        root.router.push("/resumes/all", root.viewModel)
     }
 
     function openJd(mode: string) {
-        const location = mode === "dashboard" ? "/jd-analysis" : "/jd-analysis?view=" + mode
+        const location = RouteLocations.jdAnalysis(mode)
         if (root.bottomBar)
             root.router.push(location)
         else
@@ -440,14 +439,6 @@ Rectangle {
         id: paymentDialog
         parent: Overlay.overlay
         onAnswered: function(choice) { root.viewModel.answerPayment(choice) }
-    }
-
-    PaywallStandIn {
-        id: paywall
-        parent: Overlay.overlay
-        source: "resume_import"
-        // The stand-in sells nothing, so no purchase completes here.
-        onClosed: root.viewModel.paywallClosed(false)
     }
 
     AdaptiveAppDialog {

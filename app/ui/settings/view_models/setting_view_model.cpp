@@ -9,6 +9,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/utils/formatters.h"
 #include "ui/core/utils/web_page.h"
+#include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
 
 #include <QClipboard>
@@ -32,6 +33,12 @@ SettingViewModel::SettingViewModel(Services services, QObject *parent)
         [users = m_services.users](QString code) { return users->redeemCode(std::move(code)); }, this);
     m_checkAppUpdate = new Command0<AppUpdateDecision>(
         [updates = m_services.appUpdates]() { return updates->checkForUpdate(true); }, this);
+    m_buyPoints = new Command0<bool>([this]() { return _buyPoints(); }, this);
+    m_languages = new LanguageListModel(this);
+    QList<LanguageListModel::Entry> languages;
+    for (const AppLocale &locale : supportedLocales())
+        languages.append({locale.languageCode, localeDisplayName(locale)});
+    m_languages->setEntries(std::move(languages));
 
     connect(m_logout, &CommandBase::changed, this, &SettingViewModel::onLogoutChanged);
     if (m_services.settings)
@@ -89,6 +96,19 @@ QCoro::Task<VoidResult> SettingViewModel::_deleteAccount()
     co_return outcome;
 }
 
+QCoro::Task<Result<bool>> SettingViewModel::_buyPoints()
+{
+    QPointer<SettingViewModel> self = this;
+    bool purchased = false;
+    if (m_services.paywall) {
+        auto paying = m_services.paywall->showPaywall(QStringLiteral("settings"));
+        purchased = co_await paying;
+    }
+    if (self)
+        m_load->trigger();
+    co_return Result<bool>::ok(purchased);
+}
+
 void SettingViewModel::onLogoutChanged()
 {
     // The user is signed out in memory all the same; the guard leaves the page.
@@ -112,15 +132,6 @@ QString SettingViewModel::languageName() const
 QString SettingViewModel::languageCode() const
 {
     return m_services.settings ? m_services.settings->appLocale().languageCode : QString();
-}
-
-QVariantList SettingViewModel::languages() const
-{
-    QVariantList list;
-    for (const AppLocale &locale : supportedLocales())
-        list.append(QVariantMap{{QStringLiteral("code"), locale.languageCode},
-                                {QStringLiteral("name"), localeDisplayName(locale)}});
-    return list;
 }
 
 QString SettingViewModel::fontScaleText() const

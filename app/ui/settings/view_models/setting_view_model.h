@@ -3,17 +3,18 @@
 #include "config/app_links.h"
 #include "data/repositories/updates/app_update_repository.h"
 #include "domain/models/user/user_profile.h"
+#include "ui/settings/view_models/language_list_model.h"
 #include "utils/command.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AccountApi;
 class AppSettingsProvider;
 class AuthRepository;
 class NotificationManager;
+class PaywallService;
 class UserRepository;
 
 // The settings page: the account and its points, the app's version, and what the rows and
@@ -27,8 +28,8 @@ class SettingViewModel : public QObject {
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed FINAL)
     Q_PROPERTY(QString languageName READ languageName NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY settingsChanged FINAL)
-    // [{code, name}] of the supported languages, in their order.
-    Q_PROPERTY(QVariantList languages READ languages CONSTANT FINAL)
+    // The supported languages, in their order.
+    Q_PROPERTY(LanguageListModel *languages READ languages CONSTANT FINAL)
     // The font scale with one decimal and "x": "1.0x".
     Q_PROPERTY(QString fontScaleText READ fontScaleText NOTIFY settingsChanged FINAL)
     // Chinese interface: the customer-service chat; otherwise the support address.
@@ -42,6 +43,8 @@ class SettingViewModel : public QObject {
     Q_PROPERTY(CommandBase *fetchUserProfile READ fetchUserProfileCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *redeemCode READ redeemCodeCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateCommand CONSTANT FINAL)
+    // "Buy Now": the paywall, then the page loads again (the balance may have changed).
+    Q_PROPERTY(CommandBase *buyPoints READ buyPointsCommand CONSTANT FINAL)
 public:
     struct Services {
         AccountApi *accountApi = nullptr;
@@ -50,6 +53,7 @@ public:
         UserRepository *users = nullptr;
         AppSettingsProvider *settings = nullptr;
         NotificationManager *notifications = nullptr;
+        PaywallService *paywall = nullptr; // none: "Buy Now" only loads the page again
         AppLinks links;
     };
 
@@ -60,7 +64,7 @@ public:
     QString appVersion() const { return m_appVersion; }
     QString languageName() const;
     QString languageCode() const;
-    QVariantList languages() const;
+    LanguageListModel *languages() const { return m_languages; }
     QString fontScaleText() const;
     QString contactValue() const;
     QString termsUrl() const { return m_services.links.termsUrl(); }
@@ -73,12 +77,15 @@ public:
     Command0<UserProfile> *fetchUserProfile() const { return m_fetchUserProfile; }
     Command1<PromotionCode, QString> *redeemCode() const { return m_redeemCode; }
     Command0<AppUpdateDecision> *checkAppUpdate() const { return m_checkAppUpdate; }
+    // Ok(whether points were bought).
+    Command0<bool> *buyPoints() const { return m_buyPoints; }
     CommandBase *loadCommand() const { return m_load; }
     CommandBase *logoutCommand() const { return m_logout; }
     CommandBase *deleteAccountCommand() const { return m_deleteAccount; }
     CommandBase *fetchUserProfileCommand() const { return m_fetchUserProfile; }
     CommandBase *redeemCodeCommand() const { return m_redeemCode; }
     CommandBase *checkAppUpdateCommand() const { return m_checkAppUpdate; }
+    CommandBase *buyPointsCommand() const { return m_buyPoints; }
 
     // The account line: the masked phone, else the e-mail address.
     static QString _displayIdFor(const UserProfile &profile);
@@ -106,6 +113,7 @@ private:
     QCoro::Task<Result<UserProfile>> _readProfile();
     QCoro::Task<> _loadAppInfo();
     QCoro::Task<VoidResult> _deleteAccount();
+    QCoro::Task<Result<bool>> _buyPoints();
     void onRedeemDone();
     void onLogoutChanged();
     bool chineseInterface() const;
@@ -121,4 +129,6 @@ private:
     Command0<UserProfile> *m_fetchUserProfile;
     Command1<PromotionCode, QString> *m_redeemCode;
     Command0<AppUpdateDecision> *m_checkAppUpdate;
+    Command0<bool> *m_buyPoints;
+    LanguageListModel *m_languages;
 };

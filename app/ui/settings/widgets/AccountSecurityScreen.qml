@@ -194,7 +194,8 @@ Rectangle {
                         text: root.viewModel.newPassword
                         accessibleName: qsTr("New password")
                         secret: !root.viewModel.passwordVisible
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: value => root.viewModel.newPassword = value
                         trailing: [
                             ToolButton {
@@ -235,7 +236,8 @@ Rectangle {
                         text: root.viewModel.confirmPassword
                         accessibleName: qsTr("Confirm new password")
                         secret: !root.viewModel.passwordVisible
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: value => root.viewModel.confirmPassword = value
                         onAccepted: if (root.viewModel.saveEnabled) root.viewModel.savePassword()
                     }

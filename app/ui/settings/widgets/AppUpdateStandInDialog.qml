@@ -17,7 +17,8 @@ AdaptiveAppDialog {
     maxWidth: 460
     showClose: !force
     barrierDismissible: !force
-    closePolicy: force ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+    closePolicy: force ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     Text {
         width: parent.width
         wrapMode: Text.Wrap

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -123,7 +125,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             label: qsTr("Buy Now")
                             dense: true
-                            onClicked: paywall.open()
+                            onClicked: root.viewModel.buyPoints.trigger()
                         }
                     }
                 }
@@ -319,9 +321,10 @@ Rectangle {
                 model: root.viewModel.languages
                 delegate: Column {
                     id: entry
-                    required property var modelData
+                    required property string code
+                    required property string name
                     required property int index
-                    readonly property bool current: entry.modelData.code === root.viewModel.languageCode
+                    readonly property bool current: entry.code === root.viewModel.languageCode
                     width: parent.width
                     Rectangle {
                         visible: entry.index > 0
@@ -330,22 +333,20 @@ Rectangle {
                         color: AppTheme.border
                     }
                     ItemDelegate {
-                        objectName: "language_" + entry.modelData.code
+                        objectName: "language_" + entry.code
                         width: parent.width
                         height: 48
                         focusPolicy: Qt.StrongFocus
-                        Accessible.name: entry.modelData.name
+                        Accessible.name: entry.name
                         Accessible.checked: entry.current
                         onClicked: {
-                            // qmllint disable unqualified
-                            root.viewModel.chooseLanguage(entry.modelData.code)
-                            // qmllint enable unqualified
+                            root.viewModel.chooseLanguage(entry.code)
                             languageDialog.close()
                         }
                         contentItem: Item {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: entry.modelData.name
+                                text: entry.name
                                 font: AppTheme.font(16, entry.current ? 600 : 400)
                                 color: entry.current ? AppTheme.accent : AppTheme.ink
                                 Accessible.ignored: true
@@ -402,14 +403,6 @@ Rectangle {
                 onClicked: if (root.viewModel.redeem(redeemField.text)) redeemDialog.close()
             }
         ]
-    }
-
-    PaywallStandIn {
-        id: paywall
-        parent: Overlay.overlay
-        source: "settings"
-        // The balance may have changed.
-        onClosed: root.viewModel.load.trigger()
     }
 
     AppUpdateStandInDialog {

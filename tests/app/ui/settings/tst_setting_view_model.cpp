@@ -16,6 +16,7 @@
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace {
@@ -374,6 +375,30 @@ private slots:
         }
     }
 
+    // The language dialog's rows: code and own name, in the supported order.
+    void languagesAreRowsWithRoles()
+    {
+        LanguageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Scene s;
+        SettingViewModel *vm = s.make();
+        QList<LanguageListModel::Entry> entries;
+        for (int row = 0; row < vm->languages()->rowCount(); ++row) {
+            const QModelIndex index = vm->languages()->index(row);
+            entries.append({index.data(LanguageListModel::CodeRole).toString(),
+                            index.data(LanguageListModel::NameRole).toString()});
+        }
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).code, QStringLiteral("zh"));
+        QCOMPARE(entries.at(1).code, QStringLiteral("en"));
+        QCOMPARE(entries.at(1).name, QStringLiteral("English"));
+        QVERIFY(!entries.at(0).name.isEmpty());
+        model.setEntries(entries);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.roleNames().value(LanguageListModel::CodeRole), QByteArray("code"));
+        QCOMPARE(model.index(1).data(LanguageListModel::NameRole).toString(), QStringLiteral("English"));
+    }
+
     void rowValuesFollowTheSettings()
     {
         Scene s;
@@ -381,7 +406,7 @@ private slots:
         QSignalSpy changed(vm, &SettingViewModel::settingsChanged);
         QCOMPARE(vm->fontScaleText(), QStringLiteral("1.0x"));
         QCOMPARE(vm->languageCode(), QStringLiteral("zh"));
-        QCOMPARE(vm->languages().size(), 2);
+        QCOMPARE(vm->languages()->rowCount(), 2);
         vm->chooseLanguage(QStringLiteral("en"));
         QTRY_COMPARE(s.settings.locale(), QStringLiteral("en"));
         QCOMPARE(vm->languageName(), QStringLiteral("English"));

@@ -4,7 +4,7 @@ import Kestrova
 
 // The live interview: the desktop columns on wide windows, question pages on narrow ones.
 // The session belongs to the copilot view model; this page shows it and asks for the
-// dialogs, sheets and the paywall its view model calls for.
+// dialogs and sheets its view model calls for.
 Rectangle {
     id: root
     objectName: "interviewScreen"
@@ -50,10 +50,6 @@ Rectangle {
             endDialog.open()
         }
         function onBalanceExhaustedDialogRequested() { balanceDialog.open() }
-        function onPaywallRequested(source: string) {
-            paywall.source = source
-            paywall.open()
-        }
         function onPopRequested() {
             if (root.router.canPop)
                 root.router.pop()
@@ -74,12 +70,6 @@ Rectangle {
         id: textInput
         parent: Overlay.overlay
         viewModel: root.viewModel
-    }
-    PaywallStandIn {
-        id: paywall
-        parent: Overlay.overlay
-        // The stand-in sells nothing: closing it never completes a purchase.
-        onClosed: root.viewModel.paywallFinished(false)
     }
     CopilotTranscriptSheet {
         id: transcriptSheet

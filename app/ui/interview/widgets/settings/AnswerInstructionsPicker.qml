@@ -78,7 +78,7 @@ Item {
         icon: "list"
         maxWidth: 640
         scrollable: false
-        contentInsets: ({ left: 12, top: 8, right: 12, bottom: 8 })
+        contentInsets: AppLayout.insets(12, 8, 12, 8)
         readonly property real windowHeight: parent ? parent.height : 0
         actions: [
             AppButton {

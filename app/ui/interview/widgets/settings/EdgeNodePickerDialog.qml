@@ -15,7 +15,7 @@ AdaptiveAppDialog {
     maxWidth: 620
     maxHeight: 700
     scrollable: false
-    contentInsets: ({ left: 20, top: 16, right: 20, bottom: 16 })
+    contentInsets: AppLayout.insets(20, 16, 20, 16)
     onOpened: root.pickers.refreshEdgeNodes()
     onClosed: root.pickers.stopEdgeMeasurement()
 

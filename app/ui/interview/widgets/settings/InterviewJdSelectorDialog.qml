@@ -15,7 +15,7 @@ AdaptiveAppDialog {
     title: qsTr("Select a JD for interview")
     icon: "work"
     maxWidth: 468
-    contentInsets: ({ left: 24, top: 16, right: 24, bottom: 16 })
+    contentInsets: AppLayout.insets(24, 16, 24, 16)
     onOpened: root.viewModel.load()
     onClosed: root.viewModel.stop()
     onFinished: (result) => {

@@ -14,7 +14,7 @@ AdaptiveAppDialog {
     title: translationMode ? qsTr("Translation") : qsTr("Language")
     icon: translationMode ? "translate" : "mic"
     maxWidth: 480
-    contentInsets: ({ left: 12, top: 8, right: 12, bottom: 12 })
+    contentInsets: AppLayout.insets(12, 8, 12, 12)
     actions: [
         AppButton {
             objectName: "languageCancel"

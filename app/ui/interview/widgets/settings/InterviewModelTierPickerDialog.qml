@@ -16,7 +16,7 @@ AdaptiveAppDialog {
     icon: fixedList ? "sparkle" : "speed"
     maxWidth: 560
     scrollable: !fixedList
-    contentInsets: ({ left: 12, top: 8, right: 12, bottom: 12 })
+    contentInsets: AppLayout.insets(12, 8, 12, 12)
     onFinished: (result) => {
         if (result !== undefined)
             root.pickers.selectModelTier(result)

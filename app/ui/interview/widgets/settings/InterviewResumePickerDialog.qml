@@ -14,7 +14,7 @@ AdaptiveAppDialog {
     icon: "description"
     maxWidth: 560
     scrollable: false
-    contentInsets: ({ left: 12, top: 8, right: 12, bottom: 8 })
+    contentInsets: AppLayout.insets(12, 8, 12, 8)
     actions: [
         AppButton {
             label: qsTr("Cancel")

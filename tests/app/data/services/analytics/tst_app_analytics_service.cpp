@@ -194,26 +194,26 @@ private slots:
         QCOMPARE(state().analyticsEvents.size(), 1); // no retry
     }
 
-    void routesMapToScreens_data()
+    // Which route names which screen is the route table's (tst_app_router); here, what a
+    // route's screen does to the context.
+    void routeScreenBecomesCurrent_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QString>("screen"); // empty: absent
-        QTest::newRow("editor subpage") << "/resumes/editor/education" << "resume_editor";
-        QTest::newRow("unknown subpage") << "/settings/account-security" << "";
-        QTest::newRow("home") << "/" << "home";
-        QTest::newRow("query ignored") << "/login?from=home" << "sign_in";
+        QTest::addColumn<QString>("screen"); // empty: a route without a screen name
+        QTest::newRow("another screen") << "resume_editor";
+        QTest::newRow("no screen") << "";
+        QTest::newRow("the current screen") << "settings";
     }
-    void routesMapToScreens()
+    void routeScreenBecomesCurrent()
     {
-        QFETCH(QString, route);
         QFETCH(QString, screen);
         AnalyticsContextProvider provider;
         provider.enterScreen("settings");
         provider.setInteractionContext(QStringLiteral("header"));
-        const auto returned = provider.updateRoute(route);
-        QCOMPARE(returned.value_or(QString()), screen);
-        QCOMPARE(*provider.screen(), screen.isEmpty() ? QStringLiteral("settings") : screen);
-        QCOMPARE(provider.screenSection().has_value(), screen.isEmpty());
+        const bool changes = !screen.isEmpty() && screen != QLatin1String("settings");
+        const auto returned = provider.updateRoute(screen.isEmpty() ? std::nullopt : std::optional<QString>(screen));
+        QCOMPARE(returned.value_or(QString()), changes ? screen : QString());
+        QCOMPARE(*provider.screen(), changes ? screen : QStringLiteral("settings"));
+        QCOMPARE(provider.screenSection().has_value(), !changes);
     }
 };
 

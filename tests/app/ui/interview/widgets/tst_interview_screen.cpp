@@ -3,6 +3,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_screen_view_model.h"
+#include "ui/purchase/paywall_service.h"
 #include "ui/qml_text_scene.h"
 
 #include <QQmlEngine>
@@ -63,8 +64,13 @@ struct Fixture {
     std::unique_ptr<CopilotViewModel> copilot{
         new CopilotViewModel(&h.analytics, &preferences, &h.scripted, &h.capture, &h.clock)};
     RecordingNotifications notifications;
+    // The window's paywall, answered by the test in place of its host.
+    PaywallService paywall;
+    QObject paywallHost;
     std::unique_ptr<InterviewScreenViewModel> screen{
-        new InterviewScreenViewModel(copilot.get(), &notifications, nullptr, &h.clock)};
+        new InterviewScreenViewModel(copilot.get(), &notifications, nullptr, &h.clock, &paywall)};
+
+    Fixture() { paywall.registerHost(&paywallHost); }
 
     ~Fixture()
     {
@@ -274,7 +280,7 @@ private slots:
         QVERIFY(f.load());
         QVERIFY(f.start());
         QSignalSpy dialog(f.screen.get(), &InterviewScreenViewModel::balanceExhaustedDialogRequested);
-        QSignalSpy paywall(f.screen.get(), &InterviewScreenViewModel::paywallRequested);
+        QSignalSpy paywall(&f.paywall, &PaywallService::showRequested);
         f.h.service.sendToSessions(interview_frames::envelope(407002, QStringLiteral("no points")));
         QTRY_COMPARE(dialog.count(), 1);
         f.screen->confirmEnd(false); // the service closes a session it stopped
@@ -284,7 +290,7 @@ private slots:
         f.screen->balanceDialogClosed(true);
         QCOMPARE(paywall.takeFirst().at(0).toString(), QStringLiteral("interview_balance_exhausted"));
         QVERIFY(f.screen->paywallOpen());
-        f.screen->paywallFinished(true);
+        f.paywall.finish(true);
         QTRY_VERIFY(f.notifications.last());
         QCOMPARE(f.notifications.last()->title, QStringLiteral("Points added"));
         QCOMPARE(f.notifications.last()->options.actionLabel, QStringLiteral("Restart"));
@@ -308,7 +314,7 @@ private slots:
         QVERIFY(f.load());
         QVERIFY(f.start());
         QSignalSpy dialog(f.screen.get(), &InterviewScreenViewModel::balanceExhaustedDialogRequested);
-        QSignalSpy paywall(f.screen.get(), &InterviewScreenViewModel::paywallRequested);
+        QSignalSpy paywall(&f.paywall, &PaywallService::showRequested);
         f.screen->buyPointsDuringInterview();
         QCOMPARE(paywall.takeFirst().at(0).toString(), QStringLiteral("interview_low_balance_warning"));
         f.screen->buyPointsDuringInterview(); // refused while open
@@ -320,7 +326,7 @@ private slots:
         QTRY_VERIFY(!f.screen->live());
         Fixture::nextFrame();
         QCOMPARE(dialog.count(), 0); // deferred
-        f.screen->paywallFinished(purchased);
+        f.paywall.finish(purchased);
         if (purchased) {
             QTRY_VERIFY(f.notifications.last() && f.notifications.last()->title == QStringLiteral("Points added"));
             QCOMPARE(dialog.count(), 0);

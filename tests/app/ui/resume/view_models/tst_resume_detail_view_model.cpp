@@ -1,3 +1,4 @@
+#include "platform/app_lifecycle.h"
 #include "resume_routes.h"
 #include "stand_in_interview_repository.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -11,7 +12,8 @@
 using testsupport::awaitTask;
 
 // Switching the detail to another resume against the stand-in service: the save gate
-// decides, a refused gate keeps the resume and its queued edit.
+// decides, a refused gate keeps the resume and its queued edit. The analysis polls only
+// while the app is in front.
 class TestResumeDetailViewModel : public QObject {
     Q_OBJECT
 
@@ -23,6 +25,29 @@ class TestResumeDetailViewModel : public QObject {
     }
 
 private slots:
+    void analysisPollsOnlyInFront()
+    {
+        StandInInterviewRepository s;
+        ResumeViewModel resumes(&s.repository);
+        AppLifecycle lifecycle(Qt::ApplicationActive);
+        ResumeDetailViewModel::Options options;
+        options.thread = thread("101", "A");
+        options.lifecycle = &lifecycle;
+        ResumeDetailViewModel detail(&resumes, options, &s.repository);
+        QVERIFY(!detail.analysis()->pollingPaused());
+
+        lifecycle.setState(Qt::ApplicationInactive);
+        QVERIFY(detail.analysis()->pollingPaused());
+        // Hidden after inactive changes nothing: still paused.
+        lifecycle.setState(Qt::ApplicationHidden);
+        QVERIFY(detail.analysis()->pollingPaused());
+        lifecycle.setState(Qt::ApplicationActive);
+        QVERIFY(!detail.analysis()->pollingPaused());
+        // Hidden straight from the front changes nothing either.
+        lifecycle.setState(Qt::ApplicationHidden);
+        QVERIFY(!detail.analysis()->pollingPaused());
+    }
+
     void switchWaitsForTheGate()
     {
         StandInInterviewRepository s;
