@@ -4,7 +4,7 @@
 #include "data/repositories/user/user_repository.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
-#include "ui/interview/view_models/resume_analysis_summary_coordinator.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_date_label.h"
 #include "utils/detach.h"

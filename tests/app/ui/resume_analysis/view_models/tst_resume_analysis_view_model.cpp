@@ -16,7 +16,7 @@
 #include "resume_analysis_routes.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
-#include "ui/interview/view_models/resume_analysis_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "utils/detach.h"
 
 #include <QCoroTimer>
