@@ -735,7 +735,7 @@ void TestJdAnalysisViewModel::commandsRunTheOperations()
 
     f.vm->selectAttemptCommand()->trigger(QVariant(7));
     QVERIFY(f.vm->selectAttemptCommand()->running());
-    QVERIFY(f.vm->hasSelectingAttempt());
+    QVERIFY(f.vm->property("hasSelectingAttempt").toBool());
     QCOMPARE(f.vm->property("selectingAttemptId").toLongLong(), 7);
     f.repository.holdAttempts->open();
     QTRY_VERIFY(!f.vm->selectAttemptCommand()->running());
