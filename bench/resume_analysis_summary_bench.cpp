@@ -7,7 +7,7 @@
 #include "data/services/api/model/resume_analysis/resume_analysis_api_models.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "fake_clock.h"
-#include "ui/interview/view_models/resume_analysis_summary_coordinator.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 
 #include <benchmark/benchmark.h>
 

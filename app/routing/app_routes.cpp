@@ -222,17 +222,10 @@ std::optional<QString> uploadRedirect(const RouteRequest &request)
                     "/resumes");
 }
 
-// The resume editors take their arguments as a map with text keys.
-std::optional<QString> redirectIfExtraNotMap(const RouteRequest &request)
+// The resume editors open only from the resume view, with its typed extra.
+std::optional<QString> redirectIfNoEditorExtra(const RouteRequest &request)
 {
-    return stayWhen(extraIsMap(request.extra)
-                        && extraAs<ResumeEditCallback>(extraAsMap(request.extra).value(QStringLiteral("onSave"))),
-                    "/resumes");
-}
-
-std::optional<QVariantMap> editorArguments(const RouteRequest &request)
-{
-    return extraAsMap(request.extra);
+    return stayWhen(ResumeSectionEditorViewModel::fitsRouteExtra(request.extra), "/resumes");
 }
 
 constexpr RouteGuard kSignedOut = RouteGuard::signedOut;
@@ -311,23 +304,23 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/resumes/detail", .screen = "ResumeDisplayScreen", .qml = "ui/resume/widgets/ResumeDisplayScreen.qml",
      .redirect = resumeDetailRedirect, .arguments = resumeDetailArguments, .viewModel = newResumeDetailViewModel},
     {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen", .analytics = "resume_editor",
-     .qml = "ui/resume/widgets/resume_editors/PersonalInfoEditorScreen.qml", .redirect = redirectIfExtraNotMap,
-     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+     .qml = "ui/resume/widgets/resume_editors/PersonalInfoEditorScreen.qml", .redirect = redirectIfNoEditorExtra,
+     .viewModel = newResumeSectionEditor},
     {.path = "/resumes/editor/experience", .screen = "ExperienceEditorScreen", .analytics = "resume_editor",
-     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
-     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfNoEditorExtra,
+     .viewModel = newResumeSectionEditor},
     {.path = "/resumes/editor/education", .screen = "EducationEditorScreen", .analytics = "resume_editor",
-     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
-     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfNoEditorExtra,
+     .viewModel = newResumeSectionEditor},
     {.path = "/resumes/editor/project", .screen = "ProjectEditorScreen", .analytics = "resume_editor",
-     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
-     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+     .qml = "ui/resume/widgets/resume_editors/ListSectionEditorScreen.qml", .redirect = redirectIfNoEditorExtra,
+     .viewModel = newResumeSectionEditor},
     {.path = "/resumes/editor/custom-section", .screen = "CustomSectionEditorScreen", .analytics = "resume_editor",
-     .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
-     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+     .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfNoEditorExtra,
+     .viewModel = newResumeSectionEditor},
     {.path = "/resumes/editor/custom-section-existing", .screen = "CustomSectionEditorScreen", .analytics = "resume_editor",
-     .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfExtraNotMap,
-     .arguments = editorArguments, .viewModel = newResumeSectionEditor},
+     .qml = "ui/resume/widgets/resume_editors/CustomSectionEditorScreen.qml", .redirect = redirectIfNoEditorExtra,
+     .viewModel = newResumeSectionEditor},
 };
 
 } // namespace

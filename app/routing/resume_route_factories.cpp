@@ -17,24 +17,9 @@
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
 
-namespace {
-
-QList<Thread> threadsOf(const QVariant &value)
-{
-    QList<Thread> out;
-    for (const QVariant &entry : value.toList()) {
-        if (entry.metaType() == QMetaType::fromType<Thread>())
-            out.append(entry.value<Thread>());
-    }
-    return out;
-}
-
-} // namespace
-
 std::optional<QString> resumeDetailRedirect(const RouteRequest &request)
 {
-    const QVariantMap map = extraIsMap(request.extra) ? extraAsMap(request.extra) : QVariantMap();
-    const bool hasThread = map.value(QStringLiteral("thread")).metaType() == QMetaType::fromType<Thread>();
+    const bool hasThread = request.extra.metaType() == QMetaType::fromType<ResumeDetailRouteExtra>();
     if (hasThread || !request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded).isEmpty())
         return std::nullopt;
     return QStringLiteral("/resumes");
@@ -42,7 +27,7 @@ std::optional<QString> resumeDetailRedirect(const RouteRequest &request)
 
 std::optional<QVariantMap> resumeDetailArguments(const RouteRequest &request)
 {
-    QVariantMap arguments = extraIsMap(request.extra) ? extraAsMap(request.extra) : QVariantMap();
+    QVariantMap arguments;
     arguments.insert(QStringLiteral("id"), request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded));
     arguments.insert(QStringLiteral("tab"), request.query.queryItemValue(QStringLiteral("tab")));
     bool ok = false;
@@ -56,16 +41,19 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
 {
     const QVariantMap &a = page.arguments;
     ResumeDetailViewModel::Options options;
-    if (a.value(QStringLiteral("thread")).metaType() == QMetaType::fromType<Thread>())
-        options.thread = a.value(QStringLiteral("thread")).value<Thread>();
-    options.resumeId = a.value(QStringLiteral("id")).toString();
-    options.resumes = threadsOf(a.value(QStringLiteral("resumes")));
+    ResumeViewModel *resumeViewModel = nullptr;
+    if (page.extra.metaType() == QMetaType::fromType<ResumeDetailRouteExtra>()) {
+        const auto extra = page.extra.value<ResumeDetailRouteExtra>();
+        options.thread = extra.thread;
+        options.resumes = extra.resumes;
+        resumeViewModel = extra.resumeViewModel;
+    }
+    options.resumeId = options.thread ? options.thread->id : a.value(QStringLiteral("id")).toString();
     if (a.value(QStringLiteral("tab")).toString() == QLatin1String("analysis"))
         options.initialTab = ResumeDetailViewModel::Analysis;
     if (a.contains(QStringLiteral("topic")))
         options.initialTopicIndex = a.value(QStringLiteral("topic")).toInt();
     options.lifecycle = services.read<AppLifecycle>();
-    auto *resumeViewModel = extraAs<ResumeViewModel>(a.value(QStringLiteral("resumeViewModel")));
     auto *viewModel =
         new ResumeDetailViewModel(resumeViewModel, std::move(options), services.read<InterviewRepository>());
     viewModel->setNotifications(services.read<NotificationManager>());
@@ -74,7 +62,7 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
 
 QObject *newResumeSectionEditor(ServiceContainer &, const RoutePage &page)
 {
-    return ResumeSectionEditorViewModel::fromRouteExtra(page.path, page.arguments);
+    return ResumeSectionEditorViewModel::fromRouteExtra(page.path, page.extra);
 }
 
 QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)

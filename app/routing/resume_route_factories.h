@@ -9,9 +9,10 @@ class ServiceContainer;
 struct RoutePage;
 struct RouteRequest;
 
-// The resume detail: the record (extra "thread", else the query's "id"), the save queue it
-// edits through (extra "resumeViewModel"; else one of its own), the resumes to switch
-// between (extra "resumes"), the first tab ("tab=analysis") and topic ("topic").
+// The resume detail: the record, the save queue it edits through and the resumes to switch
+// between from the opener's ResumeDetailRouteExtra; without one, the query's "id" (read by
+// the detail, with a save queue of its own). The first tab ("tab=analysis") and topic
+// ("topic") come from the query.
 std::optional<QVariantMap> resumeDetailArguments(const RouteRequest &request);
 std::optional<QString> resumeDetailRedirect(const RouteRequest &request);
 QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &page);

@@ -276,18 +276,18 @@ private slots:
         QTest::newRow("upload")
             << true << "/resumes/upload?request_id=r%201" << none << "/resumes/upload?request_id=r%201"
             << "AsyncResumeImportScreen" << QVariantMap{{"requestId", "r 1"}};
-        QTest::newRow("editor without map")
+        QTest::newRow("editor without its extra")
             << true << "/resumes/editor/education" << QVariant(42) << "/resumes" << "ResumeListScreen" << noArgs;
-        QTest::newRow("editor with a map but nothing to save to")
-            << true << "/resumes/editor/custom-section-existing" << QVariant(QVariantMap{{"isNew", false}})
-            << "/resumes" << "ResumeListScreen" << noArgs;
+        QTest::newRow("editor with its extra but nothing to save to")
+            << true << "/resumes/editor/custom-section-existing"
+            << QVariant::fromValue(ResumeSectionEditorRouteExtra{}) << "/resumes" << "ResumeListScreen" << noArgs;
         static ResumeDocumentEditor document(
             Resume{.customSections = QList<ResumeCustomSectionItem>{{QStringLiteral("A"), QStringLiteral("a")}}},
             true);
-        const QVariantMap editorExtra = document.editorExtra(QStringLiteral("custom-0"));
-        QTest::newRow("editor with map")
-            << true << "/resumes/editor/custom-section-existing" << QVariant(editorExtra)
-            << "/resumes/editor/custom-section-existing" << "CustomSectionEditorScreen" << editorExtra;
+        const QVariant editorExtra = document.editorExtra(QStringLiteral("custom-0"));
+        QTest::newRow("editor with its extra")
+            << true << "/resumes/editor/custom-section-existing" << editorExtra
+            << "/resumes/editor/custom-section-existing" << "CustomSectionEditorScreen" << noArgs;
         QTest::newRow("font size") << true << "/settings/font-size" << none << "/settings/font-size"
                                    << "FontSizeScreen" << noArgs;
     }

@@ -4,6 +4,7 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/jd_analysis_api.h"
+#include "utils/command_run.h"
 #include "utils/detach.h"
 
 #include <algorithm>
@@ -16,6 +17,18 @@ namespace {
 bool isSupportedImageType(const QString &contentType)
 {
     return contentType == QLatin1String("image/png") || contentType == QLatin1String("image/jpeg");
+}
+
+std::optional<JdAnalysisImageFile> imageFileFrom(const QVariant &argument)
+{
+    if (argument.metaType() == QMetaType::fromType<JdAnalysisImageFile>())
+        return argument.value<JdAnalysisImageFile>();
+    const QVariantMap map = argument.toMap();
+    if (!map.contains(QStringLiteral("bytes")))
+        return std::nullopt;
+    return JdAnalysisImageFile{map.value(QStringLiteral("bytes")).toByteArray(),
+                               map.value(QStringLiteral("contentType")).toString(),
+                               map.value(QStringLiteral("fileName")).toString()};
 }
 
 } // namespace
@@ -39,9 +52,42 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
       m_users(users),
       m_pointsChanged(pointsChanged),
       m_pollTimer((clock ? clock : Clock::system())->createTimer(this)),
+      m_tierRows(new RowListModel<JdAnalysisTier>(
+          {{"tierId", [](const JdAnalysisTier &t) { return QVariant(t.id); }},
+           {"label", [](const JdAnalysisTier &t) { return QVariant(t.label); }},
+           {"points", [](const JdAnalysisTier &t) { return QVariant(t.points); }},
+           {"freeQuota", [](const JdAnalysisTier &t) { return QVariant(t.freeQuota); }}},
+          this)),
+      m_attemptRows(new RowListModel<JdAnalysisAttemptSummary>(
+          {{"attemptId", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
+           {"status", [](const JdAnalysisAttemptSummary &a) { return QVariant(kJdAnalysisAttemptStatusTable.wire(a.status)); }},
+           {"title", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.title); }},
+           {"createdAt", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.createdAt); }},
+           {"updatedAt", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.updatedAt); }}},
+          this)),
+      m_imageRows(new RowListModel<JdAnalysisAttachedImage>(
+          {{"localId", [](const JdAnalysisAttachedImage &i) { return QVariant(i.localId); }},
+           {"name", [](const JdAnalysisAttachedImage &i) { return QVariant(i.name); }},
+           {"size", [](const JdAnalysisAttachedImage &i) { return QVariant(i.size); }},
+           {"contentType", [](const JdAnalysisAttachedImage &i) { return QVariant(i.contentType); }},
+           {"uploaded", [](const JdAnalysisAttachedImage &i) { return QVariant(i.key.has_value()); }},
+           {"uploading", [](const JdAnalysisAttachedImage &i) { return QVariant(i.uploading); }},
+           {"error", [](const JdAnalysisAttachedImage &i) { return QVariant(i.error.value_or(QString())); }}},
+          this)),
+      m_loadCommand(new Command0<void>([this]() { return ranToEnd(load()); }, this)),
+      m_refreshAttemptsCommand(new Command0<void>([this]() { return ranToEnd(refreshAttempts()); }, this)),
+      m_attachImageCommand(new Command1<void, JdAnalysisImageFile>(
+          [this](JdAnalysisImageFile file) {
+              return ranToEnd(attachImage(std::move(file.bytes), std::move(file.contentType), std::move(file.fileName)));
+          },
+          this)),
+      m_createAnalysisCommand(new Command0<void>([this]() { return ranToEnd(createAnalysis()); }, this)),
+      m_selectAttemptCommand(
+          new Command1<void, qint64>([this](qint64 attemptId) { return ranToEnd(selectAttempt(attemptId)); }, this)),
       m_initialAttemptId(initialAttemptId),
       m_initialTopicIndex(initialAttemptId ? initialTopicIndex : std::nullopt)
 {
+    m_attachImageCommand->setArgumentReader(imageFileFrom);
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer, &ClockTimer::timeout, this, [this]() {
         if (m_polledAttemptId)
@@ -59,8 +105,17 @@ JdAnalysisViewModel::~JdAnalysisViewModel()
 
 void JdAnalysisViewModel::_notify()
 {
-    if (!m_disposed)
-        emit changed();
+    if (m_disposed)
+        return;
+    _syncRows();
+    emit changed();
+}
+
+void JdAnalysisViewModel::_syncRows()
+{
+    m_tierRows->setValues(selectableTiers());
+    m_attemptRows->setValues(m_attempts);
+    m_imageRows->setValues(m_images);
 }
 
 QString JdAnalysisViewModel::_newRequestId()
@@ -283,12 +338,14 @@ void JdAnalysisViewModel::removeImage(const QString &localId)
             break;
         }
     }
-    QList<JdAnalysisAttachedImage> images;
-    for (const auto &image : std::as_const(m_images)) {
-        if (image.localId != localId)
-            images.append(image);
+    for (qsizetype row = 0; row < m_images.size(); ++row) {
+        if (m_images.at(row).localId != localId)
+            continue;
+        m_images.removeAt(row);
+        if (!m_disposed)
+            m_imageRows->removeAt(int(row)); // the rows after it move up, unchanged
+        break;
     }
-    m_images = images;
     _notify();
 }
 
@@ -406,10 +463,9 @@ std::optional<qint64> JdAnalysisViewModel::takeInitialTopicIndex(qint64 attemptI
     return index;
 }
 
-QVariant JdAnalysisViewModel::takeInitialTopic(qint64 attemptId)
+qint64 JdAnalysisViewModel::takeInitialTopic(qint64 attemptId)
 {
-    const auto index = takeInitialTopicIndex(attemptId);
-    return index ? QVariant(*index) : QVariant();
+    return takeInitialTopicIndex(attemptId).value_or(-1);
 }
 
 void JdAnalysisViewModel::dispose()
@@ -430,79 +486,3 @@ void JdAnalysisViewModel::dispose()
     disconnect(this, &JdAnalysisViewModel::changed, nullptr, nullptr);
 }
 
-void JdAnalysisViewModel::triggerLoad()
-{
-    detach(load(), this, "JD analysis load");
-}
-
-void JdAnalysisViewModel::triggerRefreshAttempts()
-{
-    detach(refreshAttempts(), this, "JD analysis attempts");
-}
-
-void JdAnalysisViewModel::triggerAttachImage(const QByteArray &bytes, const QString &contentType, const QString &fileName)
-{
-    detach(attachImage(bytes, contentType, fileName), this, "JD analysis screenshot");
-}
-
-void JdAnalysisViewModel::triggerCreateAnalysis()
-{
-    detach(createAnalysis(), this, "JD analysis start");
-}
-
-void JdAnalysisViewModel::triggerSelectAttempt(qint64 attemptId)
-{
-    detach(selectAttempt(attemptId), this, "JD analysis attempt");
-}
-
-QVariant JdAnalysisViewModel::pointsBalanceValue() const
-{
-    return m_pointsBalance ? QVariant(*m_pointsBalance) : QVariant();
-}
-
-QVariant JdAnalysisViewModel::selectedAttemptIdValue() const
-{
-    return m_selectedAttempt ? QVariant(m_selectedAttempt->attemptId) : QVariant();
-}
-
-QVariant JdAnalysisViewModel::selectingAttemptIdValue() const
-{
-    return m_selectingAttemptId ? QVariant(*m_selectingAttemptId) : QVariant();
-}
-
-QVariantList JdAnalysisViewModel::selectableTiersValue() const
-{
-    QVariantList out;
-    for (const auto &tier : selectableTiers())
-        out.append(QVariantMap{{QStringLiteral("id"), tier.id},
-                               {QStringLiteral("label"), tier.label},
-                               {QStringLiteral("points"), tier.points},
-                               {QStringLiteral("freeQuota"), tier.freeQuota}});
-    return out;
-}
-
-QVariantList JdAnalysisViewModel::attemptsValue() const
-{
-    QVariantList out;
-    for (const auto &attempt : m_attempts)
-        out.append(QVariantMap{{QStringLiteral("attemptId"), attempt.attemptId},
-                               {QStringLiteral("status"), kJdAnalysisAttemptStatusTable.wire(attempt.status)},
-                               {QStringLiteral("title"), attempt.title},
-                               {QStringLiteral("createdAt"), attempt.createdAt},
-                               {QStringLiteral("updatedAt"), attempt.updatedAt}});
-    return out;
-}
-
-QVariantList JdAnalysisViewModel::imagesValue() const
-{
-    QVariantList out;
-    for (const auto &image : m_images)
-        out.append(QVariantMap{{QStringLiteral("localId"), image.localId},
-                               {QStringLiteral("name"), image.name},
-                               {QStringLiteral("size"), image.size},
-                               {QStringLiteral("contentType"), image.contentType},
-                               {QStringLiteral("uploaded"), image.key.has_value()},
-                               {QStringLiteral("uploading"), image.uploading},
-                               {QStringLiteral("error"), image.error.value_or(QString())}});
-    return out;
-}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "domain/models/jd_analysis/jd_analysis_models.h"
+#include "ui/core/utils/row_list_model.h"
+#include "utils/command.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -10,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -36,6 +37,14 @@ struct JdAnalysisAttachedImage {
 
     // The finished upload: key or error, no longer uploading, no longer cancellable.
     JdAnalysisAttachedImage copyWith(std::optional<QString> newKey, std::optional<QString> newError = std::nullopt) const;
+    bool operator==(const JdAnalysisAttachedImage &) const = default;
+};
+
+// attachImage's argument; the screen hands it over as {bytes, contentType, fileName}.
+struct JdAnalysisImageFile {
+    QByteArray bytes;
+    QString contentType;
+    QString fileName;
 };
 
 // Everything the JD analysis screen and its create form show and change: configuration and
@@ -58,17 +67,27 @@ class JdAnalysisViewModel : public QObject {
     Q_PROPERTY(QString selectedTierId READ selectedTierIdText WRITE setSelectedTierIdText NOTIFY changed FINAL)
     // Empty when there is nothing to show.
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed FINAL)
-    // Null until the profile has been read once.
-    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed FINAL)
-    Q_PROPERTY(QVariant selectedAttemptId READ selectedAttemptIdValue NOTIFY changed FINAL)
-    Q_PROPERTY(QVariant selectingAttemptId READ selectingAttemptIdValue NOTIFY changed FINAL)
+    // pointsBalance is 0 until the profile has been read once (hasPointsBalance).
+    Q_PROPERTY(bool hasPointsBalance READ hasPointsBalance NOTIFY changed FINAL)
+    Q_PROPERTY(qint64 pointsBalance READ pointsBalanceValue NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasSelectedAttempt READ hasSelectedAttempt NOTIFY changed FINAL)
+    Q_PROPERTY(qint64 selectedAttemptId READ selectedAttemptIdValue NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasSelectingAttempt READ hasSelectingAttempt NOTIFY changed FINAL)
+    Q_PROPERTY(qint64 selectingAttemptId READ selectingAttemptIdValue NOTIFY changed FINAL)
     Q_PROPERTY(int attemptsTotalPages READ attemptsTotalPagesValue NOTIFY changed FINAL)
-    // Snapshots as lists of maps: tiers {id, label, points, freeQuota}; attempts {attemptId,
-    // status, title, createdAt, updatedAt}; images {localId, name, size, contentType, uploaded,
-    // uploading, error}.
-    Q_PROPERTY(QVariantList selectableTiers READ selectableTiersValue NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList attempts READ attemptsValue NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList images READ imagesValue NOTIFY changed FINAL)
+    // Roles: tiers tierId, label, points, freeQuota; attempts attemptId, status, title, createdAt,
+    // updatedAt; images localId, name, size, contentType, uploaded, uploading, error.
+    Q_PROPERTY(RowListModelBase *selectableTiers READ selectableTierRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModelBase *attempts READ attemptRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModelBase *images READ imageRows CONSTANT FINAL)
+    // The screen's actions; each reports its failure through errorMessage.
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *refreshAttempts READ refreshAttemptsCommand CONSTANT FINAL)
+    // Argument {bytes, contentType, fileName}.
+    Q_PROPERTY(CommandBase *attachImage READ attachImageCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *createAnalysis READ createAnalysisCommand CONSTANT FINAL)
+    // Argument: the attempt id.
+    Q_PROPERTY(CommandBase *selectAttempt READ selectAttemptCommand CONSTANT FINAL)
 public:
     static constexpr qint64 kPollIntervalMs = 2000;
 
@@ -113,12 +132,16 @@ public:
     QCoro::Task<> createAnalysis();
     QCoro::Task<> selectAttempt(qint64 attemptId);
 
-    // The same for the screen, which does not wait.
-    Q_INVOKABLE void triggerLoad();
-    Q_INVOKABLE void triggerRefreshAttempts();
-    Q_INVOKABLE void triggerAttachImage(const QByteArray &bytes, const QString &contentType, const QString &fileName);
-    Q_INVOKABLE void triggerCreateAnalysis();
-    Q_INVOKABLE void triggerSelectAttempt(qint64 attemptId);
+    // The same operations as the screen's commands.
+    Command0<void> *loadCommand() const { return m_loadCommand; }
+    Command0<void> *refreshAttemptsCommand() const { return m_refreshAttemptsCommand; }
+    Command1<void, JdAnalysisImageFile> *attachImageCommand() const { return m_attachImageCommand; }
+    Command0<void> *createAnalysisCommand() const { return m_createAnalysisCommand; }
+    Command1<void, qint64> *selectAttemptCommand() const { return m_selectAttemptCommand; }
+
+    RowListModel<JdAnalysisTier> *selectableTierRows() const { return m_tierRows; }
+    RowListModel<JdAnalysisAttemptSummary> *attemptRows() const { return m_attemptRows; }
+    RowListModel<JdAnalysisAttachedImage> *imageRows() const { return m_imageRows; }
 
     // Cancels its upload and drops it.
     Q_INVOKABLE void removeImage(const QString &localId);
@@ -128,7 +151,8 @@ public:
     Q_INVOKABLE void startNew();
     // The route's topic for the route's attempt, handed out once.
     std::optional<qint64> takeInitialTopicIndex(qint64 attemptId);
-    Q_INVOKABLE QVariant takeInitialTopic(qint64 attemptId);
+    // The same for the screen: -1 when there is none.
+    Q_INVOKABLE qint64 takeInitialTopic(qint64 attemptId);
     // Stops everything: polling, uploads, notifications. Also run on destruction.
     Q_INVOKABLE void dispose();
 
@@ -147,18 +171,27 @@ private:
     QString selectedTierIdText() const { return m_selectedTierId.value_or(QString()); }
     void setSelectedTierIdText(const QString &id);
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    QVariant pointsBalanceValue() const;
-    QVariant selectedAttemptIdValue() const;
-    QVariant selectingAttemptIdValue() const;
+    void _syncRows();
+    bool hasPointsBalance() const { return m_pointsBalance.has_value(); }
+    qint64 pointsBalanceValue() const { return m_pointsBalance.value_or(0); }
+    bool hasSelectedAttempt() const { return m_selectedAttempt.has_value(); }
+    qint64 selectedAttemptIdValue() const { return m_selectedAttempt ? m_selectedAttempt->attemptId : 0; }
+    bool hasSelectingAttempt() const { return m_selectingAttemptId.has_value(); }
+    qint64 selectingAttemptIdValue() const { return m_selectingAttemptId.value_or(0); }
     int attemptsTotalPagesValue() const { return int(m_attemptsTotalPages); }
-    QVariantList selectableTiersValue() const;
-    QVariantList attemptsValue() const;
-    QVariantList imagesValue() const;
 
     JdAnalysisRepository *m_repository;
     UserRepository *m_users;
     QPointer<PointsChangedSignal> m_pointsChanged;
     ClockTimer *m_pollTimer;
+    RowListModel<JdAnalysisTier> *m_tierRows;
+    RowListModel<JdAnalysisAttemptSummary> *m_attemptRows;
+    RowListModel<JdAnalysisAttachedImage> *m_imageRows;
+    Command0<void> *m_loadCommand;
+    Command0<void> *m_refreshAttemptsCommand;
+    Command1<void, JdAnalysisImageFile> *m_attachImageCommand;
+    Command0<void> *m_createAnalysisCommand;
+    Command1<void, qint64> *m_selectAttemptCommand;
 
     std::optional<JdAnalysisConfig> m_config;
     QList<JdAnalysisAttemptSummary> m_attempts;
@@ -185,3 +218,5 @@ private:
     std::optional<quint64> m_pollStepInFlight; // the generation whose step awaits its answer
     bool m_disposed = false;
 };
+
+Q_DECLARE_METATYPE(JdAnalysisImageFile)

@@ -4,10 +4,11 @@
 #include "data/repositories/user/user_repository.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
-#include "ui/interview/view_models/resume_analysis_summary_coordinator.h"
 #include "ui/purchase/paywall_service.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_date_label.h"
+#include "ui/resume/view_models/resume_detail_view_model.h"
 #include "utils/detach.h"
 
 #include <QFileInfo>
@@ -41,8 +42,19 @@ MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
       m_resumes(new ResumeViewModel(m_services.interviews, this)),
       m_summaries(new ResumeAnalysisSummaryCoordinator(m_services.analysis, m_services.clock, this)),
-      m_strip(new ResumeImportStripModel(this)), m_retry(m_services.clock->createTimer(this))
+      m_strip(new ResumeImportStripModel(this)), m_retry(m_services.clock->createTimer(this)),
+      m_rename(new Command1<void, ResumeTitleChange>([this](ResumeTitleChange c) { return _rename(std::move(c)); },
+                                                     this)),
+      m_delete(new Command1<void, QString>([this](QString id) { return _delete(std::move(id)); }, this)),
+      m_refresh(new Command0<void>([this]() { return _refreshAll(); }, this))
 {
+    m_rename->setArgumentReader([](const QVariant &argument) -> std::optional<ResumeTitleChange> {
+        const QVariantMap map = argument.toMap();
+        if (!map.contains(QStringLiteral("resumeId")))
+            return std::nullopt;
+        return ResumeTitleChange{map.value(QStringLiteral("resumeId")).toString(),
+                                 map.value(QStringLiteral("title")).toString()};
+    });
     m_retry->setSingleShot(true);
     m_retry->setInterval(kAcknowledgeRetryMs);
     connect(m_retry, &ClockTimer::timeout, this, &MaterialsHubViewModel::_handleResumeImportsChanged);
@@ -167,53 +179,49 @@ QCoro::Task<> MaterialsHubViewModel::_openResume(QString resumeId, bool analysis
         m_services.notifications->showErrorToast(commonError());
         co_return;
     }
+    // The detail shows the record read here and edits through this list's save queue.
+    ResumeDetailRouteExtra extra;
+    extra.thread = result->value();
+    extra.resumeViewModel = m_resumes;
     const QString location = detailLocation(resumeId, analysisTab);
-    auto showing = m_router->pushForResult(location);
+    auto showing = m_router->pushForResult(location, QVariant::fromValue(extra));
     co_await showing;
     if (self)
         detach(m_summaries->refresh(), this, "resume analysis summaries");
 }
 
-void MaterialsHubViewModel::renameResume(const QString &resumeId, const QString &title)
-{
-    detach(_rename(resumeId, title), this, "rename a resume");
-}
-
-QCoro::Task<> MaterialsHubViewModel::_rename(QString resumeId, QString title)
+QCoro::Task<Result<void>> MaterialsHubViewModel::_rename(ResumeTitleChange change)
 {
     QPointer<MaterialsHubViewModel> self(this);
-    auto renaming = m_resumes->updateResumeTitleCommand()->execute(ResumeTitleChange{resumeId, title});
+    auto renaming = m_resumes->updateResumeTitleCommand()->execute(change);
     co_await renaming;
     if (!self)
-        co_return;
-    const auto &result = m_resumes->updateResumeTitleCommand()->result();
-    const bool ok = result && result->isOk();
-    if (ok)
+        co_return Result<void>::ok();
+    const Result<void> result = m_resumes->updateResumeTitleCommand()->result().value_or(
+        Result<void>::error(ResumeSaveFailure(QStringLiteral("rename did not run"))));
+    if (result.isOk())
         m_resumes->resetThreads();
     else
         m_services.notifications->showErrorToast(commonError());
-    emit renameFinished(ok);
+    emit renameFinished(result.isOk());
+    co_return result;
 }
 
-void MaterialsHubViewModel::deleteResume(const QString &resumeId)
-{
-    detach(_delete(resumeId), this, "delete a resume");
-}
-
-QCoro::Task<> MaterialsHubViewModel::_delete(QString resumeId)
+QCoro::Task<Result<void>> MaterialsHubViewModel::_delete(QString resumeId)
 {
     QPointer<MaterialsHubViewModel> self(this);
     auto deleting = m_resumes->deleteResumeCommand()->execute(resumeId);
     co_await deleting;
     if (!self)
-        co_return;
-    const auto &result = m_resumes->deleteResumeCommand()->result();
-    const bool ok = result && result->isOk();
-    if (ok)
+        co_return Result<void>::ok();
+    const Result<void> result = m_resumes->deleteResumeCommand()->result().value_or(
+        Result<void>::error(ResumeSaveFailure(QStringLiteral("delete did not run"))));
+    if (result.isOk())
         m_resumes->resetThreads();
     else
         m_services.notifications->showErrorToast(commonError());
-    emit deleteFinished(ok);
+    emit deleteFinished(result.isOk());
+    co_return result;
 }
 
 void MaterialsHubViewModel::createBlankResume()
@@ -248,19 +256,12 @@ QCoro::Task<> MaterialsHubViewModel::_createBlank()
     openResume(id, false);
 }
 
-void MaterialsHubViewModel::refreshAll()
+QCoro::Task<Result<void>> MaterialsHubViewModel::_refreshAll()
 {
-    detach(_refreshAll(), this, "refresh the materials");
-}
-
-QCoro::Task<> MaterialsHubViewModel::_refreshAll()
-{
-    QPointer<MaterialsHubViewModel> self(this);
     m_resumes->resetThreads();
     auto refreshing = m_summaries->refresh();
     co_await refreshing;
-    if (self)
-        emit refreshed();
+    co_return Result<void>::ok();
 }
 
 // ---- imports ----------------------------------------------------------------------------

@@ -44,6 +44,12 @@ class MaterialsHubViewModel : public QObject {
     Q_PROPERTY(QString seeAllLabel READ seeAllLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool analysisBusy READ analysisBusy NOTIFY changed FINAL)
     Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT FINAL)
+    // Argument {resumeId, title}; renameFinished(ok) follows each run.
+    Q_PROPERTY(CommandBase *rename READ renameCommand CONSTANT FINAL)
+    // Argument: the resume id; deleteFinished(ok) follows each run.
+    Q_PROPERTY(CommandBase *deleteResume READ deleteResumeCommand CONSTANT FINAL)
+    // Pull to refresh: the resumes and their analysis states.
+    Q_PROPERTY(CommandBase *refresh READ refreshCommand CONSTANT FINAL)
 public:
     static constexpr int kShownResumes = 3;
     static constexpr int kShownImports = 3;
@@ -100,11 +106,10 @@ public:
 
     // Opens a resume's detail at its content or analysis tab.
     Q_INVOKABLE void openResume(const QString &resumeId, bool analysisTab = false);
-    Q_INVOKABLE void renameResume(const QString &resumeId, const QString &title);
-    Q_INVOKABLE void deleteResume(const QString &resumeId);
     Q_INVOKABLE void createBlankResume();
-    // Pull to refresh; refreshed() when done.
-    Q_INVOKABLE void refreshAll();
+    Command1<void, ResumeTitleChange> *renameCommand() const { return m_rename; }
+    Command1<void, QString> *deleteResumeCommand() const { return m_delete; }
+    Command0<void> *refreshCommand() const { return m_refresh; }
 
     // Where the detail of a resume opens.
     static QString detailLocation(const QString &resumeId, bool analysisTab);
@@ -115,7 +120,6 @@ signals:
     void paymentRequested(qint64 balance, qint64 price);
     void renameFinished(bool ok);
     void deleteFinished(bool ok);
-    void refreshed();
 
 private:
     QCoro::Task<> _uploadResume();
@@ -127,10 +131,10 @@ private:
     QCoro::Task<> _presentImportedResume(QString requestId, QString resumeId);
     QCoro::Task<> _acknowledgeVisibleImportTerminal(QString requestId);
     QCoro::Task<> _openResume(QString resumeId, bool analysisTab);
-    QCoro::Task<> _rename(QString resumeId, QString title);
-    QCoro::Task<> _delete(QString resumeId);
+    QCoro::Task<Result<void>> _rename(ResumeTitleChange change);
+    QCoro::Task<Result<void>> _delete(QString resumeId);
     QCoro::Task<> _createBlank();
-    QCoro::Task<> _refreshAll();
+    QCoro::Task<Result<void>> _refreshAll();
 
     void _handleResumeImportsChanged();
     void _acknowledgeVisibleImportTerminals();
@@ -145,6 +149,9 @@ private:
     ResumeAnalysisSummaryCoordinator *m_summaries;
     ResumeImportStripModel *m_strip;
     ClockTimer *m_retry;
+    Command1<void, ResumeTitleChange> *m_rename;
+    Command1<void, QString> *m_delete;
+    Command0<void> *m_refresh;
 
     QSet<QString> m_reloadedIds;
     QSet<QString> m_acknowledgedIds;

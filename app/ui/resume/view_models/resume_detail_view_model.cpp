@@ -3,6 +3,7 @@
 #include "platform/app_lifecycle.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "utils/command_run.h"
 #include "utils/detach.h"
 
 #include <QtMath>
@@ -10,8 +11,17 @@
 ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options,
                                              InterviewRepository *repository, QObject *parent)
     : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel : new ResumeViewModel(repository, this)),
-      m_resumes(std::move(options.resumes)), m_selectedTab(options.initialTab),
-      m_topicIndex(options.initialTopicIndex)
+      m_resumes(std::move(options.resumes)),
+      m_resumeRows(new RowListModel<ResumeSwitchRow>(
+          {{"resumeId", [](const ResumeSwitchRow &r) { return QVariant(r.resumeId); }},
+           {"title", [](const ResumeSwitchRow &r) { return QVariant(r.title); }},
+           {"current", [](const ResumeSwitchRow &r) { return QVariant(r.current); }}},
+          this)),
+      m_close(new Command0<void>([this]() { return ranToEnd(closeTask()); }, this)),
+      m_switchResume(new Command1<void, QString>([this](QString id) { return ranToEnd(switchTask(std::move(id))); },
+                                                 this)),
+      m_startInterview(new Command0<void>([this]() { return ranToEnd(startTask()); }, this)),
+      m_selectedTab(options.initialTab), m_topicIndex(options.initialTopicIndex)
 {
     // The analysis polls only while the app is in front; a hidden app changes nothing.
     if (options.lifecycle) {
@@ -66,14 +76,12 @@ QString ResumeDetailViewModel::analysisStatusLabel() const
     return m_analysis && m_analysis->attemptsLoaded() ? m_analysis->statusLabel() : QString();
 }
 
-QVariantList ResumeDetailViewModel::resumes() const
+void ResumeDetailViewModel::syncResumeRows()
 {
-    QVariantList out;
-    for (const Thread &thread : m_resumes)
-        out.append(QVariantMap{{QStringLiteral("id"), thread.id},
-                               {QStringLiteral("title"), thread.title},
-                               {QStringLiteral("current"), thread.id == threadId()}});
-    return out;
+    QList<ResumeSwitchRow> rows;
+    for (const Thread &thread : std::as_const(m_resumes))
+        rows.append(ResumeSwitchRow{thread.id, thread.title, thread.id == threadId()});
+    m_resumeRows->setValues(rows);
 }
 
 void ResumeDetailViewModel::show(const Thread &thread)
@@ -89,6 +97,7 @@ void ResumeDetailViewModel::show(const Thread &thread)
     });
     m_analysis = new ResumeAnalysisTabStandIn(thread.id, this);
     connect(m_analysis, &ResumeAnalysisTabStandIn::changed, this, &ResumeDetailViewModel::analysisChanged);
+    syncResumeRows();
     emit threadChanged();
     emit analysisChanged();
     if (previousAnalysis) {
@@ -130,11 +139,6 @@ void ResumeDetailViewModel::setBusy(bool *flag, bool value)
     emit busyChanged();
 }
 
-void ResumeDetailViewModel::close()
-{
-    detach(closeTask(), this, "resume detail close");
-}
-
 QCoro::Task<> ResumeDetailViewModel::closeTask()
 {
     if (m_closing || m_switching || !m_resumeViewModel)
@@ -155,11 +159,6 @@ QCoro::Task<> ResumeDetailViewModel::closeTask()
         co_return;
     }
     setBusy(&m_closing, false);
-}
-
-void ResumeDetailViewModel::switchResume(const QString &resumeId)
-{
-    detach(switchTask(resumeId), this, "resume detail switch");
 }
 
 QCoro::Task<> ResumeDetailViewModel::switchTask(QString resumeId)
@@ -195,11 +194,6 @@ QCoro::Task<> ResumeDetailViewModel::switchTask(QString resumeId)
     setBusy(&m_switching, false);
     showError();
     emit switchFailed();
-}
-
-void ResumeDetailViewModel::startInterview()
-{
-    detach(startTask(), this, "resume detail interview start");
 }
 
 QCoro::Task<> ResumeDetailViewModel::startTask()

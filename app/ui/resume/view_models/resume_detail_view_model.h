@@ -1,14 +1,15 @@
 #pragma once
 
 #include "domain/models/resume/thread.h"
+#include "ui/core/utils/row_list_model.h"
 #include "ui/resume/view_models/resume_analysis_stand_in.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -16,6 +17,23 @@
 class AppLifecycle;
 class InterviewRepository;
 class NotificationManager;
+
+// What an opener that already holds the resume hands to the detail's route, so the detail
+// does not read it again: the record, the save queue to edit through (none: the detail makes
+// its own) and the resumes to switch between.
+struct ResumeDetailRouteExtra {
+    Thread thread;
+    QList<Thread> resumes;
+    QPointer<ResumeViewModel> resumeViewModel;
+};
+
+// A resume the detail can switch to.
+struct ResumeSwitchRow {
+    QString resumeId;
+    QString title;
+    bool current = false;
+    bool operator==(const ResumeSwitchRow &) const = default;
+};
 
 // One resume's detail, a full page on narrow windows and a sheet at the right on wide ones:
 // the resume's content (edited through the save queue) and its analysis. Closing, switching
@@ -39,8 +57,14 @@ class ResumeDetailViewModel : public QObject {
     Q_PROPERTY(bool closing READ closing NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool switching READ switching NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool allowPop READ allowPop NOTIFY busyChanged FINAL)
-    Q_PROPERTY(QVariantList resumes READ resumes NOTIFY threadChanged FINAL)
+    // Rows: resumeId, title, current.
+    Q_PROPERTY(RowListModelBase *resumes READ resumeRows CONSTANT FINAL)
     Q_PROPERTY(bool canSwitch READ canSwitch NOTIFY threadChanged FINAL)
+    // Each waits for the save gate first; a second start while one runs does nothing.
+    Q_PROPERTY(CommandBase *close READ closeCommand CONSTANT FINAL)
+    // Argument: the resume id.
+    Q_PROPERTY(CommandBase *switchResume READ switchResumeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *startInterview READ startInterviewCommand CONSTANT FINAL)
 public:
     // The tabs of the workspace.
     enum WorkspaceTab { Content, Analysis };
@@ -80,13 +104,12 @@ public:
     bool closing() const { return m_closing; }
     bool switching() const { return m_switching; }
     bool allowPop() const { return m_allowPop; }
-    QVariantList resumes() const;
+    RowListModel<ResumeSwitchRow> *resumeRows() const { return m_resumeRows; }
     bool canSwitch() const { return m_resumes.size() > 1; }
 
-    // Each waits for the save gate first; a second call while one runs does nothing.
-    Q_INVOKABLE void close();
-    Q_INVOKABLE void switchResume(const QString &resumeId);
-    Q_INVOKABLE void startInterview();
+    Command0<void> *closeCommand() const { return m_close; }
+    Command1<void, QString> *switchResumeCommand() const { return m_switchResume; }
+    Command0<void> *startInterviewCommand() const { return m_startInterview; }
     // The analysis history closed: show the analysis.
     Q_INVOKABLE void historyClosed() { setSelectedTab(Analysis); }
     // The app came to the front (true) or left it.
@@ -114,6 +137,7 @@ private:
     void show(const Thread &thread);
     void showError();
     void setBusy(bool *flag, bool value);
+    void syncResumeRows();
 
     QPointer<ResumeViewModel> m_resumeViewModel;
     QPointer<NotificationManager> m_notifications;
@@ -121,6 +145,10 @@ private:
     QList<Thread> m_resumes;
     ResumeDocumentEditor *m_editor = nullptr;
     ResumeAnalysisTabStandIn *m_analysis = nullptr;
+    RowListModel<ResumeSwitchRow> *m_resumeRows;
+    Command0<void> *m_close;
+    Command1<void, QString> *m_switchResume;
+    Command0<void> *m_startInterview;
     int m_selectedTab;
     std::optional<int> m_topicIndex;
     bool m_starting = false;
@@ -130,3 +158,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(Thread)
+Q_DECLARE_METATYPE(ResumeDetailRouteExtra)

@@ -5,16 +5,59 @@ namespace {
 const QString kCustomPrefix = QStringLiteral("custom-");
 const QString kCustomNew = QStringLiteral("custom-new");
 
-QVariantMap sectionEntry(const QString &id, const QString &title, const QString &kind)
+RowListModel<ResumeEntryRow> *newEntryRows(QObject *parent)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("kind"), kind}};
+    return new RowListModel<ResumeEntryRow>(
+        {{"heading", [](const ResumeEntryRow &r) { return QVariant(r.heading); }},
+         {"subheading", [](const ResumeEntryRow &r) { return QVariant(r.subheading); }},
+         {"duration", [](const ResumeEntryRow &r) { return QVariant(r.duration); }},
+         {"location", [](const ResumeEntryRow &r) { return QVariant(r.location); }},
+         {"description", [](const ResumeEntryRow &r) { return QVariant(r.description); }}},
+        parent);
+}
+
+template <typename T, typename Row>
+QList<ResumeEntryRow> entryRows(const std::optional<QList<T>> &list, Row row)
+{
+    QList<ResumeEntryRow> out;
+    for (const T &item : list.value_or(QList<T>()))
+        out.append(row(item));
+    return out;
 }
 
 } // namespace
 
 ResumeDocumentEditor::ResumeDocumentEditor(Resume resume, bool editable, QObject *parent)
-    : QObject(parent), m_resume(std::move(resume)), m_working(m_resume), m_editable(editable)
+    : QObject(parent), m_resume(std::move(resume)), m_working(m_resume), m_editable(editable),
+      m_experiences(newEntryRows(this)), m_education(newEntryRows(this)), m_projects(newEntryRows(this)),
+      m_customSections(new RowListModel<ResumeCustomSectionItem>(
+          {{"sectionTitle", [](const ResumeCustomSectionItem &c) { return QVariant(c.sectionTitle); }},
+           {"sectionContent", [](const ResumeCustomSectionItem &c) { return QVariant(c.sectionContent); }}},
+          this)),
+      m_sections(new RowListModel<ResumeSectionRow>(
+          {{"sectionId", [](const ResumeSectionRow &r) { return QVariant(r.sectionId); }},
+           {"title", [](const ResumeSectionRow &r) { return QVariant(r.title); }},
+           {"kind", [](const ResumeSectionRow &r) { return QVariant(r.kind); }},
+           {"content", [](const ResumeSectionRow &r) { return QVariant(r.content); }}},
+          this))
 {
+    syncRows();
+}
+
+void ResumeDocumentEditor::syncRows()
+{
+    const Resume &r = workingCopy();
+    m_experiences->setValues(entryRows(r.professionalExperience, [](const ResumeExperienceItem &e) {
+        return ResumeEntryRow{e.company, e.position, e.duration, e.location, e.description};
+    }));
+    m_education->setValues(entryRows(r.education, [](const ResumeEducationItem &e) {
+        return ResumeEntryRow{e.institution, e.degreeProgram, e.duration, e.location, e.description};
+    }));
+    m_projects->setValues(entryRows(r.projects, [](const ResumeProjectItem &p) {
+        return ResumeEntryRow{p.name, p.role, p.duration, p.location, p.description};
+    }));
+    m_customSections->setValues(r.customSections.value_or(QList<ResumeCustomSectionItem>()));
+    m_sections->setValues(sections());
 }
 
 void ResumeDocumentEditor::setResume(const Resume &resume)
@@ -23,12 +66,8 @@ void ResumeDocumentEditor::setResume(const Resume &resume)
         return;
     m_resume = resume;
     m_working = resume;
+    syncRows();
     emit changed();
-}
-
-QVariantMap ResumeDocumentEditor::personalInfo() const
-{
-    return resumefields::toMap(workingCopy().personalInfo);
 }
 
 QUrl ResumeDocumentEditor::avatarUrl() const
@@ -50,51 +89,24 @@ QString ResumeDocumentEditor::avatarInitial() const
     return name.left(length).toUpper();
 }
 
-QVariantList ResumeDocumentEditor::experiences() const
-{
-    return resumefields::entries(workingCopy(), ResumeListSection::experience);
-}
-
-QVariantList ResumeDocumentEditor::educationList() const
-{
-    return resumefields::entries(workingCopy(), ResumeListSection::education);
-}
-
-QVariantList ResumeDocumentEditor::projects() const
-{
-    return resumefields::entries(workingCopy(), ResumeListSection::projects);
-}
-
-QVariantList ResumeDocumentEditor::customSections() const
-{
-    QVariantList out;
-    for (const auto &section : workingCopy().customSections.value_or(QList<ResumeCustomSectionItem>()))
-        out.append(resumefields::toMap(section));
-    return out;
-}
-
-QVariantList ResumeDocumentEditor::sections() const
+QList<ResumeSectionRow> ResumeDocumentEditor::sections() const
 {
     const Resume &r = workingCopy();
-    QVariantList out{sectionEntry(QStringLiteral("personal-info"), r.metadata.personalInfoSectionTitle,
-                                  QStringLiteral("personal-info"))};
+    QList<ResumeSectionRow> out{ResumeSectionRow{QStringLiteral("personal-info"), r.metadata.personalInfoSectionTitle,
+                                                 QStringLiteral("personal-info"), QString()}};
     if (r.professionalExperience && !r.professionalExperience->isEmpty())
-        out.append(sectionEntry(QStringLiteral("experience"), r.metadata.professionalExperienceSectionTitle,
-                                QStringLiteral("experience")));
+        out.append(ResumeSectionRow{QStringLiteral("experience"), r.metadata.professionalExperienceSectionTitle,
+                    QStringLiteral("experience"), QString()});
     if (r.education && !r.education->isEmpty())
-        out.append(sectionEntry(QStringLiteral("education"), r.metadata.educationSectionTitle,
-                                QStringLiteral("education")));
+        out.append(ResumeSectionRow{QStringLiteral("education"), r.metadata.educationSectionTitle, QStringLiteral("education"),
+                    QString()});
     if (r.projects && !r.projects->isEmpty())
-        out.append(
-            sectionEntry(QStringLiteral("projects"), r.metadata.projectsSectionTitle, QStringLiteral("projects")));
+        out.append(ResumeSectionRow{QStringLiteral("projects"), r.metadata.projectsSectionTitle, QStringLiteral("projects"),
+                    QString()});
     const auto custom = r.customSections.value_or(QList<ResumeCustomSectionItem>());
-    for (qsizetype i = 0; i < custom.size(); ++i) {
-        QVariantMap entry = sectionEntry(kCustomPrefix + QString::number(i), custom.at(i).sectionTitle,
-                                         QStringLiteral("custom"));
-        entry.insert(QStringLiteral("index"), int(i));
-        entry.insert(QStringLiteral("content"), custom.at(i).sectionContent);
-        out.append(entry);
-    }
+    for (qsizetype i = 0; i < custom.size(); ++i)
+        out.append(ResumeSectionRow{kCustomPrefix + QString::number(i), custom.at(i).sectionTitle, QStringLiteral("custom"),
+                    custom.at(i).sectionContent});
     return out;
 }
 
@@ -109,11 +121,14 @@ std::optional<ResumeDocumentEditor::Opening> ResumeDocumentEditor::opening(const
         return Opening{Kind::PersonalInfo, Target::personalInfo, resumefields::toMap(r.personalInfo),
                        titles.personalInfoSectionTitle};
     if (id == QLatin1String("experience"))
-        return Opening{Kind::Experience, Target::experience, experiences(), titles.professionalExperienceSectionTitle};
+        return Opening{Kind::Experience, Target::experience, resumefields::entries(r, ResumeListSection::experience),
+                       titles.professionalExperienceSectionTitle};
     if (id == QLatin1String("education"))
-        return Opening{Kind::Education, Target::education, educationList(), titles.educationSectionTitle};
+        return Opening{Kind::Education, Target::education, resumefields::entries(r, ResumeListSection::education),
+                       titles.educationSectionTitle};
     if (id == QLatin1String("projects"))
-        return Opening{Kind::Projects, Target::projects, projects(), titles.projectsSectionTitle};
+        return Opening{Kind::Projects, Target::projects, resumefields::entries(r, ResumeListSection::projects),
+                       titles.projectsSectionTitle};
     if (id == kCustomNew)
         return Opening{Kind::CustomSection, Target::newCustomSection, resumefields::toMap(ResumeCustomSectionItem{}),
                        QString()};
@@ -151,36 +166,20 @@ QString ResumeDocumentEditor::editorRoute(const QString &id) const
     return QStringLiteral("/resumes/editor/custom-section-existing");
 }
 
-QVariantMap ResumeDocumentEditor::editorExtra(const QString &id)
+QVariant ResumeDocumentEditor::editorExtra(const QString &id)
 {
     const auto open = opening(id);
     if (!open || !m_editable)
         return {};
     auto *callback = new ResumeEditCallback(this, open->target, open->customIndex,
                                             resumefields::customSection(open->value.toMap()));
-    const QVariant onSave = QVariant::fromValue<QObject *>(callback);
-    using Target = ResumeEditCallback::Target;
-    switch (open->target) {
-    case Target::personalInfo:
-        return {{QStringLiteral("personalInfo"), open->value}, {QStringLiteral("onSave"), onSave},
-                {QStringLiteral("sectionTitle"), open->title}};
-    case Target::experience:
-        return {{QStringLiteral("experiences"), open->value}, {QStringLiteral("onSave"), onSave},
-                {QStringLiteral("sectionTitle"), open->title}};
-    case Target::education:
-        return {{QStringLiteral("educationList"), open->value}, {QStringLiteral("onSave"), onSave},
-                {QStringLiteral("sectionTitle"), open->title}};
-    case Target::projects:
-        return {{QStringLiteral("projects"), open->value}, {QStringLiteral("onSave"), onSave},
-                {QStringLiteral("sectionTitle"), open->title}};
-    case Target::newCustomSection:
-        return {{QStringLiteral("isNew"), true}, {QStringLiteral("section"), open->value},
-                {QStringLiteral("onSave"), onSave}};
-    case Target::customSection:
-        break;
-    }
-    return {{QStringLiteral("isNew"), false}, {QStringLiteral("section"), open->value},
-            {QStringLiteral("onSave"), onSave}, {QStringLiteral("onDelete"), onSave}};
+    ResumeSectionEditorRouteExtra extra;
+    extra.onSave = callback;
+    extra.value = open->value;
+    extra.sectionTitle = open->title;
+    extra.isNew = open->target == ResumeEditCallback::Target::newCustomSection;
+    extra.canDelete = open->target == ResumeEditCallback::Target::customSection;
+    return QVariant::fromValue(extra);
 }
 
 ResumeSectionEditorViewModel *ResumeDocumentEditor::openDialogEditor(const QString &id)
@@ -201,6 +200,7 @@ ResumeSectionEditorViewModel *ResumeDocumentEditor::openDialogEditor(const QStri
 void ResumeDocumentEditor::update(Resume copy)
 {
     m_working = std::move(copy);
+    syncRows();
     emit changed();
     emit resumeEdited(m_working);
 }

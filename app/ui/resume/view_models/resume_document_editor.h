@@ -1,14 +1,35 @@
 #pragma once
 
 #include "domain/models/resume/resume.h"
+#include "ui/core/utils/row_list_model.h"
 #include "ui/resume/view_models/resume_section_editor_view_model.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+// One drawn section of the resume view. kind is the id's stem ("personal-info",
+// "experience", "education", "projects", "custom"); content only for a custom section.
+struct ResumeSectionRow {
+    QString sectionId;
+    QString title;
+    QString kind;
+    QString content;
+    bool operator==(const ResumeSectionRow &) const = default;
+};
+
+// One entry of a list section as the view draws it: the heading (company, school or
+// project name) and the line under it (position, degree or role).
+struct ResumeEntryRow {
+    QString heading;
+    QString subheading;
+    QString duration;
+    QString location;
+    QString description;
+    bool operator==(const ResumeEntryRow &) const = default;
+};
 
 // The resume view's state: the resume handed in and the working copy that every editor's
 // result replaces one part of. It saves nothing: each applied edit is announced once with
@@ -19,17 +40,25 @@ class ResumeDocumentEditor : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Belongs to the screen that shows the resume")
     Q_PROPERTY(bool editable READ editable CONSTANT FINAL)
-    Q_PROPERTY(QVariantMap personalInfo READ personalInfo NOTIFY changed FINAL)
-    // The avatar's address when it is an http(s) one; nothing else is loaded.
+    // The contact block.
+    Q_PROPERTY(QString personName READ personName NOTIFY changed FINAL)
+    Q_PROPERTY(QString phone READ phone NOTIFY changed FINAL)
+    Q_PROPERTY(QString email READ email NOTIFY changed FINAL)
+    Q_PROPERTY(QString other READ other NOTIFY changed FINAL)
+    // The resume names an avatar; avatarUrl is its address when it is an http(s) one, and
+    // nothing else is loaded.
+    Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY changed FINAL)
     Q_PROPERTY(QUrl avatarUrl READ avatarUrl NOTIFY changed FINAL)
     // The initial shown when the avatar cannot be loaded.
     Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList experiences READ experiences NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList educationList READ educationList NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList projects READ projects NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList customSections READ customSections NOTIFY changed FINAL)
-    // The drawn sections in order: {id, title, kind}; kind is the id's stem.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed FINAL)
+    // Rows: heading, subheading, duration, location, description.
+    Q_PROPERTY(RowListModelBase *experiences READ experienceRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModelBase *educationList READ educationRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModelBase *projects READ projectRows CONSTANT FINAL)
+    // Rows: sectionTitle, sectionContent.
+    Q_PROPERTY(RowListModelBase *customSections READ customSectionRows CONSTANT FINAL)
+    // The drawn sections in order. Rows: sectionId, title, kind, content.
+    Q_PROPERTY(RowListModelBase *sections READ sectionRows CONSTANT FINAL)
 public:
     explicit ResumeDocumentEditor(Resume resume, bool editable, QObject *parent = nullptr);
 
@@ -39,20 +68,27 @@ public:
     // A different resume replaces the working copy; an equal one keeps the edits.
     void setResume(const Resume &resume);
 
-    QVariantMap personalInfo() const;
+    QString personName() const { return workingCopy().personalInfo.name; }
+    QString phone() const { return workingCopy().personalInfo.phone; }
+    QString email() const { return workingCopy().personalInfo.email; }
+    QString other() const { return workingCopy().personalInfo.other; }
+    bool hasAvatar() const { return !workingCopy().personalInfo.avatar.isEmpty(); }
     QUrl avatarUrl() const;
     QString avatarInitial() const;
-    QVariantList experiences() const;
-    QVariantList educationList() const;
-    QVariantList projects() const;
-    QVariantList customSections() const;
-    QVariantList sections() const;
+    RowListModel<ResumeEntryRow> *experienceRows() const { return m_experiences; }
+    RowListModel<ResumeEntryRow> *educationRows() const { return m_education; }
+    RowListModel<ResumeEntryRow> *projectRows() const { return m_projects; }
+    RowListModel<ResumeCustomSectionItem> *customSectionRows() const { return m_customSections; }
+    RowListModel<ResumeSectionRow> *sectionRows() const { return m_sections; }
+    // The drawn sections of the working copy.
+    QList<ResumeSectionRow> sections() const;
 
     // The page editor of a section ("personal-info", "experience", "education", "projects",
     // "custom-<index>", "custom-new"): its route and its extra; an empty route for an id
     // that names no section.
+    // The extra holds a ResumeSectionEditorRouteExtra; nothing when the view is not editable.
     Q_INVOKABLE QString editorRoute(const QString &sectionId) const;
-    Q_INVOKABLE QVariantMap editorExtra(const QString &sectionId);
+    Q_INVOKABLE QVariant editorExtra(const QString &sectionId);
     // The dialog editor of a section; it lives until the next one opens or the view goes.
     Q_INVOKABLE ResumeSectionEditorViewModel *openDialogEditor(const QString &sectionId);
 
@@ -79,9 +115,16 @@ private:
     };
     std::optional<Opening> opening(const QString &sectionId) const;
     void update(Resume copy);
+    // The rows follow the working copy; a row changes only where its values did.
+    void syncRows();
 
     Resume m_resume;
     Resume m_working;
     bool m_editable;
     QPointer<ResumeSectionEditorViewModel> m_dialog;
+    RowListModel<ResumeEntryRow> *m_experiences;
+    RowListModel<ResumeEntryRow> *m_education;
+    RowListModel<ResumeEntryRow> *m_projects;
+    RowListModel<ResumeCustomSectionItem> *m_customSections;
+    RowListModel<ResumeSectionRow> *m_sections;
 };

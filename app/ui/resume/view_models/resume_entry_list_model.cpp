@@ -18,8 +18,6 @@ QVariant ResumeEntryListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     switch (role) {
-    case FieldsRole:
-        return m_entries.at(index.row());
     case TitleRole:
         return titleAt(index.row());
     case SubtitleRole:
@@ -33,12 +31,12 @@ QVariant ResumeEntryListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ResumeEntryListModel::roleNames() const
 {
-    return {{FieldsRole, "fields"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {NumberRole, "number"}};
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {NumberRole, "number"}};
 }
 
-QVariantMap ResumeEntryListModel::selectedFields() const
+QString ResumeEntryListModel::textAt(int row, const QString &field) const
 {
-    return m_selected < count() ? m_entries.at(m_selected).toMap() : QVariantMap();
+    return row >= 0 && row < count() ? m_entries.at(row).toMap().value(field).toString() : QString();
 }
 
 QString ResumeEntryListModel::titleAt(int row) const
@@ -67,7 +65,7 @@ void ResumeEntryListModel::setField(int row, const QString &field, const QString
     entry.insert(field, text);
     m_entries[row] = entry;
     const QModelIndex at = index(row);
-    emit dataChanged(at, at, {FieldsRole, TitleRole, SubtitleRole});
+    emit dataChanged(at, at, {TitleRole, SubtitleRole});
     emit edited();
 }
 

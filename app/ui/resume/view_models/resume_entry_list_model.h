@@ -15,10 +15,8 @@ class ResumeEntryListModel : public QAbstractListModel {
     QML_UNCREATABLE("Belongs to its section editor")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
     Q_PROPERTY(int selected READ selected NOTIFY selectedChanged FINAL)
-    // The selected entry's fields; follows the selection, not the typing.
-    Q_PROPERTY(QVariantMap selectedFields READ selectedFields NOTIFY selectedChanged FINAL)
 public:
-    enum Role { FieldsRole = Qt::UserRole + 1, TitleRole, SubtitleRole, NumberRole };
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, NumberRole };
 
     ResumeEntryListModel(ResumeListSection section, QVariantList entries, QString sectionTitle, bool keepOne,
                          QObject *parent = nullptr);
@@ -29,8 +27,10 @@ public:
 
     int count() const { return int(m_entries.size()); }
     int selected() const { return m_selected; }
-    QVariantMap selectedFields() const;
     const QVariantList &entries() const { return m_entries; }
+    // One field's text of an entry, or of the selected one (read again on selectedChanged).
+    Q_INVOKABLE QString textAt(int row, const QString &field) const;
+    Q_INVOKABLE QString selectedText(const QString &field) const { return textAt(m_selected, field); }
 
     // One field of one entry; the entry's other fields stay.
     Q_INVOKABLE void setField(int row, const QString &field, const QString &text);

@@ -62,24 +62,6 @@ std::optional<ResumeSectionEditorViewModel::Kind> kindForPath(const QString &pat
     return std::nullopt;
 }
 
-const char *valueKey(ResumeSectionEditorViewModel::Kind kind)
-{
-    using Kind = ResumeSectionEditorViewModel::Kind;
-    switch (kind) {
-    case Kind::PersonalInfo:
-        return "personalInfo";
-    case Kind::Experience:
-        return "experiences";
-    case Kind::Education:
-        return "educationList";
-    case Kind::Projects:
-        return "projects";
-    case Kind::CustomSection:
-        break;
-    }
-    return "section";
-}
-
 std::optional<ResumeListSection> listSection(ResumeSectionEditorViewModel::Kind kind)
 {
     using Kind = ResumeSectionEditorViewModel::Kind;
@@ -97,21 +79,22 @@ std::optional<ResumeListSection> listSection(ResumeSectionEditorViewModel::Kind 
 
 } // namespace
 
-ResumeSectionEditorViewModel *ResumeSectionEditorViewModel::fromRouteExtra(const QString &path,
-                                                                           const QVariantMap &extra)
+bool ResumeSectionEditorViewModel::fitsRouteExtra(const QVariant &extra)
+{
+    return extra.metaType() == QMetaType::fromType<ResumeSectionEditorRouteExtra>()
+        && extra.value<ResumeSectionEditorRouteExtra>().onSave;
+}
+
+ResumeSectionEditorViewModel *ResumeSectionEditorViewModel::fromRouteExtra(const QString &path, const QVariant &extra)
 {
     const auto kind = kindForPath(path);
-    if (!kind)
+    if (!kind || !fitsRouteExtra(extra))
         return nullptr;
-    auto *callback = qobject_cast<ResumeEditCallback *>(extra.value(QStringLiteral("onSave")).value<QObject *>());
-    const QVariant value = extra.value(QLatin1String(valueKey(*kind)));
-    if (!callback)
-        return nullptr;
-    const bool isNew = extra.value(QStringLiteral("isNew")).toBool();
-    const bool canDelete = *kind == Kind::CustomSection && !isNew
-        && extra.value(QStringLiteral("onDelete")).value<QObject *>() == callback;
-    auto *viewModel = new ResumeSectionEditorViewModel(*kind, value, extra.value(QStringLiteral("sectionTitle")).toString(),
-                                                       callback, isNew, canDelete, false);
+    const auto open = extra.value<ResumeSectionEditorRouteExtra>();
+    ResumeEditCallback *callback = open.onSave;
+    const bool canDelete = *kind == Kind::CustomSection && !open.isNew && open.canDelete;
+    auto *viewModel = new ResumeSectionEditorViewModel(*kind, open.value, open.sectionTitle, callback, open.isNew,
+                                                       canDelete, false);
     // The page owns the callback from now on; it outlives nothing it points at.
     callback->setParent(viewModel);
     return viewModel;
@@ -132,6 +115,11 @@ ResumeSectionEditorViewModel::ResumeSectionEditorViewModel(Kind kind, QVariant v
                                                : resumefields::toMap(resumefields::customSection(value.toMap()));
         m_fields = m_initial;
     }
+}
+
+QString ResumeSectionEditorViewModel::initialText(const QString &field) const
+{
+    return m_initial.value(field).toString();
 }
 
 QString ResumeSectionEditorViewModel::title() const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,17 @@ private:
     bool m_deleted = false;
 };
 
+// What a section editor page receives in its route extra from the resume view that opens
+// it: the section's value (the fields as a map, or the entries as a list of maps), where the
+// result goes, and how it opens.
+struct ResumeSectionEditorRouteExtra {
+    QPointer<ResumeEditCallback> onSave;
+    QVariant value;
+    QString sectionTitle;
+    bool isNew = false;
+    bool canDelete = false;
+};
+
 // One section editor, a page (narrow windows) or a dialog (wide ones): a private working
 // copy of the section and the unsaved-changes rule. It never stores anything; saving hands
 // the value to its callback.
@@ -48,8 +60,6 @@ class ResumeSectionEditorViewModel : public QObject {
     Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT FINAL)
     Q_PROPERTY(bool isNew READ isNew CONSTANT FINAL)
     Q_PROPERTY(bool canDelete READ canDelete CONSTANT FINAL)
-    // The contact block's or custom section's fields as they opened.
-    Q_PROPERTY(QVariantMap fields READ initialFields CONSTANT FINAL)
     Q_PROPERTY(ResumeEntryListModel *entries READ entries CONSTANT FINAL)
     Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged FINAL)
     Q_PROPERTY(bool leavePromptOpen READ leavePromptOpen NOTIFY leavePromptOpenChanged FINAL)
@@ -58,7 +68,8 @@ public:
     Q_ENUM(Kind)
 
     // A page editor from its route extra; nullptr when the extra does not fit.
-    static ResumeSectionEditorViewModel *fromRouteExtra(const QString &path, const QVariantMap &extra);
+    static ResumeSectionEditorViewModel *fromRouteExtra(const QString &path, const QVariant &extra);
+    static bool fitsRouteExtra(const QVariant &extra);
     // `keepOne`: the list keeps at least one entry (the dialogs).
     ResumeSectionEditorViewModel(Kind kind, QVariant value, QString sectionTitle, ResumeEditCallback *callback,
                                  bool isNew, bool canDelete, bool keepOne, QObject *parent = nullptr);
@@ -69,7 +80,8 @@ public:
     QString sectionTitle() const { return m_sectionTitle; }
     bool isNew() const { return m_isNew; }
     bool canDelete() const { return m_canDelete; }
-    QVariantMap initialFields() const { return m_initial; }
+    // A field of the contact block or custom section as it opened; empty for other names.
+    Q_INVOKABLE QString initialText(const QString &field) const;
     ResumeEntryListModel *entries() const { return m_entries; }
     bool dirty() const { return m_dirty; }
     bool leavePromptOpen() const { return m_leavePromptOpen; }
@@ -107,3 +119,5 @@ private:
     bool m_dirty = false;
     bool m_leavePromptOpen = false;
 };
+
+Q_DECLARE_METATYPE(ResumeSectionEditorRouteExtra)

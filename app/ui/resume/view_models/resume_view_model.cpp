@@ -124,12 +124,6 @@ std::optional<qint64> ResumeViewModel::totalResumes() const
     return std::nullopt;
 }
 
-QVariant ResumeViewModel::totalResumesValue() const
-{
-    const auto total = totalResumes();
-    return total ? QVariant(*total) : QVariant();
-}
-
 QCoro::Task<Result<void>> ResumeViewModel::_loadFirstPage()
 {
     const QPointer<ResumeViewModel> self(this);

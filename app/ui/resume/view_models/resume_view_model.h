@@ -81,8 +81,9 @@ class ResumeViewModel : public QObject {
     Q_PROPERTY(bool threadsLoaded READ threadsLoaded NOTIFY changed FINAL)
     Q_PROPERTY(bool threadsLoadFailed READ threadsLoadFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool hasMoreThreads READ hasMoreThreads NOTIFY changed FINAL)
-    // The number of resumes, or null while it is not known.
-    Q_PROPERTY(QVariant totalResumes READ totalResumesValue NOTIFY changed FINAL)
+    // The number of resumes, once it is known (hasTotalResumes).
+    Q_PROPERTY(bool hasTotalResumes READ hasTotalResumes NOTIFY changed FINAL)
+    Q_PROPERTY(int totalResumes READ totalResumeCount NOTIFY changed FINAL)
     Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *deleteResume READ deleteResumeCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *updateResumeTitle READ updateResumeTitleCommand CONSTANT FINAL)
@@ -111,16 +112,18 @@ public:
     bool threadsLoadFailed() const { return m_threadsLoadFailed; }
     bool hasMoreThreads() const { return m_currentPage < m_totalPages; }
     std::optional<qint64> totalResumes() const;
-    QVariant totalResumesValue() const;
+    bool hasTotalResumes() const { return totalResumes().has_value(); }
+    int totalResumeCount() const { return int(totalResumes().value_or(0)); }
 
-    // Loads the first page again; the list is replaced when it arrives.
-    Q_INVOKABLE void resetThreads();
+    // Loads the first page again, superseding a load under way; the list is replaced when
+    // it arrives. (The screens' retry is the load command.)
+    void resetThreads();
     // Loads the page after the last one loaded. One page at a time: a call while a page is
     // loading does nothing; a page that failed is asked for again by the next call.
     Q_INVOKABLE void loadMoreThreads();
     // Works out how many resumes there are while pages remain unloaded: one request for the
     // last page, at most once per page count and list generation.
-    Q_INVOKABLE void resolveTotalResumes();
+    void resolveTotalResumes();
 
     // ---- commands ---------------------------------------------------------------------
     // The first page, from the start (the screens' retry).

@@ -9,9 +9,9 @@ Rectangle {
     objectName: "allResumesPage"
     required property RouteEntry routeEntry
     required property AppRouter router
-    // The materials hub that opened this page, handed over in the route's arguments.
-    readonly property var routeArguments: routeEntry.arguments
-    readonly property MaterialsHubViewModel hub: routeArguments.hub
+    // The materials hub that opened this page. The router hands a page pushed without a
+    // route its arguments as a map, which the compiler cannot type.
+    readonly property MaterialsHubViewModel hub: routeEntry.arguments.hub // qmllint disable
     readonly property ResumeViewModel resumes: hub.resumes
     color: AppTheme.pageBackground
 
@@ -77,7 +77,7 @@ Rectangle {
             required property int index
             required property string resumeId
             required property string title
-            required property var updatedAt
+            required property date updatedAt
             width: list.width
             iconName: "description"
             subtitle: root.hub.updatedLabel(row.updatedAt)

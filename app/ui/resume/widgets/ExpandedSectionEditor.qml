@@ -12,7 +12,6 @@ AdaptiveAppDialog {
     required property ResumeSectionEditorViewModel viewModel
     readonly property bool isList: viewModel.entries !== null
     readonly property bool isCustom: viewModel.kind === ResumeSectionEditorViewModel.CustomSection
-    readonly property var selectedEntry: isList ? viewModel.entries.selectedFields : ({})
 
     objectName: "expandedSectionEditor"
     title: viewModel.dialogTitle
@@ -25,6 +24,18 @@ AdaptiveAppDialog {
     contentInsets: isList ? AppLayout.insets(0, 0, 0, 0) : AppLayout.insets(24, 20, 24, 24)
 
     SectionFields { id: fields; kind: root.viewModel.kind }
+    ListModel {
+        id: contactFields
+        ListElement { key: "name"; label: qsTr("Name"); lines: 1 }
+        ListElement { key: "phone"; label: qsTr("Phone"); lines: 1 }
+        ListElement { key: "email"; label: qsTr("Email"); lines: 1 }
+        ListElement { key: "other"; label: qsTr("Other"); lines: 3 }
+    }
+    ListModel {
+        id: customFields
+        ListElement { key: "sectionTitle"; label: qsTr("Title"); lines: 1 }
+        ListElement { key: "sectionContent"; label: qsTr("Content"); lines: 8 }
+    }
 
     Connections {
         target: root.viewModel
@@ -37,22 +48,18 @@ AdaptiveAppDialog {
         width: parent ? parent.width : 0
         spacing: 16
         Repeater {
-            model: root.isList ? [] : root.isCustom
-                ? [{ key: "sectionTitle", label: qsTr("Title"), lines: 1, hints: Qt.ImhNone },
-                   { key: "sectionContent", label: qsTr("Content"), lines: 8, hints: Qt.ImhNone }]
-                : [{ key: "name", label: qsTr("Name"), lines: 1, hints: Qt.ImhNone },
-                   { key: "phone", label: qsTr("Phone"), lines: 1, hints: Qt.ImhDialableCharactersOnly },
-                   { key: "email", label: qsTr("Email"), lines: 1, hints: Qt.ImhEmailCharactersOnly },
-                   { key: "other", label: qsTr("Other"), lines: 3, hints: Qt.ImhNone }]
+            model: root.isList ? null : root.isCustom ? customFields : contactFields
             EditorTextField {
-                required property var modelData
-                objectName: "field_" + modelData.key
+                id: plainField
+                required property string key
+                required label
+                required lines
+                objectName: "field_" + key
                 Layout.fillWidth: true
-                label: modelData.label
-                lines: modelData.lines
-                inputHints: modelData.hints
-                text: root.viewModel.fields[modelData.key]
-                onEdited: (value) => root.viewModel.setField(modelData.key, value)
+                inputHints: key === "phone" ? Qt.ImhDialableCharactersOnly
+                          : key === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
+                Component.onCompleted: text = root.viewModel.initialText(key)
+                onEdited: (value) => root.viewModel.setField(plainField.key, value)
             }
         }
         RowLayout {
@@ -171,31 +178,31 @@ AdaptiveAppDialog {
                     y: 20
                     width: parent.width - 48
                     spacing: 16
-                    Repeater {
-                        model: root.isList ? [fields.fields.slice(0, 2), fields.fields.slice(2, 4)] : []
-                        RowLayout {
-                            id: pair
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 16
-                            Repeater {
-                                model: pair.modelData
-                                EditorTextField {
-                                    id: pairField
-                                    required property var modelData
-                                    objectName: "field_" + modelData.key
-                                    Layout.fillWidth: true
-                                    Layout.preferredWidth: 1
-                                    Layout.alignment: Qt.AlignTop
-                                    label: modelData.label
-                                    text: root.viewModel.entries.selectedFields[modelData.key] ?? ""
-                                    onEdited: (value) => root.viewModel.entries.setField(root.viewModel.entries.selected, modelData.key, value)
-                                    // Always the selected entry's text, also where the user typed.
-                                    Connections {
-                                        target: root.viewModel.entries
-                                        function onSelectedChanged() {
-                                            pairField.reset(root.viewModel.entries.selectedFields[pairField.modelData.key] ?? "")
-                                        }
+                    // The four short fields in two columns.
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: 2
+                        columnSpacing: 16
+                        rowSpacing: 16
+                        Repeater {
+                            model: root.isList ? fields.fields : null
+                            EditorTextField {
+                                id: pairField
+                                required property string key
+                                required label
+                                // The description has its own field below.
+                                visible: key !== "description"
+                                objectName: visible ? "field_" + key : ""
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                Layout.alignment: Qt.AlignTop
+                                Component.onCompleted: text = root.viewModel.entries.selectedText(key)
+                                onEdited: (value) => root.viewModel.entries.setField(root.viewModel.entries.selected, pairField.key, value)
+                                // Always the selected entry's text, also where the user typed.
+                                Connections {
+                                    target: root.viewModel.entries
+                                    function onSelectedChanged() {
+                                        pairField.reset(root.viewModel.entries.selectedText(pairField.key))
                                     }
                                 }
                             }
@@ -208,12 +215,12 @@ AdaptiveAppDialog {
                         Layout.fillWidth: true
                         label: qsTr("Description")
                         lines: 6
-                        text: root.isList ? (root.selectedEntry.description ?? "") : ""
+                        Component.onCompleted: text = root.isList ? root.viewModel.entries.selectedText(key) : ""
                         onEdited: (value) => root.viewModel.entries.setField(root.viewModel.entries.selected, "description", value)
                         Connections {
                             target: root.isList ? root.viewModel.entries : null
                             function onSelectedChanged() {
-                                descriptionField.reset(root.viewModel.entries.selectedFields[descriptionField.key] ?? "")
+                                descriptionField.reset(root.viewModel.entries.selectedText(descriptionField.key))
                             }
                         }
                     }

@@ -23,6 +23,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             Text {
+                id: titleText
                 text: root.title
                 font.pixelSize: 20
                 font.weight: Font.Bold
@@ -32,7 +33,7 @@ Column {
             }
             Text {
                 visible: root.countLabel !== ""
-                anchors.baseline: parent.children[0].baseline
+                anchors.baseline: titleText.baseline
                 text: root.countLabel
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.mutedText

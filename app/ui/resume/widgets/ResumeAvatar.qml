@@ -7,9 +7,7 @@ Item {
     id: root
     required property ResumeDocumentEditor editor
     property bool round: true
-    readonly property var info: editor.personalInfo
-    readonly property bool hasAvatar: root.info.avatar !== ""
-    visible: hasAvatar
+    visible: root.editor.hasAvatar
     implicitWidth: 64
     implicitHeight: 64
 

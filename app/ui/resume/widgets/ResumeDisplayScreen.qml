@@ -20,7 +20,7 @@ Rectangle {
 
     color: expanded ? Qt.rgba(0, 0, 0, 0.24) : AppTheme.pageBackground
     focus: true
-    Keys.onEscapePressed: root.viewModel.close()
+    Keys.onEscapePressed: root.viewModel.close.trigger()
 
     function openHistory() {
         if (root.viewModel.analysis)
@@ -131,11 +131,13 @@ Rectangle {
                             model: root.viewModel.resumes
                             MenuItem {
                                 id: switchEntry
-                                required property var modelData
-                                text: switchEntry.modelData.title
+                                required property string resumeId
+                                required property string title
+                                required property bool current
+                                text: switchEntry.title
                                 checkable: true
-                                checked: switchEntry.modelData.current
-                                onTriggered: root.viewModel.switchResume(switchEntry.modelData.id)
+                                checked: switchEntry.current
+                                onTriggered: root.viewModel.switchResume.trigger(switchEntry.resumeId)
                             }
                         }
                     }
@@ -160,7 +162,7 @@ Rectangle {
                     iconName: "play"
                     dense: true
                     loading: root.viewModel.starting
-                    onClicked: root.viewModel.startInterview()
+                    onClicked: root.viewModel.startInterview.trigger()
                 }
                 ToolButton {
                     objectName: "closeDetail"
@@ -173,7 +175,7 @@ Rectangle {
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "close"; color: AppTheme.secondaryText }
                     }
-                    onClicked: root.viewModel.close()
+                    onClicked: root.viewModel.close.trigger()
                 }
             }
 
@@ -183,7 +185,7 @@ Rectangle {
                 Layout.fillWidth: true
                 title: root.viewModel.title
                 showBack: true
-                onBackRequested: root.viewModel.close()
+                onBackRequested: root.viewModel.close.trigger()
                 actions: [
                     ToolButton {
                         objectName: "compactHistoryButton"
@@ -211,7 +213,7 @@ Rectangle {
                             AppIcon { visible: !root.viewModel.starting; anchors.centerIn: parent; width: 16; height: 16; name: "play"; color: AppTheme.ink }
                             BusyIndicator { visible: root.viewModel.starting; running: visible; anchors.centerIn: parent; width: 20; height: 20 }
                         }
-                        onClicked: root.viewModel.startInterview()
+                        onClicked: root.viewModel.startInterview.trigger()
                     }
                 ]
             }
@@ -256,7 +258,7 @@ Rectangle {
                         viewModel: root.viewModel.analysis
                         compact: !root.expanded
                         starting: root.viewModel.starting
-                        onStartInterviewRequested: root.viewModel.startInterview()
+                        onStartInterviewRequested: root.viewModel.startInterview.trigger()
                     }
                 ]
             }

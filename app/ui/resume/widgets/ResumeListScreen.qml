@@ -36,16 +36,13 @@ Rectangle {
             paymentDialog.open()
         }
         function onRenameFinished(ok: bool) {
-            renameDialog.busy = false
             if (ok)
                 renameDialog.close()
         }
         function onDeleteFinished(ok: bool) {
-            deleteDialog.busy = false
             if (ok)
                 deleteDialog.close()
         }
-        function onRefreshed() { compactScroll.refreshing = false }
     }
 
     FileDialog {
@@ -119,7 +116,7 @@ Rectangle {
     Flickable {
         id: compactScroll
         objectName: "materials-compact-scroll"
-        property bool refreshing: false
+        readonly property bool refreshing: root.viewModel.refresh.running
         visible: !root.wide
         anchors.top: strip.bottom
         anchors.topMargin: strip.visible ? 4 : 0
@@ -132,10 +129,8 @@ Rectangle {
         clip: true
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: {
-            if (contentY < -64 && !refreshing) {
-                refreshing = true
-                root.viewModel.refreshAll()
-            }
+            if (contentY < -64)
+                root.viewModel.refresh.trigger()
         }
 
         BusyIndicator {
@@ -249,7 +244,7 @@ Rectangle {
         id: resumeRow
         required property string resumeId
         required property string title
-        required property var updatedAt
+        required property date updatedAt
         required property MaterialsHubViewModel hub
         property bool divider: false
         signal renameRequested()
@@ -445,7 +440,6 @@ Rectangle {
         id: renameDialog
         objectName: "resumeRenameDialog"
         property string resumeId
-        property bool busy: false
         parent: Overlay.overlay
         title: qsTr("Rename")
         icon: "edit"
@@ -468,11 +462,8 @@ Rectangle {
             AppButton {
                 objectName: "resumeRenameUpdate"
                 label: qsTr("Update")
-                loading: renameDialog.busy
-                onClicked: {
-                    renameDialog.busy = true
-                    root.viewModel.renameResume(renameDialog.resumeId, renameField.text)
-                }
+                loading: root.viewModel.rename.running
+                onClicked: root.viewModel.rename.trigger({ resumeId: renameDialog.resumeId, title: renameField.text })
             }
         ]
     }
@@ -481,7 +472,6 @@ Rectangle {
         id: deleteDialog
         objectName: "resumeDeleteDialog"
         property string resumeId
-        property bool busy: false
         parent: Overlay.overlay
         title: qsTr("Delete resume")
         icon: "delete"
@@ -505,11 +495,8 @@ Rectangle {
                 objectName: "resumeDeleteConfirm"
                 label: qsTr("Delete")
                 variant: AppTheme.ButtonDanger
-                loading: deleteDialog.busy
-                onClicked: {
-                    deleteDialog.busy = true
-                    root.viewModel.deleteResume(deleteDialog.resumeId)
-                }
+                loading: root.viewModel.deleteResume.running
+                onClicked: root.viewModel.deleteResume.trigger(deleteDialog.resumeId)
             }
         ]
     }

@@ -15,7 +15,8 @@ Popup {
     modal: true
     dim: true
     padding: 24
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Qt 6.4's compiler has no bitwise or for enumerations.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     // Whatever closes it without an answer answers "stay"; an answer already given wins.
     onClosed: gate.cancel()
     Component.onCompleted: if (gate.prompting) open()

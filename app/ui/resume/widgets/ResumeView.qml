@@ -13,36 +13,58 @@ Item {
     required property AppRouter router
     property bool expanded: false
     readonly property bool editable: editor.editable
-    readonly property var info: editor.personalInfo
 
     objectName: "resumeView"
 
     function openEditor(sectionId: string) {
         if (!root.editable)
             return
-        if (root.expanded) {
-            const model = root.editor.openDialogEditor(sectionId)
-            if (model)
-                dialogHost.createObject(root, { viewModel: model }).open()
-            return
-        }
-        root.router.push(root.editor.editorRoute(sectionId), root.editor.editorExtra(sectionId))
+        if (root.expanded)
+            root.openDialog(root.editor.openDialogEditor(sectionId))
+        else
+            root.router.push(root.editor.editorRoute(sectionId), root.editor.editorExtra(sectionId))
+    }
+    function openDialog(model: ResumeSectionEditorViewModel) {
+        if (model)
+            (dialogHost.createObject(root, { viewModel: model }) as ExpandedSectionEditor).open()
     }
     function scrollToSection(sectionId: string) {
-        for (let i = 0; i < docSections.count; ++i) {
-            const item = docSections.itemAt(i)
-            if (item && item.sectionId === sectionId) {
-                const target = Math.min(Math.max(0, item.y - docFlick.height * 0.05),
-                                        Math.max(0, docFlick.contentHeight - docFlick.height))
-                scrollAnimation.to = target
+        for (var i = 0; i < docSections.count; ++i) {
+            var item = docSections.itemAt(i)
+            if (item && item.objectName === "docSection_" + sectionId) {
+                scrollAnimation.to = Math.min(Math.max(0, item.y - docFlick.height * 0.05),
+                                              Math.max(0, docFlick.contentHeight - docFlick.height))
                 scrollAnimation.restart()
                 return
             }
         }
     }
+    // The entries of a list section; none for the other kinds.
+    function entriesOf(kind: string): RowListModel {
+        return kind === "experience" ? root.editor.experiences : kind === "education" ? root.editor.educationList
+             : kind === "projects" ? root.editor.projects : null
+    }
     function iconFor(kind: string): string {
         return kind === "experience" ? "briefcase" : kind === "education" ? "school"
              : kind === "projects" ? "folder_open" : kind === "custom" ? "notes" : "person"
+    }
+
+    // A line of the compact contact block; hidden when empty.
+    component ContactLine: RowLayout {
+        id: line
+        property string icon
+        property string text
+        visible: text !== ""
+        Layout.fillWidth: true
+        spacing: 8
+        AppIcon { width: 14; height: 14; name: line.icon; color: AppTheme.secondaryText }
+        Text {
+            Layout.fillWidth: true
+            text: line.text
+            font: AppTheme.font(14)
+            color: AppTheme.secondaryText
+            wrapMode: Text.Wrap
+        }
     }
 
     Component {
@@ -75,8 +97,10 @@ Item {
                 model: root.editor.sections
                 Column {
                     id: compactSection
-                    required property var modelData
-                    readonly property string kind: modelData.kind
+                    required property string sectionId
+                    required property string title
+                    required property string kind
+                    required property string content
                     x: 16
                     width: compactColumn.width - 32
                     spacing: 8
@@ -85,7 +109,7 @@ Item {
                         width: compactSection.width
                         Text {
                             Layout.fillWidth: true
-                            text: compactSection.modelData.title
+                            text: compactSection.title
                             font: AppTheme.font(13, 600)
                             color: AppTheme.secondaryText
                             elide: Text.ElideRight
@@ -93,17 +117,17 @@ Item {
                             Accessible.name: text
                         }
                         ToolButton {
-                            objectName: "compactEdit_" + compactSection.modelData.id
+                            objectName: "compactEdit_" + compactSection.sectionId
                             visible: root.editable && compactSection.kind !== "personal-info"
                             implicitWidth: 28
                             implicitHeight: 28
                             focusPolicy: Qt.StrongFocus
-                            Accessible.name: qsTr("Edit") + " " + compactSection.modelData.title
+                            Accessible.name: qsTr("Edit") + " " + compactSection.title
                             background: Rectangle { radius: 14; color: AppTheme.lightFill }
                             contentItem: Item {
                                 AppIcon { anchors.centerIn: parent; width: 14; height: 14; name: "edit"; color: AppTheme.ink }
                             }
-                            onClicked: root.openEditor(compactSection.modelData.id)
+                            onClicked: root.openEditor(compactSection.sectionId)
                         }
                     }
 
@@ -114,7 +138,7 @@ Item {
                         objectName: "compactCard_personal-info"
                         tappable: root.editable
                         onClicked: root.openEditor("personal-info")
-                        Accessible.name: qsTr("Edit") + " " + compactSection.modelData.title
+                        Accessible.name: qsTr("Edit") + " " + compactSection.title
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 14
@@ -130,29 +154,14 @@ Item {
                                 Text {
                                     objectName: "compactName"
                                     Layout.fillWidth: true
-                                    text: root.info.name
+                                    text: root.editor.personName
                                     font: AppTheme.font(20, 700)
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap
                                 }
-                                Repeater {
-                                    model: [{ key: "phone", icon: "phone" }, { key: "email", icon: "mail" },
-                                            { key: "other", icon: "info" }]
-                                    RowLayout {
-                                        required property var modelData
-                                        visible: root.editor.personalInfo[modelData.key] !== ""
-                                        Layout.fillWidth: true
-                                        spacing: 8
-                                        AppIcon { width: 14; height: 14; name: parent.modelData.icon; color: AppTheme.secondaryText }
-                                        Text {
-                                            Layout.fillWidth: true
-                                            text: root.editor.personalInfo[parent.modelData.key]
-                                            font: AppTheme.font(14)
-                                            color: AppTheme.secondaryText
-                                            wrapMode: Text.Wrap
-                                        }
-                                    }
-                                }
+                                ContactLine { icon: "phone"; text: root.editor.phone }
+                                ContactLine { icon: "mail"; text: root.editor.email }
+                                ContactLine { icon: "info"; text: root.editor.other }
                             }
                             AppIcon {
                                 visible: root.editable
@@ -167,21 +176,20 @@ Item {
 
                     // List entries.
                     Repeater {
-                        model: compactSection.kind === "experience" ? root.editor.experiences
-                             : compactSection.kind === "education" ? root.editor.educationList
-                             : compactSection.kind === "projects" ? root.editor.projects : []
+                        model: root.entriesOf(compactSection.kind)
                         CompactCard {
                             id: entryCard
-                            required property var modelData
                             required property int index
-                            readonly property string heading: compactSection.kind === "experience" ? modelData.company
-                                : compactSection.kind === "education" ? modelData.institution : modelData.name
-                            readonly property string second: compactSection.kind === "experience" ? modelData.position
-                                : compactSection.kind === "education" ? modelData.degreeProgram : ""
-                            objectName: "compactCard_" + compactSection.modelData.id + "_" + index
+                            required property string heading
+                            required property string subheading
+                            required property string duration
+                            required property string location
+                            required property string description
+                            readonly property string second: compactSection.kind === "projects" ? "" : subheading
+                            objectName: "compactCard_" + compactSection.sectionId + "_" + index
                             width: compactSection.width
                             tappable: root.editable
-                            onClicked: root.openEditor(compactSection.modelData.id)
+                            onClicked: root.openEditor(compactSection.sectionId)
                             Accessible.name: heading
                             RowLayout {
                                 Layout.fillWidth: true
@@ -192,10 +200,10 @@ Item {
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap
                                 }
-                                Pill { text: entryCard.modelData.duration; visible: text !== "" }
+                                Pill { text: entryCard.duration; visible: text !== "" }
                             }
                             RowLayout {
-                                visible: compactSection.kind !== "projects" && (entryCard.second !== "" || entryCard.modelData.location !== "")
+                                visible: compactSection.kind !== "projects" && (entryCard.second !== "" || entryCard.location !== "")
                                 Layout.fillWidth: true
                                 Text {
                                     Layout.fillWidth: true
@@ -204,21 +212,21 @@ Item {
                                     color: AppTheme.secondaryText
                                     wrapMode: Text.Wrap
                                 }
-                                Pill { icon: "location"; text: entryCard.modelData.location; visible: text !== "" }
+                                Pill { icon: "location"; text: entryCard.location; visible: text !== "" }
                             }
                             Pill {
                                 visible: compactSection.kind === "projects" && text !== ""
-                                text: compactSection.kind === "projects" ? entryCard.modelData.role : ""
+                                text: compactSection.kind === "projects" ? entryCard.subheading : ""
                                 accent: true
                             }
                             Text {
                                 visible: compactSection.kind === "projects" && text !== ""
-                                text: compactSection.kind === "projects" ? entryCard.modelData.location : ""
+                                text: compactSection.kind === "projects" ? entryCard.location : ""
                                 font: AppTheme.font(13)
                                 color: AppTheme.secondaryText
                             }
                             Rectangle {
-                                visible: compactSection.kind !== "projects" && entryCard.modelData.description !== ""
+                                visible: compactSection.kind !== "projects" && entryCard.description !== ""
                                 Layout.fillWidth: true
                                 height: 1
                                 color: AppTheme.border
@@ -226,7 +234,7 @@ Item {
                             Text {
                                 visible: text !== ""
                                 Layout.fillWidth: true
-                                text: entryCard.modelData.description
+                                text: entryCard.description
                                 font: AppTheme.font(14)
                                 lineHeight: 1.35
                                 color: AppTheme.ink
@@ -239,13 +247,13 @@ Item {
                     CompactCard {
                         visible: compactSection.kind === "custom"
                         width: compactSection.width
-                        objectName: "compactCard_" + compactSection.modelData.id
+                        objectName: "compactCard_" + compactSection.sectionId
                         tappable: root.editable
-                        onClicked: root.openEditor(compactSection.modelData.id)
-                        Accessible.name: compactSection.modelData.title
+                        onClicked: root.openEditor(compactSection.sectionId)
+                        Accessible.name: compactSection.title
                         Text {
                             Layout.fillWidth: true
-                            text: compactSection.modelData.content ?? ""
+                            text: compactSection.content
                             font: AppTheme.font(14)
                             lineHeight: 1.35
                             color: AppTheme.ink
@@ -267,7 +275,8 @@ Item {
                 Accessible.name: text
                 onClicked: root.openEditor("custom-new")
                 background: Canvas {
-                    onPaint: {
+                    // The canvas's drawing context is untyped JavaScript.
+                    onPaint: { // qmllint disable compiler
                         const ctx = getContext("2d")
                         ctx.reset()
                         ctx.setLineDash([5, 4])
@@ -314,26 +323,28 @@ Item {
                 model: root.editor.sections
                 delegate: ItemDelegate {
                     id: navItem
-                    required property var modelData
-                    objectName: "nav_" + modelData.id
+                    required property string sectionId
+                    required property string title
+                    required property string kind
+                    objectName: "nav_" + sectionId
                     width: nav.width - 16
                     x: 8
                     padding: 10
-                    Accessible.name: modelData.title
+                    Accessible.name: title
                     background: Rectangle { radius: 8; color: navItem.hovered ? AppTheme.lightFill : "transparent" }
                     contentItem: RowLayout {
                         spacing: 10
-                        AppIcon { width: 16; height: 16; name: root.iconFor(navItem.modelData.kind); color: AppTheme.secondaryText }
+                        AppIcon { width: 16; height: 16; name: root.iconFor(navItem.kind); color: AppTheme.secondaryText }
                         Text {
                             Layout.fillWidth: true
-                            text: navItem.modelData.title
+                            text: navItem.title
                             font: AppTheme.font(14, 500)
                             color: AppTheme.ink
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
                     }
-                    onClicked: root.scrollToSection(modelData.id)
+                    onClicked: root.scrollToSection(navItem.sectionId)
                 }
             }
             ItemDelegate {
@@ -387,9 +398,11 @@ Item {
                     model: root.editor.sections
                     Column {
                         id: docSection
-                        required property var modelData
-                        readonly property string sectionId: modelData.id
-                        readonly property string kind: modelData.kind
+                        required property string sectionId
+                        required property string title
+                        required property string kind
+                        required property string content
+                        objectName: "docSection_" + sectionId
                         width: doc.width
                         spacing: 12
                         RowLayout {
@@ -398,7 +411,7 @@ Item {
                             AppIcon { width: 18; height: 18; name: root.iconFor(docSection.kind); color: AppTheme.accent }
                             Text {
                                 Layout.fillWidth: true
-                                text: docSection.modelData.title
+                                text: docSection.title
                                 font: AppTheme.font(18, 700)
                                 color: AppTheme.ink
                                 elide: Text.ElideRight
@@ -412,7 +425,7 @@ Item {
                                 implicitWidth: 32
                                 implicitHeight: 32
                                 focusPolicy: Qt.StrongFocus
-                                Accessible.name: qsTr("Edit") + " " + docSection.modelData.title
+                                Accessible.name: qsTr("Edit") + " " + docSection.title
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Edit")
                                 contentItem: Item {
@@ -440,7 +453,7 @@ Item {
                                 Text {
                                     objectName: "expandedName"
                                     Layout.fillWidth: true
-                                    text: root.info.name === "" ? "-" : root.info.name
+                                    text: root.editor.personName === "" ? "-" : root.editor.personName
                                     font.family: AppTheme.serifFamily
                                     font.pixelSize: 30
                                     font.weight: Font.DemiBold
@@ -450,34 +463,25 @@ Item {
                                 Flow {
                                     Layout.fillWidth: true
                                     spacing: 8
-                                    Repeater {
-                                        model: [{ key: "phone", icon: "phone" }, { key: "email", icon: "mail" },
-                                                { key: "other", icon: "info" }]
-                                        Pill {
-                                            required property var modelData
-                                            icon: modelData.icon
-                                            text: root.editor.personalInfo[modelData.key]
-                                            visible: text !== ""
-                                            maxWidth: 260
-                                        }
-                                    }
+                                    Pill { icon: "phone"; text: root.editor.phone; visible: text !== ""; maxWidth: 260 }
+                                    Pill { icon: "mail"; text: root.editor.email; visible: text !== ""; maxWidth: 260 }
+                                    Pill { icon: "info"; text: root.editor.other; visible: text !== ""; maxWidth: 260 }
                                 }
                             }
                         }
 
                         // List entries.
                         Repeater {
-                            model: docSection.kind === "experience" ? root.editor.experiences
-                                 : docSection.kind === "education" ? root.editor.educationList
-                                 : docSection.kind === "projects" ? root.editor.projects : []
+                            id: docEntries
+                            model: root.entriesOf(docSection.kind)
                             ColumnLayout {
                                 id: docEntry
-                                required property var modelData
                                 required property int index
-                                readonly property string heading: docSection.kind === "experience" ? modelData.company
-                                    : docSection.kind === "education" ? modelData.institution : modelData.name
-                                readonly property string second: docSection.kind === "experience" ? modelData.position
-                                    : docSection.kind === "education" ? modelData.degreeProgram : modelData.role
+                                required property string heading
+                                required property string subheading
+                                required property string duration
+                                required property string location
+                                required property string description
                                 width: docSection.width
                                 spacing: 8
                                 RowLayout {
@@ -496,28 +500,26 @@ Item {
                                         Text {
                                             visible: text !== ""
                                             Layout.fillWidth: true
-                                            text: docEntry.second
+                                            text: docEntry.subheading
                                             font: AppTheme.font(14, 500)
                                             color: AppTheme.secondaryText
                                             wrapMode: Text.Wrap
                                         }
                                     }
-                                    Pill { icon: "calendar"; text: docEntry.modelData.duration; visible: text !== ""; Layout.alignment: Qt.AlignTop }
-                                    Pill { icon: "location"; text: docEntry.modelData.location; visible: text !== ""; Layout.alignment: Qt.AlignTop }
+                                    Pill { icon: "calendar"; text: docEntry.duration; visible: text !== ""; Layout.alignment: Qt.AlignTop }
+                                    Pill { icon: "location"; text: docEntry.location; visible: text !== ""; Layout.alignment: Qt.AlignTop }
                                 }
                                 Text {
                                     visible: text !== ""
                                     Layout.fillWidth: true
-                                    text: docEntry.modelData.description
+                                    text: docEntry.description
                                     font: AppTheme.font(14)
                                     lineHeight: 1.4
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap
                                 }
                                 Rectangle {
-                                    visible: docEntry.index < (docSection.kind === "experience" ? root.editor.experiences.length
-                                        : docSection.kind === "education" ? root.editor.educationList.length
-                                        : root.editor.projects.length) - 1
+                                    visible: docEntry.index < docEntries.count - 1
                                     Layout.fillWidth: true
                                     Layout.topMargin: 6
                                     height: 1
@@ -530,7 +532,7 @@ Item {
                         Text {
                             visible: docSection.kind === "custom"
                             width: docSection.width
-                            text: docSection.modelData.content ?? ""
+                            text: docSection.content
                             font: AppTheme.font(14)
                             lineHeight: 1.4
                             color: AppTheme.ink

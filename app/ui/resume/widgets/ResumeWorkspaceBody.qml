@@ -21,54 +21,18 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 0
         Accessible.role: Accessible.PageTabList
-        Repeater {
-            model: [
-                { tab: ResumeDetailViewModel.Content, name: "resume-workspace-content-tab", label: qsTr("Resume") },
-                { tab: ResumeDetailViewModel.Analysis, name: "resume-workspace-analysis-tab",
-                  label: root.analysisStatusLabel !== "" ? qsTr("Interviewer view") + " \u00b7 " + root.analysisStatusLabel
-                                                         : qsTr("Interviewer view") }
-            ]
-            delegate: AbstractButton {
-                id: tabButton
-                required property var modelData
-                readonly property bool selected: root.selectedTab === tabButton.modelData.tab
-                objectName: tabButton.modelData.name
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                implicitHeight: 52
-                focusPolicy: Qt.StrongFocus
-                text: tabButton.modelData.label
-                checkable: false
-                Accessible.role: Accessible.PageTab
-                Accessible.name: text
-                Accessible.selected: selected
-                onClicked: root.tabChanged(tabButton.modelData.tab)
-                contentItem: Text {
-                    text: tabButton.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font: AppTheme.font(15, tabButton.selected ? 700 : 500)
-                    color: tabButton.selected ? AppTheme.ink : AppTheme.mutedText
-                    elide: Text.ElideRight
-                    Accessible.ignored: true
-                }
-                background: Item {
-                    Rectangle {
-                        visible: tabButton.selected
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 2
-                        color: AppTheme.accent
-                    }
-                    Rectangle {
-                        visible: tabButton.visualFocus
-                        anchors.fill: parent
-                        color: "transparent"
-                        border.width: 2
-                        border.color: AppTheme.accent
-                    }
-                }
-            }
+        WorkspaceTab {
+            objectName: "resume-workspace-content-tab"
+            selected: root.selectedTab === ResumeDetailViewModel.Content
+            text: qsTr("Resume")
+            onClicked: root.tabChanged(ResumeDetailViewModel.Content)
+        }
+        WorkspaceTab {
+            objectName: "resume-workspace-analysis-tab"
+            selected: root.selectedTab === ResumeDetailViewModel.Analysis
+            onClicked: root.tabChanged(ResumeDetailViewModel.Analysis)
+            text: root.analysisStatusLabel !== "" ? qsTr("Interviewer view") + " \u00b7 " + root.analysisStatusLabel
+                                                  : qsTr("Interviewer view")
         }
     }
     Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.border }
@@ -86,6 +50,45 @@ ColumnLayout {
             objectName: "workspaceAnalysis"
             anchors.fill: parent
             visible: root.selectedTab !== ResumeDetailViewModel.Content
+        }
+    }
+
+    // One tab; the tabs' selection is the workspace's.
+    component WorkspaceTab: AbstractButton {
+        id: tabButton
+        property bool selected: false
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: 52
+        focusPolicy: Qt.StrongFocus
+        checkable: false
+        Accessible.role: Accessible.PageTab
+        Accessible.name: text
+        Accessible.selected: selected
+        contentItem: Text {
+            text: tabButton.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font: AppTheme.font(15, tabButton.selected ? 700 : 500)
+            color: tabButton.selected ? AppTheme.ink : AppTheme.mutedText
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+        background: Item {
+            Rectangle {
+                visible: tabButton.selected
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 2
+                color: AppTheme.accent
+            }
+            Rectangle {
+                visible: tabButton.visualFocus
+                anchors.fill: parent
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.accent
+            }
         }
     }
 }

@@ -8,7 +8,6 @@ EditorPage {
     id: root
     objectName: "customSectionEditorScreen"
     showDelete: root.viewModel.canDelete
-    readonly property var initial: viewModel.fields
 
     EditorCard {
         anchors.fill: parent
@@ -19,7 +18,7 @@ EditorPage {
             Layout.fillWidth: true
             label: qsTr("Title")
             icon: "title"
-            text: root.initial.sectionTitle
+            Component.onCompleted: text = root.viewModel.initialText("sectionTitle")
             onEdited: (value) => root.viewModel.setField("sectionTitle", value)
             onCaretMoved: root.viewModel.touch()
         }
@@ -31,7 +30,7 @@ EditorPage {
             label: qsTr("Content")
             icon: "notes"
             expands: true
-            text: root.initial.sectionContent
+            Component.onCompleted: text = root.viewModel.initialText("sectionContent")
             onEdited: (value) => root.viewModel.setField("sectionContent", value)
             onCaretMoved: root.viewModel.touch()
         }

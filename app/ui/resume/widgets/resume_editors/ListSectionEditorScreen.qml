@@ -27,7 +27,6 @@ EditorPage {
             id: entry
             required property int index
             required property int number
-            required property var fields
             width: list.width
             implicitHeight: card.implicitHeight
             EditorCard {
@@ -61,15 +60,16 @@ EditorPage {
                 Repeater {
                     model: spec.fields
                     EditorTextField {
-                        required property var modelData
-                        objectName: "field_" + modelData.key
+                        id: entryField
+                        required property string key
+                        required label
+                        required icon
+                        required lines
+                        objectName: "field_" + key
                         Layout.fillWidth: true
-                        label: modelData.label
-                        icon: modelData.icon
-                        lines: modelData.lines
                         // Read once: the field keeps its own text while the user types.
-                        Component.onCompleted: text = entry.fields[modelData.key]
-                        onEdited: (value) => root.viewModel.entries.setField(entry.index, modelData.key, value)
+                        Component.onCompleted: text = root.viewModel.entries.textAt(entry.index, key)
+                        onEdited: (value) => root.viewModel.entries.setField(entry.index, entryField.key, value)
                     }
                 }
             }

@@ -8,7 +8,6 @@ import Kestrova
 EditorPage {
     id: root
     objectName: "personalInfoEditorScreen"
-    readonly property var initial: viewModel.fields
 
     ScrollView {
         anchors.fill: parent
@@ -23,20 +22,22 @@ EditorPage {
                 width: Math.min(720, parent.width - 32)
                 Text { text: qsTr("Personal Info"); font: AppTheme.font(16, 700); color: AppTheme.ink }
                 Repeater {
-                    model: [
-                        { key: "name", label: qsTr("Name"), icon: "person", lines: 1, hints: Qt.ImhNone },
-                        { key: "phone", label: qsTr("Phone"), icon: "phone", lines: 1, hints: Qt.ImhDialableCharactersOnly },
-                        { key: "email", label: qsTr("Email"), icon: "mail", lines: 1, hints: Qt.ImhEmailCharactersOnly }
-                    ]
+                    model: ListModel {
+                        ListElement { key: "name"; label: qsTr("Name"); icon: "person" }
+                        ListElement { key: "phone"; label: qsTr("Phone"); icon: "phone" }
+                        ListElement { key: "email"; label: qsTr("Email"); icon: "mail" }
+                    }
                     EditorTextField {
-                        required property var modelData
-                        objectName: "field_" + modelData.key
+                        id: contactField
+                        required property string key
+                        required label
+                        required icon
+                        objectName: "field_" + key
                         Layout.fillWidth: true
-                        label: modelData.label
-                        icon: modelData.icon
-                        inputHints: modelData.hints
-                        text: root.viewModel.fields[modelData.key]
-                        onEdited: (value) => root.viewModel.setField(modelData.key, value)
+                        inputHints: key === "phone" ? Qt.ImhDialableCharactersOnly
+                                  : key === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
+                        Component.onCompleted: text = root.viewModel.initialText(key)
+                        onEdited: (value) => root.viewModel.setField(contactField.key, value)
                         onCaretMoved: root.viewModel.touch()
                     }
                 }
@@ -47,7 +48,7 @@ EditorPage {
                     label: qsTr("Other")
                     icon: "info"
                     lines: 3
-                    text: root.initial.other
+                    Component.onCompleted: text = root.viewModel.initialText("other")
                     onEdited: (value) => root.viewModel.setField("other", value)
                     onCaretMoved: root.viewModel.touch()
                 }

@@ -16,6 +16,7 @@
 #include "utils/detach.h"
 
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
@@ -181,6 +182,8 @@ private slots:
     void pointsBalance();
     void disposedIgnoresLateResults();
     void againstTheLocalService();
+    void screenRows();
+    void commandsRunTheOperations();
 };
 
 // Which tiers may be chosen, and where the selection goes when the configuration loads.
@@ -671,3 +674,79 @@ void TestJdAnalysisViewModel::againstTheLocalService()
 
 QTEST_MAIN(TestJdAnalysisViewModel)
 #include "tst_jd_analysis_view_model.moc"
+
+// The lists the screen shows: an upload that ends changes its own row only; a removal
+// removes that row and leaves the others alone.
+void TestJdAnalysisViewModel::screenRows()
+{
+    Fixture f;
+    QAbstractItemModelTester tiersTester(f.vm->selectableTierRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester attemptsTester(f.vm->attemptRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester imagesTester(f.vm->imageRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    JdAnalysisAttemptSummary attempt;
+    attempt.attemptId = 9;
+    attempt.title = QStringLiteral("Backend");
+    attempt.status = JdAnalysisAttemptStatus::succeeded;
+    f.repository.list = Result<JdAnalysisAttemptList>::ok({{attempt}, 1});
+    f.loadConfig(configWith(3, 1000, true));
+    auto *tiers = f.vm->selectableTierRows();
+    QCOMPARE(tiers->rowCount(), 1);
+    QCOMPARE(tiers->data(tiers->index(0), tiers->role("tierId")).toString(), QStringLiteral("general"));
+    QCOMPARE(tiers->data(tiers->index(0), tiers->role("points")).toLongLong(), 30);
+    auto *attempts = f.vm->attemptRows();
+    QCOMPARE(attempts->rowCount(), 1);
+    QCOMPARE(attempts->data(attempts->index(0), attempts->role("title")).toString(), QStringLiteral("Backend"));
+    QCOMPARE(attempts->data(attempts->index(0), attempts->role("status")).toString(), QStringLiteral("succeeded"));
+
+    auto *images = f.vm->imageRows();
+    f.repository.holdUploads = std::make_shared<Latch>();
+    const auto held = f.repository.holdUploads;
+    detach(f.vm->attachImage(QByteArray(4, 'x'), QStringLiteral("image/png"), QStringLiteral("a.png")), nullptr, "test");
+    f.repository.holdUploads.reset();
+    QSignalSpy changedRows(images, &QAbstractItemModel::dataChanged);
+    QSignalSpy removedRows(images, &QAbstractItemModel::rowsRemoved);
+    testsupport::awaitTask(f.vm->attachImage(QByteArray(4, 'y'), QStringLiteral("image/png"), QStringLiteral("b.png")));
+    QCOMPARE(images->rowCount(), 2);
+    QCOMPARE(changedRows.count(), 1);
+    QCOMPARE(changedRows.at(0).at(0).value<QModelIndex>().row(), 1);
+    QVERIFY(images->data(images->index(1), images->role("uploaded")).toBool());
+    QVERIFY(images->data(images->index(0), images->role("uploading")).toBool());
+
+    changedRows.clear();
+    f.vm->removeImage(f.vm->imageList().at(0).localId);
+    QCOMPARE(removedRows.count(), 1);
+    QCOMPARE(removedRows.at(0).at(1).toInt(), 0);
+    QCOMPARE(changedRows.count(), 0);
+    QCOMPARE(images->data(images->index(0), images->role("name")).toString(), QStringLiteral("b.png"));
+    held->open();
+}
+
+// The screen's commands run the operations and show them running until they end.
+void TestJdAnalysisViewModel::commandsRunTheOperations()
+{
+    Fixture f;
+    f.repository.config = Result<JdAnalysisConfig>::ok(configWith(3, 1000));
+    f.repository.attempts[7] = {Result<JdAnalysisAttemptDetail>::ok(detail(7, JdAnalysisAttemptStatus::succeeded))};
+    f.repository.holdAttempts = std::make_shared<Latch>();
+
+    f.vm->loadCommand()->trigger();
+    QTRY_VERIFY(f.vm->loadCommand()->succeeded());
+    QCOMPARE(f.repository.calls, (QStringList{QStringLiteral("config"), QStringLiteral("list 1")}));
+
+    f.vm->selectAttemptCommand()->trigger(QVariant(7));
+    QVERIFY(f.vm->selectAttemptCommand()->running());
+    QVERIFY(f.vm->property("hasSelectingAttempt").toBool());
+    QCOMPARE(f.vm->property("selectingAttemptId").toLongLong(), 7);
+    f.repository.holdAttempts->open();
+    QTRY_VERIFY(!f.vm->selectAttemptCommand()->running());
+    QVERIFY(f.vm->property("hasSelectedAttempt").toBool());
+    QCOMPARE(f.vm->property("selectedAttemptId").toLongLong(), 7);
+
+    // The screen hands a screenshot over as a map.
+    f.vm->attachImageCommand()->trigger(QVariantMap{{QStringLiteral("bytes"), QByteArray(4, 'x')},
+                                                    {QStringLiteral("contentType"), QStringLiteral("image/png")},
+                                                    {QStringLiteral("fileName"), QStringLiteral("a.png")}});
+    QTRY_VERIFY(f.vm->attachImageCommand()->succeeded());
+    QCOMPARE(f.vm->imageList().size(), 1);
+    QCOMPARE(f.vm->imageList().at(0).name, QStringLiteral("a.png"));
+}

@@ -6,6 +6,7 @@
 #include "coro_wait.h"
 #include "test_environment.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -63,6 +64,11 @@ private slots:
         options.initialTopicIndex = 3;
         ResumeDetailViewModel detail(&resumes, options, &s.repository);
         QVERIFY(detail.canSwitch());
+        auto *rows = detail.resumeRows();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(rows->rowCount(), 2);
+        QVERIFY(rows->data(rows->index(0), rows->role("current")).toBool());
+        QSignalSpy rowChanges(rows, &QAbstractItemModel::dataChanged);
 
         state.failingPatches = 1;
         detail.editor()->applyPersonalInfo({QString(), QStringLiteral("edited")});
@@ -76,7 +82,7 @@ private slots:
         auto refused = detail.switchTask(QStringLiteral("102"));
         QTRY_VERIFY(resumes.saveGate()->prompting());
         QVERIFY(detail.switching());
-        detail.close(); // a close while switching does nothing
+        detail.closeCommand()->trigger(); // a close while switching does nothing
         QVERIFY(!detail.closing());
         resumes.saveGate()->cancel();
         awaitTask(std::move(refused));
@@ -95,6 +101,11 @@ private slots:
         QCOMPARE(detail.selectedTab(), int(ResumeDetailViewModel::Analysis));
         QVERIFY(!detail.topicIndex());
         QCOMPARE(threadChanged.count(), 1);
+        // The switcher's two rows trade their mark; nothing else changes.
+        QCOMPARE(rowChanges.count(), 2);
+        QVERIFY(!rows->data(rows->index(0), rows->role("current")).toBool());
+        QVERIFY(rows->data(rows->index(1), rows->role("current")).toBool());
+        QCOMPARE(rows->data(rows->index(1), rows->role("resumeId")).toString(), QStringLiteral("102"));
         QVERIFY(!resumes.hasPendingResumeSave(QStringLiteral("101")));
         QVERIFY(!detail.switching());
     }

@@ -140,7 +140,7 @@ private slots:
 
         // Not editable: shows what was handed in and opens no editor.
         ResumeDocumentEditor preview(sample(), false);
-        QVERIFY(preview.editorExtra(QStringLiteral("personal-info")).isEmpty());
+        QVERIFY(!preview.editorExtra(QStringLiteral("personal-info")).isValid());
         QVERIFY(!preview.openDialogEditor(QStringLiteral("personal-info")));
     }
 
@@ -151,13 +151,47 @@ private slots:
         r.metadata.projectsSectionTitle = QString();
         ResumeDocumentEditor document(r, true);
         QStringList ids;
-        for (const QVariant &s : document.sections())
-            ids << s.toMap().value(QStringLiteral("id")).toString();
+        for (const ResumeSectionRow &s : document.sections())
+            ids << s.sectionId;
         QCOMPARE(ids, (QStringList{"personal-info", "experience", "custom-0", "custom-1", "custom-2"}));
-        QCOMPARE(document.sections().first().toMap().value(QStringLiteral("title")).toString(),
-                 QStringLiteral("Contact Information"));
+        QCOMPARE(document.sections().first().title, QStringLiteral("Contact Information"));
         QVERIFY(document.editorRoute(QStringLiteral("custom-3")).isEmpty());
         QVERIFY(document.editorRoute(QStringLiteral("custom-x")).isEmpty());
+    }
+
+    // The view's rows: an edit changes the rows it touched and nothing else.
+    void viewRows()
+    {
+        ResumeDocumentEditor document(Resume{}, true);
+        QAbstractItemModelTester sections(document.sectionRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester experiences(document.experienceRows(),
+                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester customs(document.customSectionRows(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        document.setResume(sample());
+        auto *rows = document.experienceRows();
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->data(rows->index(0), rows->role("heading")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(rows->data(rows->index(0), rows->role("subheading")).toString(), QStringLiteral("Engineer"));
+        QCOMPARE(document.sectionRows()->rowCount(), 5);
+
+        QSignalSpy sectionChanges(document.sectionRows(), &QAbstractItemModel::dataChanged);
+        QSignalSpy sectionResets(document.sectionRows(), &QAbstractItemModel::modelReset);
+        QSignalSpy entryChanges(rows, &QAbstractItemModel::dataChanged);
+        auto editor = pageEditor(document, QStringLiteral("custom-2"));
+        editor->setField(QStringLiteral("sectionContent"), QStringLiteral("Go"));
+        editor->save();
+        QCOMPARE(sectionChanges.count(), 1);
+        QCOMPARE(sectionChanges.at(0).at(0).value<QModelIndex>().row(), 4);
+        QCOMPARE(document.sectionRows()->data(document.sectionRows()->index(4), document.sectionRows()->role("content")),
+                 QVariant(QStringLiteral("Go")));
+        QCOMPARE(entryChanges.count(), 0);
+        QCOMPARE(sectionResets.count(), 0);
+
+        document.applyPersonalInfo({QString(), QStringLiteral("Wei"), QStringLiteral("1"), QString(), QString()});
+        QCOMPARE(document.personName(), QStringLiteral("Wei"));
+        QCOMPARE(document.property("phone").toString(), QStringLiteral("1"));
+        QCOMPARE(sectionChanges.count(), 1);
     }
 
     void avatar_data()
@@ -239,7 +273,7 @@ private slots:
         list.remove(0); // the untitled entry moves up and is renamed
         QCOMPARE(list.titleAt(0), QStringLiteral("Experience 1"));
         QCOMPARE(list.selected(), 0);
-        QCOMPARE(list.selectedFields().value("duration").toString(), QStringLiteral("2021"));
+        QCOMPARE(list.selectedText("duration"), QStringLiteral("2021"));
         list.select(1);
         list.remove(1); // the last: the new last is selected
         QCOMPARE(list.selected(), 0);
@@ -249,7 +283,7 @@ private slots:
         list.setField(0, QStringLiteral("company"), QStringLiteral("B"));
         list.add();
         QCOMPARE(list.selected(), 1);
-        QCOMPARE(list.selectedFields().value("company").toString(), QString());
+        QCOMPARE(list.selectedText("company"), QString());
         QCOMPARE(list.entries().first().toMap().value("company").toString(), QStringLiteral("B"));
 
         // The page editor keeps no blank entry.

@@ -5,6 +5,7 @@
 #include "routing/app_router.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_hub_view_model.h"
+#include "ui/resume/view_models/resume_detail_view_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -310,6 +311,40 @@ private slots:
         QVERIFY(hub.imports()->activeSession().has_value());
         QVERIFY(hub.app.clickNamed(QStringLiteral("resumeImportOpen")));
         QTRY_VERIFY(hub.importScreen());
+    }
+
+    // The list reads the resume once to open it; the detail shows that record and does not
+    // read it again, on either tab.
+    void openingAResumeReadsItOnce_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("the row") << "rowControl" << "resume-workspace-content-tab";
+        QTest::newRow("its analysis status") << "materialsAnalysisStatus" << "resume-workspace-analysis-tab";
+    }
+    void openingAResumeReadsItOnce()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, tab);
+        Hub hub(QSize(1280, 900));
+        hub.addRecords(1);
+        QVERIFY(hub.open());
+        QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 1);
+        hub.app.settle();
+        const QString path = QStringLiteral("/api/resumes/%1").arg(hub.viewModel()->resumes()->threads().first().id);
+        hub.app.stub().clearRequests();
+
+        QQuickItem *row = hub.app.item(QStringLiteral("materialsResumeRow"));
+        QVERIFY(row);
+        hub.app.click(AppScene::find(row, control));
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resumeDisplayScreen")));
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resumeDisplayScreen"))->property("viewModel").value<ResumeDetailViewModel *>()->hasResume());
+        QTRY_VERIFY(hub.app.item(tab) && hub.app.item(tab)->property("selected").toBool());
+        QTest::qWait(300);
+        int reads = 0;
+        for (const LocalService::Request &request : hub.app.stub().requests())
+            reads += request.method == "GET" && request.path == path;
+        QCOMPARE(reads, 1);
     }
 
     // A rename or delete that fails keeps its dialog open for another try.

@@ -4,6 +4,7 @@
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "utils/command_run.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
@@ -100,7 +101,25 @@ ResumeAnalysisViewModel::ResumeAnalysisViewModel(AppAnalyticsService *analytics,
                                                  RequestIdGenerator requestIds, QObject *parent)
     : QObject(parent), m_analytics(analytics), m_pendingStore(pendingStore), m_repository(repository),
       m_resumes(resumes), m_resumeIdText(std::move(resumeId)), m_resumeId(parseResumeId(m_resumeIdText)),
-      m_users(users), m_clock(clock), m_requestIds(std::move(requestIds)), m_pollTimer(clock->createTimer(this))
+      m_users(users), m_clock(clock), m_requestIds(std::move(requestIds)), m_pollTimer(clock->createTimer(this)),
+      m_attemptRows(new RowListModel<ResumeAnalysisAttemptSummary>(
+          {{"attemptId", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
+           {"status", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(resumeAnalysisAttemptStatusName(a.status)); }},
+           {"title", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.title); }},
+           {"createdAt", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.createdAt); }}},
+          this)),
+      m_tierOptionRows(new RowListModel<ResumeAnalysisTierOption>(
+          {{"displayTier", [](const ResumeAnalysisTierOption &o) { return QVariant(resumeAnalysisDisplayTierName(o.displayTier)); }},
+           {"label", [](const ResumeAnalysisTierOption &o) { return QVariant(o.backendTier.label); }},
+           {"points", [](const ResumeAnalysisTierOption &o) { return QVariant(o.backendTier.points); }},
+           {"freeQuota", [](const ResumeAnalysisTierOption &o) { return QVariant(o.backendTier.freeQuota); }},
+           {"estimatedDurationSeconds",
+            [](const ResumeAnalysisTierOption &o) { return QVariant(o.estimatedDurationSeconds); }}},
+          this)),
+      m_loadCommand(new Command0<void>([this]() { return ranToEnd(load()); }, this)),
+      m_createAnalysisCommand(new Command0<void>([this]() { return ranToEnd(createAnalysis()); }, this)),
+      m_selectAttemptCommand(new Command1<void, qint64>(
+          [this](qint64 attemptId) { return ranToEnd(selectAttempt(attemptId)); }, this))
 {
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer, &ClockTimer::timeout, this, [this]() {
@@ -1014,27 +1033,20 @@ void ResumeAnalysisViewModel::dispose()
 
 void ResumeAnalysisViewModel::_notify()
 {
-    if (!m_disposed)
-        emit changed();
+    if (m_disposed)
+        return;
+    _syncRows();
+    emit changed();
 }
 
-void ResumeAnalysisViewModel::triggerLoad()
-{
-    detach(load(), this, "resume analysis load");
-}
-
-void ResumeAnalysisViewModel::triggerCreateAnalysis()
-{
-    detach(createAnalysis(), this, "resume analysis create");
-}
-
-void ResumeAnalysisViewModel::triggerSelectAttempt(qint64 attemptId)
-{
-    detach(selectAttempt(attemptId), this, "resume analysis selection");
-}
-
-void ResumeAnalysisViewModel::triggerSelectDisplayTier(const QString &name)
+void ResumeAnalysisViewModel::setSelectedDisplayTierName(const QString &name)
 {
     if (const auto tier = resumeAnalysisDisplayTierFromName(name))
         selectDisplayTier(*tier);
+}
+
+void ResumeAnalysisViewModel::_syncRows()
+{
+    m_attemptRows->setValues(m_attempts);
+    m_tierOptionRows->setValues(tierOptions());
 }

@@ -16,9 +16,10 @@
 #include "resume_analysis_routes.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
-#include "ui/interview/view_models/resume_analysis_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "utils/detach.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,6 +185,7 @@ private slots:
     void resumeAfterLongPausePollsOnce();
     void growingPageCountIsCapped();
     void disposeSilencesLateAnswers();
+    void screenRowsAndCommands();
 };
 
 void TestResumeAnalysisViewModel::tierOptions_data()
@@ -745,3 +747,53 @@ void TestResumeAnalysisViewModel::disposeSilencesLateAnswers()
 
 QTEST_GUILESS_MAIN(TestResumeAnalysisViewModel)
 #include "tst_resume_analysis_view_model.moc"
+
+// What the screen reads: the attempts and tiers as rows, the balance, the tier it writes,
+// and the commands that run the operations. A poll that changes one attempt changes its row.
+void TestResumeAnalysisViewModel::screenRowsAndCommands()
+{
+    Fixture f;
+    f.state.addAttempt(kResumeId, QStringLiteral("succeeded"), 0, 1'000);
+    const qint64 running = f.state.addAttempt(kResumeId, QStringLiteral("succeeded"), 100, 2'000);
+    auto vm = f.make();
+    QAbstractItemModelTester attemptsTester(vm->attemptRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tiersTester(vm->tierOptionRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(!vm->property("hasBalance").toBool());
+
+    vm->loadCommand()->trigger();
+    QVERIFY(vm->loadCommand()->running());
+    QTRY_VERIFY(vm->loadCommand()->succeeded());
+    QVERIFY(vm->property("hasBalance").toBool());
+    QCOMPARE(vm->property("balance").toLongLong(), 1000);
+    auto *attempts = vm->attemptRows();
+    QCOMPARE(attempts->rowCount(), 2);
+    int runningRow = -1;
+    for (int row = 0; row < attempts->rowCount(); ++row) {
+        if (attempts->data(attempts->index(row), attempts->role("attemptId")).toLongLong() == running)
+            runningRow = row;
+    }
+    QVERIFY(runningRow >= 0);
+    QCOMPARE(attempts->data(attempts->index(runningRow), attempts->role("status")).toString(),
+             resumeAnalysisAttemptStatusName(vm->attempts().at(runningRow).status));
+    auto *tiers = vm->tierOptionRows();
+    QVERIFY(tiers->rowCount() > 1);
+    QCOMPARE(tiers->data(tiers->index(1), tiers->role("displayTier")).toString(), QStringLiteral("deep"));
+
+    QVERIFY(vm->setProperty("selectedDisplayTier", QStringLiteral("deep")));
+    QCOMPARE(vm->selectedDisplayTier(), ResumeAnalysisDisplayTier::deep);
+    QVERIFY(vm->setProperty("selectedDisplayTier", QStringLiteral("ultra")));
+    QCOMPARE(vm->selectedDisplayTier(), ResumeAnalysisDisplayTier::deep);
+
+    QSignalSpy changedRows(attempts, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(attempts, &QAbstractItemModel::modelReset);
+    f.clock.advance(1000);
+    QTRY_COMPARE(vm->selectedAttempt()->status, S::running);
+    QTRY_VERIFY(!changedRows.isEmpty());
+    for (const auto &change : changedRows)
+        QCOMPARE(change.at(0).value<QModelIndex>().row(), runningRow);
+    QCOMPARE(reset.count(), 0);
+
+    vm->selectAttemptCommand()->trigger(QVariant(running));
+    QTRY_VERIFY(vm->selectAttemptCommand()->succeeded());
+    QCOMPARE(selectedId(*vm), std::optional<qint64>(running));
+}

@@ -1,7 +1,7 @@
 #include "coro_wait.h"
 #include "fake_clock.h"
 #include "resume_analysis_fakes.h"
-#include "ui/interview/view_models/resume_analysis_summary_coordinator.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 
 #include <QtTest>
 

@@ -2,7 +2,9 @@
 
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "domain/models/resume_analysis/resume_analysis_summary.h"
+#include "ui/core/utils/row_list_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "utils/command.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -11,7 +13,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -95,9 +96,20 @@ class ResumeAnalysisViewModel : public QObject {
     Q_PROPERTY(bool startingNew READ isStartingNew NOTIFY changed FINAL)
     Q_PROPERTY(bool hasLoadedAttempts READ hasLoadedAttempts NOTIFY changed FINAL)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed FINAL)
-    Q_PROPERTY(QString selectedDisplayTier READ selectedDisplayTierName NOTIFY changed FINAL)
-    // Null until the profile was read.
-    Q_PROPERTY(QVariant balance READ balanceValue NOTIFY changed FINAL)
+    // "standard", "deep" or "precision"; an unknown name or a pending create changes nothing.
+    Q_PROPERTY(QString selectedDisplayTier READ selectedDisplayTierName WRITE setSelectedDisplayTierName NOTIFY changed FINAL)
+    // balance is 0 until the profile was read (hasBalance).
+    Q_PROPERTY(bool hasBalance READ hasBalance NOTIFY changed FINAL)
+    Q_PROPERTY(qint64 balance READ balanceValue NOTIFY changed FINAL)
+    // Roles: attempts attemptId, status, title, createdAt; tiers displayTier, label, points,
+    // freeQuota, estimatedDurationSeconds.
+    Q_PROPERTY(RowListModelBase *attempts READ attemptRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModelBase *tierOptions READ tierOptionRows CONSTANT FINAL)
+    // The screen's actions; their failures show as the issue.
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *createAnalysis READ createAnalysisCommand CONSTANT FINAL)
+    // Argument: the attempt id.
+    Q_PROPERTY(CommandBase *selectAttempt READ selectAttemptCommand CONSTANT FINAL)
     // The issue kind's name, empty without one.
     Q_PROPERTY(QString issueKind READ issueKindName NOTIFY changed FINAL)
 public:
@@ -186,11 +198,12 @@ public:
     Q_INVOKABLE void trackTopUpClicked();
     Q_INVOKABLE void dispose();
 
-    // For the screen, which does not wait.
-    Q_INVOKABLE void triggerLoad();
-    Q_INVOKABLE void triggerCreateAnalysis();
-    Q_INVOKABLE void triggerSelectAttempt(qint64 attemptId);
-    Q_INVOKABLE void triggerSelectDisplayTier(const QString &name);
+    // The same operations as the screen's commands.
+    Command0<void> *loadCommand() const { return m_loadCommand; }
+    Command0<void> *createAnalysisCommand() const { return m_createAnalysisCommand; }
+    Command1<void, qint64> *selectAttemptCommand() const { return m_selectAttemptCommand; }
+    RowListModel<ResumeAnalysisAttemptSummary> *attemptRows() const { return m_attemptRows; }
+    RowListModel<ResumeAnalysisTierOption> *tierOptionRows() const { return m_tierOptionRows; }
 
 signals:
     void changed();
@@ -220,7 +233,10 @@ private:
     void _notify();
 
     QString selectedDisplayTierName() const { return resumeAnalysisDisplayTierName(m_selectedDisplayTier); }
-    QVariant balanceValue() const { return m_balance ? QVariant::fromValue(*m_balance) : QVariant(); }
+    void setSelectedDisplayTierName(const QString &name);
+    bool hasBalance() const { return m_balance.has_value(); }
+    qint64 balanceValue() const { return m_balance.value_or(0); }
+    void _syncRows();
     QString issueKindName() const;
 
     AppAnalyticsService *m_analytics;
@@ -233,6 +249,11 @@ private:
     Clock *m_clock;
     RequestIdGenerator m_requestIds;
     ClockTimer *m_pollTimer;
+    RowListModel<ResumeAnalysisAttemptSummary> *m_attemptRows;
+    RowListModel<ResumeAnalysisTierOption> *m_tierOptionRows;
+    Command0<void> *m_loadCommand;
+    Command0<void> *m_createAnalysisCommand;
+    Command1<void, qint64> *m_selectAttemptCommand;
     QMetaObject::Connection m_resumeConnection;
 
     QList<ResumeAnalysisAttemptSummary> m_attempts;
