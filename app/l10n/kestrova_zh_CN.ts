@@ -514,20 +514,8 @@
 <context>
     <name>BottomNavBar</name>
     <message>
-        <source>Home</source>
-        <translation>主页</translation>
-    </message>
-    <message>
-        <source>Materials</source>
-        <translation>资料</translation>
-    </message>
-    <message>
         <source>Navigation</source>
         <translation>导航</translation>
-    </message>
-    <message>
-        <source>Profile</source>
-        <translation>我</translation>
     </message>
 </context>
 <context>
@@ -1366,6 +1354,41 @@
     <message>
         <source>You need to grant microphone permission to record audio messages.</source>
         <translation>录制语音消息需要麦克风权限。请允许访问麦克风。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeNavEntries</name>
+    <message>
+        <source>Assessment Copilot</source>
+        <translation>笔试辅助</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Interview Question Bank</source>
+        <translation>面经题库</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Mock Interview</source>
+        <translation>模拟面试</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
     </message>
 </context>
 <context>
@@ -3598,44 +3621,16 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>SidebarNav</name>
     <message>
-        <source>Assessment Copilot</source>
-        <translation>笔试辅助</translation>
-    </message>
-    <message>
         <source>Features</source>
         <translation>主要功能</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>帮助</translation>
-    </message>
-    <message>
-        <source>Home</source>
-        <translation>主页</translation>
-    </message>
-    <message>
-        <source>Interview Question Bank</source>
-        <translation>面经题库</translation>
     </message>
     <message>
         <source>Library</source>
         <translation>学习资料</translation>
     </message>
     <message>
-        <source>Materials</source>
-        <translation>资料</translation>
-    </message>
-    <message>
-        <source>Mock Interview</source>
-        <translation>模拟面试</translation>
-    </message>
-    <message>
         <source>Quendrel</source>
         <translation>Kestrova</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>设置</translation>
     </message>
 </context>
 <context>

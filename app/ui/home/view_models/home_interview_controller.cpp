@@ -59,11 +59,6 @@ int HomeInterviewController::requiredStartPoints() const
                                                     settings.translateToCode.has_value());
 }
 
-QVariant HomeInterviewController::pointsBalanceValue() const
-{
-    return m_profile ? QVariant::fromValue(m_profile->point) : QVariant();
-}
-
 void HomeInterviewController::notifyGuarded()
 {
     if (!m_disposed)

@@ -35,7 +35,9 @@ class HomeInterviewController : public QObject {
     QML_UNCREATABLE("Made by the home screen")
     Q_PROPERTY(int mode READ modeValue NOTIFY changed FINAL)
     Q_PROPERTY(int answerSurface READ answerSurfaceValue NOTIFY changed FINAL)
-    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY changed FINAL)
+    // The balance once read; pointsBalance is 0 until then.
+    Q_PROPERTY(bool hasPointsBalance READ hasPointsBalance NOTIFY changed FINAL)
+    Q_PROPERTY(qint64 pointsBalance READ pointsBalance NOTIFY changed FINAL)
     Q_PROPERTY(bool hasEnoughPoints READ hasEnoughPoints NOTIFY changed FINAL)
     Q_PROPERTY(int requiredStartPoints READ requiredStartPoints NOTIFY changed FINAL)
     Q_PROPERTY(bool restored READ isRestored NOTIFY changed FINAL)
@@ -60,6 +62,8 @@ public:
     HomeInterviewMode mode() const { return m_mode; }
     DesktopAnswerSurface answerSurface() const { return m_answerSurface; }
     const std::optional<UserProfile> &profile() const { return m_profile; }
+    bool hasPointsBalance() const { return m_profile.has_value(); }
+    qint64 pointsBalance() const { return m_profile ? m_profile->point : 0; }
     HomeCopilotSession *copilot() const { return m_copilot; }
     QObject *copilotViewModel() const;
     bool isDesktop() const { return m_desktop; }
@@ -98,7 +102,6 @@ signals:
 private:
     int modeValue() const { return static_cast<int>(m_mode); }
     int answerSurfaceValue() const { return static_cast<int>(m_answerSurface); }
-    QVariant pointsBalanceValue() const;
 
     QCoro::Task<> restore();
     void onCopilotChanged();

@@ -300,16 +300,14 @@ QString HomeInterviewPresenter::regionDisplayName(const QString &region)
     return region.isEmpty() ? tr("Beijing") : region;
 }
 
-void HomeInterviewPresenter::retryResumes()
+CommandBase *HomeInterviewPresenter::loadCommand() const
 {
-    if (m_copilot)
-        m_copilot->listResumesCommand()->trigger(1);
+    return m_copilot ? m_copilot->loadCommand() : nullptr;
 }
 
-void HomeInterviewPresenter::retryLoad()
+CommandBase *HomeInterviewPresenter::listResumesCommand() const
 {
-    if (m_copilot)
-        m_copilot->loadCommand()->trigger();
+    return m_copilot ? m_copilot->listResumesCommand() : nullptr;
 }
 
 void HomeInterviewPresenter::setKnowledgeBase(bool enabled)

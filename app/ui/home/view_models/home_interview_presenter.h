@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/command.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,6 +41,9 @@ class HomeInterviewPresenter : public QObject {
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool hasResume READ hasResume NOTIFY changed FINAL)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed FINAL)
+    // The copilot's own commands the card retries with: its load, and a page of resumes.
+    Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *listResumes READ listResumesCommand CONSTANT FINAL)
     // Session settings.
     Q_PROPERTY(QString languageValue READ languageValue NOTIFY changed FINAL)
     Q_PROPERTY(bool hotwordsLoading READ hotwordsLoading NOTIFY changed FINAL)
@@ -128,8 +133,8 @@ public:
     // The region's name as the user reads it; none is the main server in Beijing.
     static QString regionDisplayName(const QString &region);
 
-    Q_INVOKABLE void retryResumes();
-    Q_INVOKABLE void retryLoad();
+    CommandBase *loadCommand() const;
+    CommandBase *listResumesCommand() const;
     Q_INVOKABLE void setKnowledgeBase(bool enabled);
     Q_INVOKABLE void setSilenceTimeout(int milliseconds);
     Q_INVOKABLE void requestCapturePermissions();

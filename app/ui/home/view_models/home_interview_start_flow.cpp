@@ -69,15 +69,18 @@ HomeInterviewStartFlow::HomeInterviewStartFlow(HomeInterviewController *controll
                                                QObject *parent, MicrophonePermission *permission)
     : QObject(parent), m_controller(controller), m_screen(screen),
       m_ownPermission(permission ? nullptr : std::make_unique<PlatformMicrophonePermission>()),
-      m_permission(permission ? permission : m_ownPermission.get())
+      m_permission(permission ? permission : m_ownPermission.get()),
+      m_start(new Command0<void>([this] { return _start(); }, this))
 {
 }
 
 HomeInterviewStartFlow::~HomeInterviewStartFlow() = default;
 
-void HomeInterviewStartFlow::start()
+QCoro::Task<Result<void>> HomeInterviewStartFlow::_start()
 {
-    detach(startInterview(), this, "interview start");
+    // What went wrong is startErrorText, which the card shows.
+    co_await startInterview();
+    co_return Result<void>::ok();
 }
 
 void HomeInterviewStartFlow::soundCheckFromSettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/microphone_permission.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -45,6 +46,9 @@ class HomeInterviewStartFlow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
+    // The start button: runs startInterview(). starting and startErrorText are what the card
+    // shows of it (starting ends when the live screen opens; the run lasts until it closes).
+    Q_PROPERTY(CommandBase *start READ startCommand CONSTANT FINAL)
     Q_PROPERTY(bool starting READ starting NOTIFY changed FINAL)
     Q_PROPERTY(QString startErrorText READ startErrorText NOTIFY changed FINAL)
 
@@ -81,7 +85,7 @@ public:
     // Reads the microphone permission, or asks for it.
     QCoro::Task<MicrophonePermissionStatus> interviewMicrophonePermissionStatus(bool request = false);
 
-    Q_INVOKABLE void start();
+    Command0<void> *startCommand() const { return m_start; }
     Q_INVOKABLE void soundCheckFromSettings();
 
 signals:
@@ -89,6 +93,7 @@ signals:
 
 private:
     void setStarting(bool starting, std::optional<QString> error = std::nullopt);
+    QCoro::Task<Result<void>> _start();
     QCoro::Task<bool> checkPointsAndSettings();
     QCoro::Task<SessionStart> startAndOpenSession();
     QCoro::Task<> afterSession();
@@ -104,4 +109,5 @@ private:
     bool m_starting = false;
     bool m_computerStarting = false;
     std::optional<QString> m_startError;
+    Command0<void> *m_start;
 };

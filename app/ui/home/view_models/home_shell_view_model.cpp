@@ -64,11 +64,6 @@ QString HomeShellViewModel::helpUrl() const
     return m_webSite + QStringLiteral("/help");
 }
 
-bool HomeShellViewModel::matches(const QString &route, const QStringList &extraRoutes, const QString &location) const
-{
-    return homeRouteMatches(route, extraRoutes, RouteTable::pathOf(location));
-}
-
 void HomeShellViewModel::openExternal(const QString &url)
 {
     if (QDesktopServices::openUrl(QUrl(url)))

@@ -36,7 +36,6 @@ public:
     QString questionBankUrl() const;
     QString helpUrl() const;
 
-    Q_INVOKABLE bool matches(const QString &route, const QStringList &extraRoutes, const QString &location) const;
     // Opens the page in the external browser; a failure is shown as an error toast.
     Q_INVOKABLE void openExternal(const QString &url);
     // The written-test relay page, on the router's nearest navigator.

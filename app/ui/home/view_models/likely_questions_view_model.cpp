@@ -64,7 +64,11 @@ ResumeAnalysisOverview overview(QList<Attempt> attempts)
 LikelyQuestionsViewModel::LikelyQuestionsViewModel(JdAnalysisRepository *jobs, ResumeAnalysisQuestionsSource *resumes,
                                                    Clock *clock, QObject *parent)
     : QObject(parent), m_jobs(jobs), m_resumes(resumes),
-      m_pollTimer((clock ? clock : Clock::system())->createTimer(this))
+      m_pollTimer((clock ? clock : Clock::system())->createTimer(this)),
+      m_questions(new RowList<LikelyQuestion>(
+          {rowRole("topicIndex", &LikelyQuestion::topicIndex), rowRole("topicTitle", &LikelyQuestion::topicTitle),
+           rowRole("text", &LikelyQuestion::text)},
+          this))
 {
     m_pollTimer->setSingleShot(true);
     m_pollTimer->setInterval(kPollIntervalMs);
@@ -104,10 +108,8 @@ QCoro::Task<> LikelyQuestionsViewModel::reload(bool showLoading)
         co_return;
     m_pollTimer->stop();
     const quint64 generation = ++m_generation;
-    if (showLoading) {
-        m_state = State{};
-        emit changed();
-    }
+    if (showLoading)
+        setState(State{});
     QPointer<LikelyQuestionsViewModel> self = this;
     Outcome outcome;
     if (m_jdAttemptId) {
@@ -122,10 +124,9 @@ QCoro::Task<> LikelyQuestionsViewModel::reload(bool showLoading)
     // A newer reload (or the end of the screen) makes this one's answer worthless.
     if (!self || m_disposed || generation != m_generation)
         co_return;
-    m_state = outcome.state;
     if (outcome.jobRunning)
         m_jobRunning = *outcome.jobRunning;
-    emit changed();
+    setState(outcome.state);
     if (m_state.status == Analyzing)
         m_pollTimer->start();
 }
@@ -214,14 +215,11 @@ LikelyQuestionsViewModel::State LikelyQuestionsViewModel::ready(Source source,
     return state;
 }
 
-QVariantList LikelyQuestionsViewModel::questionsValue() const
+void LikelyQuestionsViewModel::setState(State state)
 {
-    QVariantList list;
-    for (const LikelyQuestion &question : m_state.questions)
-        list.append(QVariantMap{{QStringLiteral("topicIndex"), question.topicIndex},
-                                {QStringLiteral("topicTitle"), question.topicTitle},
-                                {QStringLiteral("text"), question.text}});
-    return list;
+    m_state = std::move(state);
+    m_questions->setRows(m_state.questions);
+    emit changed();
 }
 
 void LikelyQuestionsViewModel::dispose()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/models/row_list_model.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -61,7 +61,8 @@ class LikelyQuestionsViewModel : public QObject {
     QML_UNCREATABLE("Made by the home screen")
     Q_PROPERTY(int status READ statusValue NOTIFY changed FINAL)
     Q_PROPERTY(int source READ sourceValue NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList questions READ questionsValue NOTIFY changed FINAL)
+    // Rows topicIndex, topicTitle, text.
+    Q_PROPERTY(RowListModel *questions READ questions CONSTANT FINAL)
     Q_PROPERTY(int total READ total NOTIFY changed FINAL)
     Q_PROPERTY(bool jobRunning READ jobRunning NOTIFY changed FINAL)
 
@@ -94,7 +95,7 @@ public:
     QCoro::Task<> reload(bool showLoading = false);
     Q_INVOKABLE void retry();
     void dispose();
-    QVariantList questionsValue() const;
+    RowList<LikelyQuestion> *questions() const { return m_questions; }
 
     // The ready state from report topics (title and question texts, in order).
     static State ready(Source source, const QList<ResumeAnalysisQuestionsSource::Topic> &topics);
@@ -107,6 +108,7 @@ private:
         State state;
         std::optional<bool> jobRunning;
     };
+    void setState(State state);
     int statusValue() const { return m_state.status; }
     int sourceValue() const { return m_state.source; }
     QCoro::Task<Outcome> loadJob(qint64 attemptId);
@@ -115,6 +117,7 @@ private:
     JdAnalysisRepository *m_jobs;
     ResumeAnalysisQuestionsSource *m_resumes;
     ClockTimer *m_pollTimer;
+    RowList<LikelyQuestion> *m_questions;
     State m_state;
     bool m_inputsGiven = false;
     std::optional<qint64> m_jdAttemptId;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -10,21 +12,11 @@ Rectangle {
     required property AppRouter router
     required property string location
 
-    readonly property var destinations: [
-        { route: "/", extraRoutes: [], icon: "home", selectedIcon: "home_filled", label: qsTr("Home"),
-          name: "bottomHome" },
-        { route: "/resumes", extraRoutes: ["/jd-analysis", "/knowledge-base"], icon: "folder",
-          selectedIcon: "folder_filled", label: qsTr("Materials"), name: "bottomMaterials" },
-        { route: "/settings", extraRoutes: [], icon: "person", selectedIcon: "person_filled", label: qsTr("Profile"),
-          name: "bottomProfile" }
-    ]
-    readonly property int selectedIndex: {
-        for (let i = 0; i < root.destinations.length; ++i) {
-            const d = root.destinations[i]
-            if (root.shell !== null && root.shell.matches(d.route, d.extraRoutes, root.location))
-                return i
-        }
-        return 0
+    HomeNavEntries {
+        id: destinations
+        group: HomeNavEntries.BottomBar
+        shell: root.shell
+        location: root.location
     }
 
     implicitHeight: 64
@@ -42,23 +34,25 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: 1
         Repeater {
-            model: root.destinations
-            // qmllint disable unqualified
+            model: destinations
             delegate: AbstractButton {
                 id: tab
-                required property var modelData
-                required property int index
-                readonly property bool selected: index === root.selectedIndex
-                objectName: modelData.name
-                width: root.width / root.destinations.length
+                required property string name
+                required property string route
+                required property string iconName
+                required property string selectedIconName
+                required property string label
+                required property bool selected
+                objectName: tab.name
+                width: root.width / destinations.count
                 height: parent.height
-                text: modelData.label
+                text: tab.label
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
-                Accessible.selected: selected
-                Accessible.onPressAction: root.router.go(modelData.route)
-                onClicked: root.router.go(modelData.route)
+                Accessible.name: tab.label
+                Accessible.selected: tab.selected
+                Accessible.onPressAction: root.router.go(tab.route)
+                onClicked: root.router.go(tab.route)
                 background: Rectangle {
                     color: "transparent"
                     border.width: tab.visualFocus ? 2 : 0
@@ -78,20 +72,19 @@ Rectangle {
                             anchors.centerIn: parent
                             width: 22
                             height: 22
-                            name: tab.selected ? tab.modelData.selectedIcon : tab.modelData.icon
+                            name: tab.selected ? tab.selectedIconName : tab.iconName
                             color: tab.selected ? AppTheme.accent : AppTheme.secondaryText
                         }
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: tab.modelData.label
+                        text: tab.label
                         font: AppTheme.font(12, tab.selected ? 600 : 400)
                         color: tab.selected ? AppTheme.ink : AppTheme.secondaryText
                         Accessible.ignored: true
                     }
                 }
             }
-            // qmllint enable unqualified
         }
     }
 }

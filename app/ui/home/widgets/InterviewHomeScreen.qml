@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -49,17 +51,8 @@ Rectangle {
         function onRatingPromptRequested() { ratingDialogs.open() }
         function onMicrophoneSettingsRequested() { microphoneSettings.open() }
         function onPhoneSoundCheckRequested(check: PhoneSoundCheck) {
-            const page = phoneSoundCheckComponent.createObject(root, { check: check }) as PhoneSoundCheckPage
-            if (!page) {
+            if (!phoneSoundCheckComponent.createObject(root, { check: check }))
                 root.viewModel.finishSoundCheck(-1)
-                return
-            }
-            // The page goes before its check, which the answer releases.
-            page.finished.connect(outcome => {
-                page.destroy()
-                root.viewModel.finishSoundCheck(outcome)
-            })
-            page.open()
         }
     }
 
@@ -169,7 +162,7 @@ Rectangle {
                         root.viewModel.interview.trackAction("settings_opened", {})
                         settingsDialog.open()
                     }
-                    onStartInterview: root.startFlow.start()
+                    onStartInterview: root.startFlow.start.trigger()
                     onScanComputer: root.viewModel.scanComputer()
                     onDesktopAppMissing: root.viewModel.showDesktopAppMissing()
                     onBuyPoints: root.viewModel.buyPoints.trigger("home_low_points")
@@ -293,7 +286,15 @@ Rectangle {
 
     Component {
         id: phoneSoundCheckComponent
-        PhoneSoundCheckPage {}
+        PhoneSoundCheckPage {
+            id: phoneSoundCheck
+            Component.onCompleted: phoneSoundCheck.open()
+            // The page goes before its check, which the answer releases.
+            onFinished: outcome => {
+                phoneSoundCheck.destroy()
+                root.viewModel.finishSoundCheck(outcome)
+            }
+        }
     }
 
     MicrophoneSettingsDialog {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -10,18 +12,18 @@ Column {
     required property LikelyQuestionsViewModel viewModel
     property bool besideCard: false
     // Question texts that already have an answer in the knowledge base.
-    property var savedAnswers: []
-    signal openQuestion(var question)
+    property list<string> savedAnswers
+    signal openQuestion(int topicIndex, string text)
     signal openFullAnalysis()
     signal importResume()
     signal analyzeResume()
     signal addJob()
-    signal writeAnswer(var question)
+    signal writeAnswer(int topicIndex, string text)
 
     readonly property int status: root.viewModel.status
     readonly property bool fromJob: root.viewModel.source === LikelyQuestionsViewModel.Job
     readonly property bool readyWithQuestions: root.status === LikelyQuestionsViewModel.Ready
-                                               && root.viewModel.questions.length > 0
+                                               && root.viewModel.questions.count > 0
 
     spacing: 12
 
@@ -77,7 +79,6 @@ Column {
         Accessible.ignored: true
         Repeater {
             model: 3
-            // qmllint disable unqualified
             delegate: Column {
                 width: root.width
                 spacing: 8
@@ -93,8 +94,7 @@ Column {
                 }
                 Rectangle { width: root.width; height: 1; color: AppTheme.border; opacity: 0.6 }
             }
-            // qmllint enable unqualified
-        }
+            }
     }
 
     // The states without questions: a line and what to do about it.
@@ -129,35 +129,56 @@ Column {
     AppButton {
         id: action
         objectName: "likelyAction"
-        readonly property var choice: {
+        // What the button does: "import", "analyze", "reanalyze", "job", "retry", "full", or
+        // nothing (hidden).
+        readonly property string kind: {
             switch (root.status) {
             case LikelyQuestionsViewModel.NoMaterials:
-                return { label: qsTr("Import resume"), icon: "upload", kind: "import" }
+                return "import"
             case LikelyQuestionsViewModel.ResumeNotAnalyzed:
-                return { label: qsTr("Analyze resume"), icon: "sparkle", kind: "analyze" }
+                return "analyze"
             case LikelyQuestionsViewModel.AnalysisFailed:
-                return root.fromJob ? { label: qsTr("Add the job again"), icon: "add", kind: "job" }
-                                    : { label: qsTr("Analyze again"), icon: "refresh", kind: "analyze" }
+                return root.fromJob ? "job" : "reanalyze"
             case LikelyQuestionsViewModel.LoadFailed:
-                return { label: qsTr("Retry"), icon: "refresh", kind: "retry" }
+                return "retry"
             case LikelyQuestionsViewModel.JobOldReport:
-                return { label: qsTr("Add the job again"), icon: "add", kind: "job" }
+                return "job"
             case LikelyQuestionsViewModel.Ready:
-                return root.readyWithQuestions ? null
-                                               : { label: qsTr("See the full analysis"), icon: "open_in_new", kind: "full" }
+                return root.readyWithQuestions ? "" : "full"
             default:
-                return null
+                return ""
             }
         }
-        visible: choice !== null
-        label: choice ? choice.label : ""
-        iconName: choice ? choice.icon : ""
+        visible: kind !== ""
+        label: {
+            switch (action.kind) {
+            case "import": return qsTr("Import resume")
+            case "analyze": return qsTr("Analyze resume")
+            case "reanalyze": return qsTr("Analyze again")
+            case "job": return qsTr("Add the job again")
+            case "retry": return qsTr("Retry")
+            case "full": return qsTr("See the full analysis")
+            default: return ""
+            }
+        }
+        iconName: {
+            switch (action.kind) {
+            case "import": return "upload"
+            case "analyze": return "sparkle"
+            case "reanalyze": return "refresh"
+            case "job": return "add"
+            case "retry": return "refresh"
+            case "full": return "open_in_new"
+            default: return ""
+            }
+        }
         variant: AppTheme.ButtonSecondary
         dense: true
         onClicked: {
-            switch (action.choice.kind) {
+            switch (action.kind) {
             case "import": root.importResume(); break
-            case "analyze": root.analyzeResume(); break
+            case "analyze":
+            case "reanalyze": root.analyzeResume(); break
             case "job": root.addJob(); break
             case "retry": root.viewModel.retry(); break
             case "full": root.openFullAnalysis(); break
@@ -175,13 +196,15 @@ Column {
         color: AppTheme.mutedText
     }
     Repeater {
-        model: root.readyWithQuestions ? root.viewModel.questions : []
-        // qmllint disable unqualified
+        // Only a ready analysis has questions.
+        model: root.viewModel.questions
         delegate: Column {
             id: tile
-            required property var modelData
+            required property int topicIndex
+            required property string topicTitle
+            required property string text
             required property int index
-            readonly property bool saved: root.savedAnswers.indexOf(modelData.text) >= 0
+            readonly property bool saved: root.savedAnswers.indexOf(tile.text) >= 0
             objectName: "likelyQuestion" + index
             width: root.width
             spacing: 6
@@ -189,19 +212,19 @@ Column {
                 objectName: "likelyQuestionOpen"
                 width: parent.width
                 height: texts.implicitHeight + 8
-                text: tile.modelData.text
+                text: tile.text
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: root.openQuestion(tile.modelData)
-                onClicked: root.openQuestion(tile.modelData)
+                Accessible.onPressAction: root.openQuestion(tile.topicIndex, tile.text)
+                onClicked: root.openQuestion(tile.topicIndex, tile.text)
                 Column {
                     id: texts
                     width: parent.width - 28
                     spacing: 2
                     Text {
-                        visible: tile.modelData.topicTitle.trim() !== ""
+                        visible: tile.topicTitle.trim() !== ""
                         width: parent.width
-                        text: tile.modelData.topicTitle
+                        text: tile.topicTitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: AppTheme.font(12, 500)
@@ -210,7 +233,7 @@ Column {
                     Text {
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: tile.modelData.text
+                        text: tile.text
                         font: AppTheme.font(15, 500)
                         color: AppTheme.ink
                     }
@@ -242,8 +265,8 @@ Column {
                 text: qsTr("Write my answer")
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: root.writeAnswer(tile.modelData)
-                onClicked: root.writeAnswer(tile.modelData)
+                Accessible.onPressAction: root.writeAnswer(tile.topicIndex, tile.text)
+                onClicked: root.writeAnswer(tile.topicIndex, tile.text)
                 Row {
                     id: writeRow
                     spacing: 4
@@ -257,7 +280,6 @@ Column {
             }
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }
         }
-        // qmllint enable unqualified
     }
     AbstractButton {
         objectName: "likelyFullAnalysis"

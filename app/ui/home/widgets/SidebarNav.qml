@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -12,49 +14,60 @@ Rectangle {
     // A shade below the page, so the white of the selected entry stands out.
     color: Qt.darker(AppTheme.pageBackground, 1.035)
 
-    function isSelected(entry: var): bool {
-        return entry.kind === "tab" && root.shell !== null && root.shell.matches(entry.route, entry.extraRoutes, root.location)
-    }
-    function activate(entry: var) {
-        if (entry.kind === "tab") {
-            if (!root.isSelected(entry))
-                root.router.go(entry.route)
-        } else if (entry.kind === "action") {
+    function activate(kind: int, route: string, url: string, selected: bool) {
+        if (kind === HomeNavEntries.Tab) {
+            if (!selected)
+                root.router.go(route)
+        } else if (kind === HomeNavEntries.Action) {
             root.shell.startWrittenTest(root.router)
         } else if (root.shell !== null) {
-            root.shell.openExternal(entry.url)
+            root.shell.openExternal(url)
         }
     }
 
-    readonly property var sections: [
-        {
-            label: qsTr("Features"),
-            entries: [
-                { kind: "tab", route: "/", extraRoutes: [], icon: "dashboard", selectedIcon: "dashboard_filled",
-                  label: qsTr("Home"), name: "sidebarHome" },
-                { kind: "tab", route: "/resumes", extraRoutes: ["/jd-analysis", "/knowledge-base"], icon: "folder",
-                  selectedIcon: "folder_filled", label: qsTr("Materials"), name: "sidebarMaterials" },
-                { kind: "tab", route: "/mock-interview", extraRoutes: [], icon: "mic", selectedIcon: "mic_filled",
-                  label: qsTr("Mock Interview"), name: "sidebarMockInterview" },
-                { kind: "action", route: "", extraRoutes: [], icon: "assignment", selectedIcon: "",
-                  label: qsTr("Assessment Copilot"), name: "sidebarWrittenTest" }
-            ]
-        },
-        {
-            label: qsTr("Library"),
-            entries: [
-                { kind: "external", route: "", extraRoutes: [], icon: "book", selectedIcon: "",
-                  url: root.shell ? root.shell.questionBankUrl : "", label: qsTr("Interview Question Bank"),
-                  name: "sidebarQuestionBank" }
-            ]
-        }
-    ]
-    readonly property var fixedEntries: [
-        { kind: "tab", route: "/settings", extraRoutes: [], icon: "settings", selectedIcon: "settings_filled",
-          label: qsTr("Settings"), name: "sidebarSettings" },
-        { kind: "external", route: "", extraRoutes: [], icon: "help", selectedIcon: "",
-          url: root.shell ? root.shell.helpUrl : "", label: qsTr("Help"), name: "sidebarHelp" }
-    ]
+    HomeNavEntries {
+        id: featureEntries
+        group: HomeNavEntries.SidebarFeatures
+        shell: root.shell
+        location: root.location
+    }
+    HomeNavEntries {
+        id: libraryEntries
+        group: HomeNavEntries.SidebarLibrary
+        shell: root.shell
+        location: root.location
+    }
+    HomeNavEntries {
+        id: footEntries
+        group: HomeNavEntries.SidebarFoot
+        shell: root.shell
+        location: root.location
+    }
+
+    component SectionHeading: Text {
+        leftPadding: 13
+        topPadding: 10
+        bottomPadding: 4
+        font: AppTheme.font(12, 500)
+        color: AppTheme.mutedText
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    component Entry: SidebarEntry {
+        id: entry
+        required property string name
+        required property int kind
+        required property string route
+        required iconName
+        required selectedIconName
+        required label
+        required property string url
+        required selected
+        objectName: entry.name
+        external: entry.kind === HomeNavEntries.External
+        onClicked: root.activate(entry.kind, entry.route, entry.url, entry.selected)
+    }
 
     Row {
         id: header
@@ -94,41 +107,17 @@ Rectangle {
         Column {
             id: sectionsColumn
             width: scroller.width
-            spacing: 4
+            spacing: 2
+            SectionHeading { text: qsTr("Features") }
             Repeater {
-                model: root.sections
-                // qmllint disable unqualified
-                delegate: Column {
-                    id: section
-                    required property var modelData
-                    width: sectionsColumn.width
-                    spacing: 2
-                    topPadding: 10
-                    Text {
-                        leftPadding: 13
-                        bottomPadding: 4
-                        text: section.modelData.label
-                        font: AppTheme.font(12, 500)
-                        color: AppTheme.mutedText
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                    Repeater {
-                        model: section.modelData.entries
-                        delegate: SidebarEntry {
-                            required property var modelData
-                            objectName: modelData.name
-                            width: section.width
-                            label: modelData.label
-                            iconName: modelData.icon
-                            selectedIconName: modelData.selectedIcon
-                            external: modelData.kind === "external"
-                            selected: root.isSelected(modelData)
-                            onClicked: root.activate(modelData)
-                        }
-                    }
-                }
-                // qmllint enable unqualified
+                model: featureEntries
+                delegate: Entry { width: sectionsColumn.width }
+            }
+            Item { width: 1; height: 0 }
+            SectionHeading { text: qsTr("Library") }
+            Repeater {
+                model: libraryEntries
+                delegate: Entry { width: sectionsColumn.width }
             }
         }
     }
@@ -141,20 +130,8 @@ Rectangle {
         anchors.bottomMargin: 14
         spacing: 2
         Repeater {
-            model: root.fixedEntries
-            // qmllint disable unqualified
-            delegate: SidebarEntry {
-                required property var modelData
-                objectName: modelData.name
-                width: foot.width
-                label: modelData.label
-                iconName: modelData.icon
-                selectedIconName: modelData.selectedIcon
-                external: modelData.kind === "external"
-                selected: root.isSelected(modelData)
-                onClicked: root.activate(modelData)
-            }
-            // qmllint enable unqualified
+            model: footEntries
+            delegate: Entry { width: foot.width }
         }
         Item { width: 1; height: 6 }
         Rectangle {

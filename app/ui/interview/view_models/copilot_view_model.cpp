@@ -296,12 +296,6 @@ std::optional<qint64> CopilotViewModel::pointsBalance() const
     return m_balance ? m_balance->pointsBalance() : std::nullopt;
 }
 
-QVariant CopilotViewModel::pointsBalanceValue() const
-{
-    const auto balance = pointsBalance();
-    return balance ? QVariant(*balance) : QVariant();
-}
-
 bool CopilotViewModel::isConnected() const
 {
     return m_coordinator && m_coordinator->serverTransport() && !m_coordinator->transportEnded();

@@ -78,7 +78,9 @@ class CopilotViewModel : public QObject {
     Q_PROPERTY(QString newQuestionId READ newQuestionId NOTIFY newQuestionChanged FINAL)
     Q_PROPERTY(bool returnToLanguageSettings READ returnToLanguageSettings NOTIFY returnToLanguageSettingsChanged FINAL)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged FINAL)
-    Q_PROPERTY(QVariant pointsBalance READ pointsBalanceValue NOTIFY pointsBalanceChanged FINAL)
+    // The balance once read; pointsBalance is 0 until then.
+    Q_PROPERTY(bool hasPointsBalance READ hasPointsBalance NOTIFY pointsBalanceChanged FINAL)
+    Q_PROPERTY(qint64 pointsBalance READ pointsBalanceOrZero NOTIFY pointsBalanceChanged FINAL)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString languageNotice READ languageNotice NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool knowledgeBaseEnabled READ knowledgeBaseEnabled WRITE setInterviewKnowledgeBaseEnabled NOTIFY stateChanged FINAL)
@@ -146,7 +148,8 @@ public:
     bool returnToLanguageSettings() const { return m_returnToLanguageSettings; }
     bool isRecording() const { return m_isRecording; }
     std::optional<qint64> pointsBalance() const;
-    QVariant pointsBalanceValue() const;
+    bool hasPointsBalance() const { return pointsBalance().has_value(); }
+    qint64 pointsBalanceOrZero() const { return pointsBalance().value_or(0); }
     std::optional<QString> languageNoticeValue() const { return m_languageNotice; }
     QString languageNotice() const { return m_languageNotice.value_or(QString()); }
 

@@ -28,44 +28,45 @@ QCoro::Task<Result<JdAnalysisAttemptList>> loadAllJdAnalysisAttempts(JdAnalysisR
 InterviewJdSelectorViewModel::InterviewJdSelectorViewModel(JdAnalysisRepository *repository,
                                                            std::optional<InterviewJdAttachment> current,
                                                            QObject *parent)
-    : QObject(parent), m_repository(repository), m_current(std::move(current))
+    : QObject(parent), m_repository(repository), m_current(std::move(current)),
+      m_rows(new RowList<InterviewJdSelectorRow>(
+          {rowRole("attemptId", &InterviewJdSelectorRow::attemptId), rowRole("title", &InterviewJdSelectorRow::title),
+           rowRole("subtitle", &InterviewJdSelectorRow::subtitle),
+           rowRole("selected", &InterviewJdSelectorRow::selected),
+           rowRole("missingCurrent", &InterviewJdSelectorRow::missingCurrent)},
+          this)),
+      m_load(new Command0<QList<JdAnalysisAttemptSummary>>([this] { return _load(); }, this))
 {
+    connect(m_load, &CommandBase::changed, this, [this] {
+        m_rows->setRows(makeRows());
+        emit changed();
+    });
 }
 
-QVariantList InterviewJdSelectorViewModel::rows() const
+QString InterviewJdSelectorViewModel::state() const
 {
-    QVariantList rows;
-    if (m_state != QLatin1String("loaded"))
+    if (m_load->running() || !m_load->hasResult())
+        return QStringLiteral("loading");
+    return m_load->succeeded() ? QStringLiteral("loaded") : QStringLiteral("failed");
+}
+
+QList<InterviewJdSelectorRow> InterviewJdSelectorViewModel::makeRows() const
+{
+    QList<InterviewJdSelectorRow> rows;
+    if (m_load->running() || !m_load->succeeded())
         return rows;
     bool currentListed = false;
-    QVariantList completed;
-    for (const JdAnalysisAttemptSummary &attempt : m_attempts) {
+    QList<InterviewJdSelectorRow> completed;
+    for (const JdAnalysisAttemptSummary &attempt : m_load->result()->value()) {
         if (attempt.status != JdAnalysisAttemptStatus::succeeded)
             continue;
         const bool selected = m_current && m_current->attemptId == attempt.attemptId;
         currentListed = currentListed || selected;
-        completed.append(QVariantMap{{QStringLiteral("attemptId"), attempt.attemptId},
-                                     {QStringLiteral("title"), attempt.title},
-                                     {QStringLiteral("subtitle"), tr("Completed")},
-                                     {QStringLiteral("selected"), selected},
-                                     {QStringLiteral("missingCurrent"), false}});
+        completed.append({attempt.attemptId, attempt.title, tr("Completed"), selected, false});
     }
     if (m_current && !currentListed)
-        rows.append(QVariantMap{{QStringLiteral("attemptId"), m_current->attemptId},
-                                {QStringLiteral("title"), m_current->title},
-                                {QStringLiteral("subtitle"), tr("Current JD is not in the completed list")},
-                                {QStringLiteral("selected"), true},
-                                {QStringLiteral("missingCurrent"), true}});
+        rows.append({m_current->attemptId, m_current->title, tr("Current JD is not in the completed list"), true, true});
     return rows + completed;
-}
-
-void InterviewJdSelectorViewModel::load()
-{
-    const quint64 generation = ++m_generation;
-    m_state = QStringLiteral("loading");
-    m_attempts.clear();
-    emit changed();
-    detach(_load(generation), this, "JD attempts for the selector");
 }
 
 void InterviewJdSelectorViewModel::stop()
@@ -73,18 +74,14 @@ void InterviewJdSelectorViewModel::stop()
     ++m_generation;
 }
 
-QCoro::Task<> InterviewJdSelectorViewModel::_load(quint64 generation)
+QCoro::Task<Result<QList<JdAnalysisAttemptSummary>>> InterviewJdSelectorViewModel::_load()
 {
+    using R = Result<QList<JdAnalysisAttemptSummary>>;
+    const quint64 generation = ++m_generation;
     QPointer<InterviewJdSelectorViewModel> self = this;
     auto keepGoing = [self, generation] { return self && self->m_generation == generation; };
     const Result<JdAnalysisAttemptList> result = co_await loadAllJdAnalysisAttempts(m_repository, kMaxPages, keepGoing);
-    if (!keepGoing())
-        co_return;
-    if (result.isError()) {
-        m_state = QStringLiteral("failed");
-    } else {
-        m_state = QStringLiteral("loaded");
-        m_attempts = result.value().attempts;
-    }
-    emit changed();
+    if (result.isError())
+        co_return R::error(result.error());
+    co_return R::ok(result.value().attempts);
 }

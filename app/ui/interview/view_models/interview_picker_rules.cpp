@@ -179,29 +179,63 @@ int dialogListHeight(double windowHeight, int maximum)
 
 using namespace interview_pickers;
 
-QVariantMap InterviewPickerRules::hotwordDraft(const QString &text) const
-{
-    const QStringList terms = parseHotwordDraft(text);
-    return {{QStringLiteral("count"), int(terms.size())},
-            {QStringLiteral("counter"), hotwordCounterText(int(terms.size()))},
-            {QStringLiteral("overLimit"), terms.size() > kMaxHotwords},
-            {QStringLiteral("error"), validateHotwords(terms).value_or(QString())},
-            {QStringLiteral("key"), hotwordTermKey(terms)},
-            {QStringLiteral("terms"), terms}};
-}
-
 QString InterviewPickerRules::mergeHotwordDraft(const QString &draft, const QStringList &generated) const
 {
     return mergeHotwordDraftAndGenerated(parseHotwordDraft(draft), generated).join(QLatin1Char('\n'));
 }
 
-QVariantMap InterviewPickerRules::audioPreflightRow(bool permissionsKnown, bool granted, bool devicePresent,
-                                                    bool listening, bool heard, const QString &waitingText,
-                                                    const QString &detectedText) const
+void HotwordDraft::setText(const QString &text)
 {
-    static const char *const names[] = {"idle", "waitingForSound", "detected", "needsPermission", "deviceMissing"};
-    const AudioPreflightStatus status = audioPreflightStatus(permissionsKnown, granted, devicePresent, listening, heard);
-    return {{QStringLiteral("status"), QString::fromLatin1(names[int(status)])},
-            {QStringLiteral("line"), audioPreflightStatusLine(status, waitingText, detectedText)},
-            {QStringLiteral("chip"), audioPreflightChipText(status)}};
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_terms = parseHotwordDraft(text);
+    emit changed();
+}
+
+QString HotwordDraft::counter() const
+{
+    return hotwordCounterText(count());
+}
+
+QString HotwordDraft::error() const
+{
+    return validateHotwords(m_terms).value_or(QString());
+}
+
+QString HotwordDraft::key() const
+{
+    return hotwordTermKey(m_terms);
+}
+
+AudioPreflightStatus AudioPreflightRow::state() const
+{
+    return audioPreflightStatus(m_permissionsKnown, m_granted, m_devicePresent, m_listening, m_heard);
+}
+
+AudioPreflightRow::Status AudioPreflightRow::status() const
+{
+    switch (state()) {
+    case AudioPreflightStatus::idle:
+        return Status::Idle;
+    case AudioPreflightStatus::waitingForSound:
+        return Status::WaitingForSound;
+    case AudioPreflightStatus::detected:
+        return Status::Detected;
+    case AudioPreflightStatus::needsPermission:
+        return Status::NeedsPermission;
+    case AudioPreflightStatus::deviceMissing:
+        break;
+    }
+    return Status::DeviceMissing;
+}
+
+QString AudioPreflightRow::line() const
+{
+    return audioPreflightStatusLine(state(), m_waitingText, m_detectedText);
+}
+
+QString AudioPreflightRow::chip() const
+{
+    return audioPreflightChipText(state());
 }

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -67,11 +66,75 @@ public:
     {
         return interview_pickers::dialogListHeight(windowHeight, maximum);
     }
-    // Counter, whether it is over the limit, and the error a save would show (empty: none).
-    Q_INVOKABLE QVariantMap hotwordDraft(const QString &text) const;
     Q_INVOKABLE QString mergeHotwordDraft(const QString &draft, const QStringList &generated) const;
-    // status ("idle", "waitingForSound"…), line and chip of one audio check row.
-    Q_INVOKABLE QVariantMap audioPreflightRow(bool permissionsKnown, bool granted, bool devicePresent, bool listening,
-                                              bool heard, const QString &waitingText,
-                                              const QString &detectedText) const;
+};
+
+// The terms editor's draft as typed: its counter, whether it is over the limit, the error a
+// save would show (empty: none) and a key that tells two drafts apart.
+class HotwordDraft : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed FINAL)
+    Q_PROPERTY(int count READ count NOTIFY changed FINAL)
+    Q_PROPERTY(QString counter READ counter NOTIFY changed FINAL)
+    Q_PROPERTY(bool overLimit READ overLimit NOTIFY changed FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY changed FINAL)
+    Q_PROPERTY(QString key READ key NOTIFY changed FINAL)
+public:
+    using QObject::QObject;
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    int count() const { return int(m_terms.size()); }
+    QString counter() const;
+    bool overLimit() const { return m_terms.size() > interview_pickers::kMaxHotwords; }
+    QString error() const;
+    QString key() const;
+
+signals:
+    void changed();
+
+private:
+    QString m_text;
+    QStringList m_terms;
+};
+
+// One row of the audio check (the computer's sound or the microphone): the owner sets what
+// is known, the row says its status, line and chip.
+class AudioPreflightRow : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool permissionsKnown MEMBER m_permissionsKnown NOTIFY changed FINAL)
+    Q_PROPERTY(bool granted MEMBER m_granted NOTIFY changed FINAL)
+    Q_PROPERTY(bool devicePresent MEMBER m_devicePresent NOTIFY changed FINAL)
+    Q_PROPERTY(bool listening MEMBER m_listening NOTIFY changed FINAL)
+    Q_PROPERTY(bool heard MEMBER m_heard NOTIFY changed FINAL)
+    Q_PROPERTY(QString waitingText MEMBER m_waitingText NOTIFY changed FINAL)
+    Q_PROPERTY(QString detectedText MEMBER m_detectedText NOTIFY changed FINAL)
+    Q_PROPERTY(Status status READ status NOTIFY changed FINAL)
+    Q_PROPERTY(QString line READ line NOTIFY changed FINAL)
+    Q_PROPERTY(QString chip READ chip NOTIFY changed FINAL)
+public:
+    enum class Status { Idle, WaitingForSound, Detected, NeedsPermission, DeviceMissing };
+    Q_ENUM(Status)
+
+    using QObject::QObject;
+
+    Status status() const;
+    QString line() const;
+    QString chip() const;
+
+signals:
+    void changed();
+
+private:
+    interview_pickers::AudioPreflightStatus state() const;
+
+    bool m_permissionsKnown = false;
+    bool m_granted = false;
+    bool m_devicePresent = true;
+    bool m_listening = false;
+    bool m_heard = false;
+    QString m_waitingText;
+    QString m_detectedText;
 };

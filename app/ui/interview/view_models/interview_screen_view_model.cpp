@@ -35,7 +35,8 @@ InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, No
                                                    StoreReviewPrompter *storeReview, Clock *clock,
                                                    PaywallService *paywall, QObject *parent)
     : QObject(parent), m_copilot(copilot), m_notifications(notifications), m_storeReview(storeReview),
-      m_clock(clock ? clock : Clock::system()), m_paywall(paywall)
+      m_clock(clock ? clock : Clock::system()), m_paywall(paywall),
+      m_start(new Command0<void>([this] { return _start(); }, this))
 {
     Q_ASSERT(copilot);
     refreshPresenter();
@@ -181,17 +182,19 @@ void InterviewScreenViewModel::setCurrentIndex(int index)
         m_copilot->setCurrentQuestionIndex(index);
 }
 
-QVariantMap InterviewScreenViewModel::selectedQuestion() const
+int InterviewScreenViewModel::selectedRow() const
 {
     const int row = currentIndex();
-    const CopilotQuestionListModel *model = m_lists.questions();
-    if (row < 0 || row >= model->count())
+    return row >= 0 && row < m_lists.questions()->count() ? row : -1;
+}
+
+QVariant InterviewScreenViewModel::selectedValue(CopilotQuestionListModel::Role role) const
+{
+    const int row = selectedRow();
+    if (row < 0)
         return {};
-    const QModelIndex index = model->index(row);
-    QVariantMap map;
-    for (auto [role, name] : model->roleNames().asKeyValueRange())
-        map.insert(QString::fromLatin1(name), model->data(index, role));
-    return map;
+    const CopilotQuestionListModel *model = m_lists.questions();
+    return model->data(model->index(row), role);
 }
 
 void InterviewScreenViewModel::setExpanded(bool expanded)
@@ -379,9 +382,10 @@ void InterviewScreenViewModel::handleReturnToLanguageSettings()
     });
 }
 
-void InterviewScreenViewModel::startInterview()
+QCoro::Task<Result<void>> InterviewScreenViewModel::_start()
 {
-    detach(startInterviewTask(), this, "starting the interview");
+    co_await startInterviewTask();
+    co_return Result<void>::ok();
 }
 
 QCoro::Task<> InterviewScreenViewModel::startInterviewTask()
@@ -625,7 +629,7 @@ void InterviewScreenViewModel::offerRestart()
                                                      if (*card)
                                                          (*card)->dismiss();
                                                      if (self && !self->live())
-                                                         self->startInterview();
+                                                         self->startCommand()->trigger();
                                                  },
                                              .tone = NotificationTone::success}),
            this, "showing the restart card", [card](TopCard *shown) { *card = shown; });

@@ -3,6 +3,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/interview/session/copilot_session_models.h"
 
+#include "utils/command.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -44,13 +45,22 @@ class InterviewScreenViewModel : public QObject {
     Q_PROPERTY(bool statusIsGood READ statusIsGood NOTIFY sessionChanged FINAL)
     Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY sessionChanged FINAL)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged FINAL)
-    // The question on screen (empty map when none): id, number, question, secondaryText,
-    // answer, clockTime, writing, answerStatus.
-    Q_PROPERTY(QVariantMap selectedQuestion READ selectedQuestion NOTIFY selectedQuestionChanged FINAL)
+    // The question on screen: its row's values, empty ones when there is none.
+    Q_PROPERTY(bool hasSelectedQuestion READ hasSelectedQuestion NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(QString selectedQuestionId READ selectedQuestionId NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(int selectedNumber READ selectedNumber NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(QString selectedQuestionText READ selectedQuestionText NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(QString selectedSecondaryText READ selectedSecondaryText NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(QString selectedAnswer READ selectedAnswer NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(QString selectedClockTime READ selectedClockTime NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(bool selectedWriting READ selectedWriting NOTIFY selectedQuestionChanged FINAL)
+    Q_PROPERTY(int selectedAnswerStatus READ selectedAnswerStatus NOTIFY selectedQuestionChanged FINAL)
     Q_PROPERTY(QStringList newQuestionIds READ newQuestionIds NOTIFY newQuestionIdsChanged FINAL)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged FINAL)
     Q_PROPERTY(QString questionDraft READ questionDraft WRITE setQuestionDraft NOTIFY questionDraftChanged FINAL)
     Q_PROPERTY(bool paywallOpen READ paywallOpen NOTIFY paywallOpenChanged FINAL)
+    // Start buttons and the restart card; the toasts and dialogs say why a start failed.
+    Q_PROPERTY(CommandBase *start READ startCommand CONSTANT FINAL)
 public:
     enum SendOutcome { Sent, Cooldown, Failed };
     Q_ENUM(SendOutcome)
@@ -78,7 +88,18 @@ public:
     bool hasStatus() const;
     int currentIndex() const;
     void setCurrentIndex(int index);
-    QVariantMap selectedQuestion() const;
+    bool hasSelectedQuestion() const { return selectedRow() >= 0; }
+    QString selectedQuestionId() const { return selectedValue(CopilotQuestionListModel::IdRole).toString(); }
+    int selectedNumber() const { return selectedValue(CopilotQuestionListModel::NumberRole).toInt(); }
+    QString selectedQuestionText() const { return selectedValue(CopilotQuestionListModel::QuestionRole).toString(); }
+    QString selectedSecondaryText() const
+    {
+        return selectedValue(CopilotQuestionListModel::SecondaryTextRole).toString();
+    }
+    QString selectedAnswer() const { return selectedValue(CopilotQuestionListModel::AnswerRole).toString(); }
+    QString selectedClockTime() const { return selectedValue(CopilotQuestionListModel::ClockTimeRole).toString(); }
+    bool selectedWriting() const { return selectedValue(CopilotQuestionListModel::WritingRole).toBool(); }
+    int selectedAnswerStatus() const { return selectedValue(CopilotQuestionListModel::AnswerStatusRole).toInt(); }
     QStringList newQuestionIds() const { return m_newQuestionIds; }
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -86,8 +107,7 @@ public:
     void setQuestionDraft(const QString &text);
     bool paywallOpen() const { return m_paywallOpen; }
 
-    // Start buttons and the restart card.
-    Q_INVOKABLE void startInterview();
+    Command0<void> *startCommand() const { return m_start; }
     QCoro::Task<> startInterviewTask();
     // Back control: while live, the end dialog that leaves after ending; else leave.
     Q_INVOKABLE void back();
@@ -132,6 +152,11 @@ signals:
     void popRequested();
 
 private:
+    // A start's failures are told by toasts and dialogs, so the run itself always succeeds.
+    QCoro::Task<Result<void>> _start();
+    // The row of the question on screen, -1 when there is none.
+    int selectedRow() const;
+    QVariant selectedValue(CopilotQuestionListModel::Role role) const;
     void refreshPresenter();
     void handleErrorMessage();
     void handleAudioNotice();
@@ -165,4 +190,5 @@ private:
     bool m_paywallOpen = false;
     bool m_exhaustedWhilePaywallOpen = false;
     int m_errorReports = 0; // error notices seen, so a start knows whether one explained it
+    Command0<void> *m_start;
 };

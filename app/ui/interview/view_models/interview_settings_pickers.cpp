@@ -29,14 +29,132 @@ QString answerPromptErrorMessage(const AppException &error)
     return InterviewSettingsPickers::tr("Failed to save the prompt. Try again.");
 }
 
+QList<RowRole<LanguageRow>> languageRoles()
+{
+    return {rowRole("key", &LanguageRow::key), rowRole("code", &LanguageRow::code),
+            rowRole("label", &LanguageRow::label), rowRole("marked", &LanguageRow::marked),
+            rowRole("recommended", &LanguageRow::recommended)};
+}
+
+QList<RowRole<EdgeRow>> edgeRoles()
+{
+    return {rowRole("key", &EdgeRow::key),
+            rowRole("latencyKey", &EdgeRow::latencyKey),
+            rowRole("nodeId", &EdgeRow::nodeId),
+            rowRole("region", &EdgeRow::region),
+            rowRole("main", &EdgeRow::main),
+            rowRole("name", &EdgeRow::name),
+            rowRole("rateLine", &EdgeRow::rateLine),
+            rowRole("latencyText", &EdgeRow::latencyText),
+            rowRole("latencyBackground", &EdgeRow::latencyBackground),
+            rowRole("latencyColor", &EdgeRow::latencyColor),
+            rowRole("measuring", &EdgeRow::measuring),
+            rowRole("selected", &EdgeRow::selected),
+            rowRole("enabled", &EdgeRow::enabled)};
+}
+
+// A draft the pickers refuse before asking the service; message is the line shown.
+class HotwordDraftRefused : public AppException {
+public:
+    explicit HotwordDraftRefused(QString message) : message(std::move(message)) {}
+    QString toString() const override { return QStringLiteral("HotwordDraftRefused: ") + message; }
+    KESTROVA_EXCEPTION_SHARE(HotwordDraftRefused)
+    QString message;
+};
+
+template <typename T>
+QCoro::Task<Result<T>> settled(Result<T> result)
+{
+    co_return result;
+}
+
+// The pickers are not attached to a copilot: nothing to run against.
+template <typename T>
+QCoro::Task<Result<T>> noViewModel()
+{
+    co_return Result<T>::error(StorageException(QStringLiteral("no copilot view model")));
+}
+
 } // namespace
 
-InterviewSettingsPickers::InterviewSettingsPickers(QObject *parent) : QObject(parent) {}
+InterviewSettingsPickers::InterviewSettingsPickers(QObject *parent)
+    : QObject(parent),
+      m_speechLanguageRows(new RowList<LanguageRow>(languageRoles(), this)),
+      m_translationRows(new RowList<LanguageRow>(languageRoles(), this)),
+      m_modelTierRows(new RowList<ModelTierRow>(
+          {rowRole("tierId", &ModelTierRow::id), rowRole("label", &ModelTierRow::label),
+           rowRole("shortLabel", &ModelTierRow::shortLabel), rowRole("description", &ModelTierRow::description),
+           rowRole("marked", &ModelTierRow::marked)},
+          this)),
+      m_resumeRows(new RowList<ResumeRow>({rowRole("resumeId", &ResumeRow::id), rowRole("title", &ResumeRow::title),
+                                           rowRole("updated", &ResumeRow::updated),
+                                           rowRole("marked", &ResumeRow::marked)},
+                                          this)),
+      m_mainEdgeRows(new RowList<EdgeRow>(edgeRoles(), this)),
+      m_edgeNodeRows(new RowList<EdgeRow>(edgeRoles(), this)),
+      m_instructionRows(new RowList<InstructionRow>(
+          {rowRole("instructionId", &InstructionRow::id), rowRole("name", &InstructionRow::name),
+           rowRole("description", &InstructionRow::description), rowRole("current", &InstructionRow::current)},
+          this)),
+      m_reloadLanguages(new Command0<void>([this] { return _reloadLanguages(); }, this)),
+      m_refreshEdgeNodes(new Command0<void>([this] { return _refreshEdgeNodes(); }, this)),
+      m_selectInstruction(new Command1<bool, QString>([this](QString id) { return _selectInstruction(id); }, this)),
+      m_saveInstruction(new Command1<bool, InstructionDraft>(
+          [this](InstructionDraft draft) { return _saveInstruction(std::move(draft)); }, this)),
+      m_removeInstruction(new Command1<bool, QString>([this](QString id) { return _removeInstruction(id); }, this)),
+      m_reloadHotwords(new Command0<QList<InterviewHotword>>(
+          [this]() -> QCoro::Task<Result<QList<InterviewHotword>>> {
+              if (!m_vm)
+                  return noViewModel<QList<InterviewHotword>>();
+              return m_vm->reloadInterviewHotwords();
+          },
+          this)),
+      m_saveHotwords(new Command1<QList<InterviewHotword>, QString>(
+          [this](QString draft) { return _saveHotwords(draft); }, this)),
+      m_generateHotwords(new Command1<QString, QString>([this](QString draft) { return _generateHotwords(draft); },
+                                                        this))
+{
+    m_saveInstruction->setArgumentReader([](const QVariant &argument) -> std::optional<InstructionDraft> {
+        if (argument.metaType() != QMetaType::fromType<QVariantMap>() && !argument.canConvert<QVariantMap>())
+            return std::nullopt;
+        const QVariantMap fields = argument.toMap();
+        return InstructionDraft{fields.value(QStringLiteral("editedId")).toString(),
+                                fields.value(QStringLiteral("name")).toString(),
+                                fields.value(QStringLiteral("content")).toString()};
+    });
+    m_saveInstruction->setErrorText(answerPromptErrorMessage);
+    m_saveHotwords->setErrorText([](const AppException &error) {
+        if (const auto *refused = dynamic_cast<const HotwordDraftRefused *>(&error))
+            return refused->message;
+        return tr("Failed to save professional terms");
+    });
+    m_generateHotwords->setErrorText([](const AppException &error) {
+        if (const auto *refused = dynamic_cast<const HotwordDraftRefused *>(&error))
+            return refused->message;
+        return tr("Failed to generate professional terms");
+    });
+    // edgeBusy follows the reload.
+    connect(m_refreshEdgeNodes, &CommandBase::changed, this, &InterviewSettingsPickers::changed);
+    connect(this, &InterviewSettingsPickers::changed, this, &InterviewSettingsPickers::refreshRows);
+    refreshRows();
+}
+
+void InterviewSettingsPickers::refreshRows()
+{
+    m_speechLanguageRows->setRows(languageRows(false));
+    m_translationRows->setRows(languageRows(true));
+    m_modelTierRows->setRows(modelTierRowValues());
+    m_resumeRows->setRows(resumeRowValues());
+    const QList<EdgeRow> edges = edgeRowValues();
+    m_mainEdgeRows->setRows(edges.mid(0, 1));
+    m_edgeNodeRows->setRows(edges.mid(1));
+    m_instructionRows->setRows(instructionRowValues());
+}
 
 InterviewSettingsPickers::~InterviewSettingsPickers()
 {
     // A pass this picker started does not outlive it.
-    if (m_edgeBusy && m_vm)
+    if (m_measuring && m_vm)
         m_vm->stopInterviewEdgeLatencyMeasurement();
 }
 
@@ -52,9 +170,9 @@ void InterviewSettingsPickers::setViewModel(CopilotViewModel *vm)
     emit changed();
 }
 
-QVariantList InterviewSettingsPickers::languageRows(bool translationMode) const
+QList<LanguageRow> InterviewSettingsPickers::languageRows(bool translationMode) const
 {
-    QVariantList rows;
+    QList<LanguageRow> rows;
     if (!m_vm)
         return rows;
     const auto &settings = m_vm->sessionSettings();
@@ -68,11 +186,9 @@ QVariantList InterviewSettingsPickers::languageRows(bool translationMode) const
                 recommended = source->recommendedTranslationTarget;
     }
     for (const InterviewLanguageOption &option : options)
-        rows.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("language-") + option.code},
-                                {QStringLiteral("code"), option.code},
-                                {QStringLiteral("label"), option.label},
-                                {QStringLiteral("marked"), !current.isEmpty() && option.code == current},
-                                {QStringLiteral("recommended"), !recommended.isEmpty() && option.code == recommended}});
+        rows.append({QStringLiteral("language-") + option.code, option.code, option.label,
+                     !current.isEmpty() && option.code == current,
+                     !recommended.isEmpty() && option.code == recommended});
     return rows;
 }
 
@@ -113,20 +229,16 @@ bool InterviewSettingsPickers::hasModelTier() const
     return m_vm && m_vm->sessionSettings().modelTier;
 }
 
-QVariantList InterviewSettingsPickers::modelTierRows() const
+QList<ModelTierRow> InterviewSettingsPickers::modelTierRowValues() const
 {
-    QVariantList rows;
+    QList<ModelTierRow> rows;
     if (!m_vm || !m_vm->modelTierCatalog())
         return rows;
     const auto current = m_vm->sessionSettings().modelTier;
     // A copy: ranging over a member of the returned temporary would read freed memory.
     const std::optional<InterviewModelTierCatalog> catalog = m_vm->modelTierCatalog();
     for (const InterviewModelTierRef &tier : catalog->tiers)
-        rows.append(QVariantMap{{QStringLiteral("id"), tier->id},
-                                {QStringLiteral("label"), tier->label},
-                                {QStringLiteral("shortLabel"), tier->shortLabel},
-                                {QStringLiteral("description"), tier->description},
-                                {QStringLiteral("marked"), current && current->id == tier->id}});
+        rows.append({tier->id, tier->label, tier->shortLabel, tier->description, current && current->id == tier->id});
     return rows;
 }
 
@@ -145,19 +257,16 @@ QString InterviewSettingsPickers::modelTierDescription() const
     return hasModelTier() ? m_vm->sessionSettings().modelTier->description : QString();
 }
 
-QVariantList InterviewSettingsPickers::resumeRows() const
+QList<ResumeRow> InterviewSettingsPickers::resumeRowValues() const
 {
-    QVariantList rows;
+    QList<ResumeRow> rows;
     if (!m_vm)
         return rows;
     const auto &selected = m_vm->sessionSettings().resume;
     for (const Thread &resume : m_vm->resumes())
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), resume.id},
-            {QStringLiteral("title"), resume.title},
-            {QStringLiteral("updated"),
-             tr("Updated at %1").arg(resume.updatedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))},
-            {QStringLiteral("marked"), selected && selected->id == resume.id}});
+        rows.append({resume.id, resume.title,
+                     tr("Updated at %1").arg(resume.updatedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))),
+                     selected && selected->id == resume.id});
     return rows;
 }
 
@@ -171,56 +280,52 @@ bool InterviewSettingsPickers::hasResume() const
     return m_vm && m_vm->sessionSettings().resume.has_value();
 }
 
-QVariantList InterviewSettingsPickers::edgeRows() const
+QList<EdgeRow> InterviewSettingsPickers::edgeRowValues() const
 {
-    QVariantList rows;
+    QList<EdgeRow> rows;
     if (!m_vm)
         return rows;
     const auto &settings = m_vm->sessionSettings();
     const bool translation = m_vm->interviewRateIncludesTranslation();
-    auto latencyValues = [](QVariantMap &row, const InterviewEdgeLatency &latency) {
+    auto withLatency = [](EdgeRow row, const InterviewEdgeLatency &latency) {
         const auto [background, text] = latencyColors(latencyClass(latency));
-        row.insert(QStringLiteral("latencyText"), latencyText(latency));
-        row.insert(QStringLiteral("latencyBackground"), background);
-        row.insert(QStringLiteral("latencyColor"), text);
-        row.insert(QStringLiteral("measuring"), latency.phase == InterviewEdgeLatencyPhase::measuring);
+        row.latencyText = latencyText(latency);
+        row.latencyBackground = background;
+        row.latencyColor = text;
+        row.measuring = latency.phase == InterviewEdgeLatencyPhase::measuring;
+        return row;
     };
-    QVariantMap main{{QStringLiteral("key"), QStringLiteral("edge-node-main")},
-                     {QStringLiteral("latencyKey"), QStringLiteral("edge-latency-main")},
-                     {QStringLiteral("nodeId"), QString()},
-                     {QStringLiteral("region"), QString()},
-                     {QStringLiteral("main"), true},
-                     {QStringLiteral("name"), edgeRegionDisplayName(std::nullopt)},
-                     {QStringLiteral("rateLine"),
-                      billingRateDisplayName(m_vm->interviewPointsPerMinuteForRegion(false), translation)},
-                     {QStringLiteral("selected"), !settings.selectedEdgeNodeId.has_value()},
-                     {QStringLiteral("enabled"), true}};
-    latencyValues(main, m_vm->mainServerLatency());
-    rows.append(main);
+    EdgeRow main;
+    main.key = QStringLiteral("edge-node-main");
+    main.latencyKey = QStringLiteral("edge-latency-main");
+    main.main = true;
+    main.name = edgeRegionDisplayName(std::nullopt);
+    main.rateLine = billingRateDisplayName(m_vm->interviewPointsPerMinuteForRegion(false), translation);
+    main.selected = !settings.selectedEdgeNodeId.has_value();
+    rows.append(withLatency(main, m_vm->mainServerLatency()));
     for (const InterviewEdgeNode &node : m_vm->interviewEdgeNodes()) {
-        QString rateLine = billingRateDisplayName(m_vm->interviewPointsPerMinuteForRegion(true), translation);
-        if (const auto readiness = nodeReadinessLabel(node))
-            rateLine += QStringLiteral(" \u00b7 ") + *readiness;
+        EdgeRow row;
         const QString suffix = node.id + QLatin1Char('-') + node.region;
-        QVariantMap row{{QStringLiteral("key"), QStringLiteral("edge-node-") + suffix},
-                        {QStringLiteral("latencyKey"), QStringLiteral("edge-latency-") + suffix},
-                        {QStringLiteral("nodeId"), node.id},
-                        {QStringLiteral("region"), node.region},
-                        {QStringLiteral("main"), false},
-                        {QStringLiteral("name"), edgeRegionDisplayName(node.region)},
-                        {QStringLiteral("rateLine"), rateLine},
-                        {QStringLiteral("selected"), settings.selectedEdgeNodeId == node.id
-                                                         && settings.selectedEdgeRegion.value_or(QString()) == node.region},
-                        {QStringLiteral("enabled"), isNodeSelectable(node)}};
-        latencyValues(row, m_vm->interviewEdgeLatencyForNode(node));
-        rows.append(row);
+        row.key = QStringLiteral("edge-node-") + suffix;
+        row.latencyKey = QStringLiteral("edge-latency-") + suffix;
+        row.nodeId = node.id;
+        row.region = node.region;
+        row.name = edgeRegionDisplayName(node.region);
+        row.rateLine = billingRateDisplayName(m_vm->interviewPointsPerMinuteForRegion(true), translation);
+        if (const auto readiness = nodeReadinessLabel(node))
+            row.rateLine += QStringLiteral(" \u00b7 ") + *readiness;
+        row.selected = settings.selectedEdgeNodeId == node.id
+                       && settings.selectedEdgeRegion.value_or(QString()) == node.region;
+        row.enabled = isNodeSelectable(node);
+        rows.append(withLatency(row, m_vm->interviewEdgeLatencyForNode(node)));
     }
     return rows;
 }
 
 bool InterviewSettingsPickers::edgeBusy() const
 {
-    return m_edgeBusy || (m_vm && (m_vm->edgeNodesLoading() || m_vm->edgeLatenciesMeasuring()));
+    return m_refreshEdgeNodes->running() || m_measuring
+           || (m_vm && (m_vm->edgeNodesLoading() || m_vm->edgeLatenciesMeasuring()));
 }
 
 bool InterviewSettingsPickers::edgeNodesFirstLoad() const
@@ -233,17 +338,15 @@ bool InterviewSettingsPickers::edgeNodesFailed() const
     return m_vm && !m_vm->edgeNodesError().isEmpty();
 }
 
-QVariantList InterviewSettingsPickers::instructionRows() const
+QList<InstructionRow> InterviewSettingsPickers::instructionRowValues() const
 {
-    QVariantList rows;
+    QList<InstructionRow> rows;
     if (!m_vm)
         return rows;
     const QString current = currentInstructionId();
     for (const InterviewAnswerInstruction &instruction : m_vm->interviewAnswerInstructions())
-        rows.append(QVariantMap{{QStringLiteral("id"), instruction.id()},
-                                {QStringLiteral("name"), instruction.name()},
-                                {QStringLiteral("description"), instruction.description()},
-                                {QStringLiteral("current"), !current.isEmpty() && instruction.id() == current}});
+        rows.append({instruction.id(), instruction.name(), instruction.description(),
+                     !current.isEmpty() && instruction.id() == current});
     return rows;
 }
 
@@ -315,10 +418,13 @@ void InterviewSettingsPickers::applyTranslationSelection(const QString &selectio
         m_vm->setTranslateToCode(selection);
 }
 
-void InterviewSettingsPickers::reloadLanguages()
+QCoro::Task<Result<void>> InterviewSettingsPickers::_reloadLanguages()
 {
-    if (m_vm && !m_vm->languageCatalogLoading())
-        detach(m_vm->reloadInterviewLanguages(), m_vm, "interview languages reload");
+    if (!m_vm)
+        return noViewModel<void>();
+    if (m_vm->languageCatalogLoading())
+        return settled(Result<void>::ok());
+    return m_vm->reloadInterviewLanguages();
 }
 
 void InterviewSettingsPickers::selectModelTier(const QString &tierId)
@@ -356,39 +462,36 @@ void InterviewSettingsPickers::setShowTranslation(int mode)
         m_vm->setShowTranslation(static_cast<CopilotViewModel::ShowTranslation>(mode));
 }
 
-void InterviewSettingsPickers::setEdgeBusy(bool busy)
+QCoro::Task<Result<void>> InterviewSettingsPickers::_refreshEdgeNodes()
 {
-    if (m_edgeBusy == busy)
-        return;
-    m_edgeBusy = busy;
-    emit changed();
-}
-
-void InterviewSettingsPickers::refreshEdgeNodes()
-{
-    if (!m_vm || m_edgeBusy)
-        return;
-    setEdgeBusy(true);
-    const quint64 generation = ++m_edgeGeneration;
     QPointer<CopilotViewModel> vm = m_vm;
-    detach(vm->reloadInterviewEdgeNodes(), this, "edge node reload",
-           [this, vm, generation](const Result<QList<InterviewEdgeNode>> &) {
-               // Closed or superseded meanwhile: no new pass.
-               if (generation != m_edgeGeneration || !vm) {
-                   return;
-               }
-               detach(vm->measureInterviewEdgeLatencies(), this, "edge latency pass", [this, generation]() {
-                   if (generation == m_edgeGeneration)
-                       setEdgeBusy(false);
-               });
-           });
+    if (!vm || m_measuring)
+        co_return Result<void>::ok();
+    const quint64 generation = ++m_edgeGeneration;
+    QPointer<InterviewSettingsPickers> self = this;
+    const Result<QList<InterviewEdgeNode>> nodes = co_await vm->reloadInterviewEdgeNodes();
+    // Closed or superseded meanwhile: no new pass.
+    if (!self || !vm || generation != m_edgeGeneration)
+        co_return Result<void>::ok();
+    m_measuring = true;
+    emit changed();
+    detach(vm->measureInterviewEdgeLatencies(), this, "edge latency pass", [this, generation]() {
+        if (generation != m_edgeGeneration)
+            return;
+        m_measuring = false;
+        emit changed();
+    });
+    if (nodes.isError())
+        co_return Result<void>::error(nodes.error());
+    co_return Result<void>::ok();
 }
 
 void InterviewSettingsPickers::stopEdgeMeasurement()
 {
     ++m_edgeGeneration;
-    const bool started = m_edgeBusy;
-    setEdgeBusy(false);
+    const bool started = m_measuring;
+    m_measuring = false;
+    emit changed();
     if (started && m_vm)
         m_vm->stopInterviewEdgeLatencyMeasurement();
 }
@@ -409,101 +512,80 @@ bool InterviewSettingsPickers::selectEdgeNode(const QString &nodeId, const QStri
     return false;
 }
 
-void InterviewSettingsPickers::selectInstruction(const QString &id)
+QCoro::Task<Result<bool>> InterviewSettingsPickers::_selectInstruction(QString id)
 {
     if (!m_vm)
-        return;
+        return noViewModel<bool>();
     std::optional<InterviewAnswerInstruction> chosen;
     if (!id.isEmpty()) {
         for (const InterviewAnswerInstruction &instruction : m_vm->interviewAnswerInstructions())
             if (instruction.id() == id)
                 chosen = instruction;
-        if (!chosen)
-            return;
-    }
-    detach(m_vm->selectInterviewAnswerInstruction(chosen), this, "answer prompt selection",
-           [this](const Result<bool> &result) { emit instructionSelectFinished(result.isOk()); });
-}
-
-void InterviewSettingsPickers::saveInstruction(const QString &editedId, const QString &name, const QString &content)
-{
-    if (!m_vm || m_instructionSaving)
-        return;
-    std::optional<InterviewAnswerInstruction> edited;
-    if (!editedId.isEmpty())
-        for (const InterviewAnswerInstruction &instruction : m_vm->interviewAnswerInstructions())
-            if (instruction.id() == editedId)
-                edited = instruction;
-    InterviewAnswerInstruction made(name, content);
-    m_instructionSaving = true;
-    emit changed();
-    auto finished = [this](const Result<bool> &result) {
-        m_instructionSaving = false;
-        emit changed();
-        emit instructionSaveFinished(result.isOk(), result.isOk() ? QString() : answerPromptErrorMessage(result.error()));
-    };
-    if (edited)
-        detach(m_vm->updateInterviewAnswerInstruction(*edited, made), this, "answer prompt update", finished);
-    else if (!editedId.isEmpty())
         // Removed meanwhile: nothing to change.
-        finished(Result<bool>::ok(false));
-    else
-        detach(m_vm->addInterviewAnswerInstruction(made), this, "answer prompt add", finished);
+        if (!chosen)
+            return settled(Result<bool>::ok(false));
+    }
+    return m_vm->selectInterviewAnswerInstruction(chosen);
 }
 
-void InterviewSettingsPickers::removeInstruction(const QString &id)
+QCoro::Task<Result<bool>> InterviewSettingsPickers::_saveInstruction(InstructionDraft draft)
 {
     if (!m_vm)
-        return;
+        return noViewModel<bool>();
+    std::optional<InterviewAnswerInstruction> edited;
+    if (!draft.editedId.isEmpty())
+        for (const InterviewAnswerInstruction &instruction : m_vm->interviewAnswerInstructions())
+            if (instruction.id() == draft.editedId)
+                edited = instruction;
+    InterviewAnswerInstruction made(draft.name, draft.content);
+    if (edited)
+        return m_vm->updateInterviewAnswerInstruction(*edited, made);
+    if (!draft.editedId.isEmpty())
+        // Removed meanwhile: nothing to change.
+        return settled(Result<bool>::ok(false));
+    return m_vm->addInterviewAnswerInstruction(made);
+}
+
+QCoro::Task<Result<bool>> InterviewSettingsPickers::_removeInstruction(QString id)
+{
+    if (!m_vm)
+        return noViewModel<bool>();
     for (const InterviewAnswerInstruction &instruction : m_vm->interviewAnswerInstructions())
-        if (instruction.id() == id) {
-            detach(m_vm->removeInterviewAnswerInstruction(instruction), this, "answer prompt removal",
-                   [this](const Result<bool> &result) { emit instructionRemoveFinished(result.isOk()); });
-            return;
-        }
+        if (instruction.id() == id)
+            return m_vm->removeInterviewAnswerInstruction(instruction);
+    return settled(Result<bool>::ok(false));
 }
 
-void InterviewSettingsPickers::reloadHotwords()
+QCoro::Task<Result<QList<InterviewHotword>>> InterviewSettingsPickers::_saveHotwords(QString draft)
 {
+    using R = Result<QList<InterviewHotword>>;
     if (!m_vm)
-        return;
-    detach(m_vm->reloadInterviewHotwords(), this, "professional terms reload",
-           [this](const Result<QList<InterviewHotword>> &result) { emit hotwordsReloadFinished(result.isOk()); });
-}
-
-void InterviewSettingsPickers::saveHotwords(const QString &draft)
-{
-    if (!m_vm)
-        return;
+        co_return co_await noViewModel<QList<InterviewHotword>>();
     const QStringList terms = parseHotwordDraft(draft);
-    if (const auto invalid = validateHotwords(terms)) {
-        emit hotwordsSaveFinished(false, *invalid);
-        return;
-    }
-    detach(m_vm->replaceInterviewHotwords(terms), this, "professional terms save",
-           [this](const Result<QList<InterviewHotword>> &result) {
-               emit hotwordsSaveFinished(result.isOk(), result.isOk() ? QString() : tr("Failed to save professional terms"));
-           });
+    if (const auto invalid = validateHotwords(terms))
+        co_return R::error(HotwordDraftRefused(*invalid));
+    co_return co_await m_vm->replaceInterviewHotwords(terms);
 }
 
-void InterviewSettingsPickers::generateHotwords(const QString &draft)
+QCoro::Task<Result<QString>> InterviewSettingsPickers::_generateHotwords(QString draft)
 {
-    if (!m_vm)
-        return;
-    if (!m_vm->sessionSettings().resume) {
-        emit hotwordsGenerateFinished(false, tr("Select a resume before generating terms"));
-        return;
+    using R = Result<QString>;
+    QPointer<CopilotViewModel> vm = m_vm;
+    if (!vm)
+        co_return co_await noViewModel<QString>();
+    if (!vm->sessionSettings().resume)
+        co_return R::error(HotwordDraftRefused(tr("Select a resume before generating terms")));
+    QPointer<InterviewSettingsPickers> self = this;
+    const Result<InterviewHotwordGeneration> result = co_await vm->generateInterviewHotwords();
+    if (result.isError())
+        co_return R::error(result.error());
+    QStringList generated;
+    for (const InterviewHotword &hotword : result.value().items)
+        generated << hotword.text;
+    const QString merged = mergeHotwordDraftAndGenerated(parseHotwordDraft(draft), generated).join(QLatin1Char('\n'));
+    if (self) {
+        m_generatedDraft = merged;
+        emit changed();
     }
-    detach(m_vm->generateInterviewHotwords(), this, "professional terms generation",
-           [this, draft](const Result<InterviewHotwordGeneration> &result) {
-               if (result.isError()) {
-                   emit hotwordsGenerateFinished(false, tr("Failed to generate professional terms"));
-                   return;
-               }
-               QStringList generated;
-               for (const InterviewHotword &hotword : result.value().items)
-                   generated << hotword.text;
-               emit hotwordsGenerateFinished(
-                   true, mergeHotwordDraftAndGenerated(parseHotwordDraft(draft), generated).join(QLatin1Char('\n')));
-           });
+    co_return R::ok(merged);
 }

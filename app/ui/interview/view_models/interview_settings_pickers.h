@@ -1,12 +1,72 @@
 #pragma once
 
+#include "domain/models/interview/interview_edge_node.h"
+#include "ui/core/models/row_list_model.h"
+#include "utils/command.h"
+
+#include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class CopilotViewModel;
+
+// Rows of the interview pickers; the first member identifies the row.
+namespace interview_pickers {
+
+struct LanguageRow {
+    QString key; // "language-" and the code
+    QString code;
+    QString label;
+    bool marked = false;
+    bool recommended = false;
+    bool operator==(const LanguageRow &) const = default;
+};
+
+struct ModelTierRow {
+    QString id;
+    QString label;
+    QString shortLabel;
+    QString description;
+    bool marked = false;
+    bool operator==(const ModelTierRow &) const = default;
+};
+
+struct ResumeRow {
+    QString id;
+    QString title;
+    QString updated;
+    bool marked = false;
+    bool operator==(const ResumeRow &) const = default;
+};
+
+// The main server (empty node id and region) or a node.
+struct EdgeRow {
+    QString key; // "edge-node-main" or "edge-node-<id>-<region>"
+    QString latencyKey;
+    QString nodeId;
+    QString region;
+    bool main = false;
+    QString name;
+    QString rateLine;
+    QString latencyText;
+    QColor latencyBackground;
+    QColor latencyColor;
+    bool measuring = false;
+    bool selected = false;
+    bool enabled = true;
+    bool operator==(const EdgeRow &) const = default;
+};
+
+struct InstructionRow {
+    QString id;
+    QString name;
+    QString description;
+    bool current = false;
+    bool operator==(const InstructionRow &) const = default;
+};
+
+} // namespace interview_pickers
 
 // What the interview pickers, the answer-prompt editor, the region picker, the terms
 // editor and the in-session menu read of one CopilotViewModel, as rows for QML, and the
@@ -16,39 +76,47 @@ class InterviewSettingsPickers : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CopilotViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged FINAL)
-    // Languages: rows {key, code, label, marked, recommended}.
-    Q_PROPERTY(QVariantList speechLanguageRows READ speechLanguageRows NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList translationRows READ translationRows NOTIFY changed FINAL)
+    // Languages: rows key, code, label, marked, recommended.
+    Q_PROPERTY(RowListModel *speechLanguageRows READ speechLanguageRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *translationRows READ translationRows CONSTANT FINAL)
     Q_PROPERTY(bool translationOff READ translationOff NOTIFY changed FINAL)
     Q_PROPERTY(QString catalogMessage READ catalogMessage NOTIFY changed FINAL)
     Q_PROPERTY(bool catalogRetryVisible READ catalogRetryVisible NOTIFY changed FINAL)
     Q_PROPERTY(bool catalogRetryEnabled READ catalogRetryEnabled NOTIFY changed FINAL)
-    // Answer model: rows {id, label, shortLabel, description, marked}.
+    Q_PROPERTY(CommandBase *reloadLanguages READ reloadLanguagesCommand CONSTANT FINAL)
+    // Answer model: rows tierId, label, shortLabel, description, marked.
     Q_PROPERTY(bool hasModelTier READ hasModelTier NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList modelTierRows READ modelTierRows NOTIFY changed FINAL)
+    Q_PROPERTY(RowListModel *modelTierRows READ modelTierRows CONSTANT FINAL)
     Q_PROPERTY(QString modelTierLabel READ modelTierLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString modelTierShortLabel READ modelTierShortLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString modelTierDescription READ modelTierDescription NOTIFY changed FINAL)
-    // Resumes: rows {id, title, updated, marked}.
-    Q_PROPERTY(QVariantList resumeRows READ resumeRows NOTIFY changed FINAL)
+    // Resumes: rows resumeId, title, updated, marked.
+    Q_PROPERTY(RowListModel *resumeRows READ resumeRows CONSTANT FINAL)
     Q_PROPERTY(bool hasMoreResumes READ hasMoreResumes NOTIFY changed FINAL)
     Q_PROPERTY(bool hasResume READ hasResume NOTIFY changed FINAL)
-    // Regions: the main server first, then the nodes in service order. Rows {key, latencyKey,
-    // nodeId, region, main, name, rateLine, latencyText, latencyBackground, latencyColor,
-    // measuring, selected, enabled}.
-    Q_PROPERTY(QVariantList edgeRows READ edgeRows NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantMap mainEdgeRow READ mainEdgeRow NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList edgeNodeRows READ edgeNodeRows NOTIFY changed FINAL)
+    // Regions: the main server (always one row), then the nodes in service order. Rows key,
+    // latencyKey, nodeId, region, main, name, rateLine, latencyText, latencyBackground,
+    // latencyColor, measuring, selected, enabled.
+    Q_PROPERTY(RowListModel *mainEdgeRows READ mainEdgeRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *edgeNodeRows READ edgeNodeRows CONSTANT FINAL)
     Q_PROPERTY(bool edgeBusy READ edgeBusy NOTIFY changed FINAL)
+    // Reloads the nodes, then measures (edgeBusy until the pass ends); one at a time from
+    // here. Results of a pass still running when the picker closes are dropped
+    // (stopEdgeMeasurement).
+    Q_PROPERTY(CommandBase *refreshEdgeNodes READ refreshEdgeNodesCommand CONSTANT FINAL)
     Q_PROPERTY(bool edgeNodesFirstLoad READ edgeNodesFirstLoad NOTIFY changed FINAL)
     Q_PROPERTY(bool edgeNodesFailed READ edgeNodesFailed NOTIFY changed FINAL)
-    // Answer prompts: rows {id, name, description, current} (current by id).
-    Q_PROPERTY(QVariantList instructionRows READ instructionRows NOTIFY changed FINAL)
+    // Answer prompts: rows instructionId, name, description, current (current by id).
+    Q_PROPERTY(RowListModel *instructionRows READ instructionRows CONSTANT FINAL)
     Q_PROPERTY(QString currentInstructionId READ currentInstructionId NOTIFY changed FINAL)
     Q_PROPERTY(QString currentInstructionName READ currentInstructionName NOTIFY changed FINAL)
     Q_PROPERTY(QString currentInstructionDescription READ currentInstructionDescription NOTIFY changed FINAL)
     Q_PROPERTY(bool hasCurrentInstruction READ hasCurrentInstruction NOTIFY changed FINAL)
-    Q_PROPERTY(bool instructionSaving READ instructionSaving NOTIFY changed FINAL)
+    // Answer-prompt actions. select takes an id (empty: the default style), remove an id, save
+    // {editedId (empty: a new prompt), name, content}; save's errorText is the editor's line.
+    Q_PROPERTY(CommandBase *selectInstruction READ selectInstructionCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *saveInstruction READ saveInstructionCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *removeInstruction READ removeInstructionCommand CONSTANT FINAL)
     // Professional terms.
     Q_PROPERTY(QString savedHotwordsText READ savedHotwordsText NOTIFY changed FINAL)
     Q_PROPERTY(bool hotwordsLoading READ hotwordsLoading NOTIFY changed FINAL)
@@ -56,6 +124,12 @@ class InterviewSettingsPickers : public QObject {
     Q_PROPERTY(bool hotwordsSaving READ hotwordsSaving NOTIFY changed FINAL)
     Q_PROPERTY(bool hotwordsGenerating READ hotwordsGenerating NOTIFY changed FINAL)
     Q_PROPERTY(bool hotwordsFailed READ hotwordsFailed NOTIFY changed FINAL)
+    Q_PROPERTY(CommandBase *reloadHotwords READ reloadHotwordsCommand CONSTANT FINAL)
+    // Takes the draft; refuses terms over the limits with the limit's text.
+    Q_PROPERTY(CommandBase *saveHotwords READ saveHotwordsCommand CONSTANT FINAL)
+    // Takes the draft; on success generatedDraft holds the draft merged with the suggestions.
+    Q_PROPERTY(CommandBase *generateHotwords READ generateHotwordsCommand CONSTANT FINAL)
+    Q_PROPERTY(QString generatedDraft READ generatedDraft NOTIFY changed FINAL)
 
 public:
     explicit InterviewSettingsPickers(QObject *parent = nullptr);
@@ -64,87 +138,107 @@ public:
     CopilotViewModel *viewModel() const { return m_vm; }
     void setViewModel(CopilotViewModel *vm);
 
-    QVariantList speechLanguageRows() const { return languageRows(false); }
-    QVariantList translationRows() const { return languageRows(true); }
+    RowList<interview_pickers::LanguageRow> *speechLanguageRows() const { return m_speechLanguageRows; }
+    RowList<interview_pickers::LanguageRow> *translationRows() const { return m_translationRows; }
     bool translationOff() const;
     QString catalogMessage() const;
     bool catalogRetryVisible() const;
     bool catalogRetryEnabled() const;
     bool hasModelTier() const;
-    QVariantList modelTierRows() const;
+    RowList<interview_pickers::ModelTierRow> *modelTierRows() const { return m_modelTierRows; }
     QString modelTierLabel() const;
     QString modelTierShortLabel() const;
     QString modelTierDescription() const;
-    QVariantList resumeRows() const;
+    RowList<interview_pickers::ResumeRow> *resumeRows() const { return m_resumeRows; }
     bool hasMoreResumes() const;
     bool hasResume() const;
-    QVariantList edgeRows() const;
-    QVariantMap mainEdgeRow() const { return edgeRows().value(0).toMap(); }
-    QVariantList edgeNodeRows() const { return edgeRows().mid(1); }
+    RowList<interview_pickers::EdgeRow> *mainEdgeRows() const { return m_mainEdgeRows; }
+    RowList<interview_pickers::EdgeRow> *edgeNodeRows() const { return m_edgeNodeRows; }
     bool edgeBusy() const;
     bool edgeNodesFirstLoad() const;
     bool edgeNodesFailed() const;
-    QVariantList instructionRows() const;
+    RowList<interview_pickers::InstructionRow> *instructionRows() const { return m_instructionRows; }
     QString currentInstructionId() const;
     QString currentInstructionName() const;
     QString currentInstructionDescription() const;
     bool hasCurrentInstruction() const;
-    bool instructionSaving() const { return m_instructionSaving; }
     QString savedHotwordsText() const;
     bool hotwordsLoading() const;
     bool hotwordsBusy() const { return hotwordsSaving() || hotwordsGenerating(); }
     bool hotwordsSaving() const;
     bool hotwordsGenerating() const;
     bool hotwordsFailed() const;
+    QString generatedDraft() const { return m_generatedDraft; }
+
+    // What a save of an answer prompt takes.
+    struct InstructionDraft {
+        QString editedId; // empty: a new prompt
+        QString name;
+        QString content;
+    };
+    Command0<void> *reloadLanguagesCommand() const { return m_reloadLanguages; }
+    Command0<void> *refreshEdgeNodesCommand() const { return m_refreshEdgeNodes; }
+    Command1<bool, QString> *selectInstructionCommand() const { return m_selectInstruction; }
+    Command1<bool, InstructionDraft> *saveInstructionCommand() const { return m_saveInstruction; }
+    Command1<bool, QString> *removeInstructionCommand() const { return m_removeInstruction; }
+    Command0<QList<InterviewHotword>> *reloadHotwordsCommand() const { return m_reloadHotwords; }
+    Command1<QList<InterviewHotword>, QString> *saveHotwordsCommand() const { return m_saveHotwords; }
+    Command1<QString, QString> *generateHotwordsCommand() const { return m_generateHotwords; }
 
     // Languages; the view model refuses what the session or the catalogue does not allow.
     Q_INVOKABLE void selectSpeechLanguage(const QString &code);
     // A code sets the target, "off" switches translation off, an empty text changes nothing
     // (the dialog was dismissed).
     Q_INVOKABLE void applyTranslationSelection(const QString &selection);
-    Q_INVOKABLE void reloadLanguages();
     Q_INVOKABLE void selectModelTier(const QString &tierId);
     Q_INVOKABLE void loadMoreResumes();
     Q_INVOKABLE void setKnowledgeBaseEnabled(bool enabled);
     Q_INVOKABLE void setAutoJumpToNewQuestion(bool enabled);
     Q_INVOKABLE void setShowTranslation(int mode);
 
-    // Regions: reloads the nodes, then measures; one at a time from here. Results of a pass
-    // still running when the picker closes are dropped (stopEdgeMeasurement).
-    Q_INVOKABLE void refreshEdgeNodes();
     Q_INVOKABLE void stopEdgeMeasurement();
     // The main server (empty id) or a healthy, ready node; false when nothing may be chosen.
     Q_INVOKABLE bool selectEdgeNode(const QString &nodeId, const QString &region);
 
-    // Answer prompts: each reports through its finished signal.
-    Q_INVOKABLE void selectInstruction(const QString &id); // empty: the default style
-    Q_INVOKABLE void saveInstruction(const QString &editedId, const QString &name, const QString &content);
-    Q_INVOKABLE void removeInstruction(const QString &id);
-
-    // Professional terms.
-    Q_INVOKABLE void reloadHotwords();
-    Q_INVOKABLE void saveHotwords(const QString &draft);
-    Q_INVOKABLE void generateHotwords(const QString &draft);
-
 signals:
     void viewModelChanged();
     void changed();
-    void instructionSelectFinished(bool ok);
-    // error: the line the editor shows; empty on success.
-    void instructionSaveFinished(bool ok, const QString &error);
-    void instructionRemoveFinished(bool ok);
-    void hotwordsReloadFinished(bool ok);
-    void hotwordsSaveFinished(bool ok, const QString &error);
-    // ok: text is the merged draft; otherwise the error line.
-    void hotwordsGenerateFinished(bool ok, const QString &text);
 
 private:
-    QVariantList languageRows(bool translationMode) const;
-    void setEdgeBusy(bool busy);
+    // Brings every row list in step with the view model.
+    void refreshRows();
+    QList<interview_pickers::LanguageRow> languageRows(bool translationMode) const;
+    QList<interview_pickers::ModelTierRow> modelTierRowValues() const;
+    QList<interview_pickers::ResumeRow> resumeRowValues() const;
+    QList<interview_pickers::EdgeRow> edgeRowValues() const; // the main server first
+    QList<interview_pickers::InstructionRow> instructionRowValues() const;
+    QCoro::Task<Result<void>> _reloadLanguages();
+    QCoro::Task<Result<void>> _refreshEdgeNodes();
+    QCoro::Task<Result<bool>> _selectInstruction(QString id);
+    QCoro::Task<Result<bool>> _saveInstruction(InstructionDraft draft);
+    QCoro::Task<Result<bool>> _removeInstruction(QString id);
+    QCoro::Task<Result<QList<InterviewHotword>>> _saveHotwords(QString draft);
+    QCoro::Task<Result<QString>> _generateHotwords(QString draft);
 
     QPointer<CopilotViewModel> m_vm;
     QMetaObject::Connection m_vmConnection;
-    bool m_edgeBusy = false;
+    // A latency pass this picker started and has not stopped.
+    bool m_measuring = false;
     quint64 m_edgeGeneration = 0;
-    bool m_instructionSaving = false;
+    QString m_generatedDraft;
+    RowList<interview_pickers::LanguageRow> *m_speechLanguageRows;
+    RowList<interview_pickers::LanguageRow> *m_translationRows;
+    RowList<interview_pickers::ModelTierRow> *m_modelTierRows;
+    RowList<interview_pickers::ResumeRow> *m_resumeRows;
+    RowList<interview_pickers::EdgeRow> *m_mainEdgeRows;
+    RowList<interview_pickers::EdgeRow> *m_edgeNodeRows;
+    RowList<interview_pickers::InstructionRow> *m_instructionRows;
+    Command0<void> *m_reloadLanguages;
+    Command0<void> *m_refreshEdgeNodes;
+    Command1<bool, QString> *m_selectInstruction;
+    Command1<bool, InstructionDraft> *m_saveInstruction;
+    Command1<bool, QString> *m_removeInstruction;
+    Command0<QList<InterviewHotword>> *m_reloadHotwords;
+    Command1<QList<InterviewHotword>, QString> *m_saveHotwords;
+    Command1<QString, QString> *m_generateHotwords;
 };

@@ -52,20 +52,20 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
       m_users(users),
       m_pointsChanged(pointsChanged),
       m_pollTimer((clock ? clock : Clock::system())->createTimer(this)),
-      m_tierRows(new RowListModel<JdAnalysisTier>(
+      m_tierRows(new RowList<JdAnalysisTier>(
           {{"tierId", [](const JdAnalysisTier &t) { return QVariant(t.id); }},
            {"label", [](const JdAnalysisTier &t) { return QVariant(t.label); }},
            {"points", [](const JdAnalysisTier &t) { return QVariant(t.points); }},
            {"freeQuota", [](const JdAnalysisTier &t) { return QVariant(t.freeQuota); }}},
           this)),
-      m_attemptRows(new RowListModel<JdAnalysisAttemptSummary>(
+      m_attemptRows(new RowList<JdAnalysisAttemptSummary>(
           {{"attemptId", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
            {"status", [](const JdAnalysisAttemptSummary &a) { return QVariant(kJdAnalysisAttemptStatusTable.wire(a.status)); }},
            {"title", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.title); }},
            {"createdAt", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.createdAt); }},
            {"updatedAt", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.updatedAt); }}},
           this)),
-      m_imageRows(new RowListModel<JdAnalysisAttachedImage>(
+      m_imageRows(new RowList<JdAnalysisAttachedImage>(
           {{"localId", [](const JdAnalysisAttachedImage &i) { return QVariant(i.localId); }},
            {"name", [](const JdAnalysisAttachedImage &i) { return QVariant(i.name); }},
            {"size", [](const JdAnalysisAttachedImage &i) { return QVariant(i.size); }},
@@ -113,9 +113,9 @@ void JdAnalysisViewModel::_notify()
 
 void JdAnalysisViewModel::_syncRows()
 {
-    m_tierRows->setValues(selectableTiers());
-    m_attemptRows->setValues(m_attempts);
-    m_imageRows->setValues(m_images);
+    m_tierRows->setRows(selectableTiers());
+    m_attemptRows->setRows(m_attempts);
+    m_imageRows->setRows(m_images);
 }
 
 QString JdAnalysisViewModel::_newRequestId()

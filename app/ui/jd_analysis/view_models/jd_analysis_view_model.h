@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/models/jd_analysis/jd_analysis_models.h"
-#include "ui/core/utils/row_list_model.h"
+#include "ui/core/models/row_list_model.h"
 #include "utils/command.h"
 #include "utils/result.h"
 
@@ -77,9 +77,9 @@ class JdAnalysisViewModel : public QObject {
     Q_PROPERTY(int attemptsTotalPages READ attemptsTotalPagesValue NOTIFY changed FINAL)
     // Roles: tiers tierId, label, points, freeQuota; attempts attemptId, status, title, createdAt,
     // updatedAt; images localId, name, size, contentType, uploaded, uploading, error.
-    Q_PROPERTY(RowListModelBase *selectableTiers READ selectableTierRows CONSTANT FINAL)
-    Q_PROPERTY(RowListModelBase *attempts READ attemptRows CONSTANT FINAL)
-    Q_PROPERTY(RowListModelBase *images READ imageRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *selectableTiers READ selectableTierRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *attempts READ attemptRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *images READ imageRows CONSTANT FINAL)
     // The screen's actions; each reports its failure through errorMessage.
     Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *refreshAttempts READ refreshAttemptsCommand CONSTANT FINAL)
@@ -139,9 +139,9 @@ public:
     Command0<void> *createAnalysisCommand() const { return m_createAnalysisCommand; }
     Command1<void, qint64> *selectAttemptCommand() const { return m_selectAttemptCommand; }
 
-    RowListModel<JdAnalysisTier> *selectableTierRows() const { return m_tierRows; }
-    RowListModel<JdAnalysisAttemptSummary> *attemptRows() const { return m_attemptRows; }
-    RowListModel<JdAnalysisAttachedImage> *imageRows() const { return m_imageRows; }
+    RowList<JdAnalysisTier> *selectableTierRows() const { return m_tierRows; }
+    RowList<JdAnalysisAttemptSummary> *attemptRows() const { return m_attemptRows; }
+    RowList<JdAnalysisAttachedImage> *imageRows() const { return m_imageRows; }
 
     // Cancels its upload and drops it.
     Q_INVOKABLE void removeImage(const QString &localId);
@@ -184,9 +184,9 @@ private:
     UserRepository *m_users;
     QPointer<PointsChangedSignal> m_pointsChanged;
     ClockTimer *m_pollTimer;
-    RowListModel<JdAnalysisTier> *m_tierRows;
-    RowListModel<JdAnalysisAttemptSummary> *m_attemptRows;
-    RowListModel<JdAnalysisAttachedImage> *m_imageRows;
+    RowList<JdAnalysisTier> *m_tierRows;
+    RowList<JdAnalysisAttemptSummary> *m_attemptRows;
+    RowList<JdAnalysisAttachedImage> *m_imageRows;
     Command0<void> *m_loadCommand;
     Command0<void> *m_refreshAttemptsCommand;
     Command1<void, JdAnalysisImageFile> *m_attachImageCommand;

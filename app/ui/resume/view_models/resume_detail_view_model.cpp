@@ -12,7 +12,7 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
                                              InterviewRepository *repository, QObject *parent)
     : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel : new ResumeViewModel(repository, this)),
       m_resumes(std::move(options.resumes)),
-      m_resumeRows(new RowListModel<ResumeSwitchRow>(
+      m_resumeRows(new RowList<ResumeSwitchRow>(
           {{"resumeId", [](const ResumeSwitchRow &r) { return QVariant(r.resumeId); }},
            {"title", [](const ResumeSwitchRow &r) { return QVariant(r.title); }},
            {"current", [](const ResumeSwitchRow &r) { return QVariant(r.current); }}},
@@ -81,7 +81,7 @@ void ResumeDetailViewModel::syncResumeRows()
     QList<ResumeSwitchRow> rows;
     for (const Thread &thread : std::as_const(m_resumes))
         rows.append(ResumeSwitchRow{thread.id, thread.title, thread.id == threadId()});
-    m_resumeRows->setValues(rows);
+    m_resumeRows->setRows(rows);
 }
 
 void ResumeDetailViewModel::show(const Thread &thread)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/models/resume/thread.h"
-#include "ui/core/utils/row_list_model.h"
+#include "ui/core/models/row_list_model.h"
 #include "ui/resume/view_models/resume_analysis_stand_in.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_view_model.h"
@@ -58,7 +58,7 @@ class ResumeDetailViewModel : public QObject {
     Q_PROPERTY(bool switching READ switching NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool allowPop READ allowPop NOTIFY busyChanged FINAL)
     // Rows: resumeId, title, current.
-    Q_PROPERTY(RowListModelBase *resumes READ resumeRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *resumes READ resumeRows CONSTANT FINAL)
     Q_PROPERTY(bool canSwitch READ canSwitch NOTIFY threadChanged FINAL)
     // Each waits for the save gate first; a second start while one runs does nothing.
     Q_PROPERTY(CommandBase *close READ closeCommand CONSTANT FINAL)
@@ -104,7 +104,7 @@ public:
     bool closing() const { return m_closing; }
     bool switching() const { return m_switching; }
     bool allowPop() const { return m_allowPop; }
-    RowListModel<ResumeSwitchRow> *resumeRows() const { return m_resumeRows; }
+    RowList<ResumeSwitchRow> *resumeRows() const { return m_resumeRows; }
     bool canSwitch() const { return m_resumes.size() > 1; }
 
     Command0<void> *closeCommand() const { return m_close; }
@@ -145,7 +145,7 @@ private:
     QList<Thread> m_resumes;
     ResumeDocumentEditor *m_editor = nullptr;
     ResumeAnalysisTabStandIn *m_analysis = nullptr;
-    RowListModel<ResumeSwitchRow> *m_resumeRows;
+    RowList<ResumeSwitchRow> *m_resumeRows;
     Command0<void> *m_close;
     Command1<void, QString> *m_switchResume;
     Command0<void> *m_startInterview;

@@ -5,10 +5,11 @@ namespace {
 const QString kCustomPrefix = QStringLiteral("custom-");
 const QString kCustomNew = QStringLiteral("custom-new");
 
-RowListModel<ResumeEntryRow> *newEntryRows(QObject *parent)
+RowList<ResumeEntryRow> *newEntryRows(QObject *parent)
 {
-    return new RowListModel<ResumeEntryRow>(
-        {{"heading", [](const ResumeEntryRow &r) { return QVariant(r.heading); }},
+    return new RowList<ResumeEntryRow>(
+        {{"entryIndex", [](const ResumeEntryRow &r) { return QVariant(r.entryIndex); }},
+         {"heading", [](const ResumeEntryRow &r) { return QVariant(r.heading); }},
          {"subheading", [](const ResumeEntryRow &r) { return QVariant(r.subheading); }},
          {"duration", [](const ResumeEntryRow &r) { return QVariant(r.duration); }},
          {"location", [](const ResumeEntryRow &r) { return QVariant(r.location); }},
@@ -20,8 +21,10 @@ template <typename T, typename Row>
 QList<ResumeEntryRow> entryRows(const std::optional<QList<T>> &list, Row row)
 {
     QList<ResumeEntryRow> out;
-    for (const T &item : list.value_or(QList<T>()))
+    for (const T &item : list.value_or(QList<T>())) {
         out.append(row(item));
+        out.last().entryIndex = int(out.size()) - 1;
+    }
     return out;
 }
 
@@ -30,11 +33,11 @@ QList<ResumeEntryRow> entryRows(const std::optional<QList<T>> &list, Row row)
 ResumeDocumentEditor::ResumeDocumentEditor(Resume resume, bool editable, QObject *parent)
     : QObject(parent), m_resume(std::move(resume)), m_working(m_resume), m_editable(editable),
       m_experiences(newEntryRows(this)), m_education(newEntryRows(this)), m_projects(newEntryRows(this)),
-      m_customSections(new RowListModel<ResumeCustomSectionItem>(
+      m_customSections(new RowList<ResumeCustomSectionItem>(
           {{"sectionTitle", [](const ResumeCustomSectionItem &c) { return QVariant(c.sectionTitle); }},
            {"sectionContent", [](const ResumeCustomSectionItem &c) { return QVariant(c.sectionContent); }}},
           this)),
-      m_sections(new RowListModel<ResumeSectionRow>(
+      m_sections(new RowList<ResumeSectionRow>(
           {{"sectionId", [](const ResumeSectionRow &r) { return QVariant(r.sectionId); }},
            {"title", [](const ResumeSectionRow &r) { return QVariant(r.title); }},
            {"kind", [](const ResumeSectionRow &r) { return QVariant(r.kind); }},
@@ -47,17 +50,17 @@ ResumeDocumentEditor::ResumeDocumentEditor(Resume resume, bool editable, QObject
 void ResumeDocumentEditor::syncRows()
 {
     const Resume &r = workingCopy();
-    m_experiences->setValues(entryRows(r.professionalExperience, [](const ResumeExperienceItem &e) {
-        return ResumeEntryRow{e.company, e.position, e.duration, e.location, e.description};
+    m_experiences->setRows(entryRows(r.professionalExperience, [](const ResumeExperienceItem &e) {
+        return ResumeEntryRow{0, e.company, e.position, e.duration, e.location, e.description};
     }));
-    m_education->setValues(entryRows(r.education, [](const ResumeEducationItem &e) {
-        return ResumeEntryRow{e.institution, e.degreeProgram, e.duration, e.location, e.description};
+    m_education->setRows(entryRows(r.education, [](const ResumeEducationItem &e) {
+        return ResumeEntryRow{0, e.institution, e.degreeProgram, e.duration, e.location, e.description};
     }));
-    m_projects->setValues(entryRows(r.projects, [](const ResumeProjectItem &p) {
-        return ResumeEntryRow{p.name, p.role, p.duration, p.location, p.description};
+    m_projects->setRows(entryRows(r.projects, [](const ResumeProjectItem &p) {
+        return ResumeEntryRow{0, p.name, p.role, p.duration, p.location, p.description};
     }));
-    m_customSections->setValues(r.customSections.value_or(QList<ResumeCustomSectionItem>()));
-    m_sections->setValues(sections());
+    m_customSections->setRows(r.customSections.value_or(QList<ResumeCustomSectionItem>()));
+    m_sections->setRows(sections());
 }
 
 void ResumeDocumentEditor::setResume(const Resume &resume)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/models/resume/resume.h"
-#include "ui/core/utils/row_list_model.h"
+#include "ui/core/models/row_list_model.h"
 #include "ui/resume/view_models/resume_section_editor_view_model.h"
 
 #include <QObject>
@@ -23,6 +23,7 @@ struct ResumeSectionRow {
 // One entry of a list section as the view draws it: the heading (company, school or
 // project name) and the line under it (position, degree or role).
 struct ResumeEntryRow {
+    int entryIndex = 0; // entries have no identity of their own: a row is its place
     QString heading;
     QString subheading;
     QString duration;
@@ -52,13 +53,13 @@ class ResumeDocumentEditor : public QObject {
     // The initial shown when the avatar cannot be loaded.
     Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY changed FINAL)
     // Rows: heading, subheading, duration, location, description.
-    Q_PROPERTY(RowListModelBase *experiences READ experienceRows CONSTANT FINAL)
-    Q_PROPERTY(RowListModelBase *educationList READ educationRows CONSTANT FINAL)
-    Q_PROPERTY(RowListModelBase *projects READ projectRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *experiences READ experienceRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *educationList READ educationRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *projects READ projectRows CONSTANT FINAL)
     // Rows: sectionTitle, sectionContent.
-    Q_PROPERTY(RowListModelBase *customSections READ customSectionRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *customSections READ customSectionRows CONSTANT FINAL)
     // The drawn sections in order. Rows: sectionId, title, kind, content.
-    Q_PROPERTY(RowListModelBase *sections READ sectionRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *sections READ sectionRows CONSTANT FINAL)
 public:
     explicit ResumeDocumentEditor(Resume resume, bool editable, QObject *parent = nullptr);
 
@@ -75,11 +76,11 @@ public:
     bool hasAvatar() const { return !workingCopy().personalInfo.avatar.isEmpty(); }
     QUrl avatarUrl() const;
     QString avatarInitial() const;
-    RowListModel<ResumeEntryRow> *experienceRows() const { return m_experiences; }
-    RowListModel<ResumeEntryRow> *educationRows() const { return m_education; }
-    RowListModel<ResumeEntryRow> *projectRows() const { return m_projects; }
-    RowListModel<ResumeCustomSectionItem> *customSectionRows() const { return m_customSections; }
-    RowListModel<ResumeSectionRow> *sectionRows() const { return m_sections; }
+    RowList<ResumeEntryRow> *experienceRows() const { return m_experiences; }
+    RowList<ResumeEntryRow> *educationRows() const { return m_education; }
+    RowList<ResumeEntryRow> *projectRows() const { return m_projects; }
+    RowList<ResumeCustomSectionItem> *customSectionRows() const { return m_customSections; }
+    RowList<ResumeSectionRow> *sectionRows() const { return m_sections; }
     // The drawn sections of the working copy.
     QList<ResumeSectionRow> sections() const;
 
@@ -122,9 +123,9 @@ private:
     Resume m_working;
     bool m_editable;
     QPointer<ResumeSectionEditorViewModel> m_dialog;
-    RowListModel<ResumeEntryRow> *m_experiences;
-    RowListModel<ResumeEntryRow> *m_education;
-    RowListModel<ResumeEntryRow> *m_projects;
-    RowListModel<ResumeCustomSectionItem> *m_customSections;
-    RowListModel<ResumeSectionRow> *m_sections;
+    RowList<ResumeEntryRow> *m_experiences;
+    RowList<ResumeEntryRow> *m_education;
+    RowList<ResumeEntryRow> *m_projects;
+    RowList<ResumeCustomSectionItem> *m_customSections;
+    RowList<ResumeSectionRow> *m_sections;
 };

@@ -102,13 +102,13 @@ ResumeAnalysisViewModel::ResumeAnalysisViewModel(AppAnalyticsService *analytics,
     : QObject(parent), m_analytics(analytics), m_pendingStore(pendingStore), m_repository(repository),
       m_resumes(resumes), m_resumeIdText(std::move(resumeId)), m_resumeId(parseResumeId(m_resumeIdText)),
       m_users(users), m_clock(clock), m_requestIds(std::move(requestIds)), m_pollTimer(clock->createTimer(this)),
-      m_attemptRows(new RowListModel<ResumeAnalysisAttemptSummary>(
+      m_attemptRows(new RowList<ResumeAnalysisAttemptSummary>(
           {{"attemptId", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
            {"status", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(resumeAnalysisAttemptStatusName(a.status)); }},
            {"title", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.title); }},
            {"createdAt", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.createdAt); }}},
           this)),
-      m_tierOptionRows(new RowListModel<ResumeAnalysisTierOption>(
+      m_tierOptionRows(new RowList<ResumeAnalysisTierOption>(
           {{"displayTier", [](const ResumeAnalysisTierOption &o) { return QVariant(resumeAnalysisDisplayTierName(o.displayTier)); }},
            {"label", [](const ResumeAnalysisTierOption &o) { return QVariant(o.backendTier.label); }},
            {"points", [](const ResumeAnalysisTierOption &o) { return QVariant(o.backendTier.points); }},
@@ -1047,6 +1047,6 @@ void ResumeAnalysisViewModel::setSelectedDisplayTierName(const QString &name)
 
 void ResumeAnalysisViewModel::_syncRows()
 {
-    m_attemptRows->setValues(m_attempts);
-    m_tierOptionRows->setValues(tierOptions());
+    m_attemptRows->setRows(m_attempts);
+    m_tierOptionRows->setRows(tierOptions());
 }

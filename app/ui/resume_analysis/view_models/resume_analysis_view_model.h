@@ -2,7 +2,7 @@
 
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "domain/models/resume_analysis/resume_analysis_summary.h"
-#include "ui/core/utils/row_list_model.h"
+#include "ui/core/models/row_list_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
 #include "utils/command.h"
 #include "utils/result.h"
@@ -103,8 +103,8 @@ class ResumeAnalysisViewModel : public QObject {
     Q_PROPERTY(qint64 balance READ balanceValue NOTIFY changed FINAL)
     // Roles: attempts attemptId, status, title, createdAt; tiers displayTier, label, points,
     // freeQuota, estimatedDurationSeconds.
-    Q_PROPERTY(RowListModelBase *attempts READ attemptRows CONSTANT FINAL)
-    Q_PROPERTY(RowListModelBase *tierOptions READ tierOptionRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *attempts READ attemptRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *tierOptions READ tierOptionRows CONSTANT FINAL)
     // The screen's actions; their failures show as the issue.
     Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *createAnalysis READ createAnalysisCommand CONSTANT FINAL)
@@ -202,8 +202,8 @@ public:
     Command0<void> *loadCommand() const { return m_loadCommand; }
     Command0<void> *createAnalysisCommand() const { return m_createAnalysisCommand; }
     Command1<void, qint64> *selectAttemptCommand() const { return m_selectAttemptCommand; }
-    RowListModel<ResumeAnalysisAttemptSummary> *attemptRows() const { return m_attemptRows; }
-    RowListModel<ResumeAnalysisTierOption> *tierOptionRows() const { return m_tierOptionRows; }
+    RowList<ResumeAnalysisAttemptSummary> *attemptRows() const { return m_attemptRows; }
+    RowList<ResumeAnalysisTierOption> *tierOptionRows() const { return m_tierOptionRows; }
 
 signals:
     void changed();
@@ -249,8 +249,8 @@ private:
     Clock *m_clock;
     RequestIdGenerator m_requestIds;
     ClockTimer *m_pollTimer;
-    RowListModel<ResumeAnalysisAttemptSummary> *m_attemptRows;
-    RowListModel<ResumeAnalysisTierOption> *m_tierOptionRows;
+    RowList<ResumeAnalysisAttemptSummary> *m_attemptRows;
+    RowList<ResumeAnalysisTierOption> *m_tierOptionRows;
     Command0<void> *m_loadCommand;
     Command0<void> *m_createAnalysisCommand;
     Command1<void, qint64> *m_selectAttemptCommand;

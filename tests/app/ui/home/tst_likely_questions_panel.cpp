@@ -118,11 +118,11 @@ private slots:
         QCOMPARE(scene.item("likelyFullAnalysis")->property("text").toString(),
                  QStringLiteral("See the full analysis \u00b7 7 questions in all"));
 
-        QSignalSpy opened(scene.panel.get(), SIGNAL(openQuestion(QVariant)));
+        QSignalSpy opened(scene.panel.get(), SIGNAL(openQuestion(int,QString)));
         QMetaObject::invokeMethod(Scene::find(scene.item("likelyQuestion2"), QStringLiteral("likelyQuestionOpen")),
                                   "clicked");
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(opened.first().first().toMap().value(QStringLiteral("topicIndex")).toInt(), 2);
+        QCOMPARE(opened.first().first().toInt(), 2);
     }
 };
 

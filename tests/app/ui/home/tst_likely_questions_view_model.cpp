@@ -72,7 +72,9 @@ void TstLikelyQuestionsViewModel::readyShowsFirstQuestionOfTheFirstThreeTopics()
         QCOMPARE(question.text, QStringLiteral("Q%1.0").arg(question.topicIndex));
     }
     QCOMPARE(shown, shownTopics);
-    QCOMPARE(rig.vm.questionsValue().size(), shownTopics.size());
+    QCOMPARE(rig.vm.questions()->count(), shownTopics.size());
+    for (int row = 0; row < shownTopics.size(); ++row)
+        QCOMPARE(rig.vm.questions()->value(row, "topicIndex").toInt(), shownTopics.at(row));
 }
 
 void TstLikelyQuestionsViewModel::statesWithoutQuestions_data()

@@ -124,7 +124,9 @@ AppCard {
             objectName: "relayHolder"
             visible: root.relayShown
             width: parent.width
-            height: visible && root.relaySection ? root.relaySection.implicitHeight : 0
+            // An item handed in from outside: Qt 6.4 cannot prove its implicitHeight is not
+            // shadowed, so this binding stays interpreted.
+            height: visible && root.relaySection ? root.relaySection.implicitHeight : 0 // qmllint disable compiler
             data: root.relaySection ? [root.relaySection] : []
         }
 
@@ -147,7 +149,7 @@ AppCard {
                       : root.presenter.resumeState === HomeInterviewPresenter.ResumeChosen ? qsTr("Change") : ""
                 onActionClicked: {
                     if (root.presenter.resumeState === HomeInterviewPresenter.ResumeFailed)
-                        root.presenter.retryResumes()
+                        root.presenter.listResumes.trigger(1)
                     else if (root.presenter.resumeState === HomeInterviewPresenter.ResumeNone)
                         root.importResume()
                     else
@@ -277,8 +279,8 @@ AppCard {
                     font: AppTheme.font(13, 600)
                     color: AppTheme.accent
                 }
-                onClicked: root.presenter.retryLoad()
-                Accessible.onPressAction: root.presenter.retryLoad()
+                onClicked: root.presenter.load.trigger()
+                Accessible.onPressAction: root.presenter.load.trigger()
             }
             AbstractButton {
                 objectName: "mockInterview"

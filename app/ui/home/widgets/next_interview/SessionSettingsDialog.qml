@@ -121,7 +121,7 @@ AdaptiveAppDialog {
                             root.use("settings_model_clicked")
                             root.modelPickerRequested()
                         } else {
-                            root.presenter.retryLoad()
+                            root.presenter.load.trigger()
                         }
                     }
                 }

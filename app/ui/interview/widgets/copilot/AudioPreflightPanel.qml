@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Kestrova
@@ -40,12 +42,15 @@ Rectangle {
         property real level
         property string waitingText
         property string detectedText
-        // qmllint disable unqualified
-        readonly property var rowState: InterviewPickerRules.audioPreflightRow(root.permissionsKnown, meterRow.granted,
-                                                                             meterRow.devicePresent, root.listening,
-                                                                             meterRow.heard, meterRow.waitingText,
-                                                                             meterRow.detectedText)
-        // qmllint enable unqualified
+        readonly property AudioPreflightRow rowState: AudioPreflightRow {
+            permissionsKnown: root.permissionsKnown
+            granted: meterRow.granted
+            devicePresent: meterRow.devicePresent
+            listening: root.listening
+            heard: meterRow.heard
+            waitingText: meterRow.waitingText
+            detectedText: meterRow.detectedText
+        }
         spacing: 12
         Text {
             Layout.preferredWidth: 92
@@ -100,26 +105,28 @@ Rectangle {
             }
         }
         Rectangle {
+            id: chip
             objectName: meterRow.objectName + "Chip"
             property string text: meterRow.rowState.chip
-            readonly property string status: meterRow.rowState.status
-            readonly property color tint: status === "detected" ? "#0A6E3A"
-                                        : status === "waitingForSound" ? AppTheme.accent
-                                        : (status === "needsPermission" || status === "deviceMissing") ? "#B91C1C"
+            readonly property int status: meterRow.rowState.status
+            readonly property color tint: status === AudioPreflightRow.Detected ? "#0A6E3A"
+                                        : status === AudioPreflightRow.WaitingForSound ? AppTheme.accent
+                                        : (status === AudioPreflightRow.NeedsPermission
+                                           || status === AudioPreflightRow.DeviceMissing) ? "#B91C1C"
                                         : AppTheme.secondaryText
             Layout.alignment: Qt.AlignTop
             implicitWidth: Math.max(76, chipText.implicitWidth + 20)
             implicitHeight: 26
             radius: 13
-            color: status === "idle" ? "transparent" : Qt.rgba(tint.r, tint.g, tint.b, 0.1)
-            border.width: status === "idle" ? 1 : 0
+            color: status === AudioPreflightRow.Idle ? "transparent" : Qt.rgba(tint.r, tint.g, tint.b, 0.1)
+            border.width: status === AudioPreflightRow.Idle ? 1 : 0
             border.color: AppTheme.border
             Text {
                 id: chipText
                 anchors.centerIn: parent
-                text: parent.text
+                text: chip.text
                 font: AppTheme.font(12, 600)
-                color: parent.tint
+                color: chip.tint
             }
         }
     }

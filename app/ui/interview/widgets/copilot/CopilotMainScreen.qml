@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,6 +33,7 @@ Rectangle {
     }
 
     component Badge: Rectangle {
+        id: badge
         property string text
         implicitWidth: badgeText.implicitWidth + 20
         implicitHeight: 24
@@ -39,7 +42,7 @@ Rectangle {
         Text {
             id: badgeText
             anchors.centerIn: parent
-            text: parent.text
+            text: badge.text
             font: AppTheme.font(12, 600)
             color: AppTheme.accent
         }
@@ -123,9 +126,7 @@ Rectangle {
                     width: parent.width - 32
                     FeatureEntry {
                         width: parent.width
-                        // qmllint disable unqualified
                         onClicked: root.startInterview()
-                        // qmllint enable unqualified
                     }
                 }
             }
@@ -147,9 +148,7 @@ Rectangle {
                     }
                     FeatureEntry {
                         width: Math.min(parent.width, 640)
-                        // qmllint disable unqualified
                         onClicked: root.startInterview()
-                        // qmllint enable unqualified
                     }
                 }
             }

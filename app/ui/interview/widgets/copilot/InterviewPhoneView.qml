@@ -27,7 +27,7 @@ Rectangle {
         onBackRequested: root.viewModel.back()
         onQuestionsRequested: root.questionListRequested()
         onEndRequested: root.viewModel.requestEnd()
-        onStartRequested: root.viewModel.startInterview()
+        onStartRequested: root.viewModel.start.trigger()
     }
 
     Column {

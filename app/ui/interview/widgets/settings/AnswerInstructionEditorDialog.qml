@@ -16,7 +16,7 @@ AdaptiveAppDialog {
     property string errorText: ""
     property bool allowClose: false
     readonly property bool editing: editedId !== ""
-    readonly property bool saving: pickers.instructionSaving
+    readonly property bool saving: pickers.saveInstruction.running
     readonly property bool changed: nameField.text !== editedName || contentField.text !== editedContent
 
     title: editing ? qsTr("Edit answer prompt") : qsTr("New prompt")
@@ -51,7 +51,7 @@ AdaptiveAppDialog {
 
     function save() {
         root.errorText = ""
-        root.pickers.saveInstruction(root.editedId, nameField.text, contentField.text)
+        root.pickers.saveInstruction.trigger({ editedId: root.editedId, name: nameField.text, content: contentField.text })
     }
 
     function requestClose() {
@@ -66,15 +66,15 @@ AdaptiveAppDialog {
     }
 
     Connections {
-        target: root.pickers
-        function onInstructionSaveFinished(ok, error) {
-            if (!root.opened)
+        target: root.pickers.saveInstruction
+        function onChanged() {
+            if (root.pickers.saveInstruction.running || !root.pickers.saveInstruction.hasResult || !root.opened)
                 return
-            if (ok) {
+            if (root.pickers.saveInstruction.succeeded) {
                 root.allowClose = true
                 root.closeWith(true)
             } else {
-                root.errorText = error
+                root.errorText = root.pickers.saveInstruction.errorText
             }
         }
     }

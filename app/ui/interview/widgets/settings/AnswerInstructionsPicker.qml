@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -18,13 +20,13 @@ Item {
         list.open()
     }
 
-    function openEditor(id, name, content) {
+    function openEditor(id: string, name: string, content: string) {
         if (!root.inSession)
             list.close()
         editorComponent.createObject(root.host, { editedId: id, editedName: name, editedContent: content })
     }
 
-    function openDelete(id) {
+    function openDelete(id: string) {
         if (!root.inSession)
             list.close()
         deleteQuestion.instructionId = id
@@ -37,17 +39,20 @@ Item {
     }
 
     Connections {
-        target: root.pickers
-        function onInstructionSelectFinished(ok) {
-            if (!list.opened)
+        target: root.pickers.selectInstruction
+        function onChanged() {
+            if (root.pickers.selectInstruction.running || !root.pickers.selectInstruction.hasResult || !list.opened)
                 return
-            if (ok)
+            if (root.pickers.selectInstruction.succeeded)
                 list.close()
             else
                 root.message(qsTr("Failed to select the prompt. Try again."), true)
         }
-        function onInstructionRemoveFinished(ok) {
-            if (!ok)
+    }
+    Connections {
+        target: root.pickers.removeInstruction
+        function onChanged() {
+            if (root.pickers.removeInstruction.failed)
                 root.message(qsTr("Failed to delete the prompt. Try again."), true)
         }
     }
@@ -56,15 +61,11 @@ Item {
         id: editorComponent
         AnswerInstructionEditorDialog {
             id: editor
-            // qmllint disable unqualified
             pickers: root.pickers
             askBeforeDiscard: !root.inSession
-            // qmllint enable unqualified
             Component.onCompleted: editor.open()
             onFinished: {
-                // qmllint disable unqualified
                 root.reopenList()
-                // qmllint enable unqualified
                 editor.destroy()
             }
         }
@@ -104,7 +105,7 @@ Item {
             Column {
                 objectName: "noInstructions"
                 anchors.centerIn: parent
-                visible: root.inSession && root.pickers.instructionRows.length === 0
+                visible: root.inSession && root.pickers.instructionRows.count === 0
                 spacing: 8
                 AppIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 28; height: 28; name: "info"; color: AppTheme.mutedText }
                 Text {
@@ -117,13 +118,11 @@ Item {
             ListView {
                 anchors.fill: parent
                 clip: true
-                visible: !root.inSession || root.pickers.instructionRows.length > 0
+                visible: !root.inSession || root.pickers.instructionRows.count > 0
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 header: Column {
                     width: ListView.view ? ListView.view.width : 0
-                    // qmllint disable unqualified
                     visible: !root.inSession
-                    // qmllint enable unqualified
                     height: visible ? implicitHeight : 0
                     PickerOptionRow {
                         objectName: "instructionDefault"
@@ -131,37 +130,34 @@ Item {
                         iconName: "sparkle"
                         title: qsTr("Default answer style")
                         subtitle: qsTr("Use no additional answer requirements")
-                        // qmllint disable unqualified
                         marked: !root.pickers.hasCurrentInstruction
-                        onClicked: root.pickers.selectInstruction("")
-                        // qmllint enable unqualified
+                        onClicked: root.pickers.selectInstruction.trigger("")
                     }
                 }
                 model: root.pickers.instructionRows
                 delegate: Column {
                     id: instructionRow
-                    required property var modelData
+                    required property string instructionId
+                    required property string name
+                    required property string description
+                    required property bool current
                     required property int index
                     width: ListView.view ? ListView.view.width : 0
-                    // qmllint disable unqualified
                     AppListDivider { visible: instructionRow.index > 0 || !root.inSession; width: parent.width }
-                    // qmllint enable unqualified
                     Item {
                         width: parent.width
                         height: option.height
                         PickerOptionRow {
                             id: option
-                            objectName: "instruction-" + instructionRow.modelData.id
+                            objectName: "instruction-" + instructionRow.instructionId
                             width: parent.width
                             iconName: "description"
-                            title: instructionRow.modelData.name
-                            subtitle: instructionRow.modelData.description
+                            title: instructionRow.name
+                            subtitle: instructionRow.description
                             subtitleLines: 2
-                            marked: instructionRow.modelData.current
+                            marked: instructionRow.current
                             reservedRight: 88
-                            // qmllint disable unqualified
-                            onClicked: root.pickers.selectInstruction(instructionRow.modelData.id)
-                            // qmllint enable unqualified
+                            onClicked: root.pickers.selectInstruction.trigger(instructionRow.instructionId)
                         }
                         Row {
                             anchors.right: parent.right
@@ -176,10 +172,8 @@ Item {
                                 Accessible.name: qsTr("Edit answer prompt")
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Edit answer prompt")
-                                // qmllint disable unqualified
-                                onClicked: root.openEditor(instructionRow.modelData.id, instructionRow.modelData.name,
-                                                           instructionRow.modelData.description)
-                                // qmllint enable unqualified
+                                onClicked: root.openEditor(instructionRow.instructionId, instructionRow.name,
+                                                           instructionRow.description)
                             }
                             ToolButton {
                                 objectName: "instructionDelete"
@@ -189,9 +183,7 @@ Item {
                                 Accessible.name: qsTr("Delete")
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Delete")
-                                // qmllint disable unqualified
-                                onClicked: root.openDelete(instructionRow.modelData.id)
-                                // qmllint enable unqualified
+                                onClicked: root.openDelete(instructionRow.instructionId)
                             }
                         }
                     }
@@ -227,7 +219,7 @@ Item {
         ]
         onFinished: (result) => {
             if (result === true)
-                root.pickers.removeInstruction(deleteQuestion.instructionId)
+                root.pickers.removeInstruction.trigger(deleteQuestion.instructionId)
             root.reopenList()
         }
         Text {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,12 +18,12 @@ AdaptiveAppDialog {
     maxHeight: 700
     scrollable: false
     contentInsets: AppLayout.insets(20, 16, 20, 16)
-    onOpened: root.pickers.refreshEdgeNodes()
+    onOpened: root.pickers.refreshEdgeNodes.trigger()
     onClosed: root.pickers.stopEdgeMeasurement()
 
-    function choose(row) {
-        if (root.pickers.selectEdgeNode(row.nodeId, row.region))
-            root.closeWith(row.key)
+    function choose(tile: EdgeNodeTile) {
+        if (root.pickers.selectEdgeNode(tile.nodeId, tile.region))
+            root.closeWith(tile.key)
     }
 
     ColumnLayout {
@@ -46,15 +48,17 @@ AdaptiveAppDialog {
                 iconName: root.pickers.edgeBusy ? "" : "speed"
                 loading: root.pickers.edgeBusy
                 label: qsTr("Test again")
-                onClicked: root.pickers.refreshEdgeNodes()
+                onClicked: root.pickers.refreshEdgeNodes.trigger()
             }
         }
 
-        EdgeNodeTile {
-            objectName: "edge-node-main"
-            Layout.fillWidth: true
-            row: root.pickers.mainEdgeRow
-            onClicked: root.choose(row)
+        Repeater {
+            model: root.pickers.mainEdgeRows
+            delegate: EdgeNodeTile {
+                id: mainTile
+                Layout.fillWidth: true
+                onClicked: root.choose(mainTile)
+            }
         }
 
         Item {
@@ -74,13 +78,9 @@ AdaptiveAppDialog {
                 model: root.pickers.edgeNodeRows
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: EdgeNodeTile {
-                    required property var modelData
-                    objectName: modelData.key
+                    id: nodeTile
                     width: ListView.view ? ListView.view.width : 0
-                    row: modelData
-                    // qmllint disable unqualified
-                    onClicked: root.choose(modelData)
-                    // qmllint enable unqualified
+                    onClicked: root.choose(nodeTile)
                 }
             }
         }
@@ -123,7 +123,7 @@ AdaptiveAppDialog {
                     variant: AppTheme.ButtonSecondary
                     enabled: !root.pickers.edgeBusy
                     label: qsTr("Retry")
-                    onClicked: root.pickers.refreshEdgeNodes()
+                    onClicked: root.pickers.refreshEdgeNodes.trigger()
                 }
             }
         }

@@ -6,19 +6,30 @@ import Kestrova
 // selected or a lock when it cannot be chosen. Taps reach it only when enabled.
 AbstractButton {
     id: root
-    required property var row
-    readonly property bool selected: row.selected
-    property string iconName: row.main ? "business" : "cloud"
+    required property string key
+    required property string latencyKey
+    required property string nodeId
+    required property string region
+    required property bool main
+    required property string name
+    required property string rateLine
+    required property string latencyText
+    required property color latencyBackground
+    required property color latencyColor
+    required property bool measuring
+    required property bool selected
+    required enabled
+    property string iconName: root.main ? "business" : "cloud"
 
-    enabled: row.enabled
+    objectName: root.key
     implicitWidth: 400
     implicitHeight: 68
     focusPolicy: Qt.StrongFocus
     hoverEnabled: enabled
-    text: row.name
+    text: root.name
     Accessible.role: Accessible.Button
-    Accessible.name: row.name
-    Accessible.description: row.rateLine + ", " + row.latencyText
+    Accessible.name: root.name
+    Accessible.description: root.rateLine + ", " + root.latencyText
     Accessible.checkable: true
     Accessible.checked: selected
     Accessible.onPressAction: if (root.enabled) root.clicked()
@@ -62,7 +73,7 @@ AbstractButton {
             spacing: 2
             Text {
                 width: parent.width
-                text: root.row.name
+                text: root.name
                 font: AppTheme.font(15, 600)
                 color: root.enabled ? AppTheme.ink : AppTheme.mutedText
                 elide: Text.ElideRight
@@ -71,7 +82,7 @@ AbstractButton {
             Text {
                 objectName: "rateLine"
                 width: parent.width
-                text: root.row.rateLine
+                text: root.rateLine
                 font: AppTheme.font(12)
                 color: root.enabled ? AppTheme.secondaryText : AppTheme.mutedText
                 elide: Text.ElideRight
@@ -80,30 +91,30 @@ AbstractButton {
         }
         Rectangle {
             id: badge
-            objectName: root.row.latencyKey
-            property string text: root.row.latencyText
+            objectName: root.latencyKey
+            property string text: root.latencyText
             anchors.right: endIcon.left
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             height: 24
             radius: 12
             width: badgeRow.implicitWidth + 20
-            color: root.row.latencyBackground
+            color: root.latencyBackground
             Row {
                 id: badgeRow
                 anchors.centerIn: parent
                 spacing: 4
                 BusyIndicator {
-                    visible: root.row.measuring
+                    visible: root.measuring
                     running: visible
                     width: visible ? 14 : 0
                     height: 14
                     padding: 0
                 }
                 Text {
-                    text: root.row.latencyText
+                    text: root.latencyText
                     font: AppTheme.font(12, 600)
-                    color: root.row.latencyColor
+                    color: root.latencyColor
                 }
             }
         }

@@ -15,7 +15,7 @@ AdaptiveAppDialog {
     property bool allowClose: false
     property string initialKey: ""
     readonly property bool busy: pickers.hotwordsBusy
-    readonly property var draft: InterviewPickerRules.hotwordDraft(field.text)
+    readonly property HotwordDraft draft: HotwordDraft { text: field.text }
     readonly property bool hasUnsavedChanges: draft.key !== initialKey
     signal saved()
 
@@ -49,30 +49,33 @@ AdaptiveAppDialog {
         root.errorText = root.draft.error
         if (root.errorText !== "")
             return
-        root.pickers.saveHotwords(field.text)
+        root.pickers.saveHotwords.trigger(field.text)
     }
 
     Connections {
-        target: root.pickers
-        function onHotwordsSaveFinished(ok, error) {
-            if (!root.opened)
+        target: root.pickers.saveHotwords
+        function onChanged() {
+            if (root.pickers.saveHotwords.running || !root.pickers.saveHotwords.hasResult || !root.opened)
                 return
-            if (ok) {
+            if (root.pickers.saveHotwords.succeeded) {
                 root.allowClose = true
                 root.closeWith(true)
                 root.saved()
             } else {
-                root.errorText = error
+                root.errorText = root.pickers.saveHotwords.errorText
             }
         }
-        function onHotwordsGenerateFinished(ok, text) {
-            if (!root.opened)
+    }
+    Connections {
+        target: root.pickers.generateHotwords
+        function onChanged() {
+            if (root.pickers.generateHotwords.running || !root.pickers.generateHotwords.hasResult || !root.opened)
                 return
-            if (!ok) {
-                root.errorText = text
+            if (root.pickers.generateHotwords.failed) {
+                root.errorText = root.pickers.generateHotwords.errorText
                 return
             }
-            field.text = text
+            field.text = root.pickers.generatedDraft
             field.cursorPosition = field.length
             root.noticeText = qsTr("Professional terms generated from the current material")
         }
@@ -176,17 +179,17 @@ AdaptiveAppDialog {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 variant: AppTheme.ButtonSecondary
-                iconName: root.pickers.hotwordsGenerating ? "" : "sparkle"
-                loading: root.pickers.hotwordsGenerating
+                iconName: root.pickers.generateHotwords.running ? "" : "sparkle"
+                loading: root.pickers.generateHotwords.running
                 enabled: !root.busy
                 label: qsTr("Generate from resume")
-                onClicked: root.pickers.generateHotwords(field.text)
+                onClicked: root.pickers.generateHotwords.trigger(field.text)
             }
             AppButton {
                 objectName: "hotwordSave"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                loading: root.pickers.hotwordsSaving
+                loading: root.pickers.saveHotwords.running
                 enabled: !root.busy
                 label: qsTr("Save")
                 onClicked: root.save()

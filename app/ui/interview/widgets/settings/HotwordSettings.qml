@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kestrova
 
@@ -17,19 +19,19 @@ Item {
             return
         if (root.pickers.hotwordsFailed) {
             root.waitingForReload = true
-            root.pickers.reloadHotwords()
+            root.pickers.reloadHotwords.trigger()
             return
         }
         editorComponent.createObject(root.host)
     }
 
     Connections {
-        target: root.pickers
-        function onHotwordsReloadFinished(ok) {
-            if (!root.waitingForReload)
+        target: root.pickers.reloadHotwords
+        function onChanged() {
+            if (root.pickers.reloadHotwords.running || !root.pickers.reloadHotwords.hasResult || !root.waitingForReload)
                 return
             root.waitingForReload = false
-            if (ok)
+            if (root.pickers.reloadHotwords.succeeded)
                 editorComponent.createObject(root.host)
             else
                 root.message(qsTr("Failed to load professional terms"), true)
@@ -40,10 +42,8 @@ Item {
         id: editorComponent
         HotwordEditorDialog {
             id: editor
-            // qmllint disable unqualified
             pickers: root.pickers
             onSaved: root.message(qsTr("Professional terms saved"), false)
-            // qmllint enable unqualified
             Component.onCompleted: editor.open()
             onClosed: editor.destroy()
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,9 +22,7 @@ ConstrainedSettingsSheet {
             objectName: "settingsConfirm"
             fullWidth: true
             label: qsTr("Confirm")
-            // qmllint disable unqualified
             onClicked: root.close()
-            // qmllint enable unqualified
         }
     }
 
@@ -189,22 +189,27 @@ ConstrainedSettingsSheet {
     }
 
     SectionLabel { text: qsTr("Translation display mode") }
-    Repeater {
-        model: [
-            { mode: CopilotViewModel.ShowTranslation.onlyOriginal, label: qsTr("Original only"), key: "settingsOnlyOriginal" },
-            { mode: CopilotViewModel.ShowTranslation.onlyTranslation, label: qsTr("Translation only"), key: "settingsOnlyTranslation" },
-            { mode: CopilotViewModel.ShowTranslation.both, label: qsTr("Both"), key: "settingsBoth" }
-        ]
-        delegate: ChoiceRow {
-            required property var modelData
-            objectName: modelData.key
-            iconName: "translate"
-            title: modelData.label
-            // qmllint disable unqualified
-            checkedMark: root.copilot !== null && root.copilot.showTranslation === modelData.mode
-            onClicked: root.pickers.setShowTranslation(modelData.mode)
-            // qmllint enable unqualified
-        }
+    ChoiceRow {
+        objectName: "settingsOnlyOriginal"
+        iconName: "translate"
+        title: qsTr("Original only")
+        checkedMark: root.copilot !== null && root.copilot.showTranslation === CopilotViewModel.ShowTranslation.onlyOriginal
+        onClicked: root.pickers.setShowTranslation(CopilotViewModel.ShowTranslation.onlyOriginal)
+    }
+    ChoiceRow {
+        objectName: "settingsOnlyTranslation"
+        iconName: "translate"
+        title: qsTr("Translation only")
+        checkedMark: root.copilot !== null
+                     && root.copilot.showTranslation === CopilotViewModel.ShowTranslation.onlyTranslation
+        onClicked: root.pickers.setShowTranslation(CopilotViewModel.ShowTranslation.onlyTranslation)
+    }
+    ChoiceRow {
+        objectName: "settingsBoth"
+        iconName: "translate"
+        title: qsTr("Both")
+        checkedMark: root.copilot !== null && root.copilot.showTranslation === CopilotViewModel.ShowTranslation.both
+        onClicked: root.pickers.setShowTranslation(CopilotViewModel.ShowTranslation.both)
     }
 
     InterviewModelTierPickerDialog {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -11,18 +13,21 @@ AdaptiveAppDialog {
     required property InterviewJdSelectorViewModel viewModel
     signal selected(int attemptId, string title)
     signal createRequested()
+    // The row chosen, read when the dialog has closed.
+    property int chosenAttemptId: 0
+    property string chosenTitle: ""
 
     title: qsTr("Select a JD for interview")
     icon: "work"
     maxWidth: 468
     contentInsets: AppLayout.insets(24, 16, 24, 16)
-    onOpened: root.viewModel.load()
+    onOpened: root.viewModel.load.trigger()
     onClosed: root.viewModel.stop()
     onFinished: (result) => {
         if (result === "create")
             root.createRequested()
-        else if (result !== undefined)
-            root.selected(result.attemptId, result.title)
+        else if (result === "select")
+            root.selected(root.chosenAttemptId, root.chosenTitle)
     }
     actions: [
         AppButton {
@@ -68,7 +73,7 @@ AdaptiveAppDialog {
                 dense: true
                 variant: AppTheme.ButtonSecondary
                 label: qsTr("Retry")
-                onClicked: root.viewModel.load()
+                onClicked: root.viewModel.load.trigger()
             }
         }
         Column {
@@ -105,18 +110,22 @@ AdaptiveAppDialog {
             model: root.viewModel.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: PickerOptionRow {
-                required property var modelData
+                id: jdRow
+                required property int attemptId
+                required title
+                required subtitle
+                required property bool selected
                 required property int index
                 objectName: "jdRow" + index
                 width: ListView.view ? ListView.view.width : 0
                 iconName: "work"
                 trailingIcon: ""
-                title: modelData.title
-                subtitle: modelData.subtitle
-                marked: modelData.selected
-                // qmllint disable unqualified
-                onClicked: root.closeWith({ attemptId: modelData.attemptId, title: modelData.title })
-                // qmllint enable unqualified
+                marked: jdRow.selected
+                onClicked: {
+                    root.chosenAttemptId = jdRow.attemptId
+                    root.chosenTitle = jdRow.title
+                    root.closeWith("select")
+                }
             }
         }
     }

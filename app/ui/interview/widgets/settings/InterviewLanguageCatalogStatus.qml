@@ -34,7 +34,7 @@ Item {
             dense: true
             variant: AppTheme.ButtonSecondary
             label: qsTr("Retry")
-            onClicked: root.pickers.reloadLanguages()
+            onClicked: root.pickers.reloadLanguages.trigger()
         }
     }
 }

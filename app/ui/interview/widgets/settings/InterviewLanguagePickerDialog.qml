@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kestrova
 
@@ -53,18 +55,18 @@ AdaptiveAppDialog {
         Repeater {
             model: root.translationMode ? root.pickers.translationRows : root.pickers.speechLanguageRows
             delegate: PickerOptionRow {
-                required property var modelData
-                objectName: modelData.key
+                id: languageRow
+                required property string key
+                required property string code
+                required property string label
+                required marked
+                required property bool recommended
+                objectName: languageRow.key
                 width: parent ? parent.width : 0
-                title: modelData.label
+                title: languageRow.label
                 iconName: "language"
-                // qmllint disable unqualified
-                subtitle: root.translationMode && modelData.recommended ? qsTr("Recommended") : ""
-                // qmllint enable unqualified
-                marked: modelData.marked
-                // qmllint disable unqualified
-                onClicked: root.closeWith(modelData.code)
-                // qmllint enable unqualified
+                subtitle: root.translationMode && languageRow.recommended ? qsTr("Recommended") : ""
+                onClicked: root.closeWith(languageRow.code)
             }
         }
     }

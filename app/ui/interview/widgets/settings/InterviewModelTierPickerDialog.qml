@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -32,21 +34,22 @@ AdaptiveAppDialog {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         delegate: Column {
             id: tierRow
-            required property var modelData
+            required property string tierId
+            required property string label
+            required property string description
+            required property bool marked
             required property int index
             width: ListView.view ? ListView.view.width : 0
             AppListDivider { visible: tierRow.index > 0; width: parent.width }
             PickerOptionRow {
-                objectName: "tier-" + tierRow.modelData.id
+                objectName: "tier-" + tierRow.tierId
                 iconName: "bolt"
                 width: parent.width
-                title: tierRow.modelData.label
-                subtitle: tierRow.modelData.description
+                title: tierRow.label
+                subtitle: tierRow.description
                 subtitleLines: 2
-                marked: tierRow.modelData.marked
-                // qmllint disable unqualified
-                onClicked: root.closeWith(tierRow.modelData.id)
-                // qmllint enable unqualified
+                marked: tierRow.marked
+                onClicked: root.closeWith(tierRow.tierId)
             }
         }
     }

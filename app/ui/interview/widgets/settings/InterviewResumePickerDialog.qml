@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -31,7 +33,7 @@ AdaptiveAppDialog {
         Text {
             objectName: "noResumes"
             anchors.centerIn: parent
-            visible: root.pickers.resumeRows.length === 0
+            visible: root.pickers.resumeRows.count === 0
             text: qsTr("No resumes available")
             font: AppTheme.font(14)
             color: AppTheme.secondaryText
@@ -40,42 +42,40 @@ AdaptiveAppDialog {
             id: list
             objectName: "resumeList"
             anchors.fill: parent
-            visible: root.pickers.resumeRows.length > 0
+            visible: root.pickers.resumeRows.count > 0
             clip: true
             model: root.pickers.resumeRows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             onContentYChanged: {
-                const extent = contentHeight - height
-                if (extent > 0 && contentY - originY >= extent * 0.9)
+                if (contentHeight > height && contentY - originY >= (contentHeight - height) * 0.9)
                     root.pickers.loadMoreResumes()
             }
             delegate: Column {
                 id: resumeRow
-                required property var modelData
+                required property string resumeId
+                required property string title
+                required property string updated
+                required property bool marked
                 required property int index
                 width: ListView.view ? ListView.view.width : 0
                 AppListDivider { visible: resumeRow.index > 0; width: parent.width }
                 PickerOptionRow {
-                    objectName: "resume-" + resumeRow.modelData.id
+                    objectName: "resume-" + resumeRow.resumeId
                     width: parent.width
                     iconName: "description"
-                    title: resumeRow.modelData.title
-                    subtitle: resumeRow.modelData.updated
-                    marked: resumeRow.modelData.marked
+                    title: resumeRow.title
+                    subtitle: resumeRow.updated
+                    marked: resumeRow.marked
                     onClicked: {
-                        // qmllint disable unqualified
-                        root.chosen(resumeRow.modelData.id)
-                        // qmllint enable unqualified
-                        root.closeWith(resumeRow.modelData.id)
+                        root.chosen(resumeRow.resumeId)
+                        root.closeWith(resumeRow.resumeId)
                     }
                 }
             }
             footer: Item {
                 width: ListView.view ? ListView.view.width : 0
-                // qmllint disable unqualified
                 height: root.pickers.hasMoreResumes ? 52 : 0
                 visible: root.pickers.hasMoreResumes
-                // qmllint enable unqualified
                 BusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
             }
         }

@@ -85,7 +85,7 @@ struct Fixture {
     bool load() { return QTest::qWaitFor([&] { return copilot->loadCommand()->hasResult(); }, 5000); }
     bool start()
     {
-        screen->startInterview();
+        screen->startCommand()->trigger();
         return QTest::qWaitFor([&] { return copilot->isConnected(); }, 5000);
     }
     void send(const InterviewCopilotMessage &m) { copilot->handleIncomingServerMessage(m); }
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(f.screen->transcript()->lastText(), QStringLiteral("Why us?"));
         QCOMPARE(resets.count(), 0);
         f.screen->setCurrentIndex(1);
-        QCOMPARE(f.screen->selectedQuestion().value("question").toString(), QStringLiteral("Why us?"));
+        QCOMPARE(f.screen->selectedQuestionText(), QStringLiteral("Why us?"));
 
         // A reset session leaves no stale rows behind.
         f.copilot->resetInterview();

@@ -9,6 +9,8 @@
 #include "ui/interview/view_models/interview_jd_selector_view_model.h"
 #include "ui/interview/view_models/interview_settings_pickers.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QDir>
 #include <QScopeGuard>
 #include <QQmlComponent>
@@ -137,6 +139,40 @@ private slots:
             QVERIFY(!scene.inside(picker, QStringLiteral("language-") + target.code)->property("marked").toBool());
     }
 
+    // Choosing a language redraws the two rows whose mark changes, nothing else.
+    void choosingALanguageRedrawsTwoRows()
+    {
+        Copilot copilot;
+        QVERIFY(copilot.waitForLoad());
+        InterviewSettingsPickers pickers;
+        RowListModel *rows = pickers.speechLanguageRows();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester edgeTester(pickers.edgeNodeRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        pickers.setViewModel(copilot.vm.get());
+        QVERIFY(rows->count() >= 2);
+        int before = -1;
+        for (int row = 0; row < rows->count(); ++row)
+            if (rows->value(row, "marked").toBool())
+                before = row;
+        QVERIFY(before >= 0);
+        const int after = before == 0 ? 1 : 0;
+        const int count = rows->count();
+
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+        pickers.selectSpeechLanguage(rows->value(after, "code").toString());
+        QTRY_VERIFY(rows->value(after, "marked").toBool());
+        QVERIFY(!rows->value(before, "marked").toBool());
+        QSet<int> changed;
+        for (const auto &change : changes) {
+            QCOMPARE(change.at(0).toModelIndex().row(), change.at(1).toModelIndex().row());
+            changed.insert(change.at(0).toModelIndex().row());
+        }
+        QCOMPARE(changed, (QSet<int>{before, after}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(rows->count(), count);
+    }
+
     void notReadyNodesCannotBeChosen()
     {
         Scene scene;
@@ -148,7 +184,7 @@ private slots:
         QQuickItem *notReady = scene.inside(picker, QStringLiteral("edge-node-edge-hk-1-hk"));
         QVERIFY(!notReady->isEnabled());
         // The stand-in's second node has not passed its readiness check: the rate line says why.
-        QVERIFY(notReady->property("row").toMap().value(QStringLiteral("rateLine")).toString().contains(
+        QVERIFY(notReady->property("rateLine").toString().contains(
             QStringLiteral("points/min \u00b7 ")));
         scene.click(notReady);
         QTest::qWait(50);
@@ -315,10 +351,10 @@ private slots:
         scene.jobs.failingPage = 0;
         scene.click(scene.inside(dialog, QStringLiteral("jdRetry")));
         QTRY_COMPARE(scene.jd->state(), QStringLiteral("loaded"));
-        const QVariantList rows = scene.jd->rows();
-        QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows.first().toMap().value(QStringLiteral("missingCurrent")).toBool(), true);
-        QCOMPARE(rows.at(3).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Job 3"));
+        const RowListModel *rows = scene.jd->rows();
+        QCOMPARE(rows->count(), 4);
+        QCOMPARE(rows->value(0, "missingCurrent").toBool(), true);
+        QCOMPARE(rows->value(3, "title").toString(), QStringLiteral("Job 3"));
         scene.click(scene.inside(dialog, QStringLiteral("jdRow0")));
         QTRY_COMPARE(scene.view.rootObject()->property("jdChoice").toString(), QStringLiteral("77:Old"));
     }

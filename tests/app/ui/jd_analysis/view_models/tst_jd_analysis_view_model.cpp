@@ -691,12 +691,12 @@ void TestJdAnalysisViewModel::screenRows()
     f.loadConfig(configWith(3, 1000, true));
     auto *tiers = f.vm->selectableTierRows();
     QCOMPARE(tiers->rowCount(), 1);
-    QCOMPARE(tiers->data(tiers->index(0), tiers->role("tierId")).toString(), QStringLiteral("general"));
-    QCOMPARE(tiers->data(tiers->index(0), tiers->role("points")).toLongLong(), 30);
+    QCOMPARE(tiers->data(tiers->index(0), tiers->roleOf("tierId")).toString(), QStringLiteral("general"));
+    QCOMPARE(tiers->data(tiers->index(0), tiers->roleOf("points")).toLongLong(), 30);
     auto *attempts = f.vm->attemptRows();
     QCOMPARE(attempts->rowCount(), 1);
-    QCOMPARE(attempts->data(attempts->index(0), attempts->role("title")).toString(), QStringLiteral("Backend"));
-    QCOMPARE(attempts->data(attempts->index(0), attempts->role("status")).toString(), QStringLiteral("succeeded"));
+    QCOMPARE(attempts->data(attempts->index(0), attempts->roleOf("title")).toString(), QStringLiteral("Backend"));
+    QCOMPARE(attempts->data(attempts->index(0), attempts->roleOf("status")).toString(), QStringLiteral("succeeded"));
 
     auto *images = f.vm->imageRows();
     f.repository.holdUploads = std::make_shared<Latch>();
@@ -709,15 +709,15 @@ void TestJdAnalysisViewModel::screenRows()
     QCOMPARE(images->rowCount(), 2);
     QCOMPARE(changedRows.count(), 1);
     QCOMPARE(changedRows.at(0).at(0).value<QModelIndex>().row(), 1);
-    QVERIFY(images->data(images->index(1), images->role("uploaded")).toBool());
-    QVERIFY(images->data(images->index(0), images->role("uploading")).toBool());
+    QVERIFY(images->data(images->index(1), images->roleOf("uploaded")).toBool());
+    QVERIFY(images->data(images->index(0), images->roleOf("uploading")).toBool());
 
     changedRows.clear();
     f.vm->removeImage(f.vm->imageList().at(0).localId);
     QCOMPARE(removedRows.count(), 1);
     QCOMPARE(removedRows.at(0).at(1).toInt(), 0);
     QCOMPARE(changedRows.count(), 0);
-    QCOMPARE(images->data(images->index(0), images->role("name")).toString(), QStringLiteral("b.png"));
+    QCOMPARE(images->data(images->index(0), images->roleOf("name")).toString(), QStringLiteral("b.png"));
     held->open();
 }
 

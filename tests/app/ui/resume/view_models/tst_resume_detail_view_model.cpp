@@ -67,7 +67,7 @@ private slots:
         auto *rows = detail.resumeRows();
         QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(rows->rowCount(), 2);
-        QVERIFY(rows->data(rows->index(0), rows->role("current")).toBool());
+        QVERIFY(rows->data(rows->index(0), rows->roleOf("current")).toBool());
         QSignalSpy rowChanges(rows, &QAbstractItemModel::dataChanged);
 
         state.failingPatches = 1;
@@ -103,9 +103,9 @@ private slots:
         QCOMPARE(threadChanged.count(), 1);
         // The switcher's two rows trade their mark; nothing else changes.
         QCOMPARE(rowChanges.count(), 2);
-        QVERIFY(!rows->data(rows->index(0), rows->role("current")).toBool());
-        QVERIFY(rows->data(rows->index(1), rows->role("current")).toBool());
-        QCOMPARE(rows->data(rows->index(1), rows->role("resumeId")).toString(), QStringLiteral("102"));
+        QVERIFY(!rows->data(rows->index(0), rows->roleOf("current")).toBool());
+        QVERIFY(rows->data(rows->index(1), rows->roleOf("current")).toBool());
+        QCOMPARE(rows->data(rows->index(1), rows->roleOf("resumeId")).toString(), QStringLiteral("102"));
         QVERIFY(!resumes.hasPendingResumeSave(QStringLiteral("101")));
         QVERIFY(!detail.switching());
     }

@@ -171,8 +171,8 @@ private slots:
         document.setResume(sample());
         auto *rows = document.experienceRows();
         QCOMPARE(rows->rowCount(), 1);
-        QCOMPARE(rows->data(rows->index(0), rows->role("heading")).toString(), QStringLiteral("Acme"));
-        QCOMPARE(rows->data(rows->index(0), rows->role("subheading")).toString(), QStringLiteral("Engineer"));
+        QCOMPARE(rows->data(rows->index(0), rows->roleOf("heading")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(rows->data(rows->index(0), rows->roleOf("subheading")).toString(), QStringLiteral("Engineer"));
         QCOMPARE(document.sectionRows()->rowCount(), 5);
 
         QSignalSpy sectionChanges(document.sectionRows(), &QAbstractItemModel::dataChanged);
@@ -183,7 +183,7 @@ private slots:
         editor->save();
         QCOMPARE(sectionChanges.count(), 1);
         QCOMPARE(sectionChanges.at(0).at(0).value<QModelIndex>().row(), 4);
-        QCOMPARE(document.sectionRows()->data(document.sectionRows()->index(4), document.sectionRows()->role("content")),
+        QCOMPARE(document.sectionRows()->data(document.sectionRows()->index(4), document.sectionRows()->roleOf("content")),
                  QVariant(QStringLiteral("Go")));
         QCOMPARE(entryChanges.count(), 0);
         QCOMPARE(sectionResets.count(), 0);

@@ -769,15 +769,15 @@ void TestResumeAnalysisViewModel::screenRowsAndCommands()
     QCOMPARE(attempts->rowCount(), 2);
     int runningRow = -1;
     for (int row = 0; row < attempts->rowCount(); ++row) {
-        if (attempts->data(attempts->index(row), attempts->role("attemptId")).toLongLong() == running)
+        if (attempts->data(attempts->index(row), attempts->roleOf("attemptId")).toLongLong() == running)
             runningRow = row;
     }
     QVERIFY(runningRow >= 0);
-    QCOMPARE(attempts->data(attempts->index(runningRow), attempts->role("status")).toString(),
+    QCOMPARE(attempts->data(attempts->index(runningRow), attempts->roleOf("status")).toString(),
              resumeAnalysisAttemptStatusName(vm->attempts().at(runningRow).status));
     auto *tiers = vm->tierOptionRows();
     QVERIFY(tiers->rowCount() > 1);
-    QCOMPARE(tiers->data(tiers->index(1), tiers->role("displayTier")).toString(), QStringLiteral("deep"));
+    QCOMPARE(tiers->data(tiers->index(1), tiers->roleOf("displayTier")).toString(), QStringLiteral("deep"));
 
     QVERIFY(vm->setProperty("selectedDisplayTier", QStringLiteral("deep")));
     QCOMPARE(vm->selectedDisplayTier(), ResumeAnalysisDisplayTier::deep);

@@ -59,7 +59,7 @@ Rectangle {
             objectName: "phoneQuestionsButton"
             visible: root.hasQuestions
             implicitHeight: 36
-            implicitWidth: contentItem.implicitWidth + 20
+            implicitWidth: questionsButton.implicitContentWidth + 20
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Question list")

@@ -17,26 +17,29 @@ Popup {
     modal: true
     dim: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Qt 6.4's compiler has no bitwise or: this binding stays interpreted.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: parent ? parent.width : 0
     height: Math.min(windowHeight * 0.72, Math.max(160, list.contentHeight + 80))
     y: windowHeight - height
     background: Item {}
     onOpened: if (root.selectedIndex >= 0 && root.selectedIndex < root.rowCount) toCurrent.restart()
 
-    // After the first frame: the current row at 0.4 of the visible height, as far as the
-    // list can scroll.
+    // The row at 0.4 of the visible height, as far as the list can scroll.
+    function centreRow(item: Item) {
+        if (!item)
+            return
+        list.contentY = Math.max(list.originY, Math.min(item.y - 0.4 * (list.height - item.height),
+                                                         list.originY + list.contentHeight - list.height))
+    }
+
+    // After the first frame: the current row in view.
     Timer {
         id: toCurrent
         interval: 0
         onTriggered: {
             list.positionViewAtIndex(root.selectedIndex, ListView.Beginning)
-            const item = list.itemAtIndex(root.selectedIndex)
-            if (!item)
-                return
-            const wanted = item.y - 0.4 * (list.height - item.height)
-            const maxY = list.originY + list.contentHeight - list.height
-            list.contentY = Math.max(list.originY, Math.min(wanted, maxY))
+            root.centreRow(list.itemAtIndex(root.selectedIndex))
         }
     }
 

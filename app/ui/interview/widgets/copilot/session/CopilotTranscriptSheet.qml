@@ -21,7 +21,8 @@ Popup {
     modal: true
     dim: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Qt 6.4's compiler has no bitwise or: this binding stays interpreted.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: parent ? parent.width : 0
     height: windowHeight * 0.72
     y: windowHeight - height

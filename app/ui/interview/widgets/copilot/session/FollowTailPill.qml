@@ -7,7 +7,7 @@ AbstractButton {
     id: root
     property string label
     implicitHeight: 34
-    implicitWidth: contentItem.implicitWidth + 16
+    implicitWidth: root.implicitContentWidth + 16
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -21,7 +21,7 @@ AbstractButton {
             anchors.fill: parent
             anchors.topMargin: 2
             anchors.bottomMargin: -2
-            radius: parent.radius
+            radius: height / 2
             color: "#14000000"
         }
     }

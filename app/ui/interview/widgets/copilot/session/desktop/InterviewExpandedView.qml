@@ -5,8 +5,6 @@ import Kestrova
 Rectangle {
     id: root
     required property InterviewScreenViewModel viewModel
-    readonly property var selected: viewModel.selectedQuestion
-    readonly property bool hasSelected: selected.questionId !== undefined
 
     color: AppTheme.pageBackground
 
@@ -21,7 +19,7 @@ Rectangle {
         pointsText: root.viewModel.pointsText
         hasSettings: false
         onBackRequested: root.viewModel.back()
-        onStartRequested: root.viewModel.startInterview()
+        onStartRequested: root.viewModel.start.trigger()
         onEndRequested: root.viewModel.requestEnd()
     }
 
@@ -51,15 +49,15 @@ Rectangle {
             x: questionColumn.width + 20
             width: parent.width - questionColumn.width - transcriptColumn.width - 40
             height: parent.height
-            hasQuestion: root.hasSelected
-            questionId: root.hasSelected ? root.selected.questionId : ""
-            number: root.hasSelected ? root.selected.number : 0
-            question: root.hasSelected ? root.selected.question : ""
-            secondaryText: root.hasSelected ? root.selected.secondaryText : ""
-            answer: root.hasSelected ? root.selected.answer : ""
-            clockTime: root.hasSelected ? root.selected.clockTime : ""
-            writing: root.hasSelected && root.selected.writing
-            answerStatus: root.hasSelected ? root.selected.answerStatus : 0
+            hasQuestion: root.viewModel.hasSelectedQuestion
+            questionId: root.viewModel.selectedQuestionId
+            number: root.viewModel.selectedNumber
+            question: root.viewModel.selectedQuestionText
+            secondaryText: root.viewModel.selectedSecondaryText
+            answer: root.viewModel.selectedAnswer
+            clockTime: root.viewModel.selectedClockTime
+            writing: root.viewModel.selectedWriting
+            answerStatus: root.viewModel.selectedAnswerStatus
             showInputBar: root.viewModel.live
             emptyText: root.viewModel.capturesComputerSound
                        ? qsTr("AI picks up questions from your computer's sound and answers them here.\nMake sure the interviewer plays through this computer.\nSwitch questions from the list on the left.")

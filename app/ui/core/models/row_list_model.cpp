@@ -1,0 +1,16 @@
+#include "ui/core/models/row_list_model.h"
+
+int RowListModel::roleOf(const QByteArray &name) const
+{
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        if (it.value() == name)
+            return it.key();
+    return -1;
+}
+
+QVariant RowListModel::value(int row, const QByteArray &roleName) const
+{
+    const int role = roleOf(roleName);
+    return role < 0 ? QVariant() : data(index(row), role);
+}
