@@ -189,13 +189,18 @@ QCoro::Task<bool> LoginViewModel::_requestCode(QString target, bool email)
 
 void LoginViewModel::submitPhone()
 {
-    detach(_submitPhone(), this, "SMS code request");
+    detach(_submitCodeRequest(false), this, "SMS code request");
 }
 
-QCoro::Task<> LoginViewModel::_submitPhone()
+void LoginViewModel::submitEmail()
 {
-    if (!phoneValid()) {
-        emit focusRequested(PhoneField);
+    detach(_submitCodeRequest(true), this, "e-mail code request");
+}
+
+QCoro::Task<> LoginViewModel::_submitCodeRequest(bool email)
+{
+    if (!(email ? emailValid() : phoneValid())) {
+        emit focusRequested(email ? EmailField : PhoneField);
         co_return;
     }
     if (!m_agreementChecked) {
@@ -206,50 +211,23 @@ QCoro::Task<> LoginViewModel::_submitPhone()
     // The layout at the time of asking decides where the code is typed, even if the window
     // is resized meanwhile.
     const bool compactNow = m_compact;
-    const QString phone = fullPhoneNumber();
+    const QString target = email ? normalizeEmail(m_email) : fullPhoneNumber();
     QPointer<LoginViewModel> self = this;
-    const bool sent = co_await _requestCode(phone, false);
+    const bool sent = co_await _requestCode(target, email);
     if (!self || !sent)
         co_return;
     if (compactNow) {
-        emit pushRequested(QStringLiteral("/login/code"),
-                           QVariantMap{{QStringLiteral("phoneNumber"), phone},
-                                       {QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)},
-                                       {QStringLiteral("passwordResetAfterSms"), m_passwordResetAfterSms}});
+        QVariantMap extra{{QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)}};
+        if (email) {
+            extra.insert(QStringLiteral("email"), target);
+        } else {
+            extra.insert(QStringLiteral("phoneNumber"), target);
+            extra.insert(QStringLiteral("passwordResetAfterSms"), m_passwordResetAfterSms);
+        }
+        emit pushRequested(QStringLiteral("/login/code"), extra);
         co_return;
     }
-    enterCodeStep(phone, QString());
-}
-
-void LoginViewModel::submitEmail()
-{
-    detach(_submitEmail(), this, "e-mail code request");
-}
-
-QCoro::Task<> LoginViewModel::_submitEmail()
-{
-    if (!emailValid()) {
-        emit focusRequested(EmailField);
-        co_return;
-    }
-    if (!m_agreementChecked) {
-        m_showAgreementError = true;
-        emit changed();
-        co_return;
-    }
-    const bool compactNow = m_compact;
-    const QString email = normalizeEmail(m_email);
-    QPointer<LoginViewModel> self = this;
-    const bool sent = co_await _requestCode(email, true);
-    if (!self || !sent)
-        co_return;
-    if (compactNow) {
-        emit pushRequested(QStringLiteral("/login/code"),
-                           QVariantMap{{QStringLiteral("email"), email},
-                                       {QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)}});
-        co_return;
-    }
-    enterCodeStep(QString(), email);
+    enterCodeStep(email ? QString() : target, email ? target : QString());
 }
 
 void LoginViewModel::enterCodeStep(const QString &phone, const QString &email)
@@ -333,11 +311,7 @@ QCoro::Task<> LoginViewModel::_resendExpandedCode()
     if (target.isEmpty() || m_countdown->seconds() > 0 || codeRequestRunning())
         co_return;
     QPointer<LoginViewModel> self = this;
-    bool sent = false;
-    if (email)
-        sent = co_await _requestCode(target, true);
-    else
-        sent = co_await _requestCode(target, false);
+    const bool sent = co_await _requestCode(target, email);
     if (self && sent) {
         m_countdown->restart(kResendSeconds); // the typed code stays
         emit changed();

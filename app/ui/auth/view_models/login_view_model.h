@@ -151,8 +151,8 @@ public:
     Q_INVOKABLE void chooseCountry(int row);
     Q_INVOKABLE void closeCountrySelector();
 
-    QCoro::Task<> _submitPhone();
-    QCoro::Task<> _submitEmail();
+    // The phone and e-mail forms ask for a code the same way.
+    QCoro::Task<> _submitCodeRequest(bool email);
     QCoro::Task<> _submitPassword();
     QCoro::Task<> _submitExpandedCode();
     QCoro::Task<> _resendExpandedCode();
