@@ -1,11 +1,11 @@
 // A two-hour live interview through the screen's list models: 5,000 transcript lines and
 // 200 streamed answers at 10 messages a second (72,000 messages), each merged as the view
-// model merges it and applied to the question and transcript models. Reported per run:
+// model merges it and applied to the question and transcript models, whose new and changed
+// rows are read back as a view's delegates read them. Reported per run:
 // the mean cost of a message among the first and among the last thousand, their ratio
-// (goal: at most 1.2, no growth with the session) and the model resets (goal: none).
+// (goal: at most 1.2, no growth with the session), the model resets (goal: none) and the
+// resident memory the session adds, per 1,000 messages merged.
 // Baseline: the view model's own merge of the same messages without the list models.
-// A third measure is the catch-up path used while the view model reports no merged
-// message: it reads the whole lists on every message, so it grows with the session.
 #include "domain/models/interview/interview_message_reducer.h"
 #include "ui/interview/session/copilot_session_models.h"
 
@@ -14,7 +14,12 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -72,12 +77,36 @@ const std::vector<InterviewCopilotMessage> &script()
     return messages;
 }
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: other work on a shared machine does not count against a message.
+struct Clock {
+    using time_point = std::chrono::nanoseconds;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+};
+
+// The process's resident memory in KiB. Freed heap pages go back to the system first, so
+// what an earlier run left behind is not counted as reused room for this one.
+double residentKiB()
+{
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
 
 struct Run {
     double firstNs = 0;
     double lastNs = 0;
     int resets = 0;
+    double kibPer1k = 0; // resident memory added per 1,000 messages
 };
 
 // The first `limit` messages of the session (all by default).
@@ -104,36 +133,58 @@ Run runSession(PerMessage &&perMessage, size_t limit = 0)
 
 void report(benchmark::State &state, const std::vector<Run> &runs)
 {
-    double first = 0, last = 0;
+    double first = 0, last = 0, kib = 0;
     int resets = 0;
     for (const Run &r : runs) {
         first += r.firstNs;
         last += r.lastNs;
         resets += r.resets;
+        kib += r.kibPer1k;
     }
     state.counters["first_1k_ns"] = first / double(runs.size());
     state.counters["last_1k_ns"] = last / double(runs.size());
     state.counters["last_over_first"] = last / first;
     state.counters["resets"] = resets;
+    state.counters["rss_kib_per_1k"] = kib / double(runs.size());
+}
 
+// What a view does on each change: reads every role of the rows inserted or changed.
+void readRowsLikeAView(QAbstractItemModel *model)
+{
+    const auto read = [model](int first, int last) {
+        const QList<int> roles = model->roleNames().keys();
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model->index(row, 0);
+            for (int role : roles)
+                benchmark::DoNotOptimize(model->data(index, role));
+        }
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                     [read](const QModelIndex &, int first, int last) { read(first, last); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                     [read](const QModelIndex &from, const QModelIndex &to) { read(from.row(), to.row()); });
 }
 
 // The view model's merge followed by the list models' update of the merged message.
 void BM_SessionLists(benchmark::State &state)
 {
     std::vector<Run> runs;
+    script();
     for (auto _ : state) {
+        const double before = residentKiB();
         InterviewMessageReducer reducer;
-        CopilotSessionLists lists;
+        CopilotSessionLists lists(&reducer);
         lists.setPresenter({std::nullopt, true, {}});
         int resets = 0;
         QObject::connect(lists.questions(), &QAbstractItemModel::modelReset, [&] { ++resets; });
         QObject::connect(lists.transcript(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+        readRowsLikeAView(lists.questions());
+        readRowsLikeAView(lists.transcript());
         Run run = runSession([&](const InterviewCopilotMessage &m) {
-            const InterviewMessageReducerResult merged = reducer.upsert(m);
-            lists.apply(*merged.message);
+            lists.apply(reducer.upsert(m));
         });
         run.resets = resets;
+        run.kibPer1k = (residentKiB() - before) / (double(script().size()) / kThousand);
         benchmark::DoNotOptimize(lists.transcript()->count());
         if (lists.transcript()->count() != 2 * kLines || lists.questions()->count() != kQuestions)
             state.SkipWithError("the session did not produce its rows");
@@ -147,33 +198,19 @@ BENCHMARK(BM_SessionLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_SessionMergeOnly(benchmark::State &state)
 {
     std::vector<Run> runs;
+    script();
     for (auto _ : state) {
+        const double before = residentKiB();
         InterviewMessageReducer reducer;
-        runs.push_back(runSession([&](const InterviewCopilotMessage &m) {
+        Run run = runSession([&](const InterviewCopilotMessage &m) {
             benchmark::DoNotOptimize(reducer.upsert(m).message);
-        }));
+        });
+        run.kibPer1k = (residentKiB() - before) / (double(script().size()) / kThousand);
+        runs.push_back(run);
     }
     report(state, runs);
 }
 BENCHMARK(BM_SessionMergeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The catch-up path: whole lists read back after every message, over the first ten
-// minutes (6,000 messages); its cost already grows there.
-void BM_SessionListsCatchUp(benchmark::State &state)
-{
-    std::vector<Run> runs;
-    for (auto _ : state) {
-        InterviewMessageReducer reducer;
-        CopilotSessionLists lists;
-        lists.setPresenter({std::nullopt, true, {}});
-        runs.push_back(runSession([&](const InterviewCopilotMessage &m) {
-            reducer.upsert(m);
-            lists.resync(reducer.speechToTextMessages(), reducer.questionAnswerPairs());
-        }, 6'000));
-    }
-    report(state, runs);
-}
-BENCHMARK(BM_SessionListsCatchUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,18 +1,37 @@
-// The live preview of a resume import: preview events of 100 bytes fold into the preview
-// text and the preview is read after every event. Its total cost must grow with the
-// document alone (it reads on from where it was), as the baseline that only appends the
-// pieces does. For contrast, a reader that parses the whole text again after every event
-// grows with its square.
+// The live preview of a resume import as the import screen follows it: preview events of
+// 100 bytes reach the app-wide coordinator through its event stream, each one told to the
+// screen (the clock moves past the coordinator's notification delay after every event), and
+// the screen's view model brings its preview up to date, read as the page reads it. The
+// cost per byte must stay flat from 25 KB to 200 KB (linear in the document), as it does for
+// the baseline that only appends the pieces. For contrast, a reader that parses the whole
+// text again after every event grows with its square.
+#include "clock.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/resume/resume_import_pending_store.h"
+#include "data/repositories/resume/resume_import_repository.h"
 #include "domain/models/resume/resume_import_preview.h"
+#include "domain/models/resume/thread.h"
+#include "fake_clock.h"
+#include "ui/resume/view_models/async_resume_import_view_model.h"
+#include "utils/app_exception.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
 namespace {
 
 constexpr int kPiece = 100;
+constexpr qint64 kJobId = 7;
+
+const QString &requestId()
+{
+    static const QString id = QStringLiteral("00000000-0000-4000-8000-000000000042");
+    return id;
+}
 
 const ResumeImportPreviewTitles kTitles{QStringLiteral("Education"), QStringLiteral("Experience"), QStringLiteral(", "),
                                         QStringLiteral("Contact"),   QStringLiteral("Projects"),   QStringLiteral("Skills"),
@@ -54,21 +73,157 @@ QList<ResumeImportPreviewStreamEvent> previewEvents(const QString &text)
     return events;
 }
 
-// The preview as the import screen keeps it: fold each event, read on.
-void BM_PreviewReadsOn(benchmark::State &state)
+class BenchScope : public ResumeImportAccountScopeProvider {
+public:
+    QCoro::Task<Result<QString>> currentAccountScope() override
+    {
+        co_return Result<QString>::ok(QStringLiteral("account:bench"));
+    }
+};
+
+class EmptyPendingStore : public ResumeImportPendingStore {
+public:
+    QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> read(QString) override
+    {
+        co_return Result<std::optional<ResumeImportPendingRecord>>::ok(std::nullopt);
+    }
+    QCoro::Task<Result<void>> write(ResumeImportPendingRecord) override { co_return Result<void>::ok(); }
+    QCoro::Task<Result<void>> clear(QString) override { co_return Result<void>::ok(); }
+};
+
+// One running job, found by recovery, whose event stream the benchmark feeds by hand.
+class StreamingRepository : public ResumeImportRepository {
+public:
+    StreamController<ResumeImportStreamEvent> controller{[this](const StreamController<ResumeImportStreamEvent> &) {
+                                                             listening = true;
+                                                         },
+                                                         {}};
+    bool listening = false;
+
+    static ResumeImportJob job()
+    {
+        ResumeImportJob j;
+        j.jobId = kJobId;
+        j.requestId = requestId();
+        j.status = ResumeImportJobStatus::running;
+        j.version = 1;
+        j.pollAfterMs = 600'000;
+        j.updatedAt = 1;
+        return j;
+    }
+    static NetworkException unused() { return NetworkException(QStringLiteral("not used by the benchmark")); }
+
+    QCoro::Task<Result<ResumeImportUploadTarget>> createUploadTarget(ResumeImportUploadFile) override
+    {
+        co_return Result<ResumeImportUploadTarget>::error(unused());
+    }
+    QCoro::Task<Result<void>> uploadToTarget(ResumeImportUploadTarget, ResumeImportUploadFile, UploadProgress) override
+    {
+        co_return Result<void>::error(unused());
+    }
+    QCoro::Task<Result<ResumeImportJobCreate>> createJob(QString, QString, ResumeImportPaymentPolicy,
+                                                         std::optional<qint64>) override
+    {
+        co_return Result<ResumeImportJobCreate>::error(unused());
+    }
+    QCoro::Task<Result<ResumeImportJob>> getJob(qint64) override { co_return Result<ResumeImportJob>::ok(job()); }
+    QCoro::Task<Result<ResumeImportJob>> getJobByRequest(QString) override
+    {
+        co_return Result<ResumeImportJob>::ok(job());
+    }
+    QCoro::Task<Result<ResumeImportJobList>> listRecoverableJobs(int) override
+    {
+        co_return Result<ResumeImportJobList>::ok(ResumeImportJobList{{job()}});
+    }
+    QCoro::Task<Result<ResumeImportJob>> acknowledgeJob(qint64) override
+    {
+        co_return Result<ResumeImportJob>::ok(job());
+    }
+    StreamResponse<ResumeImportStreamEvent> streamJobEvents(qint64, std::optional<QString>) override
+    {
+        return {controller.stream(), []() -> QCoro::Task<> { co_return; }};
+    }
+};
+
+QCoro::Task<Result<Thread>> noResume(QString)
+{
+    co_return Result<Thread>::error(NetworkException(QStringLiteral("not used by the benchmark")));
+}
+
+// The coordinator following one running import and the import screen over it.
+struct ImportScreen {
+    BenchScope scopes;
+    EmptyPendingStore store;
+    StreamingRepository repository;
+    FakeClock clock;
+    ResumeImportCoordinator coordinator{&scopes, noResume, &store, &repository, &clock};
+    std::unique_ptr<AsyncResumeImportViewModel> screen;
+    qint64 reads = 0;
+
+    bool open()
+    {
+        QCoro::waitFor(coordinator.activate());
+        screen = std::make_unique<AsyncResumeImportViewModel>(&coordinator, requestId(), &clock);
+        // The page's bindings: a change of the view model reads its texts again, and the
+        // preview's rows are read where they were inserted or changed.
+        QObject::connect(screen.get(), &AsyncResumeImportViewModel::changed, screen.get(), [this] {
+            benchmark::DoNotOptimize(screen->previewName());
+            benchmark::DoNotOptimize(screen->previewContact());
+            ++reads;
+        });
+        QAbstractItemModel *rows = screen->previewRows();
+        const auto read = [rows](int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                for (int role : rows->roleNames().keys())
+                    benchmark::DoNotOptimize(rows->data(rows->index(row, 0), role));
+            }
+        };
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                         [read](const QModelIndex &, int first, int last) { read(first, last); });
+        QObject::connect(rows, &QAbstractItemModel::dataChanged, rows,
+                         [read](const QModelIndex &from, const QModelIndex &to) { read(from.row(), to.row()); });
+        for (int turn = 0; turn < 100 && !repository.listening; ++turn)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return repository.listening && screen->phase() == AsyncResumeImportViewModel::Phase::processing;
+    }
+
+    void feed(const ResumeImportPreviewStreamEvent &event)
+    {
+        repository.controller.add(ResumeImportStreamEvent(event));
+        clock.advance(ResumeImportCoordinator::kPreviewNotifyMs);
+        // A turn of the event loop, as between two events of a real stream.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// The import screen's own path: events through the coordinator to its view model.
+void BM_ImportScreenPreview(benchmark::State &state)
 {
     const QString text = resumeJson(int(state.range(0)));
     const auto events = previewEvents(text);
+    qint64 reads = 0;
     for (auto _ : state) {
-        ResumeImportPreviewState preview;
-        ResumeImportPreviewReader reader;
-        for (const auto &event : events) {
-            preview = ResumeImportPreviewState::reduce(std::move(preview), event);
-            benchmark::DoNotOptimize(reader.read(preview, kTitles));
+        state.PauseTiming();
+        auto screen = std::make_unique<ImportScreen>();
+        if (!screen->open()) {
+            state.SkipWithError("the import screen did not follow the running import");
+            return;
         }
+        state.ResumeTiming();
+        for (const auto &event : events)
+            screen->feed(event);
+        state.PauseTiming();
+        if (!screen->screen->hasPreview())
+            state.SkipWithError("the preview did not show");
+        reads += screen->reads;
+        screen.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetComplexityN(state.range(0));
+    state.counters["reads_per_run"] = double(reads) / double(state.iterations());
 }
 
 // Baseline: the same pieces appended to a text, nothing read.
@@ -106,8 +261,15 @@ void BM_ParseWholeTextPerEvent(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PreviewReadsOn)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportScreenPreview)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendPiecesOnly)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWholeTextPerEvent)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -28,7 +28,7 @@ trap 'rm -rf "$OUT"' EXIT
 run() {
   local name=$1
   echo "running $name" >&2
-  "$BUILD/bench/$name" --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
+  "$BUILD/bench/$name" "${@:2}" --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
     --benchmark_format=csv \
     --benchmark_report_aggregates_only=true 2>/dev/null >"$OUT/$name.csv"
 }
@@ -46,6 +46,8 @@ run bench_interview_message_reducer
 run bench_resume_analysis_summary
 run bench_echo_canceller
 run bench_interview_session_lists
+# The whole-text contrast grows with the square of the document: left out of the table.
+run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview|BM_AppendPiecesOnly'
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
@@ -76,6 +78,12 @@ lists_last=$(counter bench_interview_session_lists BM_SessionLists/ last_1k_ns)
 lists_resets=$(counter bench_interview_session_lists BM_SessionLists/ resets)
 merge_first=$(counter bench_interview_session_lists BM_SessionMergeOnly/ first_1k_ns)
 merge_last=$(counter bench_interview_session_lists BM_SessionMergeOnly/ last_1k_ns)
+lists_rss=$(counter bench_interview_session_lists BM_SessionLists/ rss_kib_per_1k)
+merge_rss=$(counter bench_interview_session_lists BM_SessionMergeOnly/ rss_kib_per_1k)
+preview_small=$(field bench_resume_import_preview BM_ImportScreenPreview/25000 6)
+preview_large=$(field bench_resume_import_preview BM_ImportScreenPreview/200000 6)
+append_small=$(field bench_resume_import_preview BM_AppendPiecesOnly/25000 6)
+append_large=$(field bench_resume_import_preview BM_AppendPiecesOnly/200000 6)
 read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
 read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
 
@@ -84,7 +92,9 @@ awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$fram
     -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_base="$aec_base" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
     -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_resets="$lists_resets" \
-    -v merge_first="$merge_first" -v merge_last="$merge_last" '
+    -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
+    -v preview_small="$preview_small" -v preview_large="$preview_large" -v append_small="$append_small" \
+    -v append_large="$append_large" '
 function row(measure, ours, base, ratio, goal, held) {
   printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", measure, ours, base, ratio, goal, held ? "yes" : "no"
 }
@@ -101,11 +111,16 @@ BEGIN {
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
   r = sums_base / sums
   row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3)
-  # The canceller's own cost per 10 ms of microphone: the goal is its anchor on this machine.
+  # The cost of the canceller alone per 10 ms of microphone: the goal is its anchor on this machine.
   r = aec_base / aec
   row("echo cancellation per 10 ms frame at 48 kHz (vs copy)", sprintf("%.1f us", 1e6 / aec), sprintf("%.3f us", 1e6 / aec_base), sprintf("%.0f", r), "<= 79 us", 1e6 / aec <= 79)
   r = red1k / red50k
   row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
   r = lists_last / lists_first
   row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0)
+  # Memory is reported beside the merge alone, which holds every message once; no goal.
+  row("2-h session list models, resident memory per 1k msgs", sprintf("%.1f KiB", lists_rss), sprintf("%.1f KiB", merge_rss), sprintf("%.2f", lists_rss / merge_rss), "report", 1)
+  # Cost per byte at 200 KB over that at 25 KB, from bytes per second.
+  r = preview_small / preview_large
+  row("import screen preview per byte, 200 KB vs 25 KB (flatness)", sprintf("%.0f / %.0f ns", 1e9 / preview_large, 1e9 / preview_small), sprintf("%.2f / %.2f ns", 1e9 / append_large, 1e9 / append_small), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
 }'

@@ -32,8 +32,15 @@ InterviewMessageRowChange InterviewMessageReducer::enterRow(std::vector<qsizetyp
     return {int(inserted - rows.begin()), true};
 }
 
+int InterviewMessageReducer::rowOfKey(const std::vector<qsizetype> &rows, qsizetype key)
+{
+    const auto it = std::lower_bound(rows.begin(), rows.end(), key);
+    return it != rows.end() && *it == key ? int(it - rows.begin()) : -1;
+}
+
 InterviewMessageReducerResult InterviewMessageReducer::upsert(const InterviewCopilotMessage &incoming)
 {
+    InterviewMessageReducerResult result;
     qsizetype position;
     const auto found = m_positions.constFind(incoming.id);
     if (found == m_positions.cend()) {
@@ -44,6 +51,7 @@ InterviewMessageReducerResult InterviewMessageReducer::upsert(const InterviewCop
     } else {
         position = *found;
         InterviewCopilotMessage &stored = m_messages[size_t(position)];
+        result.previous = stored; // shares the texts; the merge below replaces, never edits
         merge(stored.question, incoming.question);
         merge(stored.answer, incoming.answer);
         merge(stored.sound, incoming.sound);
@@ -53,7 +61,6 @@ InterviewMessageReducerResult InterviewMessageReducer::upsert(const InterviewCop
     }
     const InterviewCopilotMessage &stored = m_messages[size_t(position)];
 
-    InterviewMessageReducerResult result;
     result.message = &stored;
     if (!stored.question.isEmpty() && !stored.answer.isEmpty() && !m_reportedPairs[size_t(position)]) {
         m_reportedPairs[size_t(position)] = true;
@@ -62,8 +69,10 @@ InterviewMessageReducerResult InterviewMessageReducer::upsert(const InterviewCop
     // Stored texts only ever grow from empty to non-empty, so rows are only ever added.
     if (hasPairText(stored))
         result.questionAnswerRow = enterRow(m_pairRows, position);
-    if (!stored.sound.isEmpty())
+    if (!stored.sound.isEmpty()) {
         result.soundRow = enterRow(m_speechRows, position * 2);
+        result.soundOnlyRow = enterRow(m_soundRows, position);
+    }
     if (!stored.microphone.isEmpty())
         result.microphoneRow = enterRow(m_speechRows, position * 2 + 1);
     return result;
@@ -97,6 +106,17 @@ const InterviewCopilotMessage &InterviewMessageReducer::speechToTextAt(int row) 
     return m_messages[size_t(m_speechRows.at(size_t(row)) / 2)];
 }
 
+const InterviewCopilotMessage &InterviewMessageReducer::soundAt(int row) const
+{
+    return m_messages[size_t(m_soundRows.at(size_t(row)))];
+}
+
+int InterviewMessageReducer::questionAnswerRowOf(const QString &id) const
+{
+    const auto found = m_positions.constFind(id);
+    return found == m_positions.cend() ? -1 : rowOfKey(m_pairRows, *found);
+}
+
 int InterviewMessageReducer::clampQuestionIndex(int index) const
 {
     const int count = questionAnswerPairCount();
@@ -114,5 +134,6 @@ void InterviewMessageReducer::reset()
     m_positions.clear();
     m_pairRows.clear();
     m_speechRows.clear();
+    m_soundRows.clear();
     m_shiftedRows = 0;
 }

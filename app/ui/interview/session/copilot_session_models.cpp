@@ -1,8 +1,6 @@
 #include "copilot_session_models.h"
 
-#include <QSet>
-
-#include <algorithm>
+#include <utility>
 
 namespace {
 QVariant optionalText(const std::optional<QString> &text)
@@ -18,21 +16,29 @@ QString clockText(const std::optional<QDateTime> &time)
 
 int CopilotQuestionListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_count;
+}
+
+CopilotQuestionView CopilotQuestionListModel::at(int row) const
+{
+    // The store is emptied just before the lists are told; rows it no longer has show nothing.
+    if (!m_store || row < 0 || row >= m_count || row >= m_store->questionAnswerPairCount())
+        return {};
+    return m_presenter->questionOf(m_store->questionAnswerPairAt(row), row);
 }
 
 QVariant CopilotQuestionListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CopilotQuestionView &row = m_rows.at(index.row());
+    if (role == NumberRole)
+        return index.row() + 1;
+    if (role == NumberTextRole)
+        return QString::number(index.row() + 1).rightJustified(2, QLatin1Char('0'));
+    const CopilotQuestionView row = at(index.row());
     switch (role) {
     case IdRole:
         return row.id;
-    case NumberRole:
-        return row.number;
-    case NumberTextRole:
-        return QString::number(row.number).rightJustified(2, QLatin1Char('0'));
     case QuestionRole:
         return row.question.trimmed();
     case SecondaryTextRole:
@@ -61,23 +67,49 @@ QHash<int, QByteArray> CopilotQuestionListModel::roleNames() const
 
 int CopilotQuestionListModel::rowOf(const QString &id) const
 {
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (m_rows.at(i).id == id)
-            return int(i);
-    }
-    return -1;
+    const int row = m_store ? m_store->questionAnswerRowOf(id) : -1;
+    return row < m_count ? row : -1;
 }
 
 int CopilotTranscriptListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_count;
+}
+
+std::pair<const InterviewCopilotMessage *, bool> CopilotTranscriptListModel::entryIn(bool doubleStream, int row) const
+{
+    if (doubleStream) {
+        if (row < 0 || row >= m_store->speechToTextCount())
+            return {nullptr, false};
+        return {&m_store->speechToTextAt(row), m_store->speechToTextIsMicrophone(row)};
+    }
+    if (row < 0 || row >= m_store->soundCount())
+        return {nullptr, false};
+    return {&m_store->soundAt(row), false};
+}
+
+std::pair<const InterviewCopilotMessage *, bool> CopilotTranscriptListModel::entryAt(int row) const
+{
+    if (!m_store || row < 0 || row >= m_count)
+        return {nullptr, false};
+    if (m_switch && row >= m_switch->done)
+        return entryIn(m_switch->oldDoubleStream, m_switch->consumed + row - m_switch->done);
+    return entryIn(m_presenter->doubleStream, row);
+}
+
+CopilotTranscriptLine CopilotTranscriptListModel::at(int row) const
+{
+    const auto [message, microphone] = entryAt(row);
+    if (!message)
+        return {};
+    return m_presenter->lineOf(*message, microphone).value_or(CopilotTranscriptLine{});
 }
 
 QVariant CopilotTranscriptListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CopilotTranscriptLine &row = m_rows.at(index.row());
+    const CopilotTranscriptLine row = at(index.row());
     switch (role) {
     case IdRole:
         return row.id;
@@ -104,168 +136,202 @@ QHash<int, QByteArray> CopilotTranscriptListModel::roleNames() const
             {ClockTimeRole, "clockTime"}};
 }
 
-CopilotSessionLists::CopilotSessionLists(QObject *parent) : QObject(parent) {}
-
-qsizetype CopilotSessionLists::positionOf(const QString &id)
+CopilotSessionLists::CopilotSessionLists(const InterviewMessageReducer *store, QObject *parent)
+    : QObject(parent), m_store(store)
 {
-    const auto it = m_positions.constFind(id);
-    if (it != m_positions.constEnd())
-        return *it;
-    const qsizetype position = m_positions.size();
-    m_positions.insert(id, position);
-    return position;
+    m_questions.m_presenter = &m_presenter;
+    m_transcript.m_presenter = &m_presenter;
+    m_questions.m_store = store;
+    m_transcript.m_store = store;
+    recount();
 }
 
-void CopilotSessionLists::apply(const InterviewCopilotMessage &merged)
+void CopilotSessionLists::recount()
 {
-    const qsizetype position = positionOf(merged.id);
-    m_messages.insert(merged.id, merged);
-    applyQuestion(merged, position);
-    applyLines(merged, position);
+    m_questions.m_count = m_store ? m_store->questionAnswerPairCount() : 0;
+    m_transcript.m_count =
+        !m_store ? 0 : m_presenter.doubleStream ? m_store->speechToTextCount() : m_store->soundCount();
+    m_transcript.m_signature = 0;
+    for (int row = 0; row < m_transcript.m_count; ++row)
+        m_transcript.m_signature += lineSignature(m_transcript.at(row));
+    m_transcript.m_lastText = m_transcript.m_count ? m_transcript.at(m_transcript.m_count - 1).text : QString();
 }
 
-void CopilotSessionLists::resync(const QList<InterviewCopilotMessage> &speech,
-                                 const QList<InterviewCopilotMessage> &pairs)
+void CopilotSessionLists::apply(const InterviewMessageReducerResult &merged)
 {
-    // Arrival order is the order of the merged lists; a message listed in neither has no row.
-    QList<const InterviewCopilotMessage *> inOrder;
-    qsizetype s = 0, p = 0;
-    QSet<QString> seen;
-    const auto take = [&](const InterviewCopilotMessage &message) {
-        if (!seen.contains(message.id)) {
-            seen.insert(message.id);
-            inOrder.append(&message);
-        }
-    };
-    // Messages already listed keep their positions; run once per merged message, at most
-    // one message is new and takes the next position.
-    while (s < speech.size() || p < pairs.size()) {
-        if (s < speech.size())
-            take(speech.at(s++));
-        if (p < pairs.size())
-            take(pairs.at(p++));
+    if (!m_store || !merged.message)
+        return;
+    applyQuestion(merged);
+    const quint64 signature = m_transcript.m_signature;
+    if (m_presenter.doubleStream) {
+        applyLine(merged, merged.soundRow, false);
+        applyLine(merged, merged.microphoneRow, true);
+    } else {
+        applyLine(merged, merged.soundOnlyRow, false);
     }
-    for (const InterviewCopilotMessage *message : inOrder) {
-        const auto known = m_messages.constFind(message->id);
-        if (known == m_messages.constEnd() || !(*known == *message))
-            apply(*message);
-    }
+    afterLinesChanged(signature);
 }
 
-void CopilotSessionLists::applyQuestion(const InterviewCopilotMessage &merged, qsizetype position)
+void CopilotSessionLists::applyQuestion(const InterviewMessageReducerResult &merged)
 {
-    auto &keys = m_questions.m_keys;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), position);
-    const int row = int(it - keys.begin());
-    const bool listed = it != keys.end() && *it == position;
-    const bool belongs = !merged.question.isEmpty() || !merged.answer.isEmpty();
-    if (listed) {
-        CopilotQuestionView view = m_presenter.questionOf(merged, row);
-        if (!(view == m_questions.m_rows.at(row))) {
-            m_questions.m_rows[row] = std::move(view);
+    const int row = merged.questionAnswerRow.row;
+    if (row < 0)
+        return;
+    if (!merged.questionAnswerRow.inserted) {
+        if (!(m_presenter.questionOf(merged.previous, row) == m_presenter.questionOf(*merged.message, row))) {
             const QModelIndex index = m_questions.index(row);
             emit m_questions.dataChanged(index, index);
         }
         return;
     }
-    if (!belongs)
-        return;
     m_questions.beginInsertRows({}, row, row);
-    keys.insert(it, position);
-    m_questions.m_rows.insert(row, m_presenter.questionOf(merged, row));
+    ++m_questions.m_count;
     m_questions.endInsertRows();
     // A message that arrived earlier and gains its question late moves later numbers on.
-    const int last = int(m_questions.m_rows.size()) - 1;
-    if (row < last) {
-        for (int i = row + 1; i <= last; ++i)
-            m_questions.m_rows[i].number = i + 1;
+    const int last = m_questions.m_count - 1;
+    if (row < last)
         emit m_questions.dataChanged(m_questions.index(row + 1), m_questions.index(last),
                                      {CopilotQuestionListModel::NumberRole, CopilotQuestionListModel::NumberTextRole});
-    }
     emit m_questions.countChanged();
 }
 
-void CopilotSessionLists::applyLines(const InterviewCopilotMessage &merged, qsizetype position)
+void CopilotSessionLists::applyLine(const InterviewMessageReducerResult &merged, const InterviewMessageRowChange &change,
+                                    bool microphone)
 {
-    std::optional<CopilotTranscriptLine> sound, microphone;
-    for (CopilotTranscriptLine &line : m_presenter.linesOf(merged)) {
-        if (line.speaker == CopilotSpeaker::you)
-            microphone = std::move(line);
-        else
-            sound = std::move(line);
+    const int row = change.row;
+    if (row < 0)
+        return;
+    const std::optional<CopilotTranscriptLine> line = m_presenter.lineOf(*merged.message, microphone);
+    if (change.inserted) {
+        m_transcript.beginInsertRows({}, row, row);
+        ++m_transcript.m_count;
+        m_transcript.m_signature += lineSignature(line);
+        m_transcript.endInsertRows();
+        emit m_transcript.countChanged();
+        return;
     }
-    const QString before = m_transcript.lastText();
-    const quint64 signature = m_transcript.m_signature;
-    setLine(position * 2, sound);
-    setLine(position * 2 + 1, microphone);
-    if (m_transcript.lastText() != before)
+    const std::optional<CopilotTranscriptLine> before = m_presenter.lineOf(merged.previous, microphone);
+    if (before == line)
+        return;
+    m_transcript.m_signature += lineSignature(line) - lineSignature(before);
+    const QModelIndex index = m_transcript.index(row);
+    emit m_transcript.dataChanged(index, index);
+}
+
+void CopilotSessionLists::afterLinesChanged(quint64 signatureBefore)
+{
+    const int count = m_transcript.m_count;
+    const QString last = count ? m_transcript.at(count - 1).text : QString();
+    if (last != m_transcript.m_lastText) {
+        m_transcript.m_lastText = last;
         emit m_transcript.lastTextChanged();
-    if (m_transcript.m_signature != signature)
+    }
+    if (m_transcript.m_signature != signatureBefore)
         emit m_transcript.signatureChanged();
 }
 
-quint64 CopilotSessionLists::lineSignature(const CopilotTranscriptLine &line)
+quint64 CopilotSessionLists::lineSignature(const std::optional<CopilotTranscriptLine> &line)
 {
     // Summed over lines, so one line's change updates it without a walk of the others.
-    return qHash(line.id, 0x9e3779b97f4a7c15ULL) * 31 + quint64(line.text.size()) * 0x100000001b3ULL;
-}
-
-void CopilotSessionLists::setLine(qsizetype key, const std::optional<CopilotTranscriptLine> &line)
-{
-    auto &keys = m_transcript.m_keys;
-    auto &rows = m_transcript.m_rows;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-    const int row = int(it - keys.begin());
-    const bool listed = it != keys.end() && *it == key;
-    if (listed && line) {
-        if (!(rows.at(row) == *line)) {
-            m_transcript.m_signature += lineSignature(*line) - lineSignature(rows.at(row));
-            rows[row] = *line;
-            const QModelIndex index = m_transcript.index(row);
-            emit m_transcript.dataChanged(index, index);
-        }
-    } else if (listed) {
-        m_transcript.beginRemoveRows({}, row, row);
-        m_transcript.m_signature -= lineSignature(rows.at(row));
-        keys.erase(it);
-        rows.removeAt(row);
-        m_transcript.endRemoveRows();
-        emit m_transcript.countChanged();
-    } else if (line) {
-        m_transcript.beginInsertRows({}, row, row);
-        keys.insert(it, key);
-        rows.insert(row, *line);
-        m_transcript.m_signature += lineSignature(*line);
-        m_transcript.endInsertRows();
-        emit m_transcript.countChanged();
-    }
+    if (!line)
+        return 0;
+    return qHash(line->id, 0x9e3779b97f4a7c15ULL) * 31 + quint64(line->text.size()) * 0x100000001b3ULL;
 }
 
 void CopilotSessionLists::setPresenter(CopilotSessionPresenter presenter)
 {
-    m_presenter = std::move(presenter);
-    // Rows may appear or go (microphone lines follow the session mode), so each message is
-    // applied again in arrival order.
-    QList<const InterviewCopilotMessage *> ordered(m_positions.size(), nullptr);
-    for (auto it = m_messages.constBegin(); it != m_messages.constEnd(); ++it)
-        ordered[m_positions.value(it.key())] = &it.value();
-    for (const InterviewCopilotMessage *message : ordered) {
-        if (message)
-            apply(InterviewCopilotMessage(*message));
+    const CopilotSessionPresenter before = std::exchange(m_presenter, std::move(presenter));
+    if (!m_store)
+        return;
+    redrawQuestions(before);
+    redrawTranscript(before);
+}
+
+void CopilotSessionLists::redrawQuestions(const CopilotSessionPresenter &before)
+{
+    for (int row = 0; row < m_questions.m_count; ++row) {
+        const InterviewCopilotMessage &message = m_store->questionAnswerPairAt(row);
+        if (!(before.questionOf(message, row) == m_presenter.questionOf(message, row))) {
+            const QModelIndex index = m_questions.index(row);
+            emit m_questions.dataChanged(index, index);
+        }
     }
+}
+
+void CopilotSessionLists::redrawTranscript(const CopilotSessionPresenter &before)
+{
+    const quint64 signature = m_transcript.m_signature;
+    const auto redraw = [&](const InterviewCopilotMessage &message, bool microphone, int row) {
+        const auto was = before.lineOf(message, microphone);
+        const auto now = m_presenter.lineOf(message, microphone);
+        if (was == now)
+            return;
+        m_transcript.m_signature += lineSignature(now) - lineSignature(was);
+        const QModelIndex index = m_transcript.index(row);
+        emit m_transcript.dataChanged(index, index);
+    };
+    if (before.doubleStream == m_presenter.doubleStream) {
+        for (int row = 0; row < m_transcript.m_count; ++row) {
+            const auto [message, microphone] = m_transcript.entryAt(row);
+            redraw(*message, microphone, row);
+        }
+        afterLinesChanged(signature);
+        return;
+    }
+    // Microphone lines come or go one row at a time, in place, walking the store's entries.
+    m_transcript.m_switch = CopilotTranscriptListModel::Switch{before.doubleStream, 0, 0};
+    auto &at = *m_transcript.m_switch;
+    for (int entry = 0; entry < m_store->speechToTextCount(); ++entry) {
+        const InterviewCopilotMessage &message = m_store->speechToTextAt(entry);
+        if (!m_store->speechToTextIsMicrophone(entry)) {
+            ++at.done;
+            ++at.consumed;
+            redraw(message, false, at.done - 1);
+        } else if (before.doubleStream) {
+            m_transcript.beginRemoveRows({}, at.done, at.done);
+            ++at.consumed;
+            --m_transcript.m_count;
+            m_transcript.m_signature -= lineSignature(before.lineOf(message, true));
+            m_transcript.endRemoveRows();
+            emit m_transcript.countChanged();
+        } else {
+            m_transcript.beginInsertRows({}, at.done, at.done);
+            ++at.done;
+            ++m_transcript.m_count;
+            m_transcript.m_signature += lineSignature(m_presenter.lineOf(message, true));
+            m_transcript.endInsertRows();
+            emit m_transcript.countChanged();
+        }
+    }
+    m_transcript.m_switch.reset();
+    afterLinesChanged(signature);
 }
 
 void CopilotSessionLists::clear()
 {
     m_questions.beginResetModel();
     m_transcript.beginResetModel();
-    m_questions.m_keys.clear();
-    m_questions.m_rows.clear();
-    m_transcript.m_keys.clear();
-    m_transcript.m_rows.clear();
+    m_questions.m_count = 0;
+    m_transcript.m_count = 0;
     m_transcript.m_signature = 0;
-    m_positions.clear();
-    m_messages.clear();
+    m_transcript.m_lastText.clear();
+    m_questions.endResetModel();
+    m_transcript.endResetModel();
+    ++m_resets;
+    emit m_questions.countChanged();
+    emit m_transcript.countChanged();
+    emit m_transcript.lastTextChanged();
+    emit m_transcript.signatureChanged();
+}
+
+void CopilotSessionLists::setStore(const InterviewMessageReducer *store)
+{
+    m_questions.beginResetModel();
+    m_transcript.beginResetModel();
+    m_store = store;
+    m_questions.m_store = store;
+    m_transcript.m_store = store;
+    recount();
     m_questions.endResetModel();
     m_transcript.endResetModel();
     ++m_resets;

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "copilot_session_presenter.h"
+#include "domain/models/interview/interview_message_reducer.h"
 
 #include <QAbstractListModel>
-#include <QHash>
 #include <QtQml/qqmlregistration.h>
 
-#include <vector>
-
-// The session's questions as rows, numbered from 1 in order of first arrival.
+// The session's questions as rows, numbered from 1 in order of first arrival. Rows are read
+// from the session's merged messages when asked for; the model keeps none of its own.
 class CopilotQuestionListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -32,8 +31,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_rows.size()); }
-    const CopilotQuestionView &at(int row) const { return m_rows.at(row); }
+    int count() const { return m_count; }
+    CopilotQuestionView at(int row) const;
     // The row of a message id, -1 when it is not listed.
     Q_INVOKABLE int rowOf(const QString &id) const;
 
@@ -42,12 +41,13 @@ signals:
 
 private:
     friend class CopilotSessionLists;
-    std::vector<qsizetype> m_keys; // message arrival positions, ascending
-    QList<CopilotQuestionView> m_rows;
+    const InterviewMessageReducer *m_store = nullptr;
+    const CopilotSessionPresenter *m_presenter = nullptr;
+    int m_count = 0; // rows announced to views; the store may be ahead inside an insert
 };
 
 // The transcript lines: per message in order of first arrival, its sound line then its
-// microphone line.
+// microphone line (a single-stream session shows sound lines alone).
 class CopilotTranscriptListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -65,10 +65,10 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_rows.size()); }
-    QString lastText() const { return m_rows.isEmpty() ? QString() : m_rows.constLast().text; }
+    int count() const { return m_count; }
+    QString lastText() const { return m_lastText; }
     quint64 signature() const { return m_signature; }
-    const CopilotTranscriptLine &at(int row) const { return m_rows.at(row); }
+    CopilotTranscriptLine at(int row) const;
 
 signals:
     void countChanged();
@@ -77,47 +77,65 @@ signals:
 
 private:
     friend class CopilotSessionLists;
-    std::vector<qsizetype> m_keys; // arrival position * 2, + 1 for a microphone line
-    QList<CopilotTranscriptLine> m_rows;
+    // While the lines switch between single and double stream, rows before `done` are laid
+    // out the new way and the rest still the old way, `consumed` old rows further on.
+    struct Switch {
+        bool oldDoubleStream = true;
+        int done = 0;
+        int consumed = 0;
+    };
+    // The store's entry shown at a row: the message and whether it is its microphone line.
+    std::pair<const InterviewCopilotMessage *, bool> entryAt(int row) const;
+    std::pair<const InterviewCopilotMessage *, bool> entryIn(bool doubleStream, int row) const;
+
+    const InterviewMessageReducer *m_store = nullptr;
+    const CopilotSessionPresenter *m_presenter = nullptr;
+    int m_count = 0;
+    std::optional<Switch> m_switch;
+    QString m_lastText;
     quint64 m_signature = 0;
 };
 
-// Keeps both list models in step with the merged messages, one message at a time: a new
-// row is an insert, a changed row a dataChanged; only a cleared session resets them.
+// Presents the session's merged messages (the store, held by the copilot view model) as the
+// two list models, following the store's row changes one message at a time: a new row is an
+// insert, a changed row a dataChanged; only a cleared session resets them. Every message is
+// held once, in the store.
 class CopilotSessionLists : public QObject {
     Q_OBJECT
 public:
-    explicit CopilotSessionLists(QObject *parent = nullptr);
+    // Rows the store already holds are there from the start. A null store shows nothing.
+    explicit CopilotSessionLists(const InterviewMessageReducer *store = nullptr, QObject *parent = nullptr);
 
     CopilotQuestionListModel *questions() { return &m_questions; }
     const CopilotQuestionListModel *questions() const { return &m_questions; }
     CopilotTranscriptListModel *transcript() { return &m_transcript; }
 
-    // A message as merged (all its texts so far).
-    void apply(const InterviewCopilotMessage &merged);
-    // Catches up with whole lists (rows already listed and unchanged cost a comparison).
-    void resync(const QList<InterviewCopilotMessage> &speechToTextMessages,
-                const QList<InterviewCopilotMessage> &questionAnswerPairs);
+    // The store has just merged a message with this result.
+    void apply(const InterviewMessageReducerResult &merged);
     // A new translation mode, session mode or first-seen source redraws every row in place.
     void setPresenter(CopilotSessionPresenter presenter);
     const CopilotSessionPresenter &presenter() const { return m_presenter; }
-    // The session was cleared.
+    // The store was emptied.
     void clear();
+    // Another store (null: none, e.g. its owner is gone); the lists reset to its rows.
+    void setStore(const InterviewMessageReducer *store);
 
-    // Model resets since creation: only clear() makes one.
+    // Model resets since creation: only clear() and setStore() make one.
     int resetCount() const { return m_resets; }
 
 private:
-    qsizetype positionOf(const QString &id);
-    void applyQuestion(const InterviewCopilotMessage &merged, qsizetype position);
-    void applyLines(const InterviewCopilotMessage &merged, qsizetype position);
-    void setLine(qsizetype key, const std::optional<CopilotTranscriptLine> &line);
-    static quint64 lineSignature(const CopilotTranscriptLine &line);
+    void applyQuestion(const InterviewMessageReducerResult &merged);
+    void applyLine(const InterviewMessageReducerResult &merged, const InterviewMessageRowChange &change,
+                   bool microphone);
+    void redrawQuestions(const CopilotSessionPresenter &before);
+    void redrawTranscript(const CopilotSessionPresenter &before);
+    void afterLinesChanged(quint64 signatureBefore);
+    void recount();
+    static quint64 lineSignature(const std::optional<CopilotTranscriptLine> &line);
 
+    const InterviewMessageReducer *m_store = nullptr;
     CopilotSessionPresenter m_presenter;
     CopilotQuestionListModel m_questions;
     CopilotTranscriptListModel m_transcript;
-    QHash<QString, qsizetype> m_positions;
-    QHash<QString, InterviewCopilotMessage> m_messages; // for redraws
     int m_resets = 0;
 };

@@ -36,17 +36,29 @@ std::pair<QString, std::optional<QString>> CopilotSessionPresenter::displayText(
 QList<CopilotTranscriptLine> CopilotSessionPresenter::linesOf(const InterviewCopilotMessage &message) const
 {
     QList<CopilotTranscriptLine> lines;
-    const std::optional<QDateTime> seen = firstSeenLookup ? firstSeenLookup(message.id) : std::nullopt;
-    if (!message.sound.isEmpty()) {
+    for (bool microphone : {false, true}) {
+        if (auto line = lineOf(message, microphone))
+            lines.append(std::move(*line));
+    }
+    return lines;
+}
+
+std::optional<CopilotTranscriptLine> CopilotSessionPresenter::lineOf(const InterviewCopilotMessage &message,
+                                                                     bool microphone) const
+{
+    if (!microphone) {
+        if (message.sound.isEmpty())
+            return std::nullopt;
         auto [text, secondary] = displayText(message.sound, message.soundTranslation);
-        lines.append({message.id + QStringLiteral("/sound"), text, secondary,
-                      doubleStream ? std::optional(CopilotSpeaker::interviewer) : std::nullopt, seen});
+        return CopilotTranscriptLine{message.id + QStringLiteral("/sound"), text, secondary,
+                                     doubleStream ? std::optional(CopilotSpeaker::interviewer) : std::nullopt,
+                                     firstSeenLookup ? firstSeenLookup(message.id) : std::nullopt};
     }
     // Single-stream sessions never show microphone text; it is never translated.
-    if (doubleStream && !message.microphone.isEmpty())
-        lines.append({message.id + QStringLiteral("/microphone"), message.microphone, std::nullopt,
-                      CopilotSpeaker::you, seen});
-    return lines;
+    if (!doubleStream || message.microphone.isEmpty())
+        return std::nullopt;
+    return CopilotTranscriptLine{message.id + QStringLiteral("/microphone"), message.microphone, std::nullopt,
+                                 CopilotSpeaker::you, firstSeenLookup ? firstSeenLookup(message.id) : std::nullopt};
 }
 
 CopilotQuestionView CopilotSessionPresenter::questionOf(const InterviewCopilotMessage &message, int index) const

@@ -55,6 +55,8 @@ struct CopilotSessionPresenter {
 
     // The lines of one message: its sound line, then (double stream) its microphone line.
     QList<CopilotTranscriptLine> linesOf(const InterviewCopilotMessage &message) const;
+    // One of those lines; none when the message has no such text or the session shows none.
+    std::optional<CopilotTranscriptLine> lineOf(const InterviewCopilotMessage &message, bool microphone) const;
     CopilotQuestionView questionOf(const InterviewCopilotMessage &message, int index) const;
 
     // Whole lists: speech entries name a message once per text, the first one wins.

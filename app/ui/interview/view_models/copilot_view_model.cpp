@@ -549,7 +549,7 @@ void CopilotViewModel::handleIncomingServerMessage(const InterviewCopilotMessage
         m_messageFirstSeenAt.insert(message.id, QDateTime::fromMSecsSinceEpoch(m_clock->nowMs()));
     const InterviewMessageReducerResult merged = m_reducer.upsert(message);
     if (merged.message)
-        emit messageMerged(*merged.message);
+        emit messageMerged(merged);
     ++m_messagesRevision;
     emit messagesRevisionChanged();
     setCurrentQuestionIndex(m_reducer.clampQuestionIndex(m_currentQuestionIndex));

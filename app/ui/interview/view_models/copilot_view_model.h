@@ -159,6 +159,8 @@ public:
     QList<InterviewCopilotMessage> questionAnswerPairs() const { return m_reducer.questionAnswerPairs(); }
     QList<InterviewCopilotMessage> speechToTextMessages() const { return m_reducer.speechToTextMessages(); }
     std::optional<QDateTime> messageFirstSeenAt(const QString &id) const;
+    // The session's merged messages, the one store the session lists read.
+    const InterviewMessageReducer &messages() const { return m_reducer; }
     std::optional<QDateTime> sessionStartedAt() const { return m_sessionStartedAt; }
 
     // What loading found.
@@ -360,9 +362,10 @@ signals:
     void audioNoticeChanged();
     void currentQuestionIndexChanged();
     void messagesRevisionChanged();
-    // Each server message as merged, before messagesRevisionChanged: lists that grow for
-    // hours follow this instead of re-reading the whole session.
-    void messageMerged(const InterviewCopilotMessage &merged);
+    // Each server message as merged into messages(), with the rows it changed there, before
+    // messagesRevisionChanged: lists that grow for hours follow this instead of re-reading
+    // the whole session.
+    void messageMerged(const InterviewMessageReducerResult &merged);
     // resetInterview() emptied the session's messages.
     void messagesReset();
     void newQuestionChanged();

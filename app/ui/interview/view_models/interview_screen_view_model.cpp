@@ -36,15 +36,16 @@ InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, No
                                                    PaywallService *paywall, QObject *parent)
     : QObject(parent), m_copilot(copilot), m_notifications(notifications), m_storeReview(storeReview),
       m_clock(clock ? clock : Clock::system()), m_paywall(paywall),
+      m_lists(copilot ? &copilot->messages() : nullptr),
       m_start(new Command0<void>([this] { return _start(); }, this))
 {
     Q_ASSERT(copilot);
     refreshPresenter();
-    m_lists.resync(copilot->speechToTextMessages(), copilot->questionAnswerPairs());
-    // Rows follow each merged message; re-reading whole lists per message grows with the session.
+    // The lists read the copilot's messages and follow the rows each merge changed there.
     connect(copilot, &CopilotViewModel::messageMerged, this,
-            [this](const InterviewCopilotMessage &merged) { m_lists.apply(merged); });
+            [this](const InterviewMessageReducerResult &merged) { m_lists.apply(merged); });
     connect(copilot, &CopilotViewModel::messagesReset, this, [this] { m_lists.clear(); });
+    connect(copilot, &QObject::destroyed, this, [this] { m_lists.setStore(nullptr); });
 
     // The view model forwards the application's lifecycle to the session itself.
     connect(copilot, &CopilotViewModel::errorMessageChanged, this, &InterviewScreenViewModel::handleErrorMessage);

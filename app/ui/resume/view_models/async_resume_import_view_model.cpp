@@ -1,7 +1,6 @@
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 
 #include "clock.h"
-#include "domain/models/resume/resume_import_preview.h"
 #include "utils/detach.h"
 
 #include <QTimer>
@@ -95,14 +94,46 @@ QString joined(const QStringList &parts, const QString &separator)
     return kept.join(separator);
 }
 
-QVariantMap entry(const QString &heading, const QString &detail)
+// The preview's sections in the order shown: experience, education, projects, then the
+// summary, the skills and the document's own sections.
+QList<ResumeImportPreviewRow> previewRowsOf(const Resume &r)
 {
-    return {{QStringLiteral("heading"), heading}, {QStringLiteral("detail"), detail}};
-}
-
-QVariantMap section(const QString &title, const QVariantList &entries)
-{
-    return {{QStringLiteral("title"), title}, {QStringLiteral("entries"), entries}};
+    const QString dot = QStringLiteral(" \u00b7 ");
+    QList<ResumeImportPreviewRow> rows;
+    int section = 0;
+    const auto add = [&](const QString &title, const QList<std::pair<QString, QString>> &entries) {
+        rows.append({section, -1, title, {}, {}});
+        for (int i = 0; i < entries.size(); ++i)
+            rows.append({section, i, title, entries.at(i).first, entries.at(i).second});
+        ++section;
+    };
+    QList<std::pair<QString, QString>> entries;
+    if (r.professionalExperience && !r.professionalExperience->isEmpty()) {
+        entries.clear();
+        for (const ResumeExperienceItem &e : *r.professionalExperience)
+            entries.append({joined({e.company, e.position}, dot), joined({e.duration, e.description}, dot)});
+        add(r.metadata.professionalExperienceSectionTitle, entries);
+    }
+    section = 1;
+    if (r.education && !r.education->isEmpty()) {
+        entries.clear();
+        for (const ResumeEducationItem &e : *r.education)
+            entries.append({joined({e.institution, e.degreeProgram}, dot), joined({e.duration, e.description}, dot)});
+        add(r.metadata.educationSectionTitle, entries);
+    }
+    section = 2;
+    if (r.projects && !r.projects->isEmpty()) {
+        entries.clear();
+        for (const ResumeProjectItem &p : *r.projects)
+            entries.append({joined({p.name, p.role}, dot), joined({p.duration, p.description}, dot)});
+        add(r.metadata.projectsSectionTitle, entries);
+    }
+    section = 3;
+    if (r.customSections) {
+        for (const ResumeCustomSectionItem &c : *r.customSections)
+            add(c.sectionTitle, {{QString(), c.sectionContent}});
+    }
+    return rows;
 }
 
 } // namespace
@@ -122,20 +153,6 @@ AsyncResumeImportViewModel::AsyncResumeImportViewModel(ResumeImportCoordinator *
 }
 
 AsyncResumeImportViewModel::~AsyncResumeImportViewModel() = default;
-
-QVariantMap AsyncResumeImportViewModel::uploadedResult(const QString &requestId, const QString &resumeId)
-{
-    return {{QStringLiteral("kind"), QStringLiteral("uploaded")},
-            {QStringLiteral("requestId"), requestId},
-            {QStringLiteral("resumeId"), resumeId}};
-}
-
-QVariantMap AsyncResumeImportViewModel::rejectedResult(const QString &requestId, int code)
-{
-    return {{QStringLiteral("kind"), QStringLiteral("rejected")},
-            {QStringLiteral("requestId"), requestId},
-            {QStringLiteral("code"), code}};
-}
 
 QCoro::Task<> AsyncResumeImportViewModel::_activationCheck()
 {
@@ -171,6 +188,10 @@ void AsyncResumeImportViewModel::_onCoordinatorChanged()
         return;
     m_session = m_coordinator->sessionForRequest(m_requestId);
     _refreshPreview(m_session);
+    // The coordinator appends to its preview text in place: a copy kept here would make it
+    // copy the whole text on its next event. The reader has what it needs.
+    if (m_session)
+        m_session->preview = ResumeImportPreviewState();
     _synchronizeParseProgress(m_session);
     _synchronizeFakeProgress(m_session);
     emit changed();
@@ -181,14 +202,7 @@ void AsyncResumeImportViewModel::_onCoordinatorChanged()
         if (m_resultDelivered)
             return;
         m_resultDelivered = true;
-        const QVariant result = rejectedResult(m_requestId, *s.createFailureCode);
-        _afterFrame([this, result] {
-            if (m_leaving)
-                return;
-            m_leaving = true;
-            m_ticker->stop();
-            emit leaveRequested(result);
-        });
+        _leaveWith({ResumeImportResult::Kind::rejected, m_requestId, {}, *s.createFailureCode});
         return;
     }
     if (s.status == ResumeImportJobStatus::failed && !m_failureAcknowledged) {
@@ -200,39 +214,45 @@ void AsyncResumeImportViewModel::_onCoordinatorChanged()
     }
     if (s.status == ResumeImportJobStatus::succeeded && s.thread && s.thread->resume && !m_resultDelivered) {
         m_resultDelivered = true;
-        const QVariant result = uploadedResult(m_requestId, s.thread->id);
-        _afterFrame([this, result] {
-            if (m_leaving)
-                return;
-            m_leaving = true;
-            m_ticker->stop();
-            emit leaveRequested(result);
-        });
+        _leaveWith({ResumeImportResult::Kind::uploaded, m_requestId, s.thread->id, 0});
     }
+}
+
+void AsyncResumeImportViewModel::_leaveWith(const ResumeImportResult &result)
+{
+    _afterFrame([this, result] {
+        if (m_leaving)
+            return;
+        m_leaving = true;
+        m_ticker->stop();
+        emit leaveRequested(QVariant::fromValue(result));
+    });
 }
 
 void AsyncResumeImportViewModel::_refreshPreview(const std::optional<ResumeImportSession> &session)
 {
     if (!session) {
-        m_preview.reset();
-        m_lastParsedText.reset();
+        _showPreview(std::nullopt);
         return;
     }
     const ResumeImportPreviewState &state = session->preview;
     if (state.generation() != m_lastPreviewGeneration || state.needsReset()) {
         m_lastPreviewGeneration = state.generation();
-        m_preview.reset();
-        m_lastParsedText.reset();
+        _showPreview(std::nullopt);
     }
-    if (state.needsReset())
+    if (state.needsReset() || state.text().isEmpty())
         return;
-    if (state.text().isEmpty() || state.text() == m_lastParsedText)
-        return;
-    m_lastParsedText = state.text();
-    if (auto parsed = ResumeImportPreviewParser::tryParse(state.text(), previewTitles())) {
-        m_preview = std::move(parsed);
+    // A text that shows nothing yet keeps the preview shown so far.
+    if (auto read = m_reader.read(state, previewTitles())) {
+        _showPreview(std::move(read));
         m_ticker->stop();
     }
+}
+
+void AsyncResumeImportViewModel::_showPreview(std::optional<Resume> preview)
+{
+    m_preview = std::move(preview);
+    m_previewRows.show(m_preview ? previewRowsOf(*m_preview) : QList<ResumeImportPreviewRow>());
 }
 
 void AsyncResumeImportViewModel::_synchronizeParseProgress(const std::optional<ResumeImportSession> &session)
@@ -395,36 +415,82 @@ QString AsyncResumeImportViewModel::pointsLine() const
     return tr("This import uses %1 points").arg(points);
 }
 
-QVariantMap AsyncResumeImportViewModel::previewMap() const
+QString AsyncResumeImportViewModel::previewName() const
+{
+    return m_preview ? m_preview->personalInfo.name : QString();
+}
+
+QString AsyncResumeImportViewModel::previewContact() const
 {
     if (!m_preview)
+        return QString();
+    const ResumePersonalInfo &info = m_preview->personalInfo;
+    return joined({info.phone, info.email, info.other}, QStringLiteral(" \u00b7 "));
+}
+
+// ---- the preview's rows ----------------------------------------------------------------
+
+int ResumeImportPreviewListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ResumeImportPreviewListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Resume &r = *m_preview;
-    const QString dot = QStringLiteral(" \u00b7 ");
-    QVariantList sections;
-    if (r.professionalExperience && !r.professionalExperience->isEmpty()) {
-        QVariantList entries;
-        for (const ResumeExperienceItem &e : *r.professionalExperience)
-            entries << entry(joined({e.company, e.position}, dot), joined({e.duration, e.description}, dot));
-        sections << section(r.metadata.professionalExperienceSectionTitle, entries);
+    const ResumeImportPreviewRow &row = m_rows.at(index.row());
+    switch (role) {
+    case IsTitleRole:
+        return row.entry < 0;
+    case TitleRole:
+        return row.title;
+    case HeadingRole:
+        return row.heading;
+    case DetailRole:
+        return row.detail;
+    default:
+        return {};
     }
-    if (r.education && !r.education->isEmpty()) {
-        QVariantList entries;
-        for (const ResumeEducationItem &e : *r.education)
-            entries << entry(joined({e.institution, e.degreeProgram}, dot), joined({e.duration, e.description}, dot));
-        sections << section(r.metadata.educationSectionTitle, entries);
+}
+
+QHash<int, QByteArray> ResumeImportPreviewListModel::roleNames() const
+{
+    return {{IsTitleRole, "isTitle"}, {TitleRole, "title"}, {HeadingRole, "heading"}, {DetailRole, "detail"}};
+}
+
+void ResumeImportPreviewListModel::show(const QList<ResumeImportPreviewRow> &rows)
+{
+    // Both lists are sorted by (section, entry): walk them side by side. A preview holds a
+    // few entries per section, so this costs the same however long the document grows.
+    const auto before = [](const ResumeImportPreviewRow &a, const ResumeImportPreviewRow &b) {
+        return std::pair(a.section, a.entry) < std::pair(b.section, b.entry);
+    };
+    const int oldCount = count();
+    qsizetype at = 0;
+    for (const ResumeImportPreviewRow &row : rows) {
+        while (at < m_rows.size() && before(m_rows.at(at), row)) {
+            beginRemoveRows({}, int(at), int(at));
+            m_rows.removeAt(at);
+            endRemoveRows();
+        }
+        if (at < m_rows.size() && !before(row, m_rows.at(at))) {
+            if (!(m_rows.at(at) == row)) {
+                m_rows[at] = row;
+                emit dataChanged(index(int(at)), index(int(at)));
+            }
+        } else {
+            beginInsertRows({}, int(at), int(at));
+            m_rows.insert(at, row);
+            endInsertRows();
+        }
+        ++at;
     }
-    if (r.projects && !r.projects->isEmpty()) {
-        QVariantList entries;
-        for (const ResumeProjectItem &p : *r.projects)
-            entries << entry(joined({p.name, p.role}, dot), joined({p.duration, p.description}, dot));
-        sections << section(r.metadata.projectsSectionTitle, entries);
+    if (at < m_rows.size()) {
+        beginRemoveRows({}, int(at), int(m_rows.size()) - 1);
+        m_rows.remove(at, m_rows.size() - at);
+        endRemoveRows();
     }
-    if (r.customSections) {
-        for (const ResumeCustomSectionItem &c : *r.customSections)
-            sections << section(c.sectionTitle, {entry(QString(), c.sectionContent)});
-    }
-    return {{QStringLiteral("name"), r.personalInfo.name},
-            {QStringLiteral("contact"), joined({r.personalInfo.phone, r.personalInfo.email, r.personalInfo.other}, dot)},
-            {QStringLiteral("sections"), sections}};
+    if (count() != oldCount)
+        emit countChanged();
 }

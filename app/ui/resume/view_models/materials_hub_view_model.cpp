@@ -428,20 +428,21 @@ QCoro::Task<> MaterialsHubViewModel::_openImportAndPresent(QString requestId, st
     const QVariant result = co_await showing;
     if (!self)
         co_return;
-    const QVariantMap map = result.toMap();
-    const QString kind = map.value(QStringLiteral("kind")).toString();
-    if (kind == QLatin1String("uploaded")) {
-        auto presenting = _presentImportedResume(map.value(QStringLiteral("requestId")).toString(),
-                                                 map.value(QStringLiteral("resumeId")).toString());
+    // Null when the user left the screen.
+    const std::optional<ResumeImportResult> imported = result.metaType() == QMetaType::fromType<ResumeImportResult>()
+        ? std::optional(result.value<ResumeImportResult>())
+        : std::nullopt;
+    if (imported && imported->kind == ResumeImportResult::Kind::uploaded) {
+        auto presenting = _presentImportedResume(imported->requestId, imported->resumeId);
         co_await presenting;
         if (self)
             _endPresenting(requestId);
         co_return;
     }
     _endPresenting(requestId);
-    if (kind != QLatin1String("rejected") || !filePath)
+    if (!imported || imported->kind != ResumeImportResult::Kind::rejected || !filePath)
         co_return;
-    if (map.value(QStringLiteral("code")).toInt() == 413005)
+    if (imported->code == 413005)
         m_services.notifications->showInfoToast(tr("The import price changed. Please review it again."));
     auto reading = m_services.users->getUserProfile();
     const Result<UserProfile> profile = co_await reading;

@@ -15,8 +15,6 @@ Rectangle {
 
     readonly property bool wide: AppLayout.usesExpandedContent(Window.width > 0 ? Window.width : width)
     readonly property color successColour: "#2E7D32"
-    // {name, contact, sections: [{title, entries: [{heading, detail}]}]}
-    readonly property var preview: viewModel.preview
     color: AppTheme.pageBackground
 
     Connections {
@@ -209,7 +207,7 @@ Rectangle {
                     Text {
                         objectName: "previewName"
                         visible: text !== ""
-                        text: root.preview.name ?? ""
+                        text: root.viewModel.previewName
                         font: AppTheme.fonts.headlineSmall
                         color: AppTheme.ink
                     }
@@ -217,52 +215,56 @@ Rectangle {
                         visible: text !== ""
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: root.preview.contact ?? ""
+                        text: root.viewModel.previewContact
                         font: AppTheme.fonts.bodyMedium
                         color: AppTheme.secondaryText
                     }
-                    Repeater {
-                        model: root.preview.sections ?? []
-                        delegate: Column {
-                            id: previewSection
-                            required property var modelData
-                            width: parent.width
-                            spacing: 6
-                            Text {
-                                text: previewSection.modelData.title
-                                font: AppTheme.fonts.titleSmall
-                                color: AppTheme.ink
-                            }
-                            Rectangle {
-                                width: parent.width
-                                height: 1
-                                color: AppTheme.border
-                            }
-                            Repeater {
-                                model: previewSection.modelData.entries
-                                delegate: Column {
-                                    id: previewEntry
-                                    required property var modelData
-                                    width: previewSection.width
-                                    spacing: 2
-                                    Text {
-                                        visible: text !== ""
-                                        width: parent.width
-                                        wrapMode: Text.Wrap
-                                        text: previewEntry.modelData.heading
-                                        font.family: AppTheme.fonts.bodyMedium.family
-                                        font.pixelSize: AppTheme.fonts.bodyMedium.pixelSize
-                                        font.weight: Font.Medium
-                                        color: AppTheme.ink
-                                    }
-                                    Text {
-                                        visible: text !== ""
-                                        width: parent.width
-                                        wrapMode: Text.Wrap
-                                        text: previewEntry.modelData.detail
-                                        font: AppTheme.fonts.bodySmall
-                                        color: AppTheme.secondaryText
-                                    }
+                    // Section titles, each with a divider, and the entries below them.
+                    Column {
+                        id: previewRows
+                        width: parent.width
+                        spacing: 6
+                        Repeater {
+                            model: root.viewModel.previewRows
+                            delegate: Column {
+                                id: previewRow
+                                required property int index
+                                required property bool isTitle
+                                required property string title
+                                required property string heading
+                                required property string detail
+                                width: previewRows.width
+                                spacing: previewRow.isTitle ? 6 : 2
+                                topPadding: previewRow.isTitle && previewRow.index > 0 ? 8 : 0
+                                Text {
+                                    visible: previewRow.isTitle
+                                    text: previewRow.title
+                                    font: AppTheme.fonts.titleSmall
+                                    color: AppTheme.ink
+                                }
+                                Rectangle {
+                                    visible: previewRow.isTitle
+                                    width: parent.width
+                                    height: 1
+                                    color: AppTheme.border
+                                }
+                                Text {
+                                    visible: !previewRow.isTitle && text !== ""
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: previewRow.heading
+                                    font.family: AppTheme.fonts.bodyMedium.family
+                                    font.pixelSize: AppTheme.fonts.bodyMedium.pixelSize
+                                    font.weight: Font.Medium
+                                    color: AppTheme.ink
+                                }
+                                Text {
+                                    visible: !previewRow.isTitle && text !== ""
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: previewRow.detail
+                                    font: AppTheme.fonts.bodySmall
+                                    color: AppTheme.secondaryText
                                 }
                             }
                         }

@@ -81,15 +81,25 @@ private slots:
         InterviewMessageReducer reducer;
         auto r = reducer.upsert(msg("B", {.sound = "b"}));
         QCOMPARE(r.soundRow, (Row{0, true}));
+        QCOMPARE(r.soundOnlyRow, (Row{0, true}));
         QCOMPARE(r.questionAnswerRow, (Row{-1, false}));
+        QCOMPARE(r.previous, InterviewCopilotMessage{});
         r = reducer.upsert(msg("A", {.question = "q", .sound = "a"}));
         QCOMPARE(r.questionAnswerRow, (Row{0, true}));
         QCOMPARE(r.soundRow, (Row{1, true}));
+        QCOMPARE(r.soundOnlyRow, (Row{1, true}));
         // B enters the pair list ahead of A; its microphone row goes between B's sound and A's.
         r = reducer.upsert(msg("B", {.question = "p", .microphone = "m"}));
         QCOMPARE(r.questionAnswerRow, (Row{0, true}));
         QCOMPARE(r.soundRow, (Row{0, false}));
         QCOMPARE(r.microphoneRow, (Row{1, true}));
+        QCOMPARE(r.soundOnlyRow, (Row{0, false}));
+        // What the message held before, so a list can tell what its row showed.
+        QCOMPARE(r.previous, msg("B", {.sound = "b"}));
+        QCOMPARE(reducer.questionAnswerRowOf("A"), 1);
+        QCOMPARE(reducer.questionAnswerRowOf("nobody"), -1);
+        QVERIFY(reducer.speechToTextIsMicrophone(1));
+        QCOMPARE(reducer.soundAt(1).id, QStringLiteral("A"));
         // The result is the stored message itself, merged: the sound of the first upsert stays.
         QCOMPARE(r.message, &reducer.questionAnswerPairAt(0));
         QCOMPARE(*r.message, msg("B", {.question = "p", .sound = "b", .microphone = "m"}));

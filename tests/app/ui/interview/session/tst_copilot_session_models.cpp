@@ -42,6 +42,14 @@ struct ModelLog {
     }
 };
 
+// The session's store and the lists over it; a message merges into the store and the lists
+// follow the rows it changed.
+struct Session {
+    InterviewMessageReducer store;
+    CopilotSessionLists lists{&store};
+    void merge(const InterviewCopilotMessage &m) { lists.apply(store.upsert(m)); }
+};
+
 QStringList texts(const CopilotTranscriptListModel &model)
 {
     QStringList out;
@@ -59,7 +67,8 @@ private slots:
     // rows that grew, never a reset.
     void messagesBecomeRowsIncrementally()
     {
-        CopilotSessionLists lists;
+        Session session;
+        CopilotSessionLists &lists = session.lists;
         QAbstractItemModelTester questionTester(lists.questions());
         QAbstractItemModelTester transcriptTester(lists.transcript());
         ModelLog log;
@@ -67,11 +76,11 @@ private slots:
         log.watch(lists.transcript(), QStringLiteral("t"));
         lists.setPresenter({std::nullopt, true, {}});
 
-        lists.apply(msg(QStringLiteral("1"), QStringLiteral("Tell me")));
-        lists.apply(msg(QStringLiteral("1"), QStringLiteral("Tell me about you"), QStringLiteral("About you?")));
-        lists.apply(msg(QStringLiteral("1"), QStringLiteral("Tell me about you"), QStringLiteral("About you?"),
-                        QStringLiteral("I build"), QStringLiteral("Sure")));
-        lists.apply(msg(QStringLiteral("2"), QStringLiteral("Next")));
+        session.merge(msg(QStringLiteral("1"), QStringLiteral("Tell me")));
+        session.merge(msg(QStringLiteral("1"), QStringLiteral("Tell me about you"), QStringLiteral("About you?")));
+        session.merge(msg(QStringLiteral("1"), QStringLiteral("Tell me about you"), QStringLiteral("About you?"),
+                          QStringLiteral("I build"), QStringLiteral("Sure")));
+        session.merge(msg(QStringLiteral("2"), QStringLiteral("Next")));
         QCOMPARE(log.events, (QStringList{"t insert 0-0", "q insert 0-0", "t change 0-0", "q change 0-0",
                                           "t insert 1-1", "t insert 2-2"}));
         QCOMPARE(texts(*lists.transcript()), (QStringList{"1/sound", "1/microphone", "2/sound"}));
@@ -83,12 +92,13 @@ private slots:
     // the questions of later messages, which move up one number.
     void lateQuestionRenumbersLaterRows()
     {
-        CopilotSessionLists lists;
+        Session session;
+        CopilotSessionLists &lists = session.lists;
         QAbstractItemModelTester tester(lists.questions());
         lists.setPresenter({std::nullopt, true, {}});
-        lists.apply(msg(QStringLiteral("early"), QStringLiteral("hmm")));
-        lists.apply(msg(QStringLiteral("late"), QString(), QStringLiteral("Q late")));
-        lists.apply(msg(QStringLiteral("early"), QStringLiteral("hmm"), QStringLiteral("Q early")));
+        session.merge(msg(QStringLiteral("early"), QStringLiteral("hmm")));
+        session.merge(msg(QStringLiteral("late"), QString(), QStringLiteral("Q late")));
+        session.merge(msg(QStringLiteral("early"), QStringLiteral("hmm"), QStringLiteral("Q early")));
         const CopilotQuestionListModel *model = lists.questions();
         QCOMPARE(model->at(0).id, QStringLiteral("early"));
         QCOMPARE(model->at(0).number, 1);
@@ -99,41 +109,53 @@ private slots:
     // The transcript's signature moves for a new line or a longer text, not for a translation.
     void signatureFollowsTextLength()
     {
-        CopilotSessionLists lists;
+        Session session;
+        CopilotSessionLists &lists = session.lists;
         lists.setPresenter({CopilotTranslationMode::onlyOriginal, true, {}});
         QSignalSpy signature(lists.transcript(), &CopilotTranscriptListModel::signatureChanged);
         InterviewCopilotMessage m = msg(QStringLiteral("1"), QStringLiteral("Hello"));
-        lists.apply(m);
+        session.merge(m);
         QCOMPARE(signature.count(), 1);
         m.soundTranslation = QStringLiteral("Bonjour");
-        lists.apply(m);
+        session.merge(m);
         QCOMPARE(signature.count(), 1);
         m.sound = QStringLiteral("Hello there");
-        lists.apply(m);
+        session.merge(m);
         QCOMPARE(signature.count(), 2);
-        lists.apply(msg(QStringLiteral("2"), QStringLiteral("Hi")));
+        session.merge(msg(QStringLiteral("2"), QStringLiteral("Hi")));
         QCOMPARE(signature.count(), 3);
     }
 
-    // A new display mode redraws in place; single stream drops the microphone lines.
+    // A new display mode redraws in place; single stream drops the microphone lines and
+    // double stream brings them back where they belong.
     void presenterChangeRedrawsWithoutReset()
     {
-        CopilotSessionLists lists;
+        Session session;
+        CopilotSessionLists &lists = session.lists;
         QAbstractItemModelTester tester(lists.transcript());
         lists.setPresenter({std::nullopt, true, {}});
-        lists.apply(msg(QStringLiteral("1"), QStringLiteral("a"), {}, {}, QStringLiteral("b")));
-        lists.apply(msg(QStringLiteral("2"), QStringLiteral("c")));
+        session.merge(msg(QStringLiteral("1"), QStringLiteral("a"), {}, {}, QStringLiteral("b")));
+        session.merge(msg(QStringLiteral("2"), QStringLiteral("c"), {}, {}, QStringLiteral("d")));
+        session.merge(msg(QStringLiteral("3"), QStringLiteral("e")));
         lists.setPresenter({std::nullopt, false, {}});
-        QCOMPARE(texts(*lists.transcript()), (QStringList{"1/sound", "2/sound"}));
+        QCOMPARE(texts(*lists.transcript()), (QStringList{"1/sound", "2/sound", "3/sound"}));
         QCOMPARE(lists.transcript()->data(lists.transcript()->index(0), CopilotTranscriptListModel::SpeakerRole), QVariant(-1));
+        session.merge(msg(QStringLiteral("4"), QStringLiteral("f"), {}, {}, QStringLiteral("g")));
+        QCOMPARE(texts(*lists.transcript()), (QStringList{"1/sound", "2/sound", "3/sound", "4/sound"}));
+        lists.setPresenter({std::nullopt, true, {}});
+        QCOMPARE(texts(*lists.transcript()), (QStringList{"1/sound", "1/microphone", "2/sound", "2/microphone",
+                                                          "3/sound", "4/sound", "4/microphone"}));
+        QCOMPARE(lists.transcript()->lastText(), QStringLiteral("g"));
         QCOMPARE(lists.resetCount(), 0);
+        session.store.reset();
         lists.clear();
         QCOMPARE(lists.transcript()->count(), 0);
         QCOMPARE(lists.resetCount(), 1);
     }
 
-    // Catching up from whole lists lands on the same rows as merging message by message.
-    void resyncMatchesIncrementalApply()
+    // Lists opened over a session already under way show the same rows as lists that
+    // followed it message by message.
+    void listsOpenedLateMatchIncrementalApply()
     {
         const QList<InterviewCopilotMessage> stream{
             msg(QStringLiteral("1"), QStringLiteral("a")),
@@ -141,28 +163,14 @@ private slots:
             msg(QStringLiteral("1"), QStringLiteral("a b"), QStringLiteral("Q1"), {}, QStringLiteral("me")),
             msg(QStringLiteral("3"), QStringLiteral("c")),
         };
-        CopilotSessionLists incremental, caughtUp;
+        Session incremental;
+        for (const InterviewCopilotMessage &m : stream)
+            incremental.merge(m);
+        CopilotSessionLists caughtUp(&incremental.store);
         QAbstractItemModelTester tester(caughtUp.questions());
-        QHash<QString, InterviewCopilotMessage> merged;
-        QList<QString> order;
-        for (const InterviewCopilotMessage &m : stream) {
-            incremental.apply(m);
-            if (!merged.contains(m.id))
-                order << m.id;
-            merged[m.id] = m;
-            QList<InterviewCopilotMessage> speech, pairs;
-            for (const QString &id : order) {
-                const InterviewCopilotMessage &x = merged[id];
-                if (!x.sound.isEmpty())
-                    speech << x;
-                if (!x.microphone.isEmpty())
-                    speech << x;
-                if (!x.question.isEmpty() || !x.answer.isEmpty())
-                    pairs << x;
-            }
-            caughtUp.resync(speech, pairs);
-        }
-        QCOMPARE(texts(*caughtUp.transcript()), texts(*incremental.transcript()));
+        QCOMPARE(texts(*caughtUp.transcript()), texts(*incremental.lists.transcript()));
+        QCOMPARE(caughtUp.transcript()->signature(), incremental.lists.transcript()->signature());
+        QCOMPARE(caughtUp.transcript()->lastText(), QStringLiteral("c"));
         QCOMPARE(caughtUp.questions()->count(), 2);
         QCOMPARE(caughtUp.questions()->at(0).id, QStringLiteral("1"));
         QCOMPARE(caughtUp.questions()->at(1).number, 2);

@@ -4,6 +4,7 @@
 #include "stand_in_resume_import.h"
 #include "test_environment.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -105,10 +106,8 @@ private slots:
         const qint64 resumeId = s.addRecord();
         s.moveJob(QStringLiteral("succeeded"), resumeId);
         QTRY_COMPARE(leaves.size(), 1);
-        const QVariantMap result = leaves.first().first().toMap();
-        QCOMPARE(result.value(QStringLiteral("kind")).toString(), QStringLiteral("uploaded"));
-        QCOMPARE(result.value(QStringLiteral("resumeId")).toString(), QString::number(resumeId));
-        QCOMPARE(result.value(QStringLiteral("requestId")).toString(), requestId);
+        const ResumeImportResult result = leaves.first().first().value<ResumeImportResult>();
+        QCOMPARE(result, (ResumeImportResult{ResumeImportResult::Kind::uploaded, requestId, QString::number(resumeId), 0}));
         QCOMPARE(screen->parseProgress(), 1.0);
         // A success is the hub's to acknowledge; later changes send no second result.
         QVERIFY(!s.coordinator->sessionForRequest(requestId)->acknowledged);
@@ -156,9 +155,8 @@ private slots:
         QVERIFY(session.has_value());
         if (priced) {
             QCOMPARE(leaves.size(), 1);
-            const QVariantMap result = leaves.first().first().toMap();
-            QCOMPARE(result.value(QStringLiteral("kind")).toString(), QStringLiteral("rejected"));
-            QCOMPARE(result.value(QStringLiteral("code")).toInt(), code);
+            const ResumeImportResult result = leaves.first().first().value<ResumeImportResult>();
+            QCOMPARE(result, (ResumeImportResult{ResumeImportResult::Kind::rejected, requestId, QString(), code}));
             QVERIFY(!session->acknowledged);
         } else {
             QCOMPARE(leaves.size(), 0);
@@ -178,17 +176,52 @@ private slots:
         s.state.streamScript = {ResumeRoutesState::kStreamPlay, ResumeRoutesState::kStreamSilent};
         const QString requestId = s.begin();
         auto screen = s.screen(requestId);
+        QAbstractItemModelTester tester(screen->previewRows());
         QTRY_VERIFY_WITH_TIMEOUT(screen->hasPreview() || (s.clock.advance(130), false), 5000);
         QVERIFY(!screen->showsProgress());
         QVERIFY(!screen->tickerRunning());
         QCOMPARE(screen->statusLine(), QStringLiteral("Writing the resume"));
         // The first preview may hold only the text's head; the rest comes with later
         // notifications, each behind the throttle on the fake clock.
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->previewMap().value(QStringLiteral("sections")).toList().isEmpty()
-                                     || (s.clock.advance(130), false),
-                                 5000);
-        QCOMPARE(screen->previewMap().value(QStringLiteral("name")).toString(), QStringLiteral("Lin Qiao"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->previewRows()->count() > 0 || (s.clock.advance(130), false), 5000);
+        QCOMPARE(screen->previewName(), QStringLiteral("Lin Qiao"));
         QVERIFY(!screen->showsProgress());
+    }
+
+    // A new preview touches only the rows that differ: entries that appear are inserts where
+    // their section belongs, a longer text changes its own row.
+    void previewRowsChangeOneRowAtATime()
+    {
+        using Row = ResumeImportPreviewRow;
+        const Row experience{0, -1, "Experience", {}, {}}, education{1, -1, "Education", {}, {}},
+            projects{2, -1, "Projects", {}, {}};
+        const Row job{0, 0, "Experience", "Acme", "2020"}, longerJob{0, 0, "Experience", "Acme", "2020, led the team"},
+            secondJob{0, 1, "Experience", "Initech", {}}, school{1, 0, "Education", "Tongji", {}},
+            project{2, 0, "Projects", "Ledger", {}};
+        ResumeImportPreviewListModel model;
+        QAbstractItemModelTester tester(&model);
+        QStringList events;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) { events << QStringLiteral("insert %1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) { events << QStringLiteral("remove %1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &to) { events << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()); });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { events << QStringLiteral("reset"); });
+
+        model.show({experience, job});
+        model.show({experience, longerJob});
+        model.show({experience, longerJob, secondJob, projects, project});
+        model.show({experience, longerJob, secondJob, education, school, projects, project});
+        QCOMPARE(events, (QStringList{"insert 0-0", "insert 1-1", "change 1-1", "insert 2-2", "insert 3-3",
+                                      "insert 4-4", "insert 3-3", "insert 4-4"}));
+        QCOMPARE(model.count(), 7);
+        QCOMPARE(model.data(model.index(1), ResumeImportPreviewListModel::DetailRole).toString(), longerJob.detail);
+        QVERIFY(model.data(model.index(3), ResumeImportPreviewListModel::IsTitleRole).toBool());
+        QCOMPARE(model.data(model.index(4), ResumeImportPreviewListModel::HeadingRole).toString(), QStringLiteral("Tongji"));
+        events.clear();
+        model.show({});
+        QCOMPARE(events, QStringList{"remove 0-6"});
     }
 };
 
