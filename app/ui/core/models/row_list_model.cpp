@@ -12,5 +12,7 @@ int RowListModel::roleOf(const QByteArray &name) const
 QVariant RowListModel::value(int row, const QByteArray &roleName) const
 {
     const int role = roleOf(roleName);
-    return role < 0 ? QVariant() : data(index(row), role);
+    if (role < 0 || row < 0 || row >= rowCount())
+        return {};
+    return data(index(row), role);
 }

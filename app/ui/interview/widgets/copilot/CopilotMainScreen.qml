@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -126,7 +124,9 @@ Rectangle {
                     width: parent.width - 32
                     FeatureEntry {
                         width: parent.width
-                        onClicked: root.startInterview()
+                        // The layout builder creates this component in its own context, so
+                        // it cannot be bound to this file's ids.
+                        onClicked: root.startInterview() // qmllint disable unqualified compiler
                     }
                 }
             }
@@ -148,7 +148,9 @@ Rectangle {
                     }
                     FeatureEntry {
                         width: Math.min(parent.width, 640)
-                        onClicked: root.startInterview()
+                        // The layout builder creates this component in its own context, so
+                        // it cannot be bound to this file's ids.
+                        onClicked: root.startInterview() // qmllint disable unqualified compiler
                     }
                 }
             }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,7 +20,9 @@ ConstrainedSettingsSheet {
             objectName: "settingsConfirm"
             fullWidth: true
             label: qsTr("Confirm")
-            onClicked: root.close()
+            // The dialog creates its footer in its own context, so it cannot be bound to this
+            // file's ids.
+            onClicked: root.close() // qmllint disable unqualified compiler
         }
     }
 

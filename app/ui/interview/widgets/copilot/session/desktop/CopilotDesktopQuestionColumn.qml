@@ -9,7 +9,7 @@ Item {
     id: root
     property CopilotQuestionListModel questions: null
     property int selectedIndex: -1
-    property list<string> newQuestionIds
+    property var newQuestionIds: []
     signal selected(int row)
 
     readonly property int rowCount: questions ? questions.count : 0
