@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Where the window shows the points paywall: it registers with the service and opens the
@@ -7,13 +6,14 @@ import Kestrova
 Item {
     id: root
     property PaywallService service: null
+    // The paywall centres on the host and takes its limits from it: the whole window.
+    anchors.fill: parent
 
     onServiceChanged: if (root.service) root.service.registerHost(root)
     Component.onCompleted: if (root.service) root.service.registerHost(root)
 
     PaywallStandIn {
         id: paywall
-        parent: Overlay.overlay
         // The stand-in sells nothing, so no purchase completes here.
         onClosed: if (root.service) root.service.finish(false)
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -157,8 +155,10 @@ Rectangle {
                         iconName: "language"
                         title: qsTr("Language")
                         tappable: true
+                        // The row makes this component in its own context, so the file cannot be Bound and
+                        // the page's id stays an interpreted lookup.
                         // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.languageName; chevron: true } }
+                        trailing: Component { RowValue { value: root.viewModel.languageName; chevron: true } } // qmllint disable compiler
                         // qmllint enable unqualified
                         onClicked: languageDialog.open()
                     }
@@ -169,8 +169,10 @@ Rectangle {
                         iconName: "text_size"
                         title: qsTr("Font size")
                         tappable: true
+                        // The row makes this component in its own context, so the file cannot be Bound and
+                        // the page's id stays an interpreted lookup.
                         // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.fontScaleText; chevron: true } }
+                        trailing: Component { RowValue { value: root.viewModel.fontScaleText; chevron: true } } // qmllint disable compiler
                         // qmllint enable unqualified
                         onClicked: root.router.push("/settings/font-size")
                     }
@@ -207,8 +209,10 @@ Rectangle {
                         iconName: "star"
                         title: qsTr("Check for updates")
                         tappable: true
+                        // The row makes this component in its own context, so the file cannot be Bound and
+                        // the page's id stays an interpreted lookup.
                         // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.appVersion } }
+                        trailing: Component { RowValue { value: root.viewModel.appVersion } } // qmllint disable compiler
                         // qmllint enable unqualified
                         onClicked: root.viewModel.checkForUpdate()
                     }
@@ -239,8 +243,10 @@ Rectangle {
                         iconName: "mail"
                         title: qsTr("Contact us")
                         tappable: true
+                        // The row makes this component in its own context, so the file cannot be Bound and
+                        // the page's id stays an interpreted lookup.
                         // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.contactValue; chevron: true } }
+                        trailing: Component { RowValue { value: root.viewModel.contactValue; chevron: true } } // qmllint disable compiler
                         // qmllint enable unqualified
                         onClicked: root.viewModel.contact()
                     }
@@ -324,6 +330,8 @@ Rectangle {
                     required property string code
                     required property string name
                     required property int index
+                    // Reads the page's view model by id; the file cannot be Bound (see the rows above).
+                    // qmllint disable unqualified compiler
                     readonly property bool current: entry.code === root.viewModel.languageCode
                     width: parent.width
                     Rectangle {
@@ -341,6 +349,7 @@ Rectangle {
                         Accessible.checked: entry.current
                         onClicked: {
                             root.viewModel.chooseLanguage(entry.code)
+                            // qmllint enable unqualified compiler
                             languageDialog.close()
                         }
                         contentItem: Item {

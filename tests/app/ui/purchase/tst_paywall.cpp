@@ -55,7 +55,8 @@ private slots:
         QSignalSpy shown(h.paywall(), &PaywallService::showRequested);
 
         QVERIFY(h.app.clickNamed(QStringLiteral("footerPurchase")));
-        QTRY_VERIFY(h.app.item(QStringLiteral("paywall")));
+        QTRY_VERIFY(h.paywall()->showing());
+        QTRY_VERIFY(h.app.item(QStringLiteral("paywallClose")));
         h.home->buyPoints()->trigger(QStringLiteral("home_balance"));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown.first().first().toString(), QStringLiteral("sidebar"));
@@ -65,7 +66,7 @@ private slots:
         QVERIFY(h.app.clickNamed(QStringLiteral("paywallClose")));
         QTRY_COMPARE(answer(h.footer->buyPoints()), std::optional<bool>(false));
         QCOMPARE(answer(h.home->buyPoints()), std::optional<bool>(false));
-        QTRY_VERIFY(!h.app.item(QStringLiteral("paywall")));
+        QTRY_VERIFY(!h.app.item(QStringLiteral("paywallClose")));
         QVERIFY(!h.paywall()->showing());
 
         // A purchase that completes reaches both, and the paywall goes.
@@ -73,11 +74,11 @@ private slots:
         h.footer->buyPoints()->trigger();
         QCOMPARE(shown.count(), 2);
         QCOMPARE(shown.last().first().toString(), QStringLiteral("home_balance"));
-        QTRY_VERIFY(h.app.item(QStringLiteral("paywall")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paywallClose")));
         h.paywall()->finish(true);
         QTRY_COMPARE(answer(h.home->buyPoints()), std::optional<bool>(true));
         QCOMPARE(answer(h.footer->buyPoints()), std::optional<bool>(true));
-        QTRY_VERIFY(!h.app.item(QStringLiteral("paywall")));
+        QTRY_VERIFY(!h.app.item(QStringLiteral("paywallClose")));
     }
 
     // Without a host (before the window's first frame, the floating panel) nobody waits.

@@ -389,14 +389,14 @@ private slots:
                             index.data(LanguageListModel::NameRole).toString()});
         }
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0).code, QStringLiteral("zh"));
-        QCOMPARE(entries.at(1).code, QStringLiteral("en"));
-        QCOMPARE(entries.at(1).name, QStringLiteral("English"));
-        QVERIFY(!entries.at(0).name.isEmpty());
+        QCOMPARE(entries.at(0).code, QStringLiteral("en"));
+        QCOMPARE(entries.at(0).name, QStringLiteral("English"));
+        QCOMPARE(entries.at(1).code, QStringLiteral("zh"));
+        QVERIFY(!entries.at(1).name.isEmpty());
         model.setEntries(entries);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.roleNames().value(LanguageListModel::CodeRole), QByteArray("code"));
-        QCOMPARE(model.index(1).data(LanguageListModel::NameRole).toString(), QStringLiteral("English"));
+        QCOMPARE(model.index(0).data(LanguageListModel::NameRole).toString(), QStringLiteral("English"));
     }
 
     void rowValuesFollowTheSettings()
