@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Runs qmllint over every QML file of the Kestrova module and fails when it reports anything,
-# or when a QML file under app/ is not part of the module (it would be neither loaded nor linted).
+# Runs qmllint, its compiler category included, over every QML file of the Kestrova module and
+# fails when it reports anything, or when a QML file under app/ is not part of the module (it
+# would be neither loaded nor linted).
 #   -DQMLLINT=<qmllint> -DIMPORT_DIRS=<dir|dir> -DFILE_LIST=<file with one path a line>
 #   -DSOURCE_DIR=<app/> -DWORK_DIR=<dir>
 
@@ -37,7 +38,7 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 set(report "${WORK_DIR}/qmllint.json")
 file(REMOVE "${report}")
 execute_process(
-    COMMAND "${QMLLINT}" --bare ${import_args} --unused-imports warning --json "${report}" ${absolute_files}
+    COMMAND "${QMLLINT}" --bare ${import_args} --unused-imports warning --compiler warning --json "${report}" ${absolute_files}
     WORKING_DIRECTORY "${SOURCE_DIR}"
     RESULT_VARIABLE lint_result
     OUTPUT_VARIABLE lint_output
