@@ -1,5 +1,6 @@
 #include "fake_clock.h"
 #include "test_environment.h"
+#include "ui/core/layout/app_layout.h"
 #include "ui/core/notifications/notification_manager.h"
 
 #include <QAccessible>
@@ -264,7 +265,7 @@ private slots:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QCOMPARE(dialog->property("width").toDouble(), width);
         QVERIFY(dialog->property("height").toDouble() <= maxHeight);
-        QCOMPARE(dialog->property("limits").toMap().value(QStringLiteral("maxHeight")).toDouble(), maxHeight);
+        QCOMPARE(dialog->property("limits").value<AdaptiveFrameLimits>().maxHeight, maxHeight);
         auto *actions = dialog->findChild<QQuickItem *>(QStringLiteral("dialogActions"));
         QVERIFY(actions);
         QCOMPARE(actions->isVisible(), actionBar);
