@@ -57,6 +57,12 @@ QUrl RouteEntry::urlArgument(const QString &name) const
     return value.metaType() == QMetaType::fromType<QString>() ? QUrl(value.toString()) : QUrl();
 }
 
+QObject *RouteEntry::objectArgument(const QString &name) const
+{
+    const QVariant value = m_page.arguments.value(name);
+    return value.metaType().flags().testFlag(QMetaType::PointerToQObject) ? value.value<QObject *>() : nullptr;
+}
+
 QQmlListProperty<RouteEntry> RouteEntry::childList()
 {
     return readOnlyList(this, &m_children);

@@ -61,6 +61,8 @@ public:
     // One argument, typed for QML bindings; empty when it is missing or of another type.
     Q_INVOKABLE QString textArgument(const QString &name) const;
     Q_INVOKABLE QUrl urlArgument(const QString &name) const;
+    // An object the opener handed over (a page that shows its opener's view model).
+    Q_INVOKABLE QObject *objectArgument(const QString &name) const;
     QVariant extra() const { return m_page.extra; }
     QObject *viewModel() const { return m_viewModel; }
     QList<RouteEntry *> children() const { return m_children; }

@@ -307,14 +307,12 @@ void CopilotSessionLists::redrawTranscript(const CopilotSessionPresenter &before
     afterLinesChanged(signature);
 }
 
-void CopilotSessionLists::clear()
+template <typename Change>
+void CopilotSessionLists::resetBoth(Change change)
 {
     m_questions.beginResetModel();
     m_transcript.beginResetModel();
-    m_questions.m_count = 0;
-    m_transcript.m_count = 0;
-    m_transcript.m_signature = 0;
-    m_transcript.m_lastText.clear();
+    change();
     m_questions.endResetModel();
     m_transcript.endResetModel();
     ++m_resets;
@@ -324,19 +322,22 @@ void CopilotSessionLists::clear()
     emit m_transcript.signatureChanged();
 }
 
+void CopilotSessionLists::clear()
+{
+    resetBoth([this] {
+        m_questions.m_count = 0;
+        m_transcript.m_count = 0;
+        m_transcript.m_signature = 0;
+        m_transcript.m_lastText.clear();
+    });
+}
+
 void CopilotSessionLists::setStore(const InterviewMessageReducer *store)
 {
-    m_questions.beginResetModel();
-    m_transcript.beginResetModel();
-    m_store = store;
-    m_questions.m_store = store;
-    m_transcript.m_store = store;
-    recount();
-    m_questions.endResetModel();
-    m_transcript.endResetModel();
-    ++m_resets;
-    emit m_questions.countChanged();
-    emit m_transcript.countChanged();
-    emit m_transcript.lastTextChanged();
-    emit m_transcript.signatureChanged();
+    resetBoth([this, store] {
+        m_store = store;
+        m_questions.m_store = store;
+        m_transcript.m_store = store;
+        recount();
+    });
 }

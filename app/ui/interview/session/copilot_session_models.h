@@ -131,6 +131,9 @@ private:
     void redrawTranscript(const CopilotSessionPresenter &before);
     void afterLinesChanged(quint64 signatureBefore);
     void recount();
+    // Resets both lists around one change of what they show.
+    template <typename Change>
+    void resetBoth(Change change);
     static quint64 lineSignature(const std::optional<CopilotTranscriptLine> &line);
 
     const InterviewMessageReducer *m_store = nullptr;

@@ -9,9 +9,8 @@ Rectangle {
     objectName: "allResumesPage"
     required property RouteEntry routeEntry
     required property AppRouter router
-    // The materials hub that opened this page. The router hands a page pushed without a
-    // route its arguments as a map, which the compiler cannot type.
-    readonly property MaterialsHubViewModel hub: routeEntry.arguments.hub // qmllint disable
+    // The materials hub that opened this page.
+    readonly property MaterialsHubViewModel hub: routeEntry.objectArgument("hub") as MaterialsHubViewModel
     readonly property ResumeViewModel resumes: hub.resumes
     color: AppTheme.pageBackground
 
