@@ -1,6 +1,7 @@
 #include "app_translator.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 
@@ -9,17 +10,39 @@ Q_LOGGING_CATEGORY(lcAppTranslator, "kestrova.l10n")
 AppTranslator::AppTranslator(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
     // The source texts are English; Chinese, the default, comes from the catalogue.
-    if (m_translator.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm"))) {
-        m_installed = QCoreApplication::installTranslator(&m_translator);
-    } else {
+    auto own = std::make_unique<QTranslator>();
+    if (own->load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")))
+        m_translators.push_back(std::move(own));
+    else
         qCWarning(lcAppTranslator) << "Chinese catalogue missing from the resources";
+    // Qt's own texts: the file dialog, the standard buttons.
+    const QString qtCatalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *name : {"qtbase_zh_CN", "qtdeclarative_zh_CN"}) {
+        auto qt = std::make_unique<QTranslator>();
+        if (qt->load(QLatin1String(name), qtCatalogues))
+            m_translators.push_back(std::move(qt));
+        else
+            qCInfo(lcAppTranslator) << "Qt catalogue" << name << "not found in" << qtCatalogues;
     }
+    install(true);
 }
 
 AppTranslator::~AppTranslator()
 {
-    if (m_installed)
-        QCoreApplication::removeTranslator(&m_translator);
+    install(false);
+}
+
+void AppTranslator::install(bool chinese)
+{
+    if (chinese == m_installed)
+        return;
+    for (const auto &translator : m_translators) {
+        if (chinese)
+            QCoreApplication::installTranslator(translator.get());
+        else
+            QCoreApplication::removeTranslator(translator.get());
+    }
+    m_installed = chinese;
 }
 
 AppLocalizations AppTranslator::apply(const AppLocale &preferred)
@@ -28,10 +51,7 @@ AppLocalizations AppTranslator::apply(const AppLocale &preferred)
     if (next.localeName == m_current.localeName)
         return m_current;
     m_current = next;
-    if (next.isChinese() && !m_installed && !m_translator.isEmpty())
-        m_installed = QCoreApplication::installTranslator(&m_translator);
-    else if (!next.isChinese() && m_installed)
-        m_installed = !QCoreApplication::removeTranslator(&m_translator);
+    install(next.isChinese());
     if (m_engine)
         m_engine->retranslate();
     return m_current;

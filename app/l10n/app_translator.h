@@ -6,10 +6,14 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <memory>
+#include <vector>
+
 class QQmlEngine;
 
 // Applies the interface language: resolves the settings' locale against the two
-// supported ones, installs the Chinese catalogue or none, and retranslates the screens.
+// supported ones, installs the Chinese catalogues (the app's and Qt's own, which the file
+// dialog and standard buttons use) or none, and retranslates the screens.
 class AppTranslator : public QObject {
     Q_OBJECT
 public:
@@ -21,8 +25,11 @@ public:
     AppLocalizations current() const { return m_current; }
 
 private:
+    void install(bool chinese);
+
     QPointer<QQmlEngine> m_engine;
-    QTranslator m_translator;
+    // The app's catalogue first; Qt's as far as the system has them.
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
     bool m_installed = false;
     AppLocalizations m_current{QStringLiteral("zh")};
 };

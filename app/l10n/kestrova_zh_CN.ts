@@ -1180,6 +1180,14 @@
         <source>Standard</source>
         <translation>普通</translation>
     </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 Kestrova点</translation>
+    </message>
+    <message>
+        <source>— points</source>
+        <translation>— Kestrova点</translation>
+    </message>
 </context>
 <context>
     <name>GlobalAppBar</name>
@@ -1265,14 +1273,6 @@
     <message>
         <source>Not enough points: at least %1 to start, you have %2.</source>
         <translation>点数不足：至少 %1 点才能开始，现在有 %2 点。</translation>
-    </message>
-    <message>
-        <source>— points</source>
-        <translation>— 点</translation>
-    </message>
-    <message>
-        <source>%1 points</source>
-        <translation>%1 点</translation>
     </message>
     <message>
         <source>Loading professional terms</source>
@@ -1844,10 +1844,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>InterviewScreenViewModel</name>
     <message>
-        <source>%1 points</source>
-        <translation>%1 Kestrova点</translation>
-    </message>
-    <message>
         <source>An error occurred, please try again later.</source>
         <translation>出错了，请稍后再试。</translation>
     </message>
@@ -2050,6 +2046,210 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Screenshot limit reached.</source>
         <translation>Screenshot limit reached.</translation>
+    </message>
+</context>
+<context>
+    <name>LandingAgreementLine</name>
+    <message>
+        <source>I have read and agree to the </source>
+        <translation>我已阅读并同意</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>用户协议</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation>和</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+</context>
+<context>
+    <name>LandingAgreementSheet</name>
+    <message>
+        <source>Please read and agree to the agreement</source>
+        <translation>请阅读并同意协议</translation>
+    </message>
+    <message>
+        <source>I have read and agree to the</source>
+        <translation>我已阅读并同意</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>《用户协议》</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation>和</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>《隐私政策》</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Agree</source>
+        <translation>同意</translation>
+    </message>
+</context>
+<context>
+    <name>LandingBadge</name>
+    <message>
+        <source>Verified user · offer confirmed</source>
+        <translation>真实用户 · offer 已核实</translation>
+    </message>
+</context>
+<context>
+    <name>LandingCompactView</name>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>Works with common remote-interview platforms</source>
+        <translation>支持常见远程面试平台</translation>
+    </message>
+    <message>
+        <source>By capturing system audio to read the interview, it works with virtually any meeting or remote-interview platform.</source>
+        <translation>通过捕捉音频识别面试内容，理论上支持所有会议 / 远程面试平台。</translation>
+    </message>
+    <message>
+        <source>Core Features</source>
+        <translation>核心功能</translation>
+    </message>
+    <message>
+        <source>What our users say</source>
+        <translation>用过的人怎么说</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始使用</translation>
+    </message>
+</context>
+<context>
+    <name>LandingContent</name>
+    <message>
+        <source>AI Interview Copilot</source>
+        <translation>AI面试辅助</translation>
+    </message>
+    <message>
+        <source>Real-time insights, tailored advice, instant feedback</source>
+        <translation>获取实时反馈，轻松应对各类面试</translation>
+    </message>
+    <message>
+        <source>Resume Builder</source>
+        <translation>简历优化</translation>
+    </message>
+    <message>
+        <source>Create and manage multiple resumes, support PDF/DOCX import</source>
+        <translation>创建和管理多份简历，支持PDF/DOCX导入</translation>
+    </message>
+    <message>
+        <source>Mobile App Developer - Apple</source>
+        <translation>移动应用开发-小米</translation>
+    </message>
+    <message>
+        <source>24K/mo</source>
+        <translation>24K</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t be bothered hooking up a laptop for the video round—just propped my phone in auto mode, glanced at the keywords and picked it right up. Smooth the whole way through.</source>
+        <translation>视频面懒得连电脑，手机开自动模式往旁边一摆，问到的点瞄一眼关键词就接上了，整场下来挺稳。</translation>
+    </message>
+    <message>
+        <source>Backend Engineer - TikTok</source>
+        <translation>后端开发-字节跳动</translation>
+    </message>
+    <message>
+        <source>35K/mo</source>
+        <translation>35K</translation>
+    </message>
+    <message>
+        <source>The system-design rounds really grilled me. It doesn&apos;t answer for you—it just flags which trade-offs are easy to miss, and you carry the thread yourself. The direction was always on point.</source>
+        <translation>系统设计那几轮被追得挺狠，它不替我答，就提醒我哪些取舍点容易漏，方向自己接着说，大方向一直对。</translation>
+    </message>
+    <message>
+        <source>Product Manager - Amazon</source>
+        <translation>产品经理-腾讯</translation>
+    </message>
+    <message>
+        <source>20K/mo</source>
+        <translation>20K</translation>
+    </message>
+    <message>
+        <source>I was unsure going into the PM loop. When they dug into methodology and how I&apos;d break down requirements, it slipped me a thread in real time and I framed it around projects I&apos;d actually shipped. Once it flowed, I felt steady.</source>
+        <translation>面产品这套本来心里没底，问到方法论、需求怎么拆，它实时递个思路，我拿以前做过的项目往里套着讲，聊开了反而稳。</translation>
+    </message>
+    <message>
+        <source>Offers</source>
+        <translation>用户顺利入职</translation>
+    </message>
+    <message>
+        <source>Satisfaction rate</source>
+        <translation>用户满意率</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>支持语言</translation>
+    </message>
+</context>
+<context>
+    <name>LandingExpandedView</name>
+    <message>
+        <source>Quendrel</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>Real-time interview help · resume tools · with you every step</source>
+        <translation>实时面试辅助 · 简历优化 · 全程陪练你拿下理想职位</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始使用</translation>
+    </message>
+    <message>
+        <source>Please agree to the terms and privacy policy first</source>
+        <translation>请先同意用户协议和隐私政策</translation>
+    </message>
+    <message>
+        <source>Works with common remote-interview platforms</source>
+        <translation>支持常见远程面试平台</translation>
+    </message>
+    <message>
+        <source>By capturing system audio to read the interview, it works with virtually any meeting or remote-interview platform.</source>
+        <translation>通过捕捉音频识别面试内容，理论上支持所有会议 / 远程面试平台。</translation>
+    </message>
+    <message>
+        <source>Core Features</source>
+        <translation>核心功能</translation>
+    </message>
+    <message>
+        <source>What our users say</source>
+        <translation>用过的人怎么说</translation>
+    </message>
+</context>
+<context>
+    <name>LandingHeadline</name>
+    <message>
+        <source>Your AI interview copilot — from résumé to landing the </source>
+        <translation>AI 面试助手，从简历到面试通关，助你拿下心仪 </translation>
+    </message>
+</context>
+<context>
+    <name>LandingViewModel</name>
+    <message>
+        <source>Terms of Use</source>
+        <translation>《用户协议》</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>《隐私政策》</translation>
     </message>
 </context>
 <context>
@@ -2966,10 +3166,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>PlaceholderScreen</name>
     <message>
-        <source>Sign in</source>
-        <translation>登录</translation>
-    </message>
-    <message>
         <source>This page is not available in this version yet.</source>
         <translation>此页面在当前版本中尚未开放。</translation>
     </message>
@@ -3100,6 +3296,25 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>ResumeDocumentEditor</name>
+    <message>
+        <source>Contact Information</source>
+        <translation>联系方式</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>工作经历</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>教育经历</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>项目经历</translation>
+    </message>
+</context>
+<context>
     <name>ResumeImportCoordinator</name>
     <message>
         <source>A resume is already being imported</source>
@@ -3157,10 +3372,6 @@ Swipe left and right to switch questions.</source>
         <translation>确认导入</translation>
     </message>
     <message>
-        <source>Current balance: %1 points</source>
-        <translation>当前余额：%1 Kestrova点</translation>
-    </message>
-    <message>
         <source>No imports remaining. This import costs %1 points.</source>
         <translation>导入次数已用完，本次导入需 %1 Kestrova点</translation>
     </message>
@@ -3171,6 +3382,10 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Upload resume</source>
         <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Current balance: %1</source>
+        <translation>当前余额：%1</translation>
     </message>
 </context>
 <context>
@@ -3491,10 +3706,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>SettingScreen</name>
     <message>
-        <source>%1 Points</source>
-        <translation>%1 点</translation>
-    </message>
-    <message>
         <source>About</source>
         <translation>关于</translation>
     </message>
@@ -3635,10 +3846,6 @@ Swipe left and right to switch questions.</source>
 </context>
 <context>
     <name>SidebarUserFooter</name>
-    <message>
-        <source>%1 Points</source>
-        <translation>%1 Kestrova点</translation>
-    </message>
     <message>
         <source>Account menu</source>
         <translation>账号菜单</translation>

@@ -6,6 +6,7 @@
 #include "config/service_container.h"
 #include "engine.h"
 #include "main/main_app.h"
+#include "main/qml_module_check.h"
 #include "platform/windows/windows_legacy_preferences_migrator.h"
 #include "ui/overlay/view_models/overlay_content_view_model.h"
 
@@ -56,6 +57,7 @@ MainApp *runMainApp(Engine &engine, ServiceContainer *container)
             containerGuard->read<AppSettingsProvider>()->initialize();
     });
     auto *mainApp = new MainApp(*container, engine, container);
+    reportMissingQmlModules(*engine.qmlEngine());
     createRoot(engine, QStringLiteral("qrc:/Kestrova/main/Main.qml"),
                {{QStringLiteral("mainApp"), QVariant::fromValue(mainApp)}});
     return mainApp;

@@ -1,6 +1,7 @@
 #include "route_table.h"
 
 #include "routing/account_route_factories.h"
+#include "routing/landing_route_factories.h"
 #include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
@@ -33,11 +34,6 @@ constexpr bool kLiveMockInterviewSupported = true;
 QObject *newPlaceholder(ServiceContainer &, const RoutePage &page)
 {
     return new PlaceholderViewModel(page.path);
-}
-
-QObject *newLandingPlaceholder(ServiceContainer &, const RoutePage &page)
-{
-    return new PlaceholderViewModel(page.path, true);
 }
 
 std::optional<QString> stayWhen(bool stay, const char *otherwise)
@@ -234,8 +230,8 @@ constexpr RoutePageKind kMaterials = RoutePageKind::materialsSubpage;
 
 // In the order the router matches them.
 constexpr RouteRow kRoutes[] = {
-    {.path = "/landing", .screen = "LandingScreen", .analytics = "landing", .qml = kPlaceholder, .guard = kSignedOut,
-     .viewModel = newLandingPlaceholder},
+    {.path = "/landing", .screen = "LandingScreen", .analytics = "landing", .qml = "ui/landing/widgets/LandingScreen.qml",
+     .guard = kSignedOut, .viewModel = newLandingViewModel},
     {.path = "/login", .screen = "LoginScreen", .analytics = "sign_in", .qml = "ui/auth/widgets/LoginScreen.qml", .guard = kSignedOut,
      .arguments = loginArguments, .viewModel = newLoginViewModel},
     {.path = "/login/code", .screen = "LoginCodeScreen", .qml = "ui/auth/widgets/LoginCodeScreen.qml",

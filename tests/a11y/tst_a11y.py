@@ -34,17 +34,17 @@ class Row:
 
 
 ROWS = [
-    Row("landing sign-in, default language", None, "push button", "登录", "page tab", "短信验证码"),
-    Row("landing sign-in, Chinese", "zh", "push button", "登录", "page tab", "短信验证码"),
-    Row("landing sign-in, English", "en", "push button", "Sign in", "page tab", "SMS code"),
+    Row("landing start, default language", None, "push button", "开始使用", "page tab", "短信验证码"),
+    Row("landing start, Chinese", "zh", "push button", "开始使用", "page tab", "短信验证码"),
+    Row("landing start, English", "en", "push button", "Start", "page tab", "SMS code"),
     Row("login, e-mail tab, English", "en", "page tab", "Email code", "text", "Enter your email",
-        steps=(("push button", "Sign in"),)),
+        steps=(("push button", "Start"),)),
     Row("login, forgot password back to SMS, Chinese", "zh", "push button", "忘记密码？", "push button", "获取验证码",
-        steps=(("push button", "登录"), ("page tab", "密码登录"))),
+        steps=(("push button", "开始使用"), ("page tab", "密码登录"))),
     Row("login, country selector, Chinese", "zh", "push button", "选择国家/地区 +86", "heading", "选择国家/地区",
-        steps=(("push button", "登录"),)),
+        steps=(("push button", "开始使用"),)),
     Row("login, terms of service page, English", "en", "push button", "Terms of Service", "heading", "Terms of Use",
-        steps=(("push button", "Sign in"),)),
+        steps=(("push button", "Start"),)),
 ]
 
 APP_START_SECONDS = 60

@@ -8,6 +8,7 @@
 #include "local_service_fixture.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
+#include "main/qml_module_check.h"
 #include "platform/app_lifecycle.h"
 #include "resume_routes.h"
 #include "routing/app_router.h"
@@ -147,6 +148,7 @@ private slots:
     void disposedRootIgnoresLateWork();
     void realCoordinatorFollowsSignInAndForeground();
     void entryPointsStartTheirOwnApps();
+    void missingQmlModuleIsLoggedNotFatal();
 };
 
 void TestStartup::postFrameStepsRunInOrder()
@@ -283,6 +285,19 @@ void TestStartup::entryPointsStartTheirOwnApps()
 
     Engine unknown(QStringLiteral("other"));
     QVERIFY(!unknown.run(QStringLiteral("noSuchEntry")));
+}
+
+// Every module the app needs is there; one that is not is named in a critical log line and
+// the check carries on.
+void TestStartup::missingQmlModuleIsLoggedNotFatal()
+{
+    QQmlEngine engine;
+    QCOMPARE(reportMissingQmlModules(engine), QStringList());
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("QML module Kestrova.NotThere is missing")));
+    const QStringList missing = reportMissingQmlModules(
+        engine, {QStringLiteral("QtQuick"), QStringLiteral("Kestrova.NotThere"), QStringLiteral("QtQuick.Dialogs")});
+    QCOMPARE(missing, QStringList{QStringLiteral("Kestrova.NotThere")});
 }
 
 KESTROVA_GUI_TEST_MAIN(TestStartup)

@@ -63,11 +63,15 @@ private slots:
         QTRY_VERIFY(scene.currentPage());
         QQuickItem *landing = scene.currentPage();
         QCOMPARE(landing->property("viewModel").value<QObject *>(), scene.router.visibleEntry()->viewModel());
-        QCOMPARE(scene.router.visibleEntry()->viewModel()->property("title").toString(), QStringLiteral("/landing"));
+        QVERIFY(scene.router.visibleEntry()->viewModel()->inherits("LandingViewModel"));
 
-        // The landing stand-in's sign-in button opens the sign-in route.
-        auto *signIn = landing->findChild<QQuickItem *>(QStringLiteral("placeholderSignIn"));
-        QVERIFY(signIn && signIn->isVisible());
+        // The landing page's Start opens the sign-in route.
+        QQuickItem *signIn = nullptr;
+        for (QQuickItem *start : landing->findChildren<QQuickItem *>(QStringLiteral("landing-start"))) {
+            if (start->isVisible())
+                signIn = start;
+        }
+        QVERIFY(signIn);
         QTest::mouseClick(&scene.view, Qt::LeftButton, {},
                           signIn->mapToScene(QPointF(signIn->width() / 2, signIn->height() / 2)).toPoint());
         QTRY_COMPARE(scene.router.location(), QStringLiteral("/login"));

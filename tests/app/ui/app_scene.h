@@ -10,6 +10,7 @@
 #include "local_service_fixture.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
+#include "screen_checks.h"
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/utils/web_page.h"
@@ -37,6 +38,7 @@ struct AppScene {
 
     AppScene(QSize size, const QString &language, CaptchaStandIn::Answer captcha = CaptchaStandIn::Answer::pass)
     {
+        testsupport::failOnQmlWarnings();
         PreferencesStore::shared()->setString(QStringLiteral("app_locale"), language);
         QFile::remove(QDir::homePath() + QStringLiteral("/test-secrets.json"));
         captchaStandIn(service.service())->setAnswer(captcha);
@@ -59,6 +61,12 @@ struct AppScene {
         return QTest::qWaitFor([this] { return location() == QLatin1String("/landing"); }, 5000);
     }
     QString location() const { return mainApp->router()->location(); }
+    // Fails the running test when what the window shows has a layout fault.
+    bool checkLayout()
+    {
+        settle();
+        return testsupport::verifyLayout(&window, location(), __FILE__, __LINE__);
+    }
     LocalService &stub() { return service.service(); }
     QQuickItem *root() const { return qobject_cast<QQuickItem *>(engine.rootObject()); }
     // The showing item of that name on the page the router shows.
@@ -183,10 +191,12 @@ struct AppScene {
         for (int i = 0; i < node->childCount(); ++i)
             collectPressable(node->child(i), names);
     }
-    // The window as drawn now, once laid out; null when it drew next to nothing.
+    // The window as drawn now, once laid out; null when it drew next to nothing. What it
+    // shows must pass the layout check.
     QImage picture()
     {
         settle();
+        checkLayout();
         const QImage image = window.grabWindow();
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 4)

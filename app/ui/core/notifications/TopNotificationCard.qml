@@ -33,9 +33,11 @@ Item {
     Timer {
         id: goneTimer
         interval: 130
+        // The item goes before its card does (deferred deletions run in the order they were
+        // asked for), so no binding here reads a card that is already gone.
         onTriggered: {
-            root.card.markDone()
             root.destroy()
+            root.card.markDone()
         }
     }
 

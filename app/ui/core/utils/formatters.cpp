@@ -34,6 +34,16 @@ QString formatPoints(qint64 value)
     return out;
 }
 
+QString pointsAmount(qint64 value)
+{
+    return Formatters::tr("%1 points").arg(formatPoints(value));
+}
+
+QString unknownPointsAmount()
+{
+    return Formatters::tr("\u2014 points");
+}
+
 QString analysisTierLabel(const QString &label, const QString &tierKey,
                           const std::optional<QString> &fallbackLabel)
 {

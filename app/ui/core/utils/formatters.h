@@ -12,6 +12,11 @@
 
 // "-" for negatives, then the digits with "," between groups of three.
 QString formatPoints(qint64 value);
+// An amount of points as every screen shows it: formatPoints and the unit
+// ("1,000 points"; the unit is "Kestrova点" in Chinese).
+QString pointsAmount(qint64 value);
+// The same while the amount is not known yet.
+QString unknownPointsAmount();
 // The label, else the fallback, else the tier's built-in name in the interface language,
 // else the key itself.
 QString analysisTierLabel(const QString &label, const QString &tierKey,
@@ -32,7 +37,10 @@ class Formatters : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE QString formatPoints(qint64 value) const { return ::formatPoints(value); }
+    // QML numbers are doubles; amounts of points are whole.
+    Q_INVOKABLE QString formatPoints(double value) const { return ::formatPoints(qRound64(value)); }
+    Q_INVOKABLE QString pointsAmount(double value) const { return ::pointsAmount(qRound64(value)); }
+    Q_INVOKABLE QString unknownPointsAmount() const { return ::unknownPointsAmount(); }
     Q_INVOKABLE QString maskAccountPhone(const QString &phone) const { return ::maskAccountPhone(phone); }
     Q_INVOKABLE QString analysisTierLabel(const QString &label, const QString &tierKey,
                                           const QVariant &fallbackLabel = {}) const;

@@ -114,8 +114,7 @@ Popup {
                     }
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: qsTr("Close")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Close")
+                    AppToolTip { text: qsTr("Close") }
                     onClicked: root.dismiss()
                     Accessible.onPressAction: root.dismiss()
                     Keys.onReturnPressed: root.dismiss()

@@ -10,6 +10,8 @@ FocusScope {
     property string label
     property int variant: AppTheme.ButtonPrimary
     property string iconName: ""
+    // The icon after the label (a forward arrow) instead of before it.
+    property bool iconTrailing: false
     property bool fullWidth: false
     property bool loading: false
     property bool dense: false
@@ -80,6 +82,7 @@ FocusScope {
         anchors.centerIn: parent
         visible: !root.loading
         spacing: 8
+        layoutDirection: root.iconTrailing ? Qt.RightToLeft : Qt.LeftToRight
         AppIcon {
             visible: root.iconName !== ""
             name: root.iconName

@@ -87,8 +87,7 @@ Popup {
                         AppIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.mutedText; width: 20; height: 20 }
                     }
                     Accessible.name: qsTr("Close")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Close")
+                    AppToolTip { text: qsTr("Close") }
                     onClicked: root.close()
                     Accessible.onPressAction: root.close()
                     Keys.onReturnPressed: root.close()

@@ -30,8 +30,7 @@ Rectangle {
             AppIcon { anchors.centerIn: parent; name: "arrow_back"; color: AppTheme.ink; width: 18; height: 18 }
         }
         Accessible.name: qsTr("Back")
-        ToolTip.visible: hovered
-        ToolTip.text: qsTr("Back")
+        AppToolTip { text: qsTr("Back") }
         onClicked: root.backRequested()
         Accessible.onPressAction: if (back.enabled) root.backRequested()
         Keys.onReturnPressed: root.backRequested()

@@ -24,22 +24,11 @@ Rectangle {
         anchors.verticalCenterOffset: bar.height / 2
         width: Math.min(parent.width - 48, 440)
         insets: 24
-        Column {
+        ScreenHeader {
+            objectName: "placeholderHeader"
             width: parent.width
-            spacing: 20
-            ScreenHeader {
-                objectName: "placeholderHeader"
-                width: parent.width
-                title: root.viewModel.title
-                subtitle: qsTr("This page is not available in this version yet.")
-            }
-            AppButton {
-                objectName: "placeholderSignIn"
-                visible: root.viewModel.offersSignIn
-                fullWidth: true
-                label: qsTr("Sign in")
-                onClicked: root.router.push("/login")
-            }
+            title: root.viewModel.title
+            subtitle: qsTr("This page is not available in this version yet.")
         }
     }
 }

@@ -189,8 +189,8 @@ bool HomeInterviewPresenter::hasResume() const
 QString HomeInterviewPresenter::balanceText() const
 {
     if (!m_controller || !m_controller->profile())
-        return tr("\u2014 points");
-    return tr("%1 points").arg(formatPoints(m_controller->profile()->point));
+        return unknownPointsAmount();
+    return pointsAmount(m_controller->profile()->point);
 }
 
 QString HomeInterviewPresenter::languageValue() const

@@ -81,7 +81,7 @@ QString SidebarUserFooterViewModel::phoneText() const
 QString SidebarUserFooterViewModel::balanceText() const
 {
     const auto current = profile();
-    return current ? formatPoints(current->point) : kNone;
+    return current ? pointsAmount(current->point) : unknownPointsAmount();
 }
 
 void SidebarUserFooterViewModel::queueRefresh()

@@ -88,8 +88,7 @@ Rectangle {
                     implicitHeight: 36
                     text: qsTr("Scan")
                     Accessible.name: text
-                    ToolTip.visible: hovered
-                    ToolTip.text: text
+                    AppToolTip { text: headerScan.text }
                     background: Rectangle { radius: 18; color: "white"; border.width: 1; border.color: AppTheme.border }
                     AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "qr_code_scanner"; color: AppTheme.ink }
                     onClicked: root.viewModel.scanFromHeader()

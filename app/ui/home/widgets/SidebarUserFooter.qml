@@ -86,7 +86,7 @@ Item {
             Text {
                 objectName: "footerBalance"
                 width: parent.width - 16
-                text: qsTr("%1 Points").arg(root.viewModel ? root.viewModel.balanceText : "\u2014")
+                text: root.viewModel ? root.viewModel.balanceText : Formatters.unknownPointsAmount()
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppTheme.font(12)

@@ -1,4 +1,5 @@
 #include "interview_screen_view_model.h"
+#include "ui/core/utils/formatters.h"
 
 #include "application/rating/store_review_prompter.h"
 #include "clock.h"
@@ -144,7 +145,7 @@ QString InterviewScreenViewModel::title() const
 QString InterviewScreenViewModel::pointsText() const
 {
     const std::optional<qint64> balance = m_copilot ? m_copilot->pointsBalance() : std::nullopt;
-    return balance ? tr("%1 points").arg(QLocale().toString(*balance)) : QString();
+    return balance ? pointsAmount(*balance) : QString();
 }
 
 bool InterviewScreenViewModel::capturesComputerSound() const

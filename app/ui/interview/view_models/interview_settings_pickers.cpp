@@ -1,5 +1,7 @@
 #include "ui/interview/view_models/interview_settings_pickers.h"
 
+#include <QHash>
+
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_picker_rules.h"
 #include "utils/detach.h"
@@ -312,12 +314,27 @@ QList<EdgeRow> InterviewSettingsPickers::edgeRowValues() const
         row.region = node.region;
         row.name = edgeRegionDisplayName(node.region);
         row.rateLine = billingRateDisplayName(m_vm->interviewPointsPerMinuteForRegion(true), translation);
-        if (const auto readiness = nodeReadinessLabel(node))
-            row.rateLine += QStringLiteral(" \u00b7 ") + *readiness;
         row.selected = settings.selectedEdgeNodeId == node.id
                        && settings.selectedEdgeRegion.value_or(QString()) == node.region;
         row.enabled = isNodeSelectable(node);
-        rows.append(withLatency(row, m_vm->interviewEdgeLatencyForNode(node)));
+        row = withLatency(row, m_vm->interviewEdgeLatencyForNode(node));
+        // One state per row: a node whose service is not ready says so in place of its latency.
+        if (const auto readiness = nodeReadinessLabel(node)) {
+            const auto [background, text] = latencyColors(LatencyClass::neutral);
+            row.latencyText = *readiness;
+            row.latencyBackground = background;
+            row.latencyColor = text;
+            row.measuring = false;
+        }
+        rows.append(row);
+    }
+    // Regions without a name of their own share "Other region": their code tells them apart.
+    QHash<QString, int> named;
+    for (const EdgeRow &row : rows)
+        ++named[row.name];
+    for (EdgeRow &row : rows) {
+        if (named.value(row.name) > 1 && !row.main)
+            row.name += QStringLiteral(" \u00b7 ") + (row.region.trimmed().isEmpty() ? row.nodeId : row.region.trimmed());
     }
     return rows;
 }

@@ -1,4 +1,5 @@
 #include "ui/resume/view_models/async_resume_import_view_model.h"
+#include "ui/core/utils/formatters.h"
 
 #include "clock.h"
 #include "utils/detach.h"
@@ -409,7 +410,7 @@ QString AsyncResumeImportViewModel::pointsLine() const
     if (!m_session || !m_session->job || m_session->job->billingMethod != ResumeImportBillingMethod::points
         || !m_session->job->billedPoints)
         return QString();
-    const QString points = QString::number(*m_session->job->billedPoints);
+    const QString points = formatPoints(*m_session->job->billedPoints);
     if (phase() == Phase::failed)
         return tr("Import failed. %1 points will be refunded").arg(points);
     return tr("This import uses %1 points").arg(points);

@@ -11,7 +11,9 @@
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "utils/detach.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -78,6 +80,14 @@ MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
 MaterialsHubViewModel::~MaterialsHubViewModel()
 {
     m_summaries->dispose();
+}
+
+QUrl MaterialsHubViewModel::pickerFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QUrl::fromLocalFile(documents);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 void MaterialsHubViewModel::attachRouter(AppRouter *router)

@@ -44,6 +44,8 @@ class MaterialsHubViewModel : public QObject {
     Q_PROPERTY(QString seeAllLabel READ seeAllLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool analysisBusy READ analysisBusy NOTIFY changed FINAL)
     Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT FINAL)
+    // Where the file dialog opens: the user's documents, else the home folder.
+    Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
     // Argument {resumeId, title}; renameFinished(ok) follows each run.
     Q_PROPERTY(CommandBase *rename READ renameCommand CONSTANT FINAL)
     // Argument: the resume id; deleteFinished(ok) follows each run.
@@ -98,6 +100,7 @@ public:
     Q_INVOKABLE void uploadResume();
     // The file the user picked; nothing picked: an empty URL.
     Q_INVOKABLE void chooseFile(const QUrl &file);
+    static QUrl pickerFolder();
     // The payment dialog's answer: 0 dismissed, 1 confirm, 2 top up (the paywall).
     Q_INVOKABLE void answerPayment(int choice);
     // A row of the status strip.

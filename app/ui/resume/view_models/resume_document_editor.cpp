@@ -28,6 +28,21 @@ QList<ResumeEntryRow> entryRows(const std::optional<QList<T>> &list, Row row)
     return out;
 }
 
+// A section title still at the document's English default shows in the interface language;
+// one the user or the import gave stays as written.
+QString shownTitle(const QString &stored)
+{
+    if (stored == ResumeMetadata::defaultPersonalInfoSectionTitle())
+        return ResumeDocumentEditor::tr("Contact Information");
+    if (stored == ResumeMetadata::defaultProfessionalExperienceSectionTitle())
+        return ResumeDocumentEditor::tr("Experience");
+    if (stored == ResumeMetadata::defaultEducationSectionTitle())
+        return ResumeDocumentEditor::tr("Education");
+    if (stored == ResumeMetadata::defaultProjectsSectionTitle())
+        return ResumeDocumentEditor::tr("Projects");
+    return stored;
+}
+
 } // namespace
 
 ResumeDocumentEditor::ResumeDocumentEditor(Resume resume, bool editable, QObject *parent)
@@ -95,16 +110,16 @@ QString ResumeDocumentEditor::avatarInitial() const
 QList<ResumeSectionRow> ResumeDocumentEditor::sections() const
 {
     const Resume &r = workingCopy();
-    QList<ResumeSectionRow> out{ResumeSectionRow{QStringLiteral("personal-info"), r.metadata.personalInfoSectionTitle,
+    QList<ResumeSectionRow> out{ResumeSectionRow{QStringLiteral("personal-info"), shownTitle(r.metadata.personalInfoSectionTitle),
                                                  QStringLiteral("personal-info"), QString()}};
     if (r.professionalExperience && !r.professionalExperience->isEmpty())
-        out.append(ResumeSectionRow{QStringLiteral("experience"), r.metadata.professionalExperienceSectionTitle,
+        out.append(ResumeSectionRow{QStringLiteral("experience"), shownTitle(r.metadata.professionalExperienceSectionTitle),
                     QStringLiteral("experience"), QString()});
     if (r.education && !r.education->isEmpty())
-        out.append(ResumeSectionRow{QStringLiteral("education"), r.metadata.educationSectionTitle, QStringLiteral("education"),
+        out.append(ResumeSectionRow{QStringLiteral("education"), shownTitle(r.metadata.educationSectionTitle), QStringLiteral("education"),
                     QString()});
     if (r.projects && !r.projects->isEmpty())
-        out.append(ResumeSectionRow{QStringLiteral("projects"), r.metadata.projectsSectionTitle, QStringLiteral("projects"),
+        out.append(ResumeSectionRow{QStringLiteral("projects"), shownTitle(r.metadata.projectsSectionTitle), QStringLiteral("projects"),
                     QString()});
     const auto custom = r.customSections.value_or(QList<ResumeCustomSectionItem>());
     for (qsizetype i = 0; i < custom.size(); ++i)
@@ -122,16 +137,16 @@ std::optional<ResumeDocumentEditor::Opening> ResumeDocumentEditor::opening(const
     const Resume &r = m_working;
     if (id == QLatin1String("personal-info"))
         return Opening{Kind::PersonalInfo, Target::personalInfo, resumefields::toMap(r.personalInfo),
-                       titles.personalInfoSectionTitle};
+                       shownTitle(titles.personalInfoSectionTitle)};
     if (id == QLatin1String("experience"))
         return Opening{Kind::Experience, Target::experience, resumefields::entries(r, ResumeListSection::experience),
-                       titles.professionalExperienceSectionTitle};
+                       shownTitle(titles.professionalExperienceSectionTitle)};
     if (id == QLatin1String("education"))
         return Opening{Kind::Education, Target::education, resumefields::entries(r, ResumeListSection::education),
-                       titles.educationSectionTitle};
+                       shownTitle(titles.educationSectionTitle)};
     if (id == QLatin1String("projects"))
         return Opening{Kind::Projects, Target::projects, resumefields::entries(r, ResumeListSection::projects),
-                       titles.projectsSectionTitle};
+                       shownTitle(titles.projectsSectionTitle)};
     if (id == kCustomNew)
         return Opening{Kind::CustomSection, Target::newCustomSection, resumefields::toMap(ResumeCustomSectionItem{}),
                        QString()};

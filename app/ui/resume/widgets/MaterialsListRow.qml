@@ -72,7 +72,8 @@ FocusScope {
         Text {
             width: parent.width
             text: root.title
-            font.pixelSize: root.compact ? 14 : 15
+            font.family: AppTheme.sansFamily
+            font.pixelSize: Math.round((root.compact ? 14 : 15) * AppTheme.fontScale)
             font.weight: Font.Medium
             color: AppTheme.ink
             maximumLineCount: root.compact ? 2 : 1
@@ -83,7 +84,8 @@ FocusScope {
             width: parent.width
             visible: root.subtitle !== ""
             text: root.subtitle
-            font.pixelSize: root.compact ? 12 : 13
+            font.family: AppTheme.sansFamily
+            font.pixelSize: Math.round((root.compact ? 12 : 13) * AppTheme.fontScale)
             color: AppTheme.mutedText
             elide: Text.ElideRight
         }

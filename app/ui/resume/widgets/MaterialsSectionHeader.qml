@@ -24,8 +24,10 @@ Column {
             spacing: 8
             Text {
                 id: titleText
+                objectName: "materialsSectionTitle"
                 text: root.title
-                font.pixelSize: 20
+                font.family: AppTheme.sansFamily
+                font.pixelSize: Math.round(20 * AppTheme.fontScale)
                 font.weight: Font.Bold
                 color: AppTheme.ink
                 Accessible.role: Accessible.Heading

@@ -9,8 +9,10 @@ Column {
     spacing: 8
 
     Text {
+        objectName: "materialsSectionTitle"
         text: qsTr("Study")
-        font.pixelSize: 20
+        font.family: AppTheme.sansFamily
+        font.pixelSize: Math.round(20 * AppTheme.fontScale)
         font.weight: Font.Bold
         color: AppTheme.ink
         Accessible.role: Accessible.Heading

@@ -34,6 +34,19 @@ Rectangle {
             root.historyOpen = false
             root.viewModel.historyClosed()
         }
+        root.showPageBelow()
+    }
+    onExpandedChanged: root.showPageBelow()
+
+    // The wide sheet dims the page it was opened from, which the stack would hide once this
+    // page is in: keep it in sight.
+    function showPageBelow(): void {
+        const view = root.StackView.view
+        if (!root.expanded || view === null || root.StackView.index < 1 || root.StackView.status !== StackView.Active)
+            return
+        const below = view.get(root.StackView.index - 1)
+        if (below !== null)
+            below.visible = true
     }
 
     Connections {
@@ -85,8 +98,7 @@ Rectangle {
                     focusPolicy: root.viewModel.canSwitch ? Qt.StrongFocus : Qt.NoFocus
                     Accessible.role: root.viewModel.canSwitch ? Accessible.ComboBox : Accessible.StaticText
                     Accessible.name: root.viewModel.title
-                    ToolTip.visible: root.viewModel.canSwitch && hovered
-                    ToolTip.text: qsTr("Switch resume")
+                    AppToolTip { when: root.viewModel.canSwitch; text: qsTr("Switch resume") }
                     onClicked: switchMenu.open()
                     contentItem: RowLayout {
                         spacing: 8
@@ -149,8 +161,7 @@ Rectangle {
                     enabled: root.viewModel.analysis !== null && root.viewModel.analysis.attemptCount > 0
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: qsTr("Analysis history") + " (" + (root.viewModel.analysis ? root.viewModel.analysis.attemptCount : 0) + ")"
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Analysis history")
+                    AppToolTip { text: qsTr("Analysis history") }
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "history"; color: AppTheme.secondaryText }
                     }
@@ -170,8 +181,7 @@ Rectangle {
                     implicitHeight: 40
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: qsTr("Close")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Close")
+                    AppToolTip { text: qsTr("Close") }
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "close"; color: AppTheme.secondaryText }
                     }
@@ -193,8 +203,7 @@ Rectangle {
                         height: 40
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: qsTr("Analysis history")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Analysis history")
+                        AppToolTip { text: qsTr("Analysis history") }
                         contentItem: Item {
                             AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "history"; color: AppTheme.ink }
                         }
@@ -207,8 +216,7 @@ Rectangle {
                         enabled: !root.viewModel.starting
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: qsTr("Interview with this resume")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Interview with this resume")
+                        AppToolTip { text: qsTr("Interview with this resume") }
                         contentItem: Item {
                             AppIcon { visible: !root.viewModel.starting; anchors.centerIn: parent; width: 16; height: 16; name: "play"; color: AppTheme.ink }
                             BusyIndicator { visible: root.viewModel.starting; running: visible; anchors.centerIn: parent; width: 20; height: 20 }

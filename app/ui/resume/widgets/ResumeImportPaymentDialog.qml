@@ -25,7 +25,7 @@ AdaptiveAppDialog {
             objectName: "paymentPrice"
             width: parent.width
             wrapMode: Text.Wrap
-            text: qsTr("No imports remaining. This import costs %1 points.").arg(root.price)
+            text: qsTr("No imports remaining. This import costs %1 points.").arg(Formatters.formatPoints(root.price))
             font: AppTheme.fonts.bodyMedium
             color: AppTheme.ink
         }
@@ -33,7 +33,7 @@ AdaptiveAppDialog {
             objectName: "paymentBalance"
             width: parent.width
             wrapMode: Text.Wrap
-            text: qsTr("Current balance: %1 points").arg(root.balance)
+            text: qsTr("Current balance: %1").arg(Formatters.pointsAmount(root.balance))
             font: AppTheme.fonts.bodyMedium
             color: AppTheme.secondaryText
         }

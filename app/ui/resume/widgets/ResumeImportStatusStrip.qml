@@ -87,8 +87,7 @@ Rectangle {
                     width: 32
                     height: 32
                     Accessible.name: qsTr("Close")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Close")
+                    AppToolTip { text: qsTr("Close") }
                     onClicked: root.dismissed(row.requestId)
                     contentItem: AppIcon {
                         name: "close"

@@ -45,8 +45,11 @@ Rectangle {
         }
     }
 
+    // The desktop's own chooser where the platform theme has one, else Qt's dialog.
     FileDialog {
         id: filePicker
+        objectName: "resumeFilePicker"
+        currentFolder: root.viewModel.pickerFolder
         title: qsTr("Choose a resume file")
         nameFilters: [qsTr("Resume files (*.pdf *.docx)")]
         onAccepted: root.viewModel.chooseFile(selectedFile)

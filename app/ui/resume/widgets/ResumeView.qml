@@ -426,8 +426,7 @@ Item {
                                 implicitHeight: 32
                                 focusPolicy: Qt.StrongFocus
                                 Accessible.name: qsTr("Edit") + " " + docSection.title
-                                ToolTip.visible: hovered
-                                ToolTip.text: qsTr("Edit")
+                                AppToolTip { text: qsTr("Edit") }
                                 contentItem: Item {
                                     AppIcon { anchors.centerIn: parent; width: 16; height: 16; name: "edit"; color: AppTheme.secondaryText }
                                 }

@@ -3,6 +3,7 @@
 #include "config/app_links.h"
 #include "data/repositories/updates/app_update_repository.h"
 #include "domain/models/user/user_profile.h"
+#include "ui/core/utils/formatters.h"
 #include "ui/settings/view_models/language_list_model.h"
 #include "utils/command.h"
 
@@ -120,7 +121,7 @@ private:
 
     Services m_services;
     QString m_displayId = QStringLiteral("-");
-    QString m_pointsText = QStringLiteral("-");
+    QString m_pointsText = unknownPointsAmount();
     QString m_appVersion = QStringLiteral("-");
     QMetaObject::Connection m_redeemListener;
     Command0<void> *m_load;

@@ -108,7 +108,7 @@ Rectangle {
                                 }
                                 Text {
                                     objectName: "pointsText"
-                                    text: qsTr("%1 Points").arg(root.viewModel.pointsText)
+                                    text: root.viewModel.pointsText
                                     font: AppTheme.font(18, 600)
                                     color: AppTheme.ink
                                     Accessible.role: Accessible.StaticText

@@ -19,7 +19,7 @@ private slots:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+        testsupport::failOnQmlWarnings();
     }
 
     // Sign-in by SMS code, e-mail code and password, in both flows and both languages.
@@ -216,10 +216,9 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("step");
-        QTest::newRow("login-narrow-zh") << 600 << "zh" << "login";
-        QTest::newRow("login-narrow-en") << 600 << "en" << "login";
-        QTest::newRow("login-wide-zh") << 1200 << "zh" << "login";
-        QTest::newRow("login-wide-en") << 1200 << "en" << "login";
+        for (const char *language : {"zh", "en"})
+            for (int width : {600, 1000, 1440})
+                QTest::addRow("login-%d-%s", width, language) << width << QString::fromLatin1(language) << "login";
         QTest::newRow("login-wide-email-en") << 1200 << "en" << "email";
         QTest::newRow("login-wide-password-zh") << 1200 << "zh" << "password";
         QTest::newRow("login-wide-code-zh") << 1200 << "zh" << "code";

@@ -1,9 +1,11 @@
 #include "ui/app_scene.h"
 
 #include "data/repositories/user/user_repository.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "utils/detach.h"
 
+#include <QQmlComponent>
 #include <QSignalSpy>
 
 // The navigation shell as a signed-in user meets it, against the local stand-in of the
@@ -48,7 +50,7 @@ private slots:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+        testsupport::failOnQmlWarnings();
     }
 
     // Sidebar from 700 logical pixels up, the bottom bar below.
@@ -101,6 +103,56 @@ private slots:
         QCOMPARE(answer->value_or(SoundCheckOutcome::start), SoundCheckOutcome::dismissed);
         QTRY_VERIFY(!check);
         QTRY_VERIFY(!app.item(QStringLiteral("phoneSoundCheckClose")));
+    }
+
+    // A popup in the window's overlay, and the switch in it, take the theme's accent and
+    // primary colour, not the style's defaults.
+    void popupsTakeTheThemeColours()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(app.start());
+        QQmlComponent component(app.engine.qmlEngine());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
+                          "Popup {\n"
+                          "  readonly property color accent: Material.accent\n"
+                          "  readonly property color primary: Material.primary\n"
+                          "  readonly property color switchAccent: probe.Material.accent\n"
+                          "  Switch { id: probe; checked: true }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/popup-probe.qml")));
+        std::unique_ptr<QObject> popup(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(app.root())}}));
+        QVERIFY2(popup, qPrintable(component.errorString()));
+        QMetaObject::invokeMethod(popup.get(), "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QCOMPARE(popup->property("accent").value<QColor>(), AppPalette::accent);
+        QCOMPARE(popup->property("switchAccent").value<QColor>(), AppPalette::accent);
+        QCOMPARE(popup->property("primary").value<QColor>(), AppPalette::ink);
+    }
+
+    // A top card that is dismissed leaves without a warning, on narrow and wide windows.
+    void topCardLeavesQuietly_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("600") << 600;
+        QTest::newRow("1280") << 1280;
+    }
+    void topCardLeavesQuietly()
+    {
+        QFETCH(int, width);
+        AppScene app(QSize(width, 800), QStringLiteral("zh"));
+        QVERIFY(app.start());
+        FlashNotificationManager *notifications = app.mainApp->notifications();
+        QPointer<TopCard> card = testsupport::awaitTask(
+            notifications->showTopSnackBar(5, QStringLiteral("Message"), QStringLiteral("Title"), TopCard::Options{}));
+        QVERIFY(card);
+        QTRY_VERIFY(app.item(QStringLiteral("topCard")));
+        QTest::qWait(250);
+        card->dismiss();
+        QTRY_VERIFY(!notifications->currentCard());
+        QTRY_VERIFY(!card);
+        QTRY_VERIFY(!app.item(QStringLiteral("topCard")));
+        QTest::qWait(100);
     }
 
     void frameFollowsTheWidth()
@@ -183,7 +235,7 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("points");
-        QTest::newRow("en") << "en" << "Points";
+        QTest::newRow("en") << "en" << "points";
         QTest::newRow("zh") << "zh" << "Kestrova\u70b9";
     }
     void footerShowsTheAccount()
@@ -237,10 +289,9 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("language");
-        QTest::newRow("1280-zh") << 1280 << "zh";
-        QTest::newRow("1280-en") << 1280 << "en";
-        QTest::newRow("600-zh") << 600 << "zh";
-        QTest::newRow("600-en") << 600 << "en";
+        for (const char *language : {"zh", "en"})
+            for (int width : {600, 1000, 1440})
+                QTest::addRow("%d-%s", width, language) << width << QString::fromLatin1(language);
     }
     void pictures()
     {

@@ -1,9 +1,11 @@
 #include "home_fakes.h"
 #include "quick_item_search.h"
+#include "screen_checks.h"
 
 #include "../interview/view_models/copilot_fixture.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "fake_clock.h"
+#include "l10n/app_translator.h"
 #include "kestrova_qml_module.h"
 #include "temp_preferences.h"
 #include "ui/home/view_models/home_interview_controller.h"
@@ -16,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QDir>
 #include <QTest>
 
 #include <deque>
@@ -100,7 +103,7 @@ struct Scene {
     QQuickWindow window;
     std::unique_ptr<QObject> root;
 
-    Scene() { window.resize(1280, 900); }
+    explicit Scene(QSize size = {1280, 900}) { window.resize(size); }
     QObject *load(const char *file, const QVariantMap &properties)
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -130,6 +133,52 @@ class TstNextInterviewScreens : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { testsupport::requireKestrovaQmlModule(); }
+    void init() { testsupport::failOnQmlWarnings(); }
+
+    // The session settings at each width and in both languages: its two columns (wide) or
+    // one keep every title and value inside the dialog, and a row's title opens its picker.
+    void sessionSettingsLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("zh");
+        for (bool zh : {true, false})
+            for (int width : {600, 1000, 1440})
+                QTest::addRow("%s %d", zh ? "zh" : "en", width) << width << zh;
+    }
+    void sessionSettingsLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, zh);
+        AppTranslator translator(nullptr);
+        translator.apply(AppLocale(zh ? QStringLiteral("zh") : QStringLiteral("en")));
+        Copilot c;
+        QVERIFY(c.waitForLoad());
+        Home home(500);
+        HomeInterviewPresenter presenter(home.controller.get(), c.vm.get(), nullptr);
+        Scene scene(QSize(width, 900));
+        QVERIFY(scene.load("next_interview/SessionSettingsDialog.qml",
+                           {{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},
+                            {QStringLiteral("interview"), QVariant::fromValue(home.controller.get())}}));
+        scene.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+        QMetaObject::invokeMethod(scene.root.get(), "open");
+        QTRY_VERIFY(scene.root->property("opened").toBool());
+        QTest::qWait(400);
+        KESTROVA_VERIFY_LAYOUT(&scene.window, QStringLiteral("session settings"));
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("next_interview_pictures"));
+        QDir().mkpath(dir);
+        QVERIFY(scene.window.grabWindow().save(
+            QStringLiteral("%1/session-settings-%2.png").arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
+
+        // A press on a row's title, where the user sees it, opens that row's picker.
+        QQuickItem *language = scene.item("settingLanguage");
+        QQuickItem *title = findItem(language, QStringLiteral("settingTitle"));
+        QVERIFY(title);
+        QSignalSpy picker(scene.root.get(), SIGNAL(languagePickerRequested()));
+        QTest::mouseClick(&scene.window, Qt::LeftButton, {},
+                          title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+        QCOMPARE(picker.size(), 1);
+    }
 
     void cardStartArea_data()
     {

@@ -84,11 +84,11 @@ void TstSidebarUserFooter::showsDashesUntilTheProfileArrives()
     auto *footer = rig.start();
     QVERIFY(!footer->hasProfile());
     QCOMPARE(footer->phoneText(), QStringLiteral("\u2014"));
-    QCOMPARE(footer->balanceText(), QStringLiteral("\u2014"));
+    QCOMPARE(footer->balanceText(), QStringLiteral("\u2014 points"));
     rig.users.gate.open();
     QTRY_VERIFY(footer->hasProfile());
     QCOMPARE(footer->phoneText(), QStringLiteral("138****5678"));
-    QVERIFY(footer->balanceText() != QStringLiteral("\u2014"));
+    QVERIFY(footer->balanceText() != QStringLiteral("\u2014 points"));
 }
 
 void TstSidebarUserFooter::refreshesRunOneAfterAnother()

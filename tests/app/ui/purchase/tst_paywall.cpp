@@ -43,7 +43,7 @@ class TestPaywall : public QObject {
 private slots:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+        testsupport::failOnQmlWarnings();
     }
 
     // The sidebar's purchase button opens it; the home's balance asks while it is open and

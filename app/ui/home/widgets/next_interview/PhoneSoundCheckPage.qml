@@ -67,8 +67,7 @@ Popup {
                     AppIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.ink; width: 20; height: 20 }
                 }
                 Accessible.name: qsTr("Close")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Close")
+                AppToolTip { text: qsTr("Close") }
                 onClicked: root.check.leave(2)
                 Accessible.onPressAction: root.check.leave(2)
                 Keys.onReturnPressed: root.check.leave(2)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrova
 
 // The next interview's settings. Every change applies at once to the copilot view model,
@@ -38,15 +37,18 @@ AdaptiveAppDialog {
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
         }
-        GridLayout {
+        // Explicit column widths: a layout would size the columns from their content, which
+        // takes its width from the column, and squeeze the first one.
+        Grid {
+            id: grid
             width: parent.width
             columns: root.twoColumns ? 2 : 1
             columnSpacing: 24
             rowSpacing: 12
+            readonly property real columnWidth: root.twoColumns ? (width - columnSpacing) / 2 : width
 
             Column {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+                width: grid.columnWidth
                 spacing: 0
                 Text { text: qsTr("Recognition"); font: AppTheme.font(13, 700); color: AppTheme.mutedText; bottomPadding: 4 }
                 SettingRow {
@@ -104,8 +106,7 @@ AdaptiveAppDialog {
             }
 
             Column {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+                width: grid.columnWidth
                 spacing: 0
                 Text { text: qsTr("Answers"); font: AppTheme.font(13, 700); color: AppTheme.mutedText; bottomPadding: 4 }
                 SettingRow {

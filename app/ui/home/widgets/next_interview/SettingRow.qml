@@ -46,8 +46,10 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
+                objectName: "settingTitle"
                 width: parent.width
                 text: root.title
+                wrapMode: Text.Wrap
                 font: AppTheme.font(15, 600)
                 color: AppTheme.ink
             }

@@ -170,8 +170,7 @@ Item {
                                 implicitHeight: 40
                                 contentItem: Item { AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "edit"; color: AppTheme.secondaryText } }
                                 Accessible.name: qsTr("Edit answer prompt")
-                                ToolTip.visible: hovered
-                                ToolTip.text: qsTr("Edit answer prompt")
+                                AppToolTip { text: qsTr("Edit answer prompt") }
                                 onClicked: root.openEditor(instructionRow.instructionId, instructionRow.name,
                                                            instructionRow.description)
                             }
@@ -181,8 +180,7 @@ Item {
                                 implicitHeight: 40
                                 contentItem: Item { AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "delete"; color: AppTheme.secondaryText } }
                                 Accessible.name: qsTr("Delete")
-                                ToolTip.visible: hovered
-                                ToolTip.text: qsTr("Delete")
+                                AppToolTip { text: qsTr("Delete") }
                                 onClicked: root.openDelete(instructionRow.instructionId)
                             }
                         }

@@ -37,8 +37,7 @@ Rectangle {
                 height: 40
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: qsTr("Delete")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Delete")
+                AppToolTip { text: qsTr("Delete") }
                 background: Rectangle { radius: 8; color: Qt.rgba(AppTheme.danger.r, AppTheme.danger.g, AppTheme.danger.b, 0.1) }
                 contentItem: Item {
                     AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "delete"; color: AppTheme.danger }

@@ -29,6 +29,27 @@ private slots:
         QCOMPARE(formatPoints(value), text);
     }
 
+    // Every screen writes an amount of points one way, in each language.
+    void pointsAmount_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("value"); // -1: not known yet
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zh") << "zh" << qint64(1000) << QStringLiteral("1,000 Kestrova点");
+        QTest::newRow("zh unknown") << "zh" << qint64(-1) << QStringLiteral("\u2014 Kestrova点");
+        QTest::newRow("en") << "en" << qint64(1234567) << QStringLiteral("1,234,567 points");
+        QTest::newRow("en unknown") << "en" << qint64(-1) << QStringLiteral("\u2014 points");
+    }
+    void pointsAmount()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, value);
+        QFETCH(QString, text);
+        AppTranslator translator(nullptr);
+        translator.apply(AppLocale(language));
+        QCOMPARE(value < 0 ? unknownPointsAmount() : ::pointsAmount(value), text);
+    }
+
     void phoneMask_data()
     {
         QTest::addColumn<QString>("phone");

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include "screen_checks.h"
+
 #include <QQuickView>
 #include <QSet>
 
@@ -76,6 +78,8 @@ class TestUiKit : public QObject {
     QString m_outDir;
 
 private slots:
+    void init() { testsupport::failOnQmlWarnings(); }
+
     void initTestCase()
     {
         // As when a screen reader or UI automation is attached.
@@ -289,12 +293,15 @@ private slots:
         QTest::addColumn<bool>("zh");
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("kit zh") << true << QSize(960, 1180) << "";
-        QTest::newRow("kit en") << false << QSize(960, 1180) << "";
-        QTest::newRow("dialog zh") << true << QSize(960, 700) << "dialog";
-        QTest::newRow("dialog en") << false << QSize(960, 700) << "dialog";
-        QTest::newRow("sheet compact zh") << true << QSize(420, 640) << "sheet";
-        QTest::newRow("sheet expanded en") << false << QSize(1100, 700) << "sheet";
+        for (bool zh : {true, false}) {
+            const char *lang = zh ? "zh" : "en";
+            for (int width : {1000, 1440})
+                QTest::addRow("kit %s %d", lang, width) << zh << QSize(width, 1180) << "";
+            for (int width : {600, 1000, 1440}) {
+                QTest::addRow("dialog %s %d", lang, width) << zh << QSize(width, 700) << "dialog";
+                QTest::addRow("sheet %s %d", lang, width) << zh << QSize(width, 700) << "sheet";
+            }
+        }
     }
     void pictures()
     {
@@ -322,6 +329,7 @@ private slots:
             QTRY_VERIFY(target->property("opened").toBool());
         }
         QTest::qWait(450); // let the entry animations finish
+        KESTROVA_VERIFY_LAYOUT(view.get(), QString::fromLatin1(QTest::currentDataTag()));
         const QImage image = view->grabWindow();
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), window);

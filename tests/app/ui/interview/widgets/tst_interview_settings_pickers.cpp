@@ -19,6 +19,8 @@
 #include <QQuickView>
 #include <QTranslator>
 
+#include "screen_checks.h"
+
 using testsupport::findItem;
 using testsupport::shows;
 
@@ -109,6 +111,7 @@ class TstInterviewSettingsPickers : public QObject {
 
 private slots:
     void initTestCase() { testsupport::requireKestrovaQmlModule(); }
+    void init() { testsupport::failOnQmlWarnings(); }
 
     void dismissedTranslationPickerKeepsTheTarget()
     {
@@ -183,9 +186,14 @@ private slots:
         QTRY_VERIFY(scene.inside(picker, QStringLiteral("edge-node-edge-hk-1-hk")));
         QQuickItem *notReady = scene.inside(picker, QStringLiteral("edge-node-edge-hk-1-hk"));
         QVERIFY(!notReady->isEnabled());
-        // The stand-in's second node has not passed its readiness check: the rate line says why.
-        QVERIFY(notReady->property("rateLine").toString().contains(
-            QStringLiteral("points/min \u00b7 ")));
+        // The stand-in's second node has not passed its readiness check: the row shows that
+        // state alone, where the latency would be, and its rate line keeps the rate.
+        QCOMPARE(notReady->property("latencyText").toString(), QStringLiteral("Checking service readiness"));
+        QVERIFY(notReady->property("rateLine").toString().endsWith(QStringLiteral("points/min")));
+        // Both nodes are in regions without a name of their own; their rows still differ.
+        QQuickItem *ready = scene.inside(picker, QStringLiteral("edge-node-edge-sh-1-cn-shanghai"));
+        QCOMPARE(ready->property("name").toString(), QStringLiteral("Other region \u00b7 cn-shanghai"));
+        QCOMPARE(notReady->property("name").toString(), QStringLiteral("Other region \u00b7 hk"));
         scene.click(notReady);
         QTest::qWait(50);
         QVERIFY(scene.opened("edgePicker"));
@@ -415,16 +423,14 @@ private slots:
         QTest::addColumn<bool>("zh");
         QTest::addColumn<QString>("what"); // a popup's name, or a scene function that opens one
         QTest::addColumn<QSize>("window");
-        const QList<std::pair<const char *, QSize>> shown = {
-            {"speechPicker", {1100, 760}},     {"translationPicker", {1100, 760}}, {"tierPicker", {1100, 760}},
-            {"resumePicker", {1100, 760}},     {"microphoneDialog", {1100, 760}},  {"edgePicker", {1100, 860}},
-            {"openHotwords", {1100, 860}},     {"instructions", {1100, 760}},      {"newInstruction", {1100, 760}},
-            {"sessionSheet", {1100, 860}},     {"sessionSheet", {420, 760}},       {"openJd", {1100, 760}},
-            {"preflight", {900, 600}}};
+        const char *shown[] = {"speechPicker", "translationPicker", "tierPicker", "resumePicker",
+                               "microphoneDialog", "edgePicker", "openHotwords", "instructions",
+                               "newInstruction", "sessionSheet", "openJd", "preflight"};
         for (bool zh : {true, false})
-            for (const auto &[what, size] : shown)
-                QTest::addRow("%s %s %dx%d", what, zh ? "zh" : "en", size.width(), size.height())
-                    << zh << QString::fromLatin1(what) << size;
+            for (const char *what : shown)
+                for (int width : {600, 1000, 1440})
+                    QTest::addRow("%s %s %d", what, zh ? "zh" : "en", width) << zh << QString::fromLatin1(what)
+                                                                             << QSize(width, 860);
     }
     void pictures()
     {
@@ -473,6 +479,7 @@ private slots:
             QTRY_VERIFY(scene.opened(shown.constData()));
         }
         QTest::qWait(600); // entry animations, latency answers
+        KESTROVA_VERIFY_LAYOUT(&scene.view, what);
         const QImage image = scene.view.grabWindow();
         QVERIFY(!image.isNull());
         const QString dir = QDir::currentPath() + QStringLiteral("/interview_picker_pictures");
@@ -488,9 +495,10 @@ private slots:
         QTest::addColumn<QSize>("window");
         for (bool zh : {true, false}) {
             const char *lang = zh ? "zh" : "en";
-            QTest::addRow("copilot %s 1100x760", lang) << zh << "CopilotMainScreen" << QSize(1100, 760);
-            QTest::addRow("copilot %s 420x760", lang) << zh << "CopilotMainScreen" << QSize(420, 760);
-            QTest::addRow("unavailable %s 900x640", lang) << zh << "CopilotUnavailableScreen" << QSize(900, 640);
+            for (int width : {600, 1000, 1440}) {
+                QTest::addRow("copilot %s %d", lang, width) << zh << "CopilotMainScreen" << QSize(width, 760);
+                QTest::addRow("unavailable %s %d", lang, width) << zh << "CopilotUnavailableScreen" << QSize(width, 760);
+            }
         }
     }
     void entryPictures()
@@ -517,6 +525,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(200);
+        KESTROVA_VERIFY_LAYOUT(&view, screen);
         const QImage image = view.grabWindow();
         QCOMPARE(image.size(), window);
         const QString dir = QDir::currentPath() + QStringLiteral("/interview_picker_pictures");

@@ -1,3 +1,4 @@
+#include "l10n/app_translator.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_entry_list_model.h"
@@ -157,6 +158,27 @@ private slots:
         QCOMPARE(document.sections().first().title, QStringLiteral("Contact Information"));
         QVERIFY(document.editorRoute(QStringLiteral("custom-3")).isEmpty());
         QVERIFY(document.editorRoute(QStringLiteral("custom-x")).isEmpty());
+    }
+
+    // Titles still at the document's English defaults show in the interface language, in the
+    // rows and in the editor's caption; titles of the user's own stay as written.
+    void defaultTitlesFollowTheLanguage()
+    {
+        Resume r = sample();
+        r.projects = QList<ResumeProjectItem>{ResumeProjectItem{}};
+        r.metadata.projectsSectionTitle = QStringLiteral("Side work");
+        AppTranslator chinese(nullptr);
+        ResumeDocumentEditor document(r, true);
+        QStringList titles;
+        for (const ResumeSectionRow &s : document.sections())
+            titles << s.title;
+        QCOMPARE(titles.mid(0, 3), (QStringList{QStringLiteral("联系方式"), QStringLiteral("工作经历"),
+                                                QStringLiteral("Side work")}));
+        const auto editor = pageEditor(document, QStringLiteral("experience"));
+        QVERIFY(editor);
+        QCOMPARE(editor->title(), QStringLiteral("工作经历"));
+        // The stored document keeps its English default.
+        QCOMPARE(document.workingCopy().metadata.professionalExperienceSectionTitle, QStringLiteral("Experience"));
     }
 
     // The view's rows: an edit changes the rows it touched and nothing else.

@@ -1,6 +1,8 @@
 #include "ui/app_scene.h"
 
 #include "account_routes.h"
+#include "config/app_settings_provider.h"
+#include "ui/core/theme/app_theme.h"
 #include "resume_routes.h"
 #include "routing/app_router.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
@@ -76,10 +78,25 @@ class TestMaterialsHub : public QObject {
         }
     };
 
+    template <typename Pred>
+    static QQuickItem *findShown(QQuickItem *from, Pred pred)
+    {
+        if (!from->isVisible())
+            return nullptr;
+        if (pred(from))
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = findShown(child, pred))
+                return found;
+        }
+        return nullptr;
+    }
+
     static void save(const QImage &image, const QString &name)
     {
-        QDir().mkpath(QStringLiteral("materials_pictures"));
-        QVERIFY(image.save(QStringLiteral("materials_pictures/%1.png").arg(name)));
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("materials_pictures"));
+        QDir().mkpath(dir);
+        QVERIFY(image.save(QStringLiteral("%1/%2.png").arg(dir, name)));
     }
 
 private slots:
@@ -208,6 +225,95 @@ private slots:
         QVERIFY(hub.app.clickNamed(QStringLiteral("resumeImportClose")));
         QTRY_VERIFY(hub.imports()->sessions().isEmpty());
         QTRY_VERIFY(!hub.app.item(QStringLiteral("resumeImportStrip")));
+    }
+
+    // "Import resume" opens the real file dialog, in the user's documents or home folder and
+    // in the interface language; the file picked there starts the import.
+    void importThroughTheFileDialog_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("zh") << "zh" << 1440 << QStringLiteral("打开");
+        QTest::newRow("en") << "en" << 1000 << QStringLiteral("Open");
+    }
+    void importThroughTheFileDialog()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(QString, open);
+        Hub hub(QSize(width, 900), language);
+        QVERIFY(hub.open());
+        hub.account().numImportCv = 2;
+        hub.file(QStringLiteral("cv.pdf"), 4096);
+        hub.file(QStringLiteral("notes.txt"), 16);
+        QVERIFY(hub.app.clickNamed(QStringLiteral("materials-resume-import")));
+
+        auto *picker = hub.app.root()->findChild<QObject *>(QStringLiteral("resumeFilePicker"));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->property("visible").toBool());
+        QCOMPARE(picker->property("currentFolder").toUrl(), MaterialsHubViewModel::pickerFolder());
+        QVERIFY(MaterialsHubViewModel::pickerFolder().toLocalFile() != QDir::currentPath());
+
+        // The user goes to the folder that holds the resume; only resume files are listed.
+        picker->setProperty("currentFolder", QUrl::fromLocalFile(hub.files.path()));
+        auto shownWithText = [&](const QString &text) {
+            return findShown(hub.app.window.contentItem(), [&](QQuickItem *item) {
+                return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+            });
+        };
+        QTRY_VERIFY(shownWithText(QStringLiteral("cv.pdf")));
+        QVERIFY(!shownWithText(QStringLiteral("notes.txt")));
+        QTest::qWait(300);
+        save(hub.app.picture(), QStringLiteral("file-dialog-%1").arg(language));
+        hub.app.click(shownWithText(QStringLiteral("cv.pdf")));
+        QQuickItem *accept = shownWithText(open);
+        QVERIFY(accept);
+        hub.app.click(accept);
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QTRY_VERIFY(hub.importScreen());
+        QVERIFY(hub.app.location().startsWith(QStringLiteral("/resumes/upload?request_id=")));
+    }
+
+    // The headings use the theme's faces in English too, and follow the font size setting.
+    void headingsFollowTheThemeFont()
+    {
+        Hub hub(QSize(1280, 900), QStringLiteral("en"));
+        QVERIFY(hub.open());
+        auto fontOf = [&](const char *name) { return hub.app.item(QLatin1String(name))->property("font").value<QFont>(); };
+        QTRY_VERIFY(hub.app.item(QStringLiteral("materialsSectionTitle")));
+        QCOMPARE(fontOf("materialsTitle").family(), serifFamily());
+        QCOMPARE(fontOf("materialsSectionTitle").family(), sansFamily());
+        QCOMPARE(fontOf("materialsSectionTitle").pixelSize(), 20);
+        const int title = fontOf("materialsTitle").pixelSize();
+
+        auto *settings = hub.app.container->read<AppSettingsProvider>();
+        testsupport::awaitTask(settings->setFontScale(1.2));
+        QTRY_COMPARE(fontOf("materialsSectionTitle").pixelSize(), qRound(20 * settings->fontScale()));
+        QVERIFY(settings->fontScale() > 1.0);
+        QCOMPARE(fontOf("materialsTitle").pixelSize(), qRound(title * settings->fontScale()));
+    }
+
+    // The materials page at each width and in both languages, for a person to look at; every
+    // picture passes the layout check.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"zh", "en"})
+            for (int width : {600, 1000, 1440})
+                QTest::addRow("%s-%d", language, width) << width << QString::fromLatin1(language);
+    }
+    void pictures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        Hub hub(QSize(width, 900), language);
+        hub.addRecords(4);
+        QVERIFY(hub.open());
+        QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 3);
+        QTest::qWait(300);
+        save(hub.app.picture(), QStringLiteral("materials-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // No free import left: the payment dialog; a price that changed meanwhile asks again.

@@ -95,6 +95,21 @@ struct ResumeScene {
     }
 };
 
+// A shown text of that content inside a popup.
+QQuickItem *findShownText(QQuickItem *from, const QString &text, bool inPopup)
+{
+    if (!from->isVisible() || from->opacity() <= 0)
+        return nullptr;
+    inPopup = inPopup || from->inherits("QQuickPopupItem");
+    if (inPopup && from->inherits("QQuickText") && from->property("text").toString() == text)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findShownText(child, text, inPopup))
+            return found;
+    }
+    return nullptr;
+}
+
 QString at(const QJsonObject &resume, const QString &path)
 {
     QJsonValue value = resume;
@@ -116,7 +131,7 @@ private slots:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|is not a type|Cannot assign")));
+        testsupport::failOnQmlWarnings();
     }
 
     // Every section, in both layouts: open its editor, type, save; one save reaches the
@@ -309,6 +324,29 @@ private slots:
         ResumeScene s(window);
         QVERIFY(s.open());
         QCOMPARE(qRound(s.app.item(QStringLiteral("resumeDetailSheet"))->width()), sheet);
+    }
+
+    // The wide sheet lies over the page it was opened from, which stays drawn; the close
+    // button's tool tip leaves with the sheet.
+    void wideSheetOverItsPage()
+    {
+        ResumeScene s(1440, QStringLiteral("zh"));
+        QVERIFY(s.open());
+        QQuickItem *close = s.app.item(QStringLiteral("closeDetail"));
+        QVERIFY(close);
+        s.app.waitUntilStill(close);
+        QTRY_VERIFY(s.app.item(QStringLiteral("homeShell")));
+
+        auto toolTipShown = [&] {
+            return findShownText(s.app.window.contentItem(), QStringLiteral("\u5173\u95ed"), false) != nullptr;
+        };
+        QTest::mouseMove(&s.app.window, close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        QTRY_VERIFY(toolTipShown());
+        s.app.click(close);
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
+        QTRY_VERIFY(!s.app.item(QStringLiteral("resumeDisplayScreen")));
+        QTest::qWait(300);
+        QVERIFY(!toolTipShown());
     }
 
     // Pictures of the detail and two editors in both languages, for a person to look at.

@@ -12,8 +12,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.text: tooltip
+    AppToolTip { text: root.tooltip }
     background: Rectangle {
         radius: 12
         color: "#FAF8F5"

@@ -34,8 +34,7 @@ Item {
             implicitHeight: 32
             focusPolicy: Qt.StrongFocus
             Accessible.name: qsTr("Back")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Back")
+            AppToolTip { text: qsTr("Back") }
             contentItem: Item {
                 AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "chevron_left"; color: AppTheme.ink }
             }
@@ -79,8 +78,7 @@ Item {
             implicitHeight: 36
             focusPolicy: Qt.StrongFocus
             Accessible.name: qsTr("Settings")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Settings")
+            AppToolTip { text: qsTr("Settings") }
             background: Rectangle { radius: 10; color: "white"; border.width: 1; border.color: "#E0D9D1" }
             contentItem: Item {
                 AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "settings"; color: AppTheme.ink }

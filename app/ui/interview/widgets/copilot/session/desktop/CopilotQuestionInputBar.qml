@@ -47,8 +47,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Send")
-        ToolTip.visible: hovered
-        ToolTip.text: qsTr("Send")
+        AppToolTip { text: qsTr("Send") }
         background: Rectangle { radius: 10; color: send.enabled ? "#17120E" : "#E0D9D1" }
         contentItem: Item {
             AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "arrow_upward"; color: "white" }

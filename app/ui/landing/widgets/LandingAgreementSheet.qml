@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// Asks for the agreement when Start is pressed unticked in the compact layout: a bottom
+// sheet over a transparent background. Any way of closing it other than Agree cancels.
+Popup {
+    id: root
+    objectName: "landing-agreement-sheet"
+    signal agreed()
+    signal termsRequested()
+    signal privacyRequested()
+
+    parent: Overlay.overlay
+    modal: true
+    dim: false
+    focus: true
+    padding: 20
+    topPadding: 24
+    bottomPadding: 28
+    width: parent ? parent.width : 0
+    x: 0
+    y: parent ? parent.height - height : 0
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Please read and agree to the agreement")
+
+    background: Rectangle {
+        radius: 16
+        color: "white"
+        border.color: AppTheme.border
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 16
+            color: "white"
+        }
+    }
+
+    contentItem: Column {
+        spacing: 20
+        Row {
+            spacing: 8
+            AppIcon {
+                width: 22
+                height: 22
+                name: "gavel"
+                color: AppTheme.ink
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "landing-sheet-title"
+                text: qsTr("Please read and agree to the agreement")
+                font: AppTheme.font(17, 600)
+                color: AppTheme.ink
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+        }
+        Flow {
+            width: root.availableWidth
+            Text {
+                text: qsTr("I have read and agree to the") + " "
+                font: AppTheme.font(14)
+                color: AppTheme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            LinkButton {
+                objectName: "landing-sheet-terms"
+                label: qsTr("Terms of Use")
+                onClicked: root.termsRequested()
+            }
+            Text {
+                text: qsTr(" and ")
+                font: AppTheme.font(14)
+                color: AppTheme.secondaryText
+                Accessible.ignored: true
+            }
+            LinkButton {
+                objectName: "landing-sheet-privacy"
+                label: qsTr("Privacy Policy")
+                onClicked: root.privacyRequested()
+            }
+        }
+        Row {
+            spacing: 12
+            AppButton {
+                objectName: "landing-sheet-cancel"
+                width: (root.availableWidth - 12) / 2
+                variant: AppTheme.ButtonSecondary
+                label: qsTr("Cancel")
+                onClicked: root.close()
+            }
+            AppButton {
+                objectName: "landing-sheet-agree"
+                width: (root.availableWidth - 12) / 2
+                label: qsTr("Agree")
+                onClicked: {
+                    root.close()
+                    root.agreed()
+                }
+            }
+        }
+    }
+}

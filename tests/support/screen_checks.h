@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+// Checks that every screen test runs over what it renders.
+namespace testsupport {
+
+// A warning from QML (a file position, a type or reference error, a binding or polish loop)
+// fails the running test unless the test expected it with QTest::ignoreMessage.
+inline void failOnQmlWarnings()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(
+        R"(\.qml:\d+|TypeError|ReferenceError|is not a type|Cannot assign|[Bb]inding loop|polish\(\) loop)")));
+}
+
+namespace screencheck {
+
+// How much two boxes may touch, in pixels, before it counts: antialiased edges and
+// fractional positions.
+constexpr double kSlack = 1.5;
+
+inline bool shown(const QQuickItem *item)
+{
+    double opacity = 1;
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible())
+            return false;
+        opacity *= i->opacity();
+    }
+    return opacity > 0.01;
+}
+
+inline QString describe(const QQuickItem *item)
+{
+    QStringList path;
+    for (const QQuickItem *i = item; i && path.size() < 4; i = i->parentItem()) {
+        if (!i->objectName().isEmpty())
+            path.prepend(i->objectName());
+    }
+    QString text = item->property("text").toString().simplified();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    return QStringLiteral("%1 \"%2\" [%3]")
+        .arg(QString::fromLatin1(item->metaObject()->className()), text, path.join(QLatin1Char('/')));
+}
+
+inline QString describe(const QRectF &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 0).arg(r.y(), 0, 'f', 0).arg(r.width(), 0, 'f', 0)
+        .arg(r.height(), 0, 'f', 0);
+}
+
+// The popup an item is drawn in, or null for the window itself.
+inline const QQuickItem *layerOf(const QQuickItem *item)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (i->inherits("QQuickPopupItem"))
+            return i;
+    }
+    return nullptr;
+}
+
+// The item's scene box cut to what its clipping ancestors let through.
+inline QRectF clippedToAncestors(const QQuickItem *item, QRectF box)
+{
+    for (const QQuickItem *i = item->parentItem(); i && !box.isEmpty(); i = i->parentItem()) {
+        if (i->clip())
+            box &= i->mapRectToScene(i->clipRect());
+    }
+    return box;
+}
+
+// Whether a scrolling ancestor lets the user bring the rest of the item into view.
+inline bool scrollsAlong(const QQuickItem *item, Qt::Orientation orientation)
+{
+    for (const QQuickItem *i = item->parentItem(); i; i = i->parentItem()) {
+        if (!i->inherits("QQuickFlickable"))
+            continue;
+        const char *extent = orientation == Qt::Horizontal ? "contentWidth" : "contentHeight";
+        const double size = orientation == Qt::Horizontal ? i->width() : i->height();
+        if (i->property(extent).toDouble() > size + 0.5)
+            return true;
+    }
+    return false;
+}
+
+// The painted text of a Text item (Label too), in scene coordinates, before clipping.
+inline QRectF paintedTextBox(const QQuickItem *text)
+{
+    const double left = text->property("leftPadding").toDouble();
+    const double right = text->property("rightPadding").toDouble();
+    const double top = text->property("topPadding").toDouble();
+    const double bottom = text->property("bottomPadding").toDouble();
+    const double w = text->property("contentWidth").toDouble();
+    const double h = text->property("contentHeight").toDouble();
+    const double roomW = text->width() - left - right;
+    const double roomH = text->height() - top - bottom;
+    const int hAlign = text->property("effectiveHorizontalAlignment").toInt();
+    const int vAlign = text->property("verticalAlignment").toInt();
+    double x = left;
+    if (hAlign & Qt::AlignRight)
+        x += roomW - w;
+    else if (hAlign & Qt::AlignHCenter)
+        x += (roomW - w) / 2;
+    double y = top;
+    if (vAlign & Qt::AlignBottom)
+        y += roomH - h;
+    else if (vAlign & Qt::AlignVCenter)
+        y += (roomH - h) / 2;
+    return text->mapRectToScene(QRectF(x, y, w, h));
+}
+
+struct ShownText {
+    const QQuickItem *item;
+    QRectF box;     // as drawn: clipped by its ancestors
+    QRectF painted; // before clipping
+    const QQuickItem *layer;
+};
+
+inline void collect(QQuickItem *item, std::vector<ShownText> &texts, std::vector<QQuickItem *> &pressables)
+{
+    if (!item->isVisible() || item->opacity() <= 0.01)
+        return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty() && shown(item)) {
+        const QRectF painted = paintedTextBox(item);
+        const QRectF box = clippedToAncestors(item, painted);
+        if (box.width() > kSlack && box.height() > kSlack)
+            texts.push_back({item, box, painted, layerOf(item)});
+    }
+    if ((item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea")) && item->isEnabled())
+        pressables.push_back(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, texts, pressables);
+}
+
+inline bool within(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (i == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace screencheck
+
+// What is wrong with the layout the window shows now: two shown texts that overlap, a text
+// that runs outside its dialog or the window, a pressable control narrower than its own
+// label. Empty when nothing is.
+inline QStringList layoutFaults(QQuickWindow *window)
+{
+    using namespace screencheck;
+    std::vector<ShownText> texts;
+    std::vector<QQuickItem *> pressables;
+    collect(window->contentItem(), texts, pressables);
+    const QRectF windowBox(QPointF(0, 0), QSizeF(window->size()));
+    QStringList faults;
+
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[i].layer != texts[j].layer)
+                continue;
+            const QRectF both = texts[i].box & texts[j].box;
+            if (both.width() > kSlack && both.height() > kSlack)
+                faults << QStringLiteral("texts overlap: %1 %2 and %3 %4")
+                              .arg(describe(texts[i].item), describe(texts[i].box), describe(texts[j].item),
+                                   describe(texts[j].box));
+        }
+    }
+
+    for (const ShownText &text : texts) {
+        const QRectF frame = text.layer ? text.layer->mapRectToScene(text.layer->boundingRect()) : windowBox;
+        const bool outLeft = text.box.left() < frame.left() - kSlack;
+        const bool outRight = text.box.right() > frame.right() + kSlack;
+        const bool outTop = text.box.top() < frame.top() - kSlack;
+        const bool outBottom = text.box.bottom() > frame.bottom() + kSlack;
+        const bool sideways = (outLeft || outRight) && !scrollsAlong(text.item, Qt::Horizontal);
+        const bool upDown = (outTop || outBottom) && !scrollsAlong(text.item, Qt::Vertical);
+        const bool seen = !(text.box & frame).isEmpty() || text.layer;
+        if (seen && (sideways || upDown))
+            faults << QStringLiteral("text runs outside its %1 %2: %3 %4")
+                          .arg(text.layer ? QStringLiteral("dialog") : QStringLiteral("window"), describe(frame),
+                               describe(text.item), describe(text.box));
+    }
+
+    for (QQuickItem *control : pressables) {
+        const QRectF area = control->mapRectToScene(control->boundingRect());
+        if (area.width() < kSlack || area.height() < kSlack)
+            continue;
+        // A control that covers its parent (a button over its drawn label, a mouse area
+        // over a row) is labelled by what its parent holds.
+        QQuickItem *scope = control;
+        if (QQuickItem *parent = control->parentItem()) {
+            const QRectF parentArea = parent->mapRectToScene(parent->boundingRect());
+            if (std::abs(parentArea.left() - area.left()) < 1 && std::abs(parentArea.right() - area.right()) < 1)
+                scope = parent;
+        }
+        for (const ShownText &text : texts) {
+            if (!within(text.item, scope))
+                continue;
+            if (text.box.left() < area.left() - kSlack || text.box.right() > area.right() + kSlack)
+                faults << QStringLiteral("control narrower than its label: %1 %2, label %3 %4")
+                              .arg(describe(control), describe(area), describe(text.item), describe(text.box));
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// Fails the running test, naming each fault, when the window's layout has any.
+inline bool verifyLayout(QQuickWindow *window, const QString &where, const char *file, int line)
+{
+    const QStringList faults = layoutFaults(window);
+    if (faults.isEmpty())
+        return true;
+    const QString message = QStringLiteral("layout faults in %1 at %2x%3:\n  %4")
+                                .arg(where)
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(faults.mid(0, 12).join(QStringLiteral("\n  ")));
+    QTest::qFail(qPrintable(message), file, line);
+    return false;
+}
+
+} // namespace testsupport
+
+// In a test function: fails it when the window's layout has a fault.
+#define KESTROVA_VERIFY_LAYOUT(window, where)                                                  \
+    do {                                                                                       \
+        if (!testsupport::verifyLayout((window), (where), __FILE__, __LINE__))                 \
+            return;                                                                            \
+    } while (false)
