@@ -39,6 +39,7 @@
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
+#include "utils/pending_saves.h"
 
 using Kind = ServiceContainer::Kind;
 
@@ -203,6 +204,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     // The window's one paywall, shown by the host that registers with it; not one of the
     // list's services.
     c.add<PaywallService>(Kind::Plain, [](ServiceContainer &) { return new PaywallService(); });
+    // Edits not yet on the service, sent before the application quits; not one of the list's
+    // services.
+    c.add<PendingSaves>(Kind::Plain, [](ServiceContainer &) { return new PendingSaves(); });
     // The host's desktop capture, shared by every copilot view model the home screen makes;
     // not one of the list's services.
     if (env.messenger) {

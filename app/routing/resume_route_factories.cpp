@@ -12,6 +12,7 @@
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
+#include "utils/pending_saves.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_hub_view_model.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -54,6 +55,7 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
     if (a.contains(QStringLiteral("topic")))
         options.initialTopicIndex = a.value(QStringLiteral("topic")).toInt();
     options.lifecycle = services.read<AppLifecycle>();
+    options.pendingSaves = services.read<PendingSaves>();
     auto *viewModel =
         new ResumeDetailViewModel(resumeViewModel, std::move(options), services.read<InterviewRepository>());
     viewModel->setNotifications(services.read<NotificationManager>());
@@ -75,6 +77,7 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.analysis = services.read<ResumeAnalysisRepository>();
     needs.clock = Clock::system();
     needs.paywall = services.read<PaywallService>();
+    needs.pendingSaves = services.read<PendingSaves>();
     needs.questionBankUrl = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite
         + QStringLiteral("/interview-questions?app_shell=1");
     return new MaterialsHubViewModel(std::move(needs));

@@ -1,5 +1,6 @@
 #include "l10n/app_translator.h"
 #include "mac_desktop_audio_capture.h"
+#include "private_pulse_server.h"
 #include "test_environment.h"
 
 #include <QProcess>
@@ -39,6 +40,15 @@ QList<qint16> samplesOf(const QByteArray &bytes)
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
         samples.append(qFromLittleEndian<qint16>(bytes.constData() + i));
     return samples;
+}
+
+// The pitch of 16 kHz samples from their zero crossings.
+double pitchOf(const QList<qint16> &samples)
+{
+    int crossings = 0;
+    for (qsizetype i = 1; i < samples.size(); ++i)
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    return samples.size() > 1 ? crossings / 2.0 / (samples.size() / 16000.0) : 0;
 }
 
 } // namespace
@@ -197,6 +207,87 @@ private slots:
         QVERIFY(!notices.first().contains("source"));
         QVERIFY(!notices.first().value("message").toString().isEmpty());
         QVERIFY(!capture.isRunning());
+    }
+
+    // A new default input while capture runs: after the settling delay the microphone is
+    // reopened on it, with the reconnect notices, and its frames continue the numbering.
+    void newDefaultSourceReconnectsTheMicrophone()
+    {
+        testsupport::PrivatePulseServer pulse;
+        QVERIFY(pulse.isRunning());
+        // Added before capture starts: a device appearing while it runs is a change too.
+        QVERIFY(pulse.addSineSource(QStringLiteral("kestrova_tone"), 440));
+
+        MacDesktopAudioCapture capture;
+        QList<QVariantMap> events;
+        capture.onEvent = [&events](const QVariantMap &event) { events.append(event); };
+        bool started = false;
+        capture.start({"microphone"}, [&](const std::optional<DesktopAudioError> &error) { started = !error; });
+        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+
+        const auto microphoneFrames = [&events](qsizetype from) {
+            QList<QVariantMap> frames;
+            for (qsizetype i = from; i < events.size(); ++i)
+                if (events[i].value("type") == "audio_frame" && events[i].value("source") == "microphone")
+                    frames.append(events[i]);
+            return frames;
+        };
+        // The null source: silence.
+        QTRY_VERIFY_WITH_TIMEOUT(microphoneFrames(0).size() >= 10, 10000);
+        for (const QVariantMap &frame : microphoneFrames(0))
+            for (qint16 sample : samplesOf(frame.value("bytes").toByteArray()))
+                QCOMPARE(sample, qint16(0));
+
+        const qsizetype switched = events.size();
+        QVERIFY(pulse.setDefaultSource(QStringLiteral("kestrova_tone")));
+        const auto reconnectedAt = [&events, switched]() -> qsizetype {
+            for (qsizetype i = switched; i < events.size(); ++i)
+                if (events[i].value("type") == "status" && !events[i].value("message").toString().isEmpty()
+                    && events[i].value("state") == "recording")
+                    return i;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reconnectedAt() >= 0, 10000);
+
+        QList<QVariantMap> notices;
+        for (qsizetype i = switched; i <= reconnectedAt(); ++i)
+            if (events[i].value("type") == "status" || events[i].value("type") == "error")
+                notices.append(events[i]);
+        QCOMPARE(notices.size(), 3);
+        const QVariantMap restarting{{"type", "status"},
+                                     {"state", "restarting"},
+                                     {"source", "microphone"},
+                                     {"message", QString::fromUtf16(u"\u9ea6\u514b\u98ce\u8bbe\u5907\u53d8\u5316\uff0c"
+                                                                    u"\u6b63\u5728\u91cd\u65b0\u8fde\u63a5\u3002")}};
+        const QVariantMap opened{{"type", "status"}, {"state", "recording"}, {"source", "microphone"}, {"message", QString()}};
+        const QVariantMap reconnected{
+            {"type", "status"},
+            {"state", "recording"},
+            {"source", "microphone"},
+            {"message", QString::fromUtf16(u"\u9ea6\u514b\u98ce\u5df2\u91cd\u65b0\u8fde\u63a5\u3002")}};
+        QCOMPARE(notices, (QList<QVariantMap>{restarting, opened, reconnected}));
+
+        // The frames now come from the tone, numbered on from before the reconnect.
+        QList<qint16> heard;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&]() {
+                heard.clear();
+                for (const QVariantMap &frame : microphoneFrames(reconnectedAt()))
+                    heard.append(samplesOf(frame.value("bytes").toByteArray()));
+                return heard.size() >= 16000;
+            }(),
+            10000);
+        const double hz = pitchOf(heard.mid(800, 14400));
+        QVERIFY2(std::abs(hz - 440) < 15, qPrintable(QString::number(hz)));
+        QList<qint64> sequences;
+        for (const QVariantMap &frame : microphoneFrames(0))
+            sequences.append(frame.value("sequence").toLongLong());
+        for (qsizetype i = 0; i < sequences.size(); ++i)
+            QCOMPARE(sequences.at(i), qint64(i));
+
+        bool stopped = false;
+        capture.stop([&stopped]() { stopped = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 10000);
     }
 
     void microphoneAloneYieldsFrames()

@@ -42,7 +42,7 @@ QString commonError()
 
 MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_resumes(new ResumeViewModel(m_services.interviews, this)),
+      m_resumes(new ResumeViewModel(m_services.interviews, this, m_services.pendingSaves)),
       m_summaries(new ResumeAnalysisSummaryCoordinator(m_services.analysis, m_services.clock, this)),
       m_strip(new ResumeImportStripModel(this)), m_retry(m_services.clock->createTimer(this)),
       m_rename(new Command1<void, ResumeTitleChange>([this](ResumeTitleChange c) { return _rename(std::move(c)); },

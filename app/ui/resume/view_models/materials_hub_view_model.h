@@ -65,6 +65,7 @@ public:
         ResumeAnalysisRepository *analysis = nullptr;
         Clock *clock = nullptr;
         PaywallService *paywall = nullptr; // none: a top-up buys nothing
+        PendingSaves *pendingSaves = nullptr; // none: resume edits are not flushed on quit
         QString questionBankUrl;
     };
     explicit MaterialsHubViewModel(Services services, QObject *parent = nullptr);

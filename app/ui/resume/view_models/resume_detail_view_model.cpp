@@ -10,7 +10,8 @@
 
 ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options,
                                              InterviewRepository *repository, QObject *parent)
-    : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel : new ResumeViewModel(repository, this)),
+    : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel
+                                         : new ResumeViewModel(repository, this, options.pendingSaves)),
       m_resumes(std::move(options.resumes)),
       m_resumeRows(new RowList<ResumeSwitchRow>(
           {{"resumeId", [](const ResumeSwitchRow &r) { return QVariant(r.resumeId); }},

@@ -77,6 +77,7 @@ public:
         int initialTab = Content;
         std::optional<int> initialTopicIndex;
         AppLifecycle *lifecycle = nullptr; // none: the analysis polls whatever the app's state
+        PendingSaves *pendingSaves = nullptr; // for a save queue of its own
     };
     // `resumeViewModel` none: the detail makes one of its own.
     ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options, InterviewRepository *repository,

@@ -2,6 +2,7 @@
 
 #include "data/repositories/interview/interview_repository.h"
 #include "ui/core/utils/formatters.h"
+#include "utils/pending_saves.h"
 
 #include <QCoroSignal>
 
@@ -82,7 +83,7 @@ QCoro::Task<Result<void>> CoalescingResumeUpdateCommand::execute(QString resumeI
 
 // ---- the view model ---------------------------------------------------------------------------
 
-ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *parent)
+ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *parent, PendingSaves *pendingSaves)
     : QObject(parent),
       m_repository(repository),
       m_threads(new ResumeThreadListModel(this)),
@@ -105,6 +106,20 @@ ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *paren
     m_updateResume = new CoalescingResumeUpdateCommand(
         [this](QString id, Resume resume) { return _queueSave(std::move(id), std::move(resume)); }, this);
     m_saveGate = new ResumeSaveGate(this);
+    if (pendingSaves) {
+        // Weak: the queue lives while this view model or one of its drains does.
+        const std::weak_ptr<ResumeSaveQueue> queue = m_saves;
+        const QPointer<ResumeViewModel> self(this);
+        pendingSaves->add(m_saves, PendingSaves::Source{
+                                       [queue]() {
+                                           int count = 0;
+                                           if (const auto q = queue.lock())
+                                               for (const ResumeSaveQueue::Entry &e : std::as_const(q->entries))
+                                                   count += e.running || e.pending ? 1 : 0;
+                                           return count;
+                                       },
+                                       [queue, repository, self]() { return _flushAll(queue, repository, self); }});
+    }
 
     m_load->trigger();
 }
@@ -287,16 +302,41 @@ QCoro::Task<Result<void>> ResumeViewModel::_queueSave(QString resumeId, Resume r
 
 std::shared_ptr<ResumeSaveCompletion> ResumeViewModel::_startSave(const QString &resumeId)
 {
-    ResumeSaveQueue::Entry &entry = m_saves->entries[resumeId];
+    return _startDrain(m_saves, m_repository, resumeId, this);
+}
+
+std::shared_ptr<ResumeSaveCompletion> ResumeViewModel::_startDrain(const std::shared_ptr<ResumeSaveQueue> &queue,
+                                                                   InterviewRepository *repository,
+                                                                   const QString &resumeId,
+                                                                   QPointer<ResumeViewModel> viewModel)
+{
+    ResumeSaveQueue::Entry &entry = queue->entries[resumeId];
     if (entry.running)
         return entry.running; // the running drain picks up what waits
     auto completion = std::make_shared<ResumeSaveCompletion>();
     entry.running = completion;
     entry.status = SaveStatus::saving;
     entry.lastError.reset();
-    emit changed();
-    detach(_drain(m_saves, m_repository, resumeId, completion, this), nullptr, "resume save");
+    if (viewModel)
+        emit viewModel->changed();
+    detach(_drain(queue, repository, resumeId, completion, viewModel), nullptr, "resume save");
     return completion;
+}
+
+QCoro::Task<> ResumeViewModel::_flushAll(std::weak_ptr<ResumeSaveQueue> weakQueue, InterviewRepository *repository,
+                                         QPointer<ResumeViewModel> viewModel)
+{
+    std::vector<std::shared_ptr<ResumeSaveCompletion>> answers;
+    if (const std::shared_ptr<ResumeSaveQueue> queue = weakQueue.lock()) {
+        const QList<QString> ids = queue->entries.keys();
+        for (const QString &id : ids) {
+            const ResumeSaveQueue::Entry &entry = queue->entries[id];
+            if (entry.running || entry.pending)
+                answers.push_back(_startDrain(queue, repository, id, viewModel));
+        }
+    }
+    for (const std::shared_ptr<ResumeSaveCompletion> &answer : answers)
+        (void)co_await ResumeSaveCompletion::wait(answer);
 }
 
 QCoro::Task<> ResumeViewModel::_drain(std::shared_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,

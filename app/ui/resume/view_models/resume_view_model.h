@@ -20,6 +20,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcResumeViewModel)
 
 class InterviewRepository;
+class PendingSaves;
 class ResumeSaveCompletion;
 struct ResumeSaveQueue;
 
@@ -97,8 +98,10 @@ public:
     };
     Q_ENUM(SaveStatus)
 
-    // Starts loading the first page at once.
-    explicit ResumeViewModel(InterviewRepository *repository, QObject *parent = nullptr);
+    // Starts loading the first page at once. With pendingSaves, the edits of its save queue
+    // are sent before the application quits.
+    explicit ResumeViewModel(InterviewRepository *repository, QObject *parent = nullptr,
+                             PendingSaves *pendingSaves = nullptr);
     ~ResumeViewModel() override;
 
     // ---- the list --------------------------------------------------------------------
@@ -174,6 +177,14 @@ private:
     static QCoro::Task<> _drain(std::shared_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
                                 QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
                                 QPointer<ResumeViewModel> viewModel);
+    // Starts a drain of the resume, or answers the running one.
+    static std::shared_ptr<ResumeSaveCompletion> _startDrain(const std::shared_ptr<ResumeSaveQueue> &queue,
+                                                             InterviewRepository *repository,
+                                                             const QString &resumeId,
+                                                             QPointer<ResumeViewModel> viewModel);
+    // Sends every waiting edit of the queue, failed ones included, and waits for the answers.
+    static QCoro::Task<> _flushAll(std::weak_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
+                                   QPointer<ResumeViewModel> viewModel);
 
     InterviewRepository *m_repository;
 

@@ -4,9 +4,12 @@
 #include "fake_clock.h"
 #include "resume_only_interview_repository.h"
 #include "test_environment.h"
+#include "utils/pending_saves.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 using testsupport::awaitTask;
 using Status = ResumeViewModel::SaveStatus;
@@ -29,6 +32,7 @@ public:
     // Results of the next saves, in order; Ok when none is left.
     QList<Result<void>> saveResults;
     bool throwOnSave = false;
+    std::optional<qint64> saveDelay; // in place of kDelay
 
     // The record pages: page n holds pages[n - 1] records.
     QList<int> pages{3};
@@ -69,7 +73,7 @@ public:
     {
         calls.append(QStringLiteral("update ") + id);
         saves.append({id, resume});
-        co_await m_clock->sleep(kDelay);
+        co_await m_clock->sleep(saveDelay.value_or(kDelay));
         if (throwOnSave)
             throw std::runtime_error("socket gone");
         co_return saveResults.isEmpty() ? Result<void>::ok() : saveResults.takeFirst();
@@ -136,13 +140,14 @@ void answer(FakeClock &clock)
 struct Setup {
     FakeClock clock;
     FakeResumeRepository repository{&clock};
+    PendingSaves pendingSaves;
     std::unique_ptr<ResumeViewModel> viewModel;
     std::unique_ptr<QAbstractItemModelTester> tester;
 
     explicit Setup(QList<int> pages = {3})
     {
         repository.pages = std::move(pages);
-        viewModel = std::make_unique<ResumeViewModel>(&repository);
+        viewModel = std::make_unique<ResumeViewModel>(&repository, nullptr, &pendingSaves);
         tester = std::make_unique<QAbstractItemModelTester>(viewModel->threadList(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         answer(clock); // the first page the constructor asked for
@@ -295,6 +300,71 @@ private slots:
         QCOMPARE(s.repository.saves.size(), 2);
         QCOMPARE(s.repository.saves.last().resume, edit("b"));
         QCOMPARE(errorText(*second), QStringLiteral("ok"));
+    }
+
+    // Quitting right after an edit: the application's loop has ended, and the edits still
+    // waiting or on their way get a bounded time to reach the service first.
+    void quitSendsWhatWaits_data()
+    {
+        QTest::addColumn<bool>("failFirst");
+        QTest::addColumn<bool>("closeScreen");
+        QTest::newRow("an edit behind the one on its way") << false << false;
+        QTest::newRow("an edit whose save failed") << true << false;
+        QTest::newRow("the editor's screen already closed") << false << true;
+    }
+    void quitSendsWhatWaits()
+    {
+        QFETCH(bool, failFirst);
+        QFETCH(bool, closeScreen);
+        Setup s;
+        if (failFirst) {
+            s.repository.saveResults = {Result<void>::error(NetworkException(QStringLiteral("offline")))};
+            s.queue("r1", edit("a"));
+            answer(s.clock);
+            QCOMPARE(s.viewModel->saveStatusFor("r1"), Status::error);
+        } else {
+            s.queue("r1", edit("a"));
+            settle();
+        }
+        s.queue("r1", edit("b"));
+        settle();
+        QCOMPARE(s.pendingSaves.unsaved(), 1);
+        if (closeScreen) {
+            s.tester.reset();
+            s.viewModel.reset();
+        }
+        // The service answers on the fake clock, which moves on while the quit waits.
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&s]() { s.clock.advance(10); });
+        ticker.start(1);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+        QCOMPARE(s.pendingSaves.unsaved(), 0);
+        QCOMPARE(s.repository.saves.size(), 2);
+        QCOMPARE(s.repository.saves.last().resume, edit("b"));
+        if (!closeScreen) {
+            QCOMPARE(s.viewModel->saveStatusFor("r1"), Status::idle);
+            QVERIFY(!s.viewModel->hasPendingResumeSave("r1"));
+        }
+    }
+
+    // A service that does not answer holds the quit for the stated time only, and the edit
+    // still counts as unsaved.
+    void quitWaitIsBounded()
+    {
+        Setup s;
+        s.repository.saveDelay = 3'600'000;
+        s.queue("r1", edit("a"));
+        settle();
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!s.pendingSaves.flushWithin(300));
+        QVERIFY2(waited.elapsed() >= 290 && waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(s.pendingSaves.unsaved(), 1);
+        // Nothing to send: no wait at all.
+        Setup idle;
+        waited.restart();
+        QVERIFY(idle.pendingSaves.flushWithin(60'000));
+        QVERIFY(waited.elapsed() < 1000);
     }
 
     void saveGate()
