@@ -338,10 +338,15 @@ void MacMockInterviewAudioEngine::installPlayerRenderTap(qint64 generation, qint
     });
 }
 
-QVector<float> MacMockInterviewAudioEngine::makePlaybackBuffer(const QByteArray &pcm)
+void MacMockInterviewAudioEngine::checkPlaybackPcm(const QByteArray &pcm)
 {
     if (pcm.isEmpty() || pcm.size() % 2 != 0)
         fail("invalid_pcm", translated(QT_TRANSLATE_NOOP("MockInterviewAudio", "PCM must be non-empty S16LE data of an even number of bytes.")));
+}
+
+QVector<float> MacMockInterviewAudioEngine::makePlaybackBuffer(const QByteArray &pcm)
+{
+    checkPlaybackPcm(pcm);
     const qsizetype frames = pcm.size() / 2;
     QVector<float> samples(frames);
     for (qsizetype i = 0; i < frames; ++i)
@@ -354,12 +359,14 @@ QVariantMap MacMockInterviewAudioEngine::enqueue(std::optional<qint64> generatio
 {
     if (!m_isRunning || !m_hasPlayer)
         fail("invalid_state", translated(kNotStarted));
-    std::optional<QVector<float>> buffer;
     if (!pcm.isEmpty())
-        buffer = makePlaybackBuffer(pcm);
+        checkPlaybackPcm(pcm);
+    // The queue's room is checked before the chunk is converted: a chunk far past the limit
+    // is refused at once, not after costing four times its size.
     const MockInterviewPlaybackAppendResult result = m_ledger.append(generation, responseID, pcm.size(), isFinal);
     emitPlaybackEvents(result.events, m_generation);
-    if (buffer && !result.ignored) {
+    if (!pcm.isEmpty() && !result.ignored) {
+        std::optional<QVector<float>> buffer = makePlaybackBuffer(pcm);
         const qint64 frameCount = buffer->size();
         const qint64 runGeneration = m_generation;
         const QString id = responseID;

@@ -78,6 +78,8 @@ public:
 
     // 24 kHz 16-bit little-endian PCM as float samples; throws invalid_pcm.
     static QVector<float> makePlaybackBuffer(const QByteArray &pcm);
+    // Throws invalid_pcm unless the chunk is non-empty S16LE of an even length.
+    static void checkPlaybackPcm(const QByteArray &pcm);
 
 private:
     struct InputPipeline;

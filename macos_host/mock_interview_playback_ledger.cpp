@@ -57,6 +57,7 @@ MockInterviewPlaybackAppendResult MockInterviewPlaybackLedger::append(std::optio
         return {m_queuedBytes, {}, true};
 
     Response *target = nullptr;
+    const bool opensResponse = !m_appendResponseID;
     if (m_appendResponseID) {
         if (*m_appendResponseID != id)
             fail("response_mismatch", QT_TRANSLATE_NOOP("MockInterviewAudio", "The previous response has not received isFinal yet; responses cannot be interleaved."));
@@ -73,10 +74,16 @@ MockInterviewPlaybackAppendResult MockInterviewPlaybackLedger::append(std::optio
         target = &m_responses.back();
     }
 
-    // A response created above stays open without frames, so the same chunk can come again
-    // once played audio has made room.
-    if (m_queuedBytes + byteCount > maximumQueuedBytes)
+    // A response this chunk would have opened is not left open without frames: later
+    // responses would be refused as interleaved until an interrupt. The same chunk can come
+    // again once played audio has made room.
+    if (m_queuedBytes + byteCount > maximumQueuedBytes) {
+        if (opensResponse) {
+            m_responses.pop_back();
+            m_appendResponseID.reset();
+        }
         fail("queue_full", QT_TRANSLATE_NOOP("MockInterviewAudio", "The playback queue has reached its hard limit of 120 seconds."));
+    }
 
     const qint64 frames = byteCount / 2;
     target->receivedFrames += frames;

@@ -36,6 +36,8 @@ PACKAGES=(
   libxcb1-dev libxcb-damage0-dev
   # fonts so Chinese renders
   fonts-noto-cjk
+  # fuzzing (scripts/fuzz.sh): clang 14 and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "case_cost.h"
 #include "l10n/app_translator.h"
 #include "mac_mock_interview_audio_engine.h"
 #include "test_environment.h"
@@ -334,6 +335,28 @@ private slots:
             QCOMPARE(failure.message(), QString("PCM 必须是非空、偶数字节的 S16LE 数据。"));
         }
         QCOMPARE(engine->ledger().queuedBytes(), 0);
+    }
+
+    // A chunk far past the queue's limit is refused before it is converted (which costs four
+    // times its size), and it leaves no response open: the next response plays.
+    void hugeChunkIsRefusedBeforeItIsConverted()
+    {
+        engine->start();
+        summary();
+        const QByteArray huge(64 * 1024 * 1024, '\x10');
+        const testsupport::CaseCost cost;
+        try {
+            engine->enqueue(1, "r1", huge, false);
+            QFAIL("accepted");
+        } catch (const MockInterviewAudioFailure &failure) {
+            QCOMPARE(failure.code(), QString("queue_full"));
+        }
+        cost.report(QStringLiteral("64 MiB chunk"));
+        QVERIFY2(cost.grownBytes() < 16 * 1024 * 1024, qPrintable(QString::number(cost.grownBytes())));
+        QVERIFY2(cost.elapsedMs() < 500, qPrintable(QString::number(cost.elapsedMs())));
+        QVERIFY(backend->scheduled.empty());
+        QCOMPARE(engine->enqueue(1, "r2", pcm(2400), true).value("queuedBytes").toLongLong(), 4800);
+        QCOMPARE(backend->scheduled.size(), size_t(1));
     }
 
     void playbackSamples()

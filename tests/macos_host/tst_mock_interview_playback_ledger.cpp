@@ -123,16 +123,35 @@ private slots:
         QCOMPARE(ledger.append(std::nullopt, "a", 4, false).queuedBytes, 5'760'000);
     }
 
-    // A full queue on a new response keeps it open without frames; the same chunk goes in
-    // once played audio has been confirmed.
-    void fullQueueKeepsTheNewResponseOpen()
+    // A full queue refuses a new response's first chunk without opening the response, so
+    // another response may come next; once played audio has made room, either goes in.
+    void fullQueueLeavesNoResponseOpen_data()
     {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the refused chunk again") << "b";
+        QTest::newRow("another response") << "c";
+    }
+    void fullQueueLeavesNoResponseOpen()
+    {
+        QFETCH(QString, next);
         MockInterviewPlaybackLedger ledger = fresh();
         ledger.append(std::nullopt, "a", 5'760'000, true);
         QVERIFY_THROWS_EXCEPTION(MockInterviewAudioFailure, ledger.append(std::nullopt, "b", 4800, false));
-        QCOMPARE(ledger.appendResponseID(), QString("b"));
+        QVERIFY(!ledger.appendResponseID());
         ledger.confirmPlayedBack("a", 2400, 1);
-        QCOMPARE(ledger.append(std::nullopt, "b", 4800, false).queuedBytes, 5'760'000);
+        QCOMPARE(ledger.append(std::nullopt, next, 4800, false).queuedBytes, 5'760'000);
+        QCOMPARE(ledger.appendResponseID(), next);
+    }
+
+    // A refused later chunk of an open response leaves that response open for the retry.
+    void fullQueueKeepsAnOpenResponseOpen()
+    {
+        MockInterviewPlaybackLedger ledger = fresh();
+        ledger.append(std::nullopt, "a", 5'759'996, false);
+        QVERIFY_THROWS_EXCEPTION(MockInterviewAudioFailure, ledger.append(std::nullopt, "a", 6, false));
+        QCOMPARE(ledger.appendResponseID(), QString("a"));
+        ledger.confirmPlayedBack("a", 2400, 1);
+        QCOMPARE(ledger.append(std::nullopt, "a", 6, true).queuedBytes, 5'755'202);
     }
 
     void confirmationsFreeTheQueueUpToWhatArrived()

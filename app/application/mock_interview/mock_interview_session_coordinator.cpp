@@ -47,6 +47,33 @@ QCoro::Task<> nextTurn()
     co_await *done;
 }
 
+// Closes the connection, waiting at most waitMs for it: a service that stops reading must not
+// hold the teardown (or the engine's disposal) forever. A close that outlives the wait goes on
+// by itself, and the connection bounds it too.
+QCoro::Task<> closeWithin(std::shared_ptr<MockInterviewSessionConnection> connection, int code, QString reason,
+                          QPointer<Clock> clock, qint64 waitMs)
+{
+    auto closed = Completion::create();
+    auto closing = [](std::shared_ptr<MockInterviewSessionConnection> connection, int code, QString reason,
+                      std::shared_ptr<Completion> closed) -> QCoro::Task<> {
+        try {
+            co_await connection->close(code, reason);
+        } catch (...) {
+        }
+        closed->complete();
+    };
+    detach(closing(std::move(connection), code, std::move(reason), closed), nullptr, "mock interview close");
+    if (closed->isCompleted() || !clock)
+        co_return;
+    auto wake = Completion::create();
+    closed->whenCompleted([wake] { wake->complete(); });
+    std::unique_ptr<ClockTimer> limit(clock->createTimer());
+    limit->setSingleShot(true);
+    QObject::connect(limit.get(), &ClockTimer::timeout, limit.get(), [wake] { wake->complete(); });
+    limit->start(waitMs);
+    co_await *wake;
+}
+
 struct ConnectAttempt {
     std::shared_ptr<Completion> done = Completion::create();
     std::optional<Result<std::shared_ptr<MockInterviewSessionConnection>>> result;
@@ -491,9 +518,10 @@ void MockInterviewSessionCoordinator::beginTerminalTeardown(int code, const QStr
     m_terminalTeardown = done;
     const QPointer<MockInterviewSessionCoordinator> self(this);
     const QPointer<MockInterviewAudioEngine> engine = m_engine;
+    const QPointer<Clock> clock = m_clock;
     auto teardown = [](QPointer<MockInterviewSessionCoordinator> self, QPointer<MockInterviewAudioEngine> engine,
                        std::shared_ptr<MockInterviewSessionConnection> connection, int code, QString reason,
-                       std::shared_ptr<Completion> done) -> QCoro::Task<> {
+                       std::shared_ptr<Completion> done, QPointer<Clock> clock) -> QCoro::Task<> {
         try {
             if (engine)
                 co_await engine->stop();
@@ -504,13 +532,13 @@ void MockInterviewSessionCoordinator::beginTerminalTeardown(int code, const QStr
         if (connection) {
             if (self)
                 QObject::disconnect(connection.get(), nullptr, self, nullptr);
-            co_await connection->close(code, reason);
+            co_await closeWithin(connection, code, reason, clock, kCloseWaitMs);
         }
         if (self && self->m_terminalConnection == connection)
             self->m_terminalConnection.reset();
         done->complete();
     };
-    detach(teardown(self, engine, connection, code, reason, done), nullptr, "mock interview teardown");
+    detach(teardown(self, engine, connection, code, reason, done, clock), nullptr, "mock interview teardown");
 }
 
 void MockInterviewSessionCoordinator::dispose()
@@ -529,23 +557,21 @@ void MockInterviewSessionCoordinator::dispose()
     QPointer<MockInterviewAudioEngine> engine = m_engine;
     if (engine)
         disconnect(engine, nullptr, this, nullptr);
+    const QPointer<Clock> clock = m_clock;
     auto teardown = [](std::shared_ptr<Completion> terminal, std::shared_ptr<MockInterviewSessionConnection> connection,
-                       QPointer<MockInterviewAudioEngine> engine) -> QCoro::Task<> {
-        if (terminal) {
+                       QPointer<MockInterviewAudioEngine> engine, QPointer<Clock> clock) -> QCoro::Task<> {
+        const QString reason = QStringLiteral("dispose");
+        if (terminal)
             co_await *terminal;
-        } else if (connection) {
-            try {
-                co_await connection->close(kMockInterviewCloseNormal, QStringLiteral("dispose"));
-            } catch (...) {
-            }
-        }
+        else if (connection)
+            co_await closeWithin(connection, kMockInterviewCloseNormal, reason, clock, kCloseWaitMs);
         try {
             if (engine)
                 co_await engine->dispose();
         } catch (...) {
         }
     };
-    detach(teardown(m_terminalTeardown, connection, engine), nullptr, "mock interview dispose");
+    detach(teardown(m_terminalTeardown, connection, engine, clock), nullptr, "mock interview dispose");
 }
 
 // ---- audio ----

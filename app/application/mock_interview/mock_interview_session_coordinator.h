@@ -67,6 +67,9 @@ public:
     static constexpr qint64 kQuestionCardWaitMs = 1'000;
     static constexpr int kRestartLimit = 5;
     static constexpr qint64 kRestartWindowMs = 60'000;
+    // The teardown waits this long for the socket's close, as the live session does for its
+    // clean-up; the engine is stopped and disposed whatever the close does.
+    static constexpr qint64 kCloseWaitMs = 2'000;
 
     // The engine is stopped and finally disposed by the coordinator; the transport, the
     // report callback and the clock stay the caller's and must outlive it.

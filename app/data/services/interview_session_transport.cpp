@@ -1,5 +1,7 @@
 #include "interview_session_transport.h"
 
+#include "data/services/api/web_socket_limits.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 
@@ -10,8 +12,11 @@ InterviewSessionTransport::InterviewSessionTransport(std::shared_ptr<QWebSocket>
     : QObject(parent), m_channel(std::move(channel)), m_encodeSettings(std::move(encodeSettings))
 {
     Q_ASSERT(m_channel);
-    m_channel->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessageBytes));
-    m_channel->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingMessageBytes));
+    m_limits = new WebSocketLimits(m_channel.get(), kMaxIncomingMessageBytes, this);
+    connect(m_limits, &WebSocketLimits::failed, this, [this](const QString &reason) {
+        if (!m_ended)
+            emit eventsError(reason);
+    });
     connect(m_channel.get(), &QWebSocket::textMessageReceived, this,
             [this](const QString &text) { emit event(m_parser.parseText(text)); });
     connect(m_channel.get(), &QWebSocket::binaryMessageReceived, this,
@@ -42,7 +47,7 @@ void InterviewSessionTransport::onDisconnected()
 
 bool InterviewSessionTransport::sendText(const QByteArray &utf8)
 {
-    if (m_channel->state() != QAbstractSocket::ConnectedState)
+    if (m_channel->state() != QAbstractSocket::ConnectedState || !m_limits->canSend())
         return false;
     // sendTextMessage takes a QString; the byte count it reports is of the UTF-8 frame.
     return m_channel->sendTextMessage(QString::fromUtf8(utf8)) == utf8.size();
@@ -61,7 +66,7 @@ bool InterviewSessionTransport::sendSettings(const InterviewCopilotInSessionSett
 
 bool InterviewSessionTransport::sendAudio(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || m_channel->state() != QAbstractSocket::ConnectedState)
+    if (bytes.isEmpty() || m_channel->state() != QAbstractSocket::ConnectedState || !m_limits->canSend())
         return false;
     return m_channel->sendBinaryMessage(bytes) == bytes.size();
 }

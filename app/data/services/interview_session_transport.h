@@ -22,7 +22,8 @@ public:
 
     // Server frames are JSON texts of a few kilobytes (a streamed answer, a transcript); 1 MiB
     // leaves ample room. A larger message makes QWebSocket close the socket with 1009
-    // ("too big"), which ends the session like any other socket end.
+    // ("too big"): eventsError says so, and the session ends like at any other socket end. So
+    // does a service that stops reading while frames (or Qt's pongs) pile up; sends then fail.
     static constexpr qint64 kMaxIncomingMessageBytes = 1024 * 1024;
 
     InterviewSessionTransport(std::shared_ptr<QWebSocket> channel, SettingsEncoder encodeSettings,
@@ -51,6 +52,7 @@ private:
     void onDisconnected();
 
     std::shared_ptr<QWebSocket> m_channel;
+    class WebSocketLimits *m_limits;
     SettingsEncoder m_encodeSettings;
     InterviewSessionFrameParser m_parser;
     bool m_ended = false;

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/analytics_identity_service.h"
+#include "data/services/api/reply_limits.h"
 #include "data/services/api/sse_client.h"
 #include "utils/detach.h"
 
@@ -763,7 +764,8 @@ QCoro::Task<> ResumeImportCoordinator::_uploadAndCreate(QString requestId, QStri
         if (self && self->isCurrent(scope, generation) && total > 0)
             self->_setProgress(requestId, ResumeImportClientPhase::uploading, double(sent) / double(total));
     };
-    const qint64 uploadLimit = 90'000 + file.bytes.size() / 20;
+    // The upload itself stops at the same limit and aborts its transfer.
+    const qint64 uploadLimit = UploadTimeLimits{}.deadlineMs(file.bytes.size());
     auto uploading = m_repository->uploadToTarget(target.value(), file, std::move(onProgress));
     auto uploadLimited = _limited(std::move(uploading), uploadLimit);
     const Result<void> uploaded = co_await uploadLimited;

@@ -6,6 +6,7 @@
 
 #include "clock.h"
 #include "data/services/analytics/app_info.h"
+#include "reply_limits.h"
 #include "session_credentials.h"
 #include "sse_client.h"
 
@@ -37,28 +38,11 @@ QString decodeStrictUtf8(const QByteArray &bytes, bool complete = true)
     return text;
 }
 
-// Failures of the exchange itself. Qt also reports an error status (404, 500…) and a redirect
-// it refused to follow as errors; for those the status is the answer.
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::NoError:
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-        return false;
-    default:
-        break;
-    }
-    const bool contentStatus = error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
-    const bool serverStatus = error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError;
-    return !contentStatus && !serverStatus;
-}
-
 // An envelope reply read as it arrives: a success body up to kMaxBodyBytes, an error body up
 // to kMaxErrorBodyBytes. Past its cap the reply is aborted, so nothing more is held.
 struct CappedBody {
     QByteArray bytes;
+    qint64 total = 0;      // every body byte that arrived, kept or not
     bool tooLarge = false; // a success body past its cap
     bool cut = false;      // an error body past its cap: what was kept stands for it
 
@@ -75,7 +59,9 @@ struct CappedBody {
             return;
         const bool success = status.toInt() == 200;
         const qsizetype cap = success ? BaseApiClient::kMaxBodyBytes : BaseApiClient::kMaxErrorBodyBytes;
-        body->bytes.append(reply->read(cap + 1 - body->bytes.size()));
+        const QByteArray piece = reply->read(cap + 1 - body->bytes.size());
+        body->total += piece.size();
+        body->bytes.append(piece);
         if (body->bytes.size() <= cap)
             return;
         if (success) {
@@ -247,7 +233,7 @@ void ApiRequestCancellation::_detach(QNetworkReply *reply)
 BaseApiClient::BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, SessionCredentials *credentials,
                              AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
                              AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock,
-                             int envelopeInactivityLimitMs, QObject *parent)
+                             ApiTimeLimits limits, QObject *parent)
     : QObject(parent),
       m_network(network),
       m_origin(std::move(origin)),
@@ -256,7 +242,7 @@ BaseApiClient::BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, S
       m_appInfoProvider(appInfoProvider),
       m_analyticsHeadersProvider(std::move(analyticsHeadersProvider)),
       m_clock(clock ? clock : Clock::system()),
-      m_envelopeInactivityLimitMs(envelopeInactivityLimitMs)
+      m_limits(limits)
 {
     Q_ASSERT(m_network);
 }
@@ -323,7 +309,8 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     // await unless it is still there, and the rest is copied here.
     const QPointer<BaseApiClient> self(this);
     QNetworkAccessManager *const network = m_network;
-    const int inactivityLimitMs = m_envelopeInactivityLimitMs;
+    Clock *const clock = m_clock;
+    const ApiTimeLimits limits = m_limits;
     const QUrl url = _httpUrl(path, options.queryParams);
     HttpHeaders headers = co_await _baseHeaders();
     if (!self)
@@ -338,7 +325,7 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     // The authorization header must never follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // A stalled service must not hold the call (and whatever waits on it) forever.
-    request.setTransferTimeout(inactivityLimitMs);
+    request.setTransferTimeout(limits.inactivityMs);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     QByteArray body;
@@ -354,6 +341,7 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
         cancellation->_attach(reply.get());
     const auto received = std::make_shared<CappedBody>();
     QNetworkReply *const raw = reply.get();
+    const auto deadline = ReplyDeadline::arm(raw, clock, limits.deadlineMs);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [received, raw]() { CappedBody::take(received, raw); });
 
     co_await raw;
@@ -370,13 +358,22 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
         // A reply cut short (closed mid-body, a missing last chunk, a cancel, no byte within the
         // limit) fails as what cut it, even when the part that arrived would parse.
         if (!statusAttribute.isValid() || (!received->cut && isTransportFailure(raw->error()))) {
-            const bool timedOut = raw->error() == QNetworkReply::OperationCanceledError
+            const bool stopped = raw->error() == QNetworkReply::OperationCanceledError
                 && !(cancellation && cancellation->isCancelled());
-            if (timedOut)
+            if (stopped && deadline->passed())
                 co_return Result<QJsonValue>::error(NetworkException(
-                    QStringLiteral("No data from the service for %1 ms").arg(inactivityLimitMs), int(raw->error())));
+                    QStringLiteral("The service did not answer within %1 ms").arg(limits.deadlineMs),
+                    int(raw->error())));
+            if (stopped)
+                co_return Result<QJsonValue>::error(NetworkException(
+                    QStringLiteral("No data from the service for %1 ms").arg(limits.inactivityMs), int(raw->error())));
             co_return Result<QJsonValue>::error(NetworkException(raw->errorString(), int(raw->error())));
         }
+        // Qt may finish a reply whose peer closed early without an error.
+        if (!received->cut && replyBodyCutShort(raw, received->total))
+            co_return Result<QJsonValue>::error(
+                NetworkException(QStringLiteral("The connection closed before the end of the answer"),
+                                 int(QNetworkReply::RemoteHostClosedError)));
         const int status = statusAttribute.toInt();
         const QString text = decodeStrictUtf8(received->bytes, !received->cut);
         if (status != 200) {
@@ -398,6 +395,7 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
 
 // Whether the call was cancelled, and its connection once made.
 struct BaseApiClient::EventStreamCall {
+    qsizetype maxEventDataChars = 0;
     bool cancelled = false;
     std::shared_ptr<SseClient> client;
     StreamSubscription events;
@@ -428,8 +426,9 @@ QCoro::Task<> BaseApiClient::EventStreamCall::start(QPointer<BaseApiClient> api,
     if (lastEventId)
         addHeaders(headers, {{QStringLiteral("Last-Event-ID"), *lastEventId}});
     const bool post = body.has_value();
+    const SseLimits limits{api->m_clock, api->m_limits.deadlineMs, call->maxEventDataChars};
     call->client = SseClient::create(api->m_network, std::move(headers), url.toString(QUrl::FullyEncoded),
-                                     std::move(body), post ? QStringLiteral("POST") : QStringLiteral("GET"));
+                                     std::move(body), post ? QStringLiteral("POST") : QStringLiteral("GET"), limits);
     EventStream<SseEvent> events = call->client->connect();
     if (normalizeErrors)
         events = api->_normalizeRawSseErrors(std::move(events));
@@ -448,16 +447,19 @@ void BaseApiClient::EventStreamCall::failRefused(QPointer<BaseApiClient> api, co
     sink.close();
 }
 
-StreamResponse<SseEvent> BaseApiClient::sendRawSseRequest(std::optional<QString> lastEventId, QString path)
+StreamResponse<SseEvent> BaseApiClient::sendRawSseRequest(std::optional<QString> lastEventId, QString path,
+                                                           qsizetype maxEventDataChars)
 {
-    return _openEventStream(std::move(path), std::move(lastEventId), std::nullopt, true);
+    return _openEventStream(std::move(path), std::move(lastEventId), std::nullopt, true, maxEventDataChars);
 }
 
 StreamResponse<SseEvent> BaseApiClient::_openEventStream(QString path, std::optional<QString> lastEventId,
-                                                         std::optional<ApiJsonBody> body, bool normalizeErrors)
+                                                         std::optional<ApiJsonBody> body, bool normalizeErrors,
+                                                         qsizetype maxEventDataChars)
 {
     const QUrl url = _httpUrl(path);
     auto call = std::make_shared<EventStreamCall>();
+    call->maxEventDataChars = maxEventDataChars;
     const QPointer<BaseApiClient> api(this);
     const StreamController<SseEvent> controller(
         [api, call, url, lastEventId, body, normalizeErrors](const StreamController<SseEvent> &sink) {

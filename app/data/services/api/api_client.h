@@ -100,6 +100,17 @@ struct ApiRequestOptions {
     bool requireAuth = true;
 };
 
+// How long a call may wait on the service. The one place these limits are set; tests shorten
+// them.
+struct ApiTimeLimits {
+    // An envelope call that receives no byte for this long fails.
+    int inactivityMs = 30'000;
+    // Counted from the request: an envelope call must be complete, and an event stream must
+    // have its head (and a refused stream its whole error body), within this time. A service
+    // dripping a byte at a time or sending endless headers cannot hold a call longer.
+    int deadlineMs = 60'000;
+};
+
 // A socket address that breaks the same-origin rules, or a missing token.
 class RawWebSocketSecurityException : public AppException {
 public:
@@ -122,8 +133,6 @@ public:
     using AnalyticsHeadersProvider = std::function<QCoro::Task<HttpHeaders>()>;
 
     static constexpr qint64 kWebSocketOpenLimitMs = 15'000;
-    // An envelope call that receives no byte for this long fails; event streams have no limit.
-    static constexpr int kEnvelopeInactivityLimitMs = 30'000;
     // Past these sizes a reply is not read on: a success body fails, an error body is cut.
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
@@ -131,7 +140,7 @@ public:
     BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, SessionCredentials *credentials,
                   AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,
                   AnalyticsHeadersProvider analyticsHeadersProvider, Clock *clock = nullptr,
-                  int envelopeInactivityLimitMs = kEnvelopeInactivityLimitMs, QObject *parent = nullptr);
+                  ApiTimeLimits limits = {}, QObject *parent = nullptr);
     ~BaseApiClient() override;
 
     const ApiOrigin &origin() const { return m_origin; }
@@ -185,17 +194,24 @@ public:
                                                            bool requireAuth = true);
     QCoro::Task<Result<WebSocketChannel>> connectRawSameOriginWebSocket(QString url);
 
-    // Event streams, never reconnected and without an inactivity limit. While open, each holds
+    // The largest data of one event a stream takes unless its endpoint sets its own cap: a
+    // streamed answer's events are a few kilobytes.
+    static constexpr qsizetype kMaxEventDataChars = 1024 * 1024;
+
+    // Event streams, never reconnected and without an inactivity limit once their head is in
+    // (which must come within the deadline). While open, each holds
     // one of the shared manager's connections (over HTTP/1.1 it keeps six per host). The raw
     // form (GET) hands events over as they are and turns a refused answer into ApiError, after
     // unauthorized() on a 401. The typed form POSTs jsonBody and decodes each event's data as
     // JSON through fromJson; a bad event is an error on the stream, which goes on. For both, a
-    // cancel before the connection exists stops it from being made.
-    StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path);
+    // cancel before the connection exists stops it from being made. An event whose data passes
+    // maxEventDataChars fails the stream.
+    StreamResponse<SseEvent> sendRawSseRequest(std::optional<QString> lastEventId, QString path,
+                                               qsizetype maxEventDataChars = kMaxEventDataChars);
     template <typename T, typename FromJson>
     StreamResponse<T> sendStreamRequest(QString path, ApiJsonBody jsonBody, FromJson fromJson)
     {
-        return _openEventStream(std::move(path), std::nullopt, std::move(jsonBody), false)
+        return _openEventStream(std::move(path), std::nullopt, std::move(jsonBody), false, kMaxEventDataChars)
             .template map<T>([fromJson](const SseEvent &event) { return fromJson(_decodeEventData(event.data)); });
     }
 
@@ -218,7 +234,8 @@ private:
     // One event-stream call: its state, and the steps that run after the listener arrives.
     struct EventStreamCall;
     StreamResponse<SseEvent> _openEventStream(QString path, std::optional<QString> lastEventId,
-                                              std::optional<ApiJsonBody> body, bool normalizeErrors);
+                                              std::optional<ApiJsonBody> body, bool normalizeErrors,
+                                              qsizetype maxEventDataChars);
     EventStream<SseEvent> _normalizeRawSseErrors(EventStream<SseEvent> stream);
     // Any JSON value; throws FormatException.
     static QJsonValue _decodeEventData(const QString &data);
@@ -233,5 +250,5 @@ private:
     AppInfoProvider *m_appInfoProvider;
     AnalyticsHeadersProvider m_analyticsHeadersProvider;
     Clock *m_clock;
-    int m_envelopeInactivityLimitMs;
+    ApiTimeLimits m_limits;
 };

@@ -1,5 +1,7 @@
 #include "jd_analysis_api.h"
 
+#include "reply_limits.h"
+
 #include "utils/json_read.h"
 #include "utils/ordered_json.h"
 
@@ -78,8 +80,9 @@ QByteArray jdAnalysisCreateBody(const QString &jdText, const QString &requestId,
     return body.toJson();
 }
 
-JdAnalysisApiImpl::JdAnalysisApiImpl(BaseApiClient *client, QNetworkAccessManager *network)
-    : m_client(client), m_network(network)
+JdAnalysisApiImpl::JdAnalysisApiImpl(BaseApiClient *client, QNetworkAccessManager *network, Clock *clock,
+                                     UploadTimeLimits uploadLimits)
+    : m_client(client), m_network(network), m_clock(clock ? clock : Clock::system()), m_uploadLimits(uploadLimits)
 {
     Q_ASSERT(m_client && m_network);
 }
@@ -161,15 +164,17 @@ QCoro::Task<Result<QString>> JdAnalysisApiImpl::uploadImage(JdAnalysisImageUploa
 
     const JdAnalysisImageUploadTargetApiModel &where = target.value();
     try {
-        co_await _putImage(m_network, where, std::move(input.bytes), input.contentType, cancellation);
+        co_await _putImage(m_network, m_clock, m_uploadLimits, where, std::move(input.bytes), input.contentType,
+                           cancellation);
     } catch (const AppException &e) {
         co_return Result<QString>::error(e.share());
     }
     co_return Result<QString>::ok(target.value().key);
 }
 
-QCoro::Task<> JdAnalysisApiImpl::_putImage(QNetworkAccessManager *network, JdAnalysisImageUploadTargetApiModel target,
-                                           QByteArray bytes, QString contentType,
+QCoro::Task<> JdAnalysisApiImpl::_putImage(QNetworkAccessManager *network, Clock *clock, UploadTimeLimits limits,
+                                           JdAnalysisImageUploadTargetApiModel target, QByteArray bytes,
+                                           QString contentType,
                                            std::shared_ptr<JdAnalysisUploadCancellation> cancellation)
 {
     const auto cancelled = [&cancellation]() { return cancellation && cancellation->isCancelled(); };
@@ -178,6 +183,10 @@ QCoro::Task<> JdAnalysisApiImpl::_putImage(QNetworkAccessManager *network, JdAna
 
     const QString method = target.method.trimmed().isEmpty() ? QStringLiteral("PUT") : target.method;
     QNetworkRequest request(uploadAddress(target.url));
+    // Only where the service said: a redirect is an answer, never a new destination.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A target that stops taking bytes or answering fails the upload, which is then aborted.
+    request.setTransferTimeout(limits.inactivityMs);
     // The target's own headers only: none of the service's, never the authorization.
     for (auto it = target.headers.cbegin(); it != target.headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
@@ -189,8 +198,10 @@ QCoro::Task<> JdAnalysisApiImpl::_putImage(QNetworkAccessManager *network, JdAna
     QNetworkReply *const raw = reply.get();
     if (cancellation)
         cancellation->setUploadClient(raw);
+    const qint64 deadlineMs = limits.deadlineMs(bytes.size());
+    const auto deadline = ReplyDeadline::arm(raw, clock, deadlineMs);
     // The answer's body is not used: read and dropped as it comes, so nothing piles up.
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw]() { raw->skip(raw->bytesAvailable()); });
+    const auto answer = DrainedAnswer::attach(raw);
 
     co_await raw;
 
@@ -198,10 +209,22 @@ QCoro::Task<> JdAnalysisApiImpl::_putImage(QNetworkAccessManager *network, JdAna
         cancellation->clearUploadClient(raw);
     if (cancelled())
         throw JdAnalysisUploadCancelledException();
+    answer->takeRest(raw);
+    if (raw->error() == QNetworkReply::OperationCanceledError && !answer->capped)
+        throw TimeoutException(QStringLiteral("JD image upload timed out"),
+                               deadline->passed() ? deadlineMs : qint64(limits.inactivityMs));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw NetworkException(raw->errorString(), int(raw->error()));
     const int code = status.toInt();
+    // A success whose answer was cut short is a failed transfer; a refusal stands as it is.
+    if (code >= 200 && code <= 299 && !answer->capped) {
+        if (isTransportFailure(raw->error()))
+            throw NetworkException(raw->errorString(), int(raw->error()));
+        if (replyBodyCutShort(raw, answer->bytes))
+            throw NetworkException(QStringLiteral("The connection closed before the end of the answer"),
+                                   int(QNetworkReply::RemoteHostClosedError));
+    }
     if (code < 200 || code > 299) {
         qCInfo(lcJdAnalysisApi) << "A screenshot upload was refused with status" << code;
         throw JdAnalysisImageUploadFailedException(code);

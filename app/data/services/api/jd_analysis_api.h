@@ -2,6 +2,7 @@
 
 #include "data/services/api/api_client.h"
 #include "data/services/api/model/jd_analysis_api_models.h"
+#include "data/services/api/reply_limits.h"
 #include "domain/models/jd_analysis/jd_analysis_models.h"
 #include "utils/app_exception.h"
 #include "utils/result.h"
@@ -101,8 +102,9 @@ QByteArray jdAnalysisCreateBody(const QString &jdText, const QString &requestId,
 class JdAnalysisApiImpl : public JdAnalysisApi {
 public:
     // network: the process's one manager; the byte upload goes through it too, without the
-    // service's headers.
-    JdAnalysisApiImpl(BaseApiClient *client, QNetworkAccessManager *network);
+    // service's headers. The upload's limits run on the clock (the system's when none).
+    JdAnalysisApiImpl(BaseApiClient *client, QNetworkAccessManager *network, Clock *clock = nullptr,
+                      UploadTimeLimits uploadLimits = {});
 
     QCoro::Task<Result<JdAnalysisConfigApiModel>> getConfig() override;
     QCoro::Task<Result<JdAnalysisAttemptListResponseApiModel>> listAttempts(qint64 page) override;
@@ -116,10 +118,12 @@ public:
 
 private:
     // Throws the upload failures (AppException); the caller turns them into an Error.
-    static QCoro::Task<> _putImage(QNetworkAccessManager *network, JdAnalysisImageUploadTargetApiModel target,
-                                   QByteArray bytes, QString contentType,
+    static QCoro::Task<> _putImage(QNetworkAccessManager *network, Clock *clock, UploadTimeLimits limits,
+                                   JdAnalysisImageUploadTargetApiModel target, QByteArray bytes, QString contentType,
                                    std::shared_ptr<JdAnalysisUploadCancellation> cancellation);
 
     BaseApiClient *m_client;
     QNetworkAccessManager *m_network;
+    Clock *m_clock;
+    UploadTimeLimits m_uploadLimits;
 };

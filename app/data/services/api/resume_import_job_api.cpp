@@ -1,5 +1,6 @@
 #include "resume_import_job_api.h"
 
+#include "reply_limits.h"
 #include "utils/ordered_json.h"
 
 #include <QCoroNetworkReply>
@@ -113,8 +114,9 @@ QJsonValue eventData(const SseEvent &event)
 
 } // namespace
 
-ResumeImportJobApiImpl::ResumeImportJobApiImpl(BaseApiClient *client, QNetworkAccessManager *network)
-    : m_client(client), m_network(network)
+ResumeImportJobApiImpl::ResumeImportJobApiImpl(BaseApiClient *client, QNetworkAccessManager *network, Clock *clock,
+                                               UploadTimeLimits uploadLimits)
+    : m_client(client), m_network(network), m_clock(clock ? clock : Clock::system()), m_uploadLimits(uploadLimits)
 {
     Q_ASSERT(m_client && m_network);
 }
@@ -150,6 +152,8 @@ QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUpl
     // Only where the service said: a redirect is an answer, not a new destination.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // A target that stops taking bytes or answering fails the upload, which is then aborted.
+    request.setTransferTimeout(m_uploadLimits.inactivityMs);
     bool hasContentType = false;
     for (auto it = target.headers.cbegin(); it != target.headers.cend(); ++it) {
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
@@ -176,6 +180,9 @@ QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUpl
         m_network->sendCustomRequest(request, method.toLatin1(), body), [](QNetworkReply *r) { r->deleteLater(); });
     QNetworkReply *const raw = reply.get();
     body->setParent(raw); // read by the reply until it is gone
+    const qint64 deadlineMs = m_uploadLimits.deadlineMs(total);
+    const auto deadline = ReplyDeadline::arm(raw, m_clock, deadlineMs);
+    const auto answer = DrainedAnswer::attach(raw);
     // The network manager may go first (the app shutting down) and take the reply with it.
     const QPointer<QNetworkReply> alive(raw);
     for (qint64 sent = 0; sent < total && !raw->isFinished();) {
@@ -194,8 +201,18 @@ QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUpl
         co_await raw;
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    raw->readAll(); // drained before the reply goes
-    if (!status.isValid()) {
+    answer->takeRest(raw);
+    const bool stopped = raw->error() == QNetworkReply::OperationCanceledError && !answer->capped;
+    if (stopped) {
+        qCWarning(lcResumeImportJobApi) << "Upload failed: the target took too long";
+        co_return Result<void>::error(
+            TimeoutException(QStringLiteral("resume upload timed out"),
+                             deadline->passed() ? deadlineMs : qint64(m_uploadLimits.inactivityMs)));
+    }
+    // A success whose answer was cut short is a failed transfer; a refusal stands as it is.
+    const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+    const bool cut = !answer->capped && (isTransportFailure(raw->error()) || replyBodyCutShort(raw, answer->bytes));
+    if (!status.isValid() || (success && cut)) {
         qCWarning(lcResumeImportJobApi) << "Upload failed: transport" << int(raw->error());
         co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("transport_failed")));
     }
@@ -282,7 +299,8 @@ ResumeImportJobApiImpl::streamJobEvents(qint64 jobId, std::optional<QString> las
         return failedStream<ResumeImportStreamEventApiModel>(
             FormatException(QStringLiteral("invalid resume import Last-Event-ID")));
     StreamResponse<SseEvent> raw =
-        m_client->sendRawSseRequest(std::move(lastEventId), jobPath(jobId) + QStringLiteral("/events"));
+        m_client->sendRawSseRequest(std::move(lastEventId), jobPath(jobId) + QStringLiteral("/events"),
+                                    kMaxEventDataChars);
     return StreamResponse<ResumeImportStreamEventApiModel>{
         decodeEach<ResumeImportStreamEventApiModel>(raw.stream, [jobId](const SseEvent &event) {
             return decodeEvent(jobId, event);

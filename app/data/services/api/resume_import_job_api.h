@@ -2,6 +2,7 @@
 
 #include "data/services/api/api_client.h"
 #include "data/services/api/model/resume_import_api_models.h"
+#include "data/services/api/reply_limits.h"
 #include "data/services/api/stream_response.h"
 #include "domain/models/resume/resume_import_job.h"
 #include "utils/result.h"
@@ -71,12 +72,14 @@ class ResumeImportJobApiImpl : public ResumeImportJobApi {
 public:
     // The upload hands the body over in pieces of this size, reporting after each.
     static constexpr qsizetype kUploadChunkBytes = 65'536;
-    // Job and preview events carry small JSON objects; one past this is refused unread.
+    // Job and preview events carry small JSON objects; an event past this fails the stream.
     static constexpr qsizetype kMaxEventDataChars = 512 * 1024;
 
     // network: the process's one manager, which the upload uses too (without the client's
-    // headers: a presigned address takes only what the service named).
-    ResumeImportJobApiImpl(BaseApiClient *client, QNetworkAccessManager *network);
+    // headers: a presigned address takes only what the service named). The upload's limits
+    // run on the clock (the system's when none).
+    ResumeImportJobApiImpl(BaseApiClient *client, QNetworkAccessManager *network, Clock *clock = nullptr,
+                           UploadTimeLimits uploadLimits = {});
 
     QCoro::Task<Result<ResumeImportUploadTargetApiModel>>
     createUploadTarget(ResumeImportUploadFileApiModel file) override;
@@ -100,4 +103,6 @@ public:
 private:
     BaseApiClient *m_client;
     QNetworkAccessManager *m_network;
+    Clock *m_clock;
+    UploadTimeLimits m_uploadLimits;
 };

@@ -11,20 +11,23 @@ QString SseResponseException::toString() const
 }
 
 std::shared_ptr<SseClient> SseClient::create(QNetworkAccessManager *network, HttpHeaders headers, QString url,
-                                             std::optional<ApiJsonBody> body, QString method)
+                                             std::optional<ApiJsonBody> body, QString method, SseLimits limits)
 {
     return std::shared_ptr<SseClient>(new SseClient(network, std::move(headers), std::move(url), std::move(body),
-                                                    std::move(method)));
+                                                    std::move(method), limits));
 }
 
 SseClient::SseClient(QNetworkAccessManager *network, HttpHeaders headers, QString url,
-                     std::optional<ApiJsonBody> body, QString method)
+                     std::optional<ApiJsonBody> body, QString method, SseLimits limits)
     : m_headers(std::move(headers)),
       m_url(std::move(url)),
       m_body(std::move(body)),
       m_method(std::move(method)),
+      m_limits(limits),
       m_network(network)
 {
+    if (!m_limits.clock)
+        m_limits.clock = Clock::system();
 }
 
 SseClient::~SseClient()
@@ -77,17 +80,31 @@ void SseClient::_startListening(const StreamController<SseEvent> &sink)
 
     m_phase = Phase::Head;
     m_errorBody.clear();
-    m_parser = std::make_shared<SseParser>([this](const SseEvent &event) {
-        if (m_closed || !m_sink)
-            return;
-        const StreamController<SseEvent> current = *m_sink;
-        current.add(event);
-    });
+    m_bodyBytes = 0;
+    m_parser = std::make_shared<SseParser>(
+        [this](const SseEvent &event) {
+            if (m_closed || !m_sink)
+                return;
+            const StreamController<SseEvent> current = *m_sink;
+            current.add(event);
+        },
+        m_limits.maxEventDataChars);
 
-    // No transfer timeout: a stream may stay quiet for as long as the service likes; only a
-    // close or a cancel ends it.
-    m_reply = m_network->sendCustomRequest(request, method, payload);
+    // No transfer timeout: a stream may stay quiet for as long as the service likes once it
+    // has begun; only a close or a cancel ends it. Its head has a deadline.
+    // GET through get(): Qt 6.4 holds to the read buffer's size for it, not for a request
+    // sent with an upload device (a POST, or any custom verb), whose flood still fills memory.
+    if (method == "GET")
+        m_reply = m_network->get(request);
+    else
+        m_reply = m_network->sendCustomRequest(request, method, payload);
+    m_reply->setReadBufferSize(kReadBufferBytes);
+    m_deadline = ReplyDeadline::arm(m_reply, m_limits.clock, m_limits.deadlineMs);
     const std::weak_ptr<SseClient> weak = weak_from_this();
+    QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [weak]() {
+        if (const auto self = weak.lock())
+            self->_onHead();
+    });
     QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak]() {
         if (const auto self = weak.lock())
             self->_onReadyRead();
@@ -105,18 +122,32 @@ void SseClient::_onReadyRead()
     _take(m_reply->readAll());
 }
 
+void SseClient::_onHead()
+{
+    if (m_closed || !m_reply || m_phase != Phase::Head)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    const bool eventStream = status.toInt() == 200
+        && m_reply->rawHeader("Content-Type").toLower().contains("text/event-stream");
+    m_phase = eventStream ? Phase::Events : Phase::ErrorBody;
+    // A refused answer stays under the deadline until its body has ended.
+    if (eventStream && m_deadline)
+        m_deadline->disarm();
+}
+
 void SseClient::_take(const QByteArray &bytes)
 {
-    if (m_phase == Phase::Head) {
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        const bool eventStream = status.toInt() == 200
-            && m_reply->rawHeader("Content-Type").toLower().contains("text/event-stream");
-        m_phase = eventStream ? Phase::Events : Phase::ErrorBody;
-    }
+    _onHead();
+    if (m_phase == Phase::Head)
+        return;
+    m_bodyBytes += bytes.size();
     if (m_phase == Phase::ErrorBody) {
         m_errorBody.append(bytes.left(kMaxErrorBodyBytes - m_errorBody.size()));
+        // A refusal with a body past the cap fails with what was kept; the rest is not waited for.
+        if (m_bodyBytes > kMaxErrorBodyBytes)
+            _failRefused();
         return;
     }
     const auto parser = m_parser;
@@ -134,21 +165,30 @@ void SseClient::_onFinished()
     const QByteArray rest = m_reply->readAll();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        _onError(NetworkException(m_reply->errorString(), int(m_reply->error())).share());
+        if (m_deadline && m_deadline->passed())
+            _onError(NetworkException(
+                         QStringLiteral("The event stream did not begin within %1 ms").arg(m_limits.deadlineMs),
+                         int(m_reply->error()))
+                         .share());
+        else
+            _onError(NetworkException(m_reply->errorString(), int(m_reply->error())).share());
         return;
     }
     _take(rest);
     if (m_closed)
         return;
     if (m_phase == Phase::ErrorBody) {
-        const std::optional<QString> contentType = m_reply->hasRawHeader("Content-Type")
-            ? std::optional(QString::fromUtf8(m_reply->rawHeader("Content-Type")))
-            : std::nullopt;
-        _onError(SseResponseException(status.toInt(), contentType, QString::fromUtf8(m_errorBody)).share());
+        _failRefused();
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
         _onError(NetworkException(m_reply->errorString(), int(m_reply->error())).share());
+        return;
+    }
+    if (replyBodyCutShort(m_reply, m_bodyBytes)) {
+        _onError(NetworkException(QStringLiteral("The connection closed before the end of the event stream"),
+                                  int(QNetworkReply::RemoteHostClosedError))
+                     .share());
         return;
     }
     const auto parser = m_parser;
@@ -159,6 +199,15 @@ void SseClient::_onFinished()
         return;
     }
     _onDone();
+}
+
+void SseClient::_failRefused()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const std::optional<QString> contentType = m_reply->hasRawHeader("Content-Type")
+        ? std::optional(QString::fromUtf8(m_reply->rawHeader("Content-Type")))
+        : std::nullopt;
+    _onError(SseResponseException(status, contentType, QString::fromUtf8(m_errorBody)).share());
 }
 
 void SseClient::_onDone()
@@ -193,6 +242,7 @@ void SseClient::_close()
         m_reply = nullptr;
     }
     m_parser.reset();
+    m_deadline.reset();
     m_errorBody.clear();
     m_phase = Phase::Head;
     if (const auto sink = std::exchange(m_sink, std::nullopt))

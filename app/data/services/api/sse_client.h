@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_client.h"
+#include "reply_limits.h"
 #include "sse_parser.h"
 #include "stream_response.h"
 
@@ -29,17 +30,29 @@ public:
     QString body;
 };
 
+// The bounds of one event stream.
+struct SseLimits {
+    Clock *clock = nullptr; // the system clock when none
+    // From the request to the head (and to the end of a refused answer's body).
+    int deadlineMs = ApiTimeLimits{}.deadlineMs;
+    qsizetype maxEventDataChars = SseParser::kMaxDataChars;
+};
+
 // Reads one text/event-stream response as a stream of events. One connection per client;
 // the request goes out when the stream gets its listener, and the client never reconnects.
 class SseClient : public std::enable_shared_from_this<SseClient> {
 public:
-    // An error body is kept up to this size; the rest is read and dropped.
+    // A refused answer fails as soon as its body ends or passes this size.
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
+    // What Qt may hold of the reply before we read it: a flood then fills the socket's
+    // buffers and slows the sender instead of growing our memory, and the events read in one
+    // turn of the event loop are what this many bytes hold.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     // The network manager is the process's shared one; it outlives the client.
     static std::shared_ptr<SseClient> create(QNetworkAccessManager *network, HttpHeaders headers, QString url,
                                              std::optional<ApiJsonBody> body = std::nullopt,
-                                             QString method = QStringLiteral("GET"));
+                                             QString method = QStringLiteral("GET"), SseLimits limits = {});
     ~SseClient();
     SseClient(const SseClient &) = delete;
     SseClient &operator=(const SseClient &) = delete;
@@ -50,14 +63,17 @@ public:
 
 private:
     SseClient(QNetworkAccessManager *network, HttpHeaders headers, QString url, std::optional<ApiJsonBody> body,
-              QString method);
+              QString method, SseLimits limits);
 
     enum class Phase { Head, Events, ErrorBody };
 
     void _startListening(const StreamController<SseEvent> &sink);
     void _onReadyRead();
+    // Once the status is known: events, or a refused answer's body.
+    void _onHead();
     void _onFinished();
     void _take(const QByteArray &bytes);
+    void _failRefused();
     void _onDone();
     void _onError(const StreamError &failure);
 
@@ -65,6 +81,7 @@ private:
     QString m_url;
     std::optional<ApiJsonBody> m_body;
     QString m_method;
+    SseLimits m_limits;
 
     bool m_closed = true;
     QNetworkAccessManager *m_network;
@@ -74,4 +91,6 @@ private:
     std::shared_ptr<SseParser> m_parser;
     Phase m_phase = Phase::Head;
     QByteArray m_errorBody;
+    qint64 m_bodyBytes = 0;
+    std::shared_ptr<ReplyDeadline> m_deadline;
 };

@@ -141,7 +141,10 @@ QString SseEvent::toString() const
              retry ? QString::number(*retry) : QStringLiteral("null"));
 }
 
-SseParser::SseParser(std::function<void(const SseEvent &)> dispatch) : m_dispatch(std::move(dispatch)) {}
+SseParser::SseParser(std::function<void(const SseEvent &)> dispatch, qsizetype maxDataChars)
+    : m_dispatch(std::move(dispatch)), m_maxDataChars(qBound(qsizetype(0), maxDataChars, kMaxDataChars))
+{
+}
 
 QStringView SseParser::_decode(QByteArrayView bytes)
 {
@@ -256,8 +259,9 @@ void SseParser::_processLine(QStringView line)
     if (!value.isEmpty() && value.front() == u' ')
         value = value.sliced(1);
     if (dataLine || field == u"data") {
-        if (m_data.size() + value.size() + 1 > kMaxDataChars)
-            throw FormatException(QStringLiteral("Event stream data exceeds %1 characters").arg(kMaxDataChars));
+        // m_data keeps a line end after each line; the last one is not part of the data.
+        if (m_data.size() + value.size() > m_maxDataChars)
+            throw FormatException(QStringLiteral("Event stream data exceeds %1 characters").arg(m_maxDataChars));
         if (m_data.isEmpty()) {
             // The usual one-line event: one allocation of the exact size.
             m_data = QString(value.size() + 1, Qt::Uninitialized);

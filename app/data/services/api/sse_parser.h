@@ -20,7 +20,7 @@ struct SseEvent {
 // Turns text/event-stream bytes into events, in chunks split anywhere. Throws
 // FormatException on malformed UTF-8 (a character that the end of the body leaves
 // incomplete included) and when the stream passes a cap: a line longer than kMaxLineChars
-// or an event whose data passes kMaxDataChars. A hostile or broken stream therefore ends
+// or an event whose data passes the caller's cap (kMaxDataChars at most). A hostile or broken stream therefore ends
 // with an error instead of growing our memory; the caller closes it.
 //
 // A chunk is decoded once, as a whole, before any of its lines is used (so a malformed
@@ -32,7 +32,8 @@ public:
     static constexpr qsizetype kMaxLineChars = 1024 * 1024;
     static constexpr qsizetype kMaxDataChars = 8 * 1024 * 1024;
 
-    explicit SseParser(std::function<void(const SseEvent &)> dispatch);
+    // maxDataChars: the cap of one event's data, at most kMaxDataChars.
+    explicit SseParser(std::function<void(const SseEvent &)> dispatch, qsizetype maxDataChars = kMaxDataChars);
 
     void feed(QByteArrayView bytes);
     // The end of the body: a last line without its line end and a block without its blank
@@ -45,6 +46,7 @@ private:
     void _dispatchEvent();
 
     std::function<void(const SseEvent &)> m_dispatch;
+    qsizetype m_maxDataChars;
     QString m_text;         // the current chunk, decoded
     QByteArray m_utf8Tail;  // the start of a character that the last chunk cut short
     bool m_textHasBom = false;

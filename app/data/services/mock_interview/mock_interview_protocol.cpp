@@ -44,7 +44,8 @@ std::optional<QString> nonEmptyText(const QJsonValue &value)
     return value.toString();
 }
 
-qint64 truncatedCode(double number)
+// An integral number as a 64-bit code, held at the ends of the range.
+qint64 clampedCode(double number)
 {
     if (number >= 9223372036854775807.0)
         return std::numeric_limits<qint64>::max();
@@ -143,8 +144,15 @@ MockInterviewServerEvent parseMockInterviewServerMessage(const QString &text)
     const QString type = typeValue.isString() ? typeValue.toString() : QString();
     if (type.isEmpty()) {
         const QJsonValue code = o.value(QLatin1String("code"));
-        if (code.isDouble() && std::isfinite(code.toDouble()) && code.toDouble() != 0)
-            return MockInterviewRejectedEvent{truncatedCode(code.toDouble())};
+        if (code.isDouble()) {
+            const double number = code.toDouble();
+            // A code with a fraction is a malformed message, not a rejection with the code cut
+            // to an integer (0.5 would read as code 0).
+            if (!std::isfinite(number) || std::trunc(number) != number)
+                return MockInterviewIgnoredEvent{};
+            if (number != 0)
+                return MockInterviewRejectedEvent{clampedCode(number)};
+        }
     }
     return readTyped(type, o);
 }

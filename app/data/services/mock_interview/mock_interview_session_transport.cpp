@@ -2,6 +2,8 @@
 
 #include "mock_interview_protocol.h"
 
+#include "data/services/api/web_socket_limits.h"
+
 #include <QCoroSignal>
 #include <QWebSocket>
 
@@ -12,8 +14,13 @@ class WebSocketMockInterviewConnection : public MockInterviewSessionConnection {
 public:
     explicit WebSocketMockInterviewConnection(WebSocketChannel channel) : m_channel(std::move(channel))
     {
-        m_channel->setMaxAllowedIncomingMessageSize(quint64(IoMockInterviewSessionTransport::kMaxIncomingMessageBytes));
-        m_channel->setMaxAllowedIncomingFrameSize(quint64(IoMockInterviewSessionTransport::kMaxIncomingMessageBytes));
+        // Past a size limit or a backlog the socket closes; failed() comes first, as for any
+        // socket error.
+        m_limits = new WebSocketLimits(m_channel.get(), IoMockInterviewSessionTransport::kMaxIncomingMessageBytes, this);
+        QObject::connect(m_limits, &WebSocketLimits::failed, this, [this]() {
+            if (!m_ended)
+                emit failed();
+        });
         QObject::connect(m_channel.get(), &QWebSocket::textMessageReceived, this, [this](const QString &t) {
             if (!m_ended)
                 emit text(t);
@@ -36,14 +43,14 @@ public:
 
     bool sendText(const QByteArray &utf8) override
     {
-        if (isClosed())
+        if (isClosed() || !m_limits->canSend())
             return false;
         return m_channel->sendTextMessage(QString::fromUtf8(utf8)) == utf8.size();
     }
 
     bool sendBinary(const QByteArray &bytes) override
     {
-        if (isClosed())
+        if (isClosed() || !m_limits->canSend())
             return false;
         return m_channel->sendBinaryMessage(bytes) == bytes.size();
     }
@@ -76,6 +83,7 @@ private:
     }
 
     WebSocketChannel m_channel;
+    WebSocketLimits *m_limits;
     bool m_closing = false;
     bool m_ended = false;
 };

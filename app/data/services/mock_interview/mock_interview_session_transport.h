@@ -23,14 +23,16 @@ public:
     virtual bool sendText(const QByteArray &utf8) = 0;
     virtual bool sendBinary(const QByteArray &bytes) = 0;
     // Closes once with the code and reason (cut to what a close frame holds) and completes
-    // when the socket has closed; later calls complete at once.
+    // when the socket has closed (a peer that does not answer the close is cut off after a
+    // grace of seconds); later calls complete at once.
     virtual QCoro::Task<> close(int code, QString reason) = 0;
     virtual bool isClosed() const = 0;
 
 signals:
     void text(const QString &message);
     void binary(const QByteArray &bytes);
-    // The socket reported an error; the error itself is not carried.
+    // The socket reported an error, or passed one of its limits (a message too large, a
+    // backlog the service does not read); the error itself is not carried.
     void failed();
     // The socket's incoming side ended, closed by either side.
     void closed();

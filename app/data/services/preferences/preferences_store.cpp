@@ -5,12 +5,52 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The files QSettings makes beside the store while it writes (its lock file, its temporary
+// copy) take their permissions from the process's umask: while one of these lives, files are
+// made owner-only. (The umask is the process's; what other threads create meanwhile is only
+// ever more private.)
+class OwnerOnlyFiles {
+public:
+    OwnerOnlyFiles() : m_previous(::umask(S_IRWXG | S_IRWXO)) {}
+    ~OwnerOnlyFiles() { ::umask(m_previous); }
+    OwnerOnlyFiles(const OwnerOnlyFiles &) = delete;
+    OwnerOnlyFiles &operator=(const OwnerOnlyFiles &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+// A write killed half-way leaves QSettings' temporary copy ("<file>.XXXXXX") and its lock
+// file behind. Both go at start, under the store's lock, so a live writer of another instance
+// is never cut short: its lock is not stale, and then nothing is removed.
+void removeLeftoversOfKilledWrites(const QString &path)
+{
+    const QFileInfo store(path);
+    if (!QFileInfo::exists(store.absolutePath()))
+        return;
+    const OwnerOnlyFiles ownerOnly;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(0))
+        return;
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(store.fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QFileInfoList entries = QDir(store.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (leftover.match(entry.fileName()).hasMatch())
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
 
 // Creates the file empty and owner-only before QSettings ever writes it, so no other
 // user can read it even for a moment.
@@ -44,6 +84,7 @@ std::shared_ptr<PreferencesStore> PreferencesStore::shared()
 QSettings &PreferencesStore::settings()
 {
     if (!m_settings) {
+        removeLeftoversOfKilledWrites(m_filePath);
         ensureOwnerOnlyFile(m_filePath);
         m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
     }
@@ -55,7 +96,10 @@ QSettings &PreferencesStore::settings()
 bool PreferencesStore::commit()
 {
     QSettings &s = settings();
-    s.sync();
+    {
+        const OwnerOnlyFiles ownerOnly;
+        s.sync();
+    }
     QFile::setPermissions(m_filePath, kOwnerOnly);
     return s.status() == QSettings::NoError;
 }

@@ -348,12 +348,13 @@ void HomeInterviewController::track(const QString &action, const AnalyticsProper
                             {QStringLiteral("mode"), storedName(m_mode)}};
     if (m_desktop)
         map.append({QStringLiteral("answer_surface"), storedName(m_answerSurface)});
-    for (const auto &[key, value] : properties) {
-        auto existing = std::find_if(map.begin(), map.end(), [&](const auto &entry) { return entry.first == key; });
+    for (const auto &property : properties) {
+        auto existing = std::find_if(map.begin(), map.end(),
+                                     [&property](const auto &entry) { return entry.first == property.first; });
         if (existing != map.end())
-            existing->second = value;
+            existing->second = property.second;
         else
-            map.append({key, value});
+            map.append(property);
     }
     detach(m_services.analytics->track(QStringLiteral("home_action"), map), nullptr, "home analytics");
 }

@@ -35,24 +35,75 @@ private:
     FakeClock *m_clock;
 };
 
+// A connection whose close never ends, as when the service has stopped reading: everything
+// else passes through to the real one.
+class HangingCloseConnection : public MockInterviewSessionConnection {
+public:
+    explicit HangingCloseConnection(std::shared_ptr<MockInterviewSessionConnection> inner) : m_inner(std::move(inner))
+    {
+        connect(m_inner.get(), &MockInterviewSessionConnection::text, this, &MockInterviewSessionConnection::text);
+        connect(m_inner.get(), &MockInterviewSessionConnection::binary, this, &MockInterviewSessionConnection::binary);
+        connect(m_inner.get(), &MockInterviewSessionConnection::failed, this, &MockInterviewSessionConnection::failed);
+        connect(m_inner.get(), &MockInterviewSessionConnection::closed, this, &MockInterviewSessionConnection::closed);
+    }
+    bool sendText(const QByteArray &utf8) override { return m_inner->sendText(utf8); }
+    bool sendBinary(const QByteArray &bytes) override { return m_inner->sendBinary(bytes); }
+    bool isClosed() const override { return closes > 0 || m_inner->isClosed(); }
+    QCoro::Task<> close(int, QString) override
+    {
+        ++closes;
+        const auto never = m_never;
+        co_await *never;
+    }
+    int closes = 0;
+
+private:
+    std::shared_ptr<MockInterviewSessionConnection> m_inner;
+    std::shared_ptr<Completion> m_never = Completion::create();
+};
+
+class HangingCloseTransport : public MockInterviewSessionTransport {
+public:
+    explicit HangingCloseTransport(BaseApiClient *api) : m_inner(api) {}
+    QCoro::Task<Result<std::shared_ptr<MockInterviewSessionConnection>>> connect(QString address) override
+    {
+        using R = Result<std::shared_ptr<MockInterviewSessionConnection>>;
+        const R opened = co_await m_inner.connect(address);
+        if (opened.isError())
+            co_return opened;
+        auto connection = std::make_shared<HangingCloseConnection>(opened.value());
+        connections.append(connection);
+        co_return R::ok(connection);
+    }
+    QList<std::shared_ptr<HangingCloseConnection>> connections;
+
+private:
+    IoMockInterviewSessionTransport m_inner;
+};
+
 struct Session {
     LocalServiceFixture fixture;
     StandInApiClient api{fixture};
     MockInterviewRoutesState &server = mockInterviewRoutesState(fixture.service());
     FakeClock clock;
     RecordingTransport transport{api.client.get(), &clock};
+    HangingCloseTransport hangingTransport{api.client.get()};
     FakeMockInterviewAudioEngine *engine = new FakeMockInterviewAudioEngine;
     QList<QPair<QString, QVariantMap>> reports;
     std::unique_ptr<MockInterviewSessionCoordinator> coordinator;
     int changes = 0;
 
-    explicit Session(MockInterviewAudioEngine *customEngine = nullptr, bool asksForAnswers = false)
+    explicit Session(MockInterviewAudioEngine *customEngine = nullptr, bool asksForAnswers = false,
+                     bool closesHang = false)
     {
         MockInterviewAudioEngine *used = customEngine ? customEngine : engine;
+        MockInterviewSessionTransport *usedTransport = &transport;
+        if (closesHang)
+            usedTransport = &hangingTransport;
         coordinator = std::make_unique<MockInterviewSessionCoordinator>(
             QStringLiteral("/api/mock-interview/session?session_id=42"), asksForAnswers, used,
-            [this](const QString &name, const QVariantMap &properties) { reports.append({name, properties}); }, &transport,
-            &clock);
+            [this](const QString &name, const QVariantMap &properties) { reports.append({name, properties}); },
+            usedTransport, &clock);
         engine->setParent(coordinator.get());
         QObject::connect(coordinator.get(), &MockInterviewSessionCoordinator::changed, [this] { ++changes; });
     }
@@ -114,6 +165,8 @@ private slots:
     void noiseIsIgnored();
     void malformedHostEventFailsTheSession();
     void firstConnectionFailingFailsAtOnce();
+    void closeThatNeverEndsStillDisposesTheEngine_data();
+    void closeThatNeverEndsStillDisposesTheEngine();
 };
 
 void TestMockInterviewSessionCoordinator::clockSyncFirstAndReadyGivesLive()
@@ -371,6 +424,42 @@ void TestMockInterviewSessionCoordinator::firstConnectionFailingFailsAtOnce()
     QTRY_COMPARE(s.coordinator->phase(), MockInterviewConnectionPhase::error);
     QCOMPARE(s.lastCause(), QStringLiteral("connect"));
     QCOMPARE(s.transport.attemptTimes.size(), 1);
+}
+
+void TestMockInterviewSessionCoordinator::closeThatNeverEndsStillDisposesTheEngine_data()
+{
+    QTest::addColumn<bool>("failFirst");
+    QTest::newRow("dispose of a live session") << false;
+    QTest::newRow("dispose after a failure's teardown") << true;
+}
+
+// The service stopped reading, so the socket's close never completes: the teardown waits for it
+// a bounded time, as the live session does, and the engine is still stopped and disposed.
+void TestMockInterviewSessionCoordinator::closeThatNeverEndsStillDisposesTheEngine()
+{
+    QFETCH(bool, failFirst);
+    Session s(nullptr, false, true);
+    s.server.onClockSync = {Step::text(frames::ready())};
+    s.server.onStop = {};
+    QVERIFY(s.startLive());
+    if (failFirst) {
+        detach(s.coordinator->stop(), s.coordinator.get(), "test stop");
+        QTRY_COMPARE(s.textTypes().last(), QStringLiteral("stop"));
+        s.clock.advance(MockInterviewSessionCoordinator::kStopAckMs);
+        QCOMPARE(s.coordinator->phase(), MockInterviewConnectionPhase::error);
+    }
+    s.coordinator->dispose();
+    QTRY_COMPARE(s.hangingTransport.connections.first()->closes, 1);
+    QTest::qWait(20);
+    QVERIFY(!s.engine->calls.contains(QStringLiteral("dispose")));
+    s.clock.advance(MockInterviewSessionCoordinator::kCloseWaitMs - 1);
+    QTest::qWait(20);
+    QVERIFY(!s.engine->calls.contains(QStringLiteral("dispose")));
+    s.clock.advance(1);
+    QTRY_VERIFY(s.engine->calls.contains(QStringLiteral("dispose")));
+    QCOMPARE(s.engine->calls.count(QStringLiteral("dispose")), 1);
+    if (failFirst)
+        QVERIFY(s.engine->calls.contains(QStringLiteral("stop")));
 }
 
 QTEST_MAIN(TestMockInterviewSessionCoordinator)

@@ -86,7 +86,7 @@ private:
 
     std::unique_ptr<BaseApiClient> makeClient(AppInfoProvider *info = nullptr, Clock *clock = nullptr,
                                               std::optional<ApiOrigin> origin = std::nullopt,
-                                              int inactivityLimitMs = BaseApiClient::kEnvelopeInactivityLimitMs,
+                                              ApiTimeLimits limits = {},
                                               BaseApiClient::AnalyticsHeadersProvider analyticsHeaders = {})
     {
         if (!analyticsHeaders) {
@@ -98,7 +98,7 @@ private:
         }
         auto client = std::make_unique<BaseApiClient>(
             &network, origin.value_or(ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()}),
-            &credentials, &deviceInfo, info ? info : &appInfo, std::move(analyticsHeaders), clock, inactivityLimitMs);
+            &credentials, &deviceInfo, info ? info : &appInfo, std::move(analyticsHeaders), clock, limits);
         return client;
     }
 
@@ -401,7 +401,7 @@ private slots:
     {
         QFETCH(QString, which);
         QFETCH(bool, succeeds);
-        auto client = makeClient(nullptr, nullptr, std::nullopt, 400);
+        auto client = makeClient(nullptr, nullptr, std::nullopt, {.inactivityMs = 400});
         const auto result = testsupport::awaitTask(
             client->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/" + which));
         if (succeeds) {
@@ -427,7 +427,7 @@ private slots:
     {
         QFETCH(bool, duringHeaders);
         Gate gate;
-        auto client = makeClient(nullptr, nullptr, std::nullopt, BaseApiClient::kEnvelopeInactivityLimitMs,
+        auto client = makeClient(nullptr, nullptr, std::nullopt, {},
                                  [&gate, duringHeaders]() { return headersAfter(duringHeaders ? &gate : nullptr); });
         QStringList calls;
         connect(client.get(), &BaseApiClient::unauthorized, this, [&calls]() { calls << "unauthorized"; });

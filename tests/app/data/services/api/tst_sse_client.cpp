@@ -68,13 +68,13 @@ private:
     QStringList trail;
 
     std::unique_ptr<BaseApiClient> makeClient(std::optional<quint16> port = std::nullopt,
-                                              int envelopeInactivityLimitMs = BaseApiClient::kEnvelopeInactivityLimitMs)
+                                              ApiTimeLimits limits = {})
     {
         auto client = std::make_unique<BaseApiClient>(
             &network, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port.value_or(fixture->port())},
             &credentials, &deviceInfo, &appInfo,
             []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"}}; },
-            nullptr, envelopeInactivityLimitMs);
+            nullptr, limits);
         connect(client.get(), &BaseApiClient::unauthorized, this, [this]() { trail << QStringLiteral("unauthorized"); });
         return client;
     }
@@ -349,11 +349,12 @@ private slots:
         QCOMPARE(recorder.done, viaResponse);
     }
 
-    // The envelope calls' inactivity limit, set short, does not reach event streams: a quiet
-    // stream stays open for as long as the service likes, and a cancel still ends it.
+    // The envelope calls' inactivity limit and the deadline, set short, do not reach an event
+    // stream whose head is in: a quiet stream stays open for as long as the service likes, and
+    // a cancel still ends it.
     void quietStreamOutlivesTheEnvelopeLimit()
     {
-        auto client = makeClient(std::nullopt, 100);
+        auto client = makeClient(std::nullopt, {.inactivityMs = 100, .deadlineMs = 200});
         const auto response = client->sendRawSseRequest(std::nullopt, QStringLiteral("/api/test/sse/hold"));
         Recorder<SseEvent> recorder(response.stream, trail);
         QTRY_COMPARE(recorder.deliveries(), 1);

@@ -47,7 +47,12 @@ void TestMockInterviewProtocol::readsServerMessages_data()
 
     QTest::newRow("rejection") << R"({"code":407002,"msg":"no points"})" << serverEvent(MockInterviewRejectedEvent{407002});
     QTest::newRow("rejection as float") << R"({"code":407002.0})" << serverEvent(MockInterviewRejectedEvent{407002});
-    QTest::newRow("rejection truncated") << R"({"code":412003.9,"message":"x"})" << serverEvent(MockInterviewRejectedEvent{412003});
+    // A code with a fraction is malformed: never a rejection, least of all one with code 0.
+    QTest::newRow("code with a fraction") << R"({"code":412003.9,"message":"x"})" << ignored;
+    QTest::newRow("code one half") << R"({"code":0.5})" << ignored;
+    QTest::newRow("code below zero with a fraction") << R"({"code":-0.3})" << ignored;
+    QTest::newRow("code tiny") << R"({"code":9e-19})" << ignored;
+    QTest::newRow("code in exponent form") << R"({"code":4.07002e5})" << serverEvent(MockInterviewRejectedEvent{407002});
     QTest::newRow("code as text") << R"({"code":"407002"})" << ignored;
     QTest::newRow("code zero") << R"({"code":0})" << ignored;
     QTest::newRow("code with status type") << R"({"type":"status","code":407002})" << serverEvent(statusWithStage(QString()));

@@ -8,8 +8,15 @@
 
 #include "coro_wait.h"
 #include "refusing_preferences_store.h"
+#include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -116,6 +123,70 @@ private slots:
         QCOMPARE(store.getStringList("one"), std::optional<QStringList>(QStringList{"only"}));
         QCOMPARE(store.getString("json"), std::optional<QString>(R"({"a":1,"b":[2,3]})"));
         QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
+    }
+
+    // A write killed half-way leaves QSettings' temporary copy and lock file behind: the store
+    // removes its own at start and keeps everything else.
+    void leftoversOfAKilledWriteGoAtStart()
+    {
+        TemporaryPreferences prefs;
+        {
+            PreferencesStore store(prefs.filePath());
+            QVERIFY(store.setString("kept", "value"));
+        }
+        const QString path = prefs.filePath();
+        const auto make = [](const QString &file, const QByteArray &content) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        make(path + ".aB3dE9", "[General]\nhalf=");
+        // The lock of a process that is gone: a pid no process has, this host, and old.
+        make(path + ".lock", "999999999\ntst_shared_preferences_service\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile(path + ".lock").setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        const QStringList others{path + ".bak", path + ".aB3dE", prefs.directory() + "/other.ini.aB3dE9"};
+        for (const QString &other : others)
+            make(other, "x");
+
+        PreferencesStore store(prefs.filePath());
+        QCOMPARE(store.getString("kept"), std::optional<QString>("value"));
+        QVERIFY(!QFile::exists(path + ".aB3dE9"));
+        QVERIFY(!QFile::exists(path + ".lock"));
+        for (const QString &other : others)
+            QVERIFY2(QFile::exists(other), qPrintable(other));
+    }
+
+    // The lock file QSettings holds while it writes is owner-only like the store, whatever
+    // the process's umask. It lives only during a write, so a watcher looks at it meanwhile.
+    void lockFileIsOwnerOnly()
+    {
+        TemporaryPreferences prefs;
+        PreferencesStore store(prefs.filePath());
+        const mode_t previous = ::umask(S_IWGRP | S_IWOTH);
+        const QByteArray lock = (prefs.filePath() + ".lock").toLocal8Bit();
+        std::atomic<bool> stop = false;
+        std::atomic<int> seen = 0;
+        std::atomic<int> open = 0;
+        std::thread watcher([&]() {
+            struct stat info {};
+            while (!stop) {
+                if (::stat(lock.constData(), &info) != 0)
+                    continue;
+                ++seen;
+                if (info.st_mode & (S_IRWXG | S_IRWXO))
+                    ++open;
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; seen < 20 && clock.elapsed() < 10'000; ++i)
+            store.setInt("n", i);
+        stop = true;
+        watcher.join();
+        ::umask(previous);
+        qInfo("lock file seen %d times, %d of them readable by others", int(seen), int(open));
+        QVERIFY(seen > 0);
+        QCOMPARE(int(open), 0);
     }
 
     void recordsAreKeptPerKeyAndRemovedWhenAbsent()

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "clock.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <memory>
+
+
+// The overall time limit of one reply, beside Qt's transfer timeout (which restarts on every
+// byte, so a service dripping a byte at a time or endless headers never trips it).
+class ReplyDeadline {
+public:
+    // Aborts the reply when it has not finished ms after this call. The timer belongs to the
+    // reply; the returned state is shared with whoever reads the reply's outcome.
+    static std::shared_ptr<ReplyDeadline> arm(QNetworkReply *reply, Clock *clock, qint64 ms);
+
+    bool passed() const { return m_passed; }
+    // Stops the limit, for a reply that has reached the part it bounds (an event stream's head).
+    void disarm();
+
+private:
+    bool m_passed = false;
+    QPointer<ClockTimer> m_timer;
+};
+
+// The time limits of a presigned upload (the resume file, a JD screenshot): the one place they
+// are set. The target may take long for a large file, so the overall limit grows with it.
+struct UploadTimeLimits {
+    // No byte sent or received for this long fails the upload.
+    int inactivityMs = 30'000;
+    // The whole upload, answer included: this plus a millisecond for every bytesPerMs bytes.
+    qint64 deadlineBaseMs = 90'000;
+    qint64 bytesPerMs = 20;
+
+    qint64 deadlineMs(qint64 bytes) const { return deadlineBaseMs + bytes / bytesPerMs; }
+};
+
+// An upload target's answer, read and dropped as it comes up to a cap; past the cap the reply
+// is aborted, so an endless answer costs neither memory nor time. Shared with the reply's
+// readyRead, which may run after the caller has stopped waiting.
+struct DrainedAnswer {
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
+    qint64 bytes = 0;
+    bool capped = false;
+
+    static std::shared_ptr<DrainedAnswer> attach(QNetworkReply *reply);
+    // At the end: what is still buffered, counted and dropped.
+    void takeRest(QNetworkReply *reply);
+};
+
+// Whether an error ended the exchange itself. Qt also reports an error status (404, 500…) and
+// a redirect it refused to follow as errors; for those the status is the answer.
+bool isTransportFailure(QNetworkReply::NetworkError error);
+
+// Whether the reply's body ended short of the Content-Length its head announced. Qt 6.4 finishes
+// a reply without an error when its peer closes in some timings, so a caller that reads a body
+// checks this too. (A chunked body's missing last chunk is not visible through QNetworkReply;
+// Qt reports it as an error in most timings only.)
+bool replyBodyCutShort(const QNetworkReply *reply, qint64 bodyBytes);
