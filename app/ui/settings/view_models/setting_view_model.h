@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/app_links.h"
-#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/app_update/app_update_repository.h"
 #include "domain/models/user/user_profile.h"
 #include "ui/settings/view_models/language_list_model.h"
 #include "utils/command.h"
@@ -14,6 +14,7 @@ class AccountApi;
 class AppSettingsProvider;
 class AuthRepository;
 class NotificationManager;
+class AppUpdatePrompt;
 class PaywallService;
 class UserRepository;
 
@@ -54,6 +55,7 @@ public:
         AppSettingsProvider *settings = nullptr;
         NotificationManager *notifications = nullptr;
         PaywallService *paywall = nullptr; // none: "Buy Now" only loads the page again
+        AppUpdatePrompt *updatePrompt = nullptr; // none: an update is only announced by the signal
         AppLinks links;
     };
 
