@@ -216,7 +216,7 @@ void registerAccountRoutes(LocalService &service)
                                            {QStringLiteral("email"), account.email},
                                            {QStringLiteral("type"), QStringLiteral("free")},
                                            {QStringLiteral("pro_until"), 0},
-                                           {QStringLiteral("has_successful_payment"), false},
+                                           {QStringLiteral("has_successful_payment"), account.hasSuccessfulPayment},
                                            {QStringLiteral("extra_num_qa_pair_limit"), 0},
                                            {QStringLiteral("point"),
                                             account.pointsAsText ? QJsonValue(QString::number(account.points))

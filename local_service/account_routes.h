@@ -38,6 +38,7 @@ public:
         QString password;
         qint64 points = 1000;
         bool redeemed = false;
+        bool hasSuccessfulPayment = false;
         bool pointsAsText = false; // breaks the wire format of the balance, for tests
         // Free resume imports left and the points price of one more; none: left out.
         std::optional<qint64> numImportCv = 0;

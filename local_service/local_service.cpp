@@ -16,6 +16,8 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "jd_analysis_routes.h"
 #include "resume_analysis_routes.h"
 #include "mock_interview_routes.h"
+#include "order_routes.h"
+#include "app_update_routes.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerResumeAnalysisRoutes(*this);
     registerCaptchaRoutes(*this);
     registerMockInterviewRoutes(*this);
+    registerOrderRoutes(*this);
+    registerAppUpdateRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

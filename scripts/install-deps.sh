@@ -34,6 +34,10 @@ PACKAGES=(
   at-spi2-core python3-pyatspi
   # start-up benchmark: watches the private X server for the first frame
   libxcb1-dev libxcb-damage0-dev
+  # WeChat Pay QR codes
+  libqrencode-dev
+  # the Debian package: dpkg-shlibdeps finds its dependencies, appstreamcli checks its metadata
+  dpkg-dev appstream
   # fonts so Chinese renders
   fonts-noto-cjk
   # fuzzing (scripts/fuzz.sh): clang 14 and its libFuzzer and sanitizer runtimes

@@ -11,7 +11,8 @@
 #include "application/rating/store_review_prompter.h"
 #include "data/repositories/auth/auth_repository_impl.h"
 #include "data/repositories/auth/country_code_repository.h"
-#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/order/order_repository.h"
+#include "data/repositories/app_update/app_update_repository.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/user/user_repository.h"
@@ -23,6 +24,10 @@
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/interview_api.h"
+#include "data/services/api/order_api.h"
+#include "data/services/api/app_update_api.h"
+#include "data/services/api/version_api.h"
+#include "data/repositories/version/version_repository.h"
 #include "data/services/api/resume_import_job_api.h"
 #include "data/services/api/jd_analysis_api.h"
 #include "data/services/api/resume_analysis_api.h"
@@ -38,8 +43,14 @@
 #include "platform/window/desktop_window_client.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "application/updates/desktop_auto_updater.h"
+#include "platform/update/appcast_software_updater.h"
+#include "ui/core/update/app_update_prompt.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/pending_saves.h"
+#include "ui/purchase/view_models/purchase_view_model.h"
+
+#include <QStandardPaths>
 
 using Kind = ServiceContainer::Kind;
 
@@ -109,7 +120,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AccountApi>(Kind::Plain, [](ServiceContainer &c) {
         return new AccountApiImpl(c.read<BaseApiClient>());
     }); // 18
-    // 19-20 AppUpdateApi, OrderApi
+    c.add<AppUpdateApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new AppUpdateApiImpl(c.read<BaseApiClient>());
+    }); // 19
+    c.add<OrderApi>(Kind::Plain, [](ServiceContainer &c) { return new OrderApiImpl(c.read<BaseApiClient>()); }); // 20
     c.add<HtmlLoader>(Kind::Plain, [](ServiceContainer &c) {
         // A build whose service is the local stand-in shows the stand-in's captcha test page.
         const ApiOrigin &origin = c.read<BaseApiClient>()->origin();
@@ -131,7 +145,12 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<ResumeAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeAnalysisApiImpl(c.read<BaseApiClient>());
     }); // 27
-    // 28 VersionApi
+    c.add<VersionApi>(Kind::Plain, [](ServiceContainer &c) {
+        // The version host is a build setting; without one the service's own host serves it.
+        const QUrl configured(QStringLiteral(KESTROVA_VERSION_HOST));
+        const QUrl host = configured.isEmpty() ? QUrl(c.read<BaseApiClient>()->origin().text()) : configured;
+        return new VersionApiImpl(c.network(), host);
+    }); // 28
     c.add<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AppSettingsProvider();
     }); // 29
@@ -145,7 +164,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRepositoryImpl(c.read<UserApi>(), c.read<AnalyticsIdentityService>());
     }); // 32
-    // 33 OrderRepository
+    c.add<OrderRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new OrderRepositoryImpl(c.read<OrderApi>());
+    }); // 33
     c.add<InterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
         auto *api = c.read<InterviewApi>();
         auto catalogs = std::make_unique<InterviewLanguageCatalogRepository>(
@@ -162,10 +183,12 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<InterviewSharedPreferencesRepository>(Kind::Plain, [](ServiceContainer &) {
         return new InterviewSharedPreferencesRepository(PreferencesStore::shared());
     }); // 38
-    // 39 VersionRepository
+    c.add<VersionRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new VersionRepositoryImpl(c.read<VersionApi>(), c.read<SharedPreferencesService>());
+    }); // 39
     c.add<AppUpdateRepository>(Kind::Plain, [](ServiceContainer &c) {
-        // Stands in until the update check lands with the purchases and updates feature.
-        return new NoUpdateAppUpdateRepository(c.read<AppInfoProvider>());
+        return new AppUpdateRepositoryImpl(c.read<AppUpdateApi>(), c.read<AppInfoProvider>(),
+                                           c.read<AnalyticsIdentityService>(), Clock::system());
     }); // 40
     c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
@@ -203,7 +226,38 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<AppLifecycle>(Kind::Plain, [](ServiceContainer &) { return AppLifecycle::followingApplication(); });
     // The window's one paywall, shown by the host that registers with it; not one of the
     // list's services.
-    c.add<PaywallService>(Kind::Plain, [](ServiceContainer &) { return new PaywallService(); });
+    c.add<PaywallService>(Kind::Plain, [](ServiceContainer &c) {
+        // One view model per opening, over the container's services.
+        auto factory = [&c](const QString &source) {
+            PurchaseViewModel::Services services{c.read<AppAnalyticsService>(), c.read<OrderRepository>(),
+                                                 c.read<UserRepository>(), c.read<NotificationManager>(),
+                                                 Clock::system(), c.read<AppLifecycle>()};
+            return new PurchaseViewModel({{QStringLiteral("screen"), QStringLiteral("paywall")},
+                                          {QStringLiteral("source"), source}},
+                                         services);
+        };
+        return new PaywallService(factory, c.read<AnalyticsContextProvider>(), c.read<AppAnalyticsService>());
+    });
+    // The software-update framework, the process's one updater over it and the update
+    // prompt of the main window; not among the list's services.
+    c.add<DesktopUpdaterPlatform>(Kind::Plain, [](ServiceContainer &c) {
+        const QUrl configured(QStringLiteral(KESTROVA_UPDATE_FEED_URL));
+        AppcastSoftwareUpdater::Options options;
+        options.feedUrl = configured.isEmpty()
+            ? QUrl(c.read<BaseApiClient>()->origin().text() + QStringLiteral("/appcast.xml"))
+            : configured;
+        options.currentVersion = QStringLiteral(KESTROVA_APP_VERSION);
+        options.publicKey = AppcastSoftwareUpdater::builtInPublicKey();
+        options.downloadDirectory =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+        return new AppcastSoftwareUpdater(c.network(), options, std::make_shared<DesktopPackageInstaller>());
+    });
+    c.add<DesktopAutoUpdater>(Kind::Plain, [](ServiceContainer &c) {
+        return new DesktopAutoUpdater(c.read<DesktopUpdaterPlatform>());
+    });
+    c.add<AppUpdatePrompt>(Kind::Plain, [](ServiceContainer &c) {
+        return new AppUpdatePrompt(c.read<DesktopAutoUpdater>());
+    });
     // Edits not yet on the service, sent before the application quits; not one of the list's
     // services.
     c.add<PendingSaves>(Kind::Plain, [](ServiceContainer &) { return new PendingSaves(); });

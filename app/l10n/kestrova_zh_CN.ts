@@ -304,26 +304,25 @@
     </message>
 </context>
 <context>
-    <name>AppUpdateStandInDialog</name>
-    <message>
-        <source>A new version is ready to download.</source>
-        <translation>新版本已可下载。</translation>
-    </message>
-    <message>
-        <source>Later</source>
-        <translation>稍后</translation>
-    </message>
+    <name>AppUpdatePrompt</name>
     <message>
         <source>New version available</source>
         <translation>有新版本可用</translation>
     </message>
+</context>
+<context>
+    <name>AppcastSoftwareUpdater</name>
     <message>
-        <source>Update</source>
-        <translation>更新</translation>
+        <source>Update check failed</source>
+        <translation>更新检查失败</translation>
     </message>
     <message>
-        <source>Version %1 is ready to download.</source>
-        <translation>新版本 %1 已可下载。</translation>
+        <source>Update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>Package verification failed, please retry</source>
+        <translation>安装包校验失败，请重试</translation>
     </message>
 </context>
 <context>
@@ -958,6 +957,21 @@
     </message>
 </context>
 <context>
+    <name>DesktopAutoUpdater</name>
+    <message>
+        <source>Update check failed</source>
+        <translation>更新检查失败</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>安装失败</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>更新出错</translation>
+    </message>
+</context>
+<context>
     <name>DesktopSoundCheckDialog</name>
     <message>
         <source>Try the sound first</source>
@@ -1014,6 +1028,52 @@
     <message>
         <source>Done</source>
         <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopUpdateBanner</name>
+    <message>
+        <source>Later</source>
+        <translation>稍后</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopUpdateBannerText</name>
+    <message>
+        <source>New version available</source>
+        <translation>有新版本可用</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message>
+        <source>Updating</source>
+        <translation>更新中</translation>
+    </message>
+    <message>
+        <source>Preparing to install…</source>
+        <translation>正在准备安装…</translation>
+    </message>
+    <message>
+        <source>Update ready</source>
+        <translation>新版本已就绪</translation>
+    </message>
+    <message>
+        <source>Installing and relaunching…</source>
+        <translation>正在安装并重启…</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>Install &amp; Relaunch</source>
+        <translation>安装并重启</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
 </context>
 <context>
@@ -3013,18 +3073,99 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>PaywallStandIn</name>
+    <name>PaymentPanel</name>
     <message>
-        <source>Buy points</source>
-        <translation>购买点数</translation>
+        <source>WeChat Pay</source>
+        <translation>微信支付</translation>
     </message>
     <message>
-        <source>Buying points is not available in this version yet.</source>
-        <translation>当前版本暂不支持购买点数。</translation>
+        <source>Alipay</source>
+        <translation>支付宝</translation>
     </message>
+    <message>
+        <source>Processing your payment request...</source>
+        <translation>正在处理您的支付请求...</translation>
+    </message>
+    <message>
+        <source>Scan this QR code with WeChat to complete payment</source>
+        <translation>请使用微信扫描二维码完成支付</translation>
+    </message>
+    <message>
+        <source>QR code expired</source>
+        <translation>二维码已过期</translation>
+    </message>
+    <message>
+        <source>Get a new one</source>
+        <translation>重新生成</translation>
+    </message>
+    <message>
+        <source>Copy payment link</source>
+        <translation>复制支付链接</translation>
+    </message>
+    <message>
+        <source>I have paid</source>
+        <translation>我已完成支付</translation>
+    </message>
+    <message>
+        <source>Order expired, please buy again</source>
+        <translation>订单已过期，请重新购买</translation>
+    </message>
+    <message>
+        <source>The payment page is open. After paying, return here to confirm the order status.</source>
+        <translation>支付页已打开。完成支付后，回到这里确认到账状态。</translation>
+    </message>
+    <message>
+        <source>Reopen payment page</source>
+        <translation>重新打开支付页</translation>
+    </message>
+    <message>
+        <source>Confirm payment</source>
+        <translation>确认支付</translation>
+    </message>
+</context>
+<context>
+    <name>Paywall</name>
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Buy points</source>
+        <translation>充值点数</translation>
+    </message>
+    <message>
+        <source>First top-up </source>
+        <translation>第一次充值 </translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <extracomment>The large figure of the first-order discount title.</extracomment>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source> off</source>
+        <extracomment>After the large figure of the first-order discount title.</extracomment>
+        <translation> 折</translation>
+    </message>
+    <message>
+        <source>Back to point packs</source>
+        <translation>返回选择点数</translation>
+    </message>
+    <message>
+        <source>Failed to load products</source>
+        <translation>加载产品失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Estimated at 30 minutes per interview</source>
+        <translation>按每场面试 30 分钟估算</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
     </message>
 </context>
 <context>
@@ -3171,6 +3312,13 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>PointsPlanCard</name>
+    <message>
+        <source> points</source>
+        <translation> 点</translation>
+    </message>
+</context>
+<context>
     <name>PulseAudioCaptureBackend</name>
     <message>
         <source>Microphone capture failed to start: %1</source>
@@ -3183,6 +3331,30 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>The microphone&apos;s input format cannot be read.</source>
         <translation>无法读取麦克风输入格式。</translation>
+    </message>
+</context>
+<context>
+    <name>PurchaseViewModel</name>
+    <message>
+        <source>About %1 interviews, enough to apply widely</source>
+        <translation>约 %1 场面试，海投也够用</translation>
+    </message>
+    <message>
+        <source>About %1 interviews, try one or two companies first</source>
+        <translation>约 %1 场面试，先试一两家</translation>
+    </message>
+    <message>
+        <source>About %1 interviews, enough for a full job search</source>
+        <translation>约 %1 场面试，够一次完整求职</translation>
+    </message>
+    <message>
+        <source>%1 points · %2</source>
+        <extracomment>The payment step&apos;s title: points, then the price with its currency (3000 points · ¥188).</extracomment>
+        <translation>%1 点 · %2</translation>
+    </message>
+    <message>
+        <source>Purchase successful! Thank you for your support</source>
+        <translation>购买成功！感谢您的支持</translation>
     </message>
 </context>
 <context>
@@ -3964,6 +4136,33 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Waiting for sound</source>
         <translation>等待声音</translation>
+    </message>
+</context>
+<context>
+    <name>ThirdPartyPaymentPanel</name>
+    <message>
+        <source>Failed to get payment link</source>
+        <translation>获取支付链接失败</translation>
+    </message>
+    <message>
+        <source>Unable to open payment link. Copy the link and open it in a browser.</source>
+        <translation>无法打开支付链接，请复制链接后在浏览器打开</translation>
+    </message>
+    <message>
+        <source>Order status abnormal, please try again later</source>
+        <translation>订单状态异常，请稍后再试</translation>
+    </message>
+    <message>
+        <source>Order refunded, please buy again</source>
+        <translation>订单已退款，请重新购买</translation>
+    </message>
+    <message>
+        <source>Order in progress, please try again later</source>
+        <translation>订单正在支付中，请稍后再试</translation>
+    </message>
+    <message>
+        <source>Payment link copied</source>
+        <translation>支付链接已复制</translation>
     </message>
 </context>
 </TS>

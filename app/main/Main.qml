@@ -44,6 +44,11 @@ Item {
         color: AppTheme.danger
     }
 
+    AppUpdatePromptHost {
+        objectName: "updatePromptHost"
+        prompt: root.mainApp.updatePrompt
+    }
+
     PaywallHost {
         objectName: "paywallHost"
         service: root.mainApp.paywall

@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "application/updates/desktop_auto_updater.h"
+#include "utils/detach.h"
 #include "config/app_settings_provider.h"
 #include "config/providers_remote.h"
 #include "config/service_container.h"
@@ -41,10 +42,10 @@ QCoro::Task<> appMain(Engine &engine)
     co_await WindowsLegacyPreferencesMigrator(false).migrate();
     if (!guard)
         co_return;
-    DesktopAutoUpdater::instance().init(); // not awaited: its failures never stop start-up
-
     auto *container = new ServiceContainer(&engine);
     providersRemote(*container, ServiceEnvironment{engine.appMessenger()});
+    // Not awaited: its failures never stop start-up.
+    detach(container->read<DesktopAutoUpdater>()->init(), container, "desktop updater start");
     runMainApp(engine, container);
 }
 

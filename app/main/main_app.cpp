@@ -56,6 +56,11 @@ FlashNotificationManager *MainApp::notifications() const
     return qobject_cast<FlashNotificationManager *>(m_container.read<NotificationManager>());
 }
 
+AppUpdatePrompt *MainApp::updatePrompt() const
+{
+    return m_container.read<AppUpdatePrompt>();
+}
+
 PaywallService *MainApp::paywall() const
 {
     return m_container.read<PaywallService>();

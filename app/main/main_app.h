@@ -9,6 +9,7 @@
 #include "config/app_settings_provider.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/update/app_update_prompt.h"
 #include "ui/purchase/paywall_service.h"
 
 class AppLifecycle;
@@ -32,6 +33,7 @@ class MainApp : public QObject {
     Q_PROPERTY(AppSettingsProvider *settings READ settings CONSTANT FINAL)
     Q_PROPERTY(FlashNotificationManager *notifications READ notifications CONSTANT FINAL)
     Q_PROPERTY(PaywallService *paywall READ paywall CONSTANT FINAL)
+    Q_PROPERTY(AppUpdatePrompt *updatePrompt READ updatePrompt CONSTANT FINAL)
     // "zh" or "en": the active interface language.
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged FINAL)
 public:
@@ -42,6 +44,7 @@ public:
     AppSettingsProvider *settings() const;
     FlashNotificationManager *notifications() const;
     PaywallService *paywall() const;
+    AppUpdatePrompt *updatePrompt() const;
     QString localeName() const;
     bool isMounted() const { return m_mounted; }
 

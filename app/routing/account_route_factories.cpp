@@ -7,7 +7,7 @@
 #include "config/service_container.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/auth/country_code_repository.h"
-#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/app_update/app_update_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/user/user_api.h"
@@ -19,6 +19,8 @@
 #include "ui/auth/view_models/login_view_model.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/update/app_update_prompt.h"
+#include "ui/core/update/app_update_prompt.h"
 #include "ui/purchase/paywall_service.h"
 #include "ui/settings/view_models/account_security_view_model.h"
 #include "ui/settings/view_models/font_size_view_model.h"
@@ -86,6 +88,7 @@ QObject *newSettingViewModel(ServiceContainer &services, const RoutePage &)
     needs.settings = services.read<AppSettingsProvider>();
     needs.notifications = services.read<NotificationManager>();
     needs.paywall = services.read<PaywallService>();
+    needs.updatePrompt = services.tryRead<AppUpdatePrompt>();
     needs.links = appLinks(services);
     return new SettingViewModel(std::move(needs));
 }

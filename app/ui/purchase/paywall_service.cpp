@@ -1,10 +1,18 @@
 #include "ui/purchase/paywall_service.h"
 
+#include "data/services/analytics/analytics_context_provider.h"
+#include "data/services/analytics/app_analytics_service.h"
+#include "ui/purchase/view_models/purchase_view_model.h"
 #include "utils/completion.h"
+#include "utils/detach.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPaywall, "kestrova.paywall")
+
+namespace {
+const QString kPaywallScreen = QStringLiteral("paywall");
+}
 
 // One opening of the paywall: every caller that waits for it reads the same answer, even
 // when the next opening has already begun.
@@ -13,7 +21,11 @@ struct PaywallService::Opening {
     bool purchased = false;
 };
 
-PaywallService::PaywallService(QObject *parent) : QObject(parent) {}
+PaywallService::PaywallService(ViewModelFactory factory, AnalyticsContextProvider *analyticsContext,
+                               AppAnalyticsService *analytics, QObject *parent)
+    : QObject(parent), m_factory(std::move(factory)), m_analyticsContext(analyticsContext), m_analytics(analytics)
+{
+}
 
 PaywallService::~PaywallService()
 {
@@ -24,17 +36,41 @@ PaywallService::~PaywallService()
 QCoro::Task<bool> PaywallService::showPaywall(QString source)
 {
     std::shared_ptr<Opening> open = m_open;
-    if (!open) {
-        if (!m_host) {
-            qCWarning(lcPaywall) << "no paywall host; not opened for" << source;
-            co_return false;
-        }
-        open = m_open = std::make_shared<Opening>();
-        emit showingChanged();
-        emit showRequested(source);
+    if (open) {
+        std::shared_ptr<Completion> closed = open->closed;
+        co_await *closed;
+        co_return open->purchased;
     }
+    if (!m_host) {
+        qCWarning(lcPaywall) << "no paywall host; not opened for" << source;
+        co_return false;
+    }
+    open = m_open = std::make_shared<Opening>();
+    if (m_factory) {
+        m_current = m_factory(source);
+        m_current->setParent(this);
+        connect(m_current, &PurchaseViewModel::finished, this, &PaywallService::finish);
+    }
+    std::optional<QString> previous;
+    if (m_analyticsContext) {
+        previous = m_analyticsContext->enterScreen(kPaywallScreen);
+        m_analyticsContext->setInteractionContext(source);
+        if (previous != kPaywallScreen && m_analytics)
+            detach(m_analytics->trackScreenViewed(previous, kPaywallScreen), this, "paywall screen view");
+    }
+    emit showingChanged();
+    emit showRequested(source);
+
     std::shared_ptr<Completion> closed = open->closed;
+    QPointer<PaywallService> self = this;
     co_await *closed;
+    // The screen that opened the paywall is the current one again.
+    if (self && m_analyticsContext && m_analyticsContext->screen() == kPaywallScreen) {
+        if (!previous || previous == kPaywallScreen)
+            m_analyticsContext->setInteractionContext();
+        else
+            m_analyticsContext->enterScreen(*previous);
+    }
     co_return open->purchased;
 }
 
@@ -55,6 +91,12 @@ void PaywallService::finish(bool purchased)
     if (!open)
         return;
     open->purchased = purchased;
+    if (PurchaseViewModel *viewModel = m_current.data()) {
+        m_current.clear();
+        disconnect(viewModel, &PurchaseViewModel::finished, this, &PaywallService::finish);
+        // The dialog over it may still be closing.
+        viewModel->deleteLater();
+    }
     emit showingChanged();
     open->closed->complete();
 }

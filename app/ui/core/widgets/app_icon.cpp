@@ -12,7 +12,9 @@ QByteArray iconSource(const QString &name)
     static QHash<QString, QByteArray> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
-        QFile file(QStringLiteral(":/Kestrova/ui/core/icons/%1.svg").arg(name));
+        // A name with a folder is a module resource ("assets/payments/alipay.svg").
+        QFile file(name.contains(QLatin1Char('/')) ? QStringLiteral(":/Kestrova/") + name
+                                                   : QStringLiteral(":/Kestrova/ui/core/icons/%1.svg").arg(name));
         it = cache.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     }
     return *it;

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// One of the kit's line icons, drawn in any colour at any size.
+// One of the kit's line icons (or an SVG of the module named by its path), drawn in any
+// colour at any size.
 class AppIcon : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

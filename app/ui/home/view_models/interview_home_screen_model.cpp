@@ -9,7 +9,8 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/rating/user_rating_repository.h"
-#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/app_update/app_update_repository.h"
+#include "data/repositories/version/version_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/api/api_client.h"
@@ -47,7 +48,8 @@ NoResumeAnalysisQuestionsSource *noResumeAnalysis()
 InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     : QObject(parent), m_home(parts.home), m_controller(parts.controller), m_copilot(parts.copilot),
       m_questions(parts.questions), m_notifications(parts.notifications), m_jdAnalyses(parts.jdAnalyses),
-      m_clock(parts.clock ? parts.clock : Clock::system()), m_paywall(parts.paywall)
+      m_clock(parts.clock ? parts.clock : Clock::system()), m_paywall(parts.paywall), m_updater(parts.updater),
+      m_updatePrompt(parts.updatePrompt)
 {
     m_buyPoints = new Command1<bool, QString>([this](QString source) { return _buyPoints(std::move(source)); }, this);
     m_pairing = parts.pairing;
@@ -59,11 +61,50 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     m_flow = new HomeInterviewStartFlow(m_controller, this, this);
 
     connect(m_controller, &HomeInterviewController::changed, this, &InterviewHomeScreenModel::updateLikelyQuestions);
+    connect(m_home, &InterviewHomeViewModel::changed, this, &InterviewHomeScreenModel::updateBannerChanged);
     if (m_copilot) {
         connect(m_copilot, &CopilotViewModel::stateChanged, this, &InterviewHomeScreenModel::updateLikelyQuestions);
         connect(m_copilot, &CopilotViewModel::errorMessageChanged, this, &InterviewHomeScreenModel::onCopilotError);
     }
     m_clock->singleShot(kRatingDelayMs, this, [this] { detach(decideRatingPrompt(), this, "rating prompt"); });
+    // The maker's notice, then the update check, each time the page opens.
+    detach(loadNoticesAndUpdates(), this, "home notices");
+}
+
+QCoro::Task<> InterviewHomeScreenModel::loadNoticesAndUpdates()
+{
+    QPointer<InterviewHomeScreenModel> self = this;
+    co_await m_home->getVersionAndActivityInfo()->execute();
+    if (!self)
+        co_return;
+    co_await m_home->checkAppUpdate()->execute();
+    if (!self || m_updateDialogShown || !m_updatePrompt || !m_home->forceUpdateOffered())
+        co_return;
+    // A forced update: one prompt, which cannot be closed.
+    m_updateDialogShown = true;
+    const auto &result = m_home->checkAppUpdate()->result();
+    if (!result || result->isError())
+        co_return;
+    const AppUpdateDecision decision = result->value();
+    auto showing = m_updatePrompt->showAppUpdateDialog(decision);
+    co_await showing;
+    if (self)
+        m_updateDialogShown = false;
+}
+
+bool InterviewHomeScreenModel::updateBannerShown() const
+{
+    return !m_updateBannerDismissed && m_home->optionalUpdateOffered();
+}
+
+void InterviewHomeScreenModel::dismissUpdateBanner()
+{
+    if (m_updateBannerDismissed)
+        return;
+    m_updateBannerDismissed = true;
+    if (m_updater)
+        m_updater->startDismiss();
+    emit updateBannerChanged();
 }
 
 InterviewHomeScreenModel::~InterviewHomeScreenModel()
@@ -108,7 +149,9 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
     };
     auto *controller = new HomeInterviewController(controllerServices, new CopilotViewModelSession(copilot), true);
     auto *questions = new LikelyQuestionsViewModel(services.read<JdAnalysisRepository>(), noResumeAnalysis());
-    auto *home = new InterviewHomeViewModel(services.read<AppUpdateRepository>(), interviews, ratings, users);
+    auto *home = new InterviewHomeViewModel(services.read<AppUpdateRepository>(), interviews, ratings, users,
+                                            services.tryRead<VersionRepository>(),
+                                            services.tryRead<AppSettingsProvider>());
     return new InterviewHomeScreenModel({.home = home,
                                          .controller = controller,
                                          .copilot = copilot,
@@ -116,7 +159,9 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          .notifications = services.tryRead<NotificationManager>(),
                                          .jdAnalyses = services.tryRead<JdAnalysisRepository>(),
                                          .lifecycle = lifecycle,
-                                         .paywall = services.tryRead<PaywallService>()});
+                                         .paywall = services.tryRead<PaywallService>(),
+                                         .updater = services.tryRead<DesktopAutoUpdater>(),
+                                         .updatePrompt = services.tryRead<AppUpdatePrompt>()});
 }
 
 QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }

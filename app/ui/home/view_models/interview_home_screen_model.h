@@ -1,5 +1,7 @@
 #pragma once
 
+#include "application/updates/desktop_auto_updater.h"
+#include "ui/core/update/app_update_prompt.h"
 #include "ui/home/view_models/home_interview_controller.h"
 #include "ui/home/view_models/home_interview_presenter.h"
 #include "ui/home/view_models/home_interview_start_flow.h"
@@ -56,6 +58,10 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     // The purchase step, given the source that opens the paywall: records the request, shows
     // the paywall and then reads the balance again (announcing a change).
     Q_PROPERTY(CommandBase *buyPoints READ buyPointsCommandBase CONSTANT FINAL)
+    // The process's updater, for the optional-update banner; null without one.
+    Q_PROPERTY(DesktopAutoUpdater *updater READ updater CONSTANT FINAL)
+    // An optional update the user has not dismissed on this page.
+    Q_PROPERTY(bool updateBannerShown READ updateBannerShown NOTIFY updateBannerChanged FINAL)
 
 public:
     struct Parts {
@@ -70,6 +76,8 @@ public:
         MicrophoneAudioRecorderFactory microphoneRecorders; // the phone's sound check; the platform's when empty
         AppLifecycle *lifecycle = nullptr;            // optional: the app's foreground state
         PaywallService *paywall = nullptr;            // optional: without it nothing is bought
+        DesktopAutoUpdater *updater = nullptr;        // optional: no update banner without it
+        AppUpdatePrompt *updatePrompt = nullptr;      // optional: a forced update prompts there
     };
 
     static constexpr qint64 kRatingDelayMs = 1'000;
@@ -88,6 +96,10 @@ public:
     static bool ratingPromptShownThisRun();
 
     InterviewHomeViewModel *home() const { return m_home; }
+    DesktopAutoUpdater *updater() const { return m_updater; }
+    bool updateBannerShown() const;
+    // The banner's Later: hidden for the life of this page, and the updater stops.
+    Q_INVOKABLE void dismissUpdateBanner();
     HomeInterviewController *interview() const { return m_controller; }
     CopilotViewModel *copilot() const { return m_copilot; }
     LikelyQuestionsViewModel *questions() const { return m_questions; }
@@ -141,12 +153,14 @@ signals:
     void microphoneSettingsRequested();
     void languagePickerRequested();
     void ratingPromptRequested();
+    void updateBannerChanged();
     void feedbackThanked();
 
 private:
     void onCopilotError();
     void updateLikelyQuestions();
     QCoro::Task<> decideRatingPrompt();
+    QCoro::Task<> loadNoticesAndUpdates();
     CommandBase *buyPointsCommandBase() const { return m_buyPoints; }
     QCoro::Task<Result<bool>> _buyPoints(QString source);
 
@@ -158,6 +172,10 @@ private:
     JdAnalysisRepository *m_jdAnalyses = nullptr; // lives as long as the container
     Clock *m_clock;
     QPointer<PaywallService> m_paywall;
+    QPointer<DesktopAutoUpdater> m_updater;
+    QPointer<AppUpdatePrompt> m_updatePrompt;
+    bool m_updateBannerDismissed = false;
+    bool m_updateDialogShown = false;
     Command1<bool, QString> *m_buyPoints = nullptr;
     HomeInterviewPresenter *m_presenter;
     HomeInterviewStartFlow *m_flow;

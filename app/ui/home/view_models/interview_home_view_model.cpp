@@ -2,7 +2,9 @@
 
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/rating/user_rating_repository.h"
+#include "config/app_settings_provider.h"
 #include "data/repositories/user/user_repository.h"
+#include "data/repositories/version/version_repository.h"
 #include "utils/app_exception.h"
 
 #include <QPointer>
@@ -25,9 +27,16 @@ QString ratingFeedbackText(const RatingData &data)
 }
 
 InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateRepository *updates, InterviewRepository *interviews,
-                                               UserRatingRepository *ratings, UserRepository *users, QObject *parent)
-    : QObject(parent), m_updates(updates), m_interviews(interviews), m_ratings(ratings), m_users(users)
+                                               UserRatingRepository *ratings, UserRepository *users,
+                                               VersionRepository *versions, AppSettingsProvider *settings,
+                                               QObject *parent)
+    : QObject(parent), m_updates(updates), m_interviews(interviews), m_ratings(ratings), m_users(users),
+      m_versions(versions), m_settings(settings)
 {
+    m_getVersionInfo = new Command0<VersionActivityInfoResponseApiModel>(
+        [this] { return _getVersionAndActivityInfo(); }, this);
+    if (m_settings)
+        connect(m_settings, &AppSettingsProvider::changed, this, &InterviewHomeViewModel::changed);
     m_listResumes = new Command1<ListThreads, int>([this](int page) { return m_interviews->listResumes(page); }, this);
     m_fetchUserProfile = new Command0<UserProfile>([this] { return m_users->getUserProfile(); }, this);
     m_checkAppUpdate = new Command0<AppUpdateDecision>([this] { return _checkAppUpdate(); }, this);
@@ -37,8 +46,43 @@ InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateRepository *updates, Int
         [this](RatingData data) { return m_ratings->sendFeedback(ratingFeedbackText(data)); }, this);
 }
 
+QCoro::Task<Result<VersionActivityInfoResponseApiModel>> InterviewHomeViewModel::_getVersionAndActivityInfo()
+{
+    if (!m_versions)
+        co_return Result<VersionActivityInfoResponseApiModel>::error(StorageException(QStringLiteral("no version notice")));
+    QPointer<InterviewHomeViewModel> self = this;
+    Result<VersionActivityInfoResponseApiModel> info = co_await m_versions->getVersionAndActivityInfo();
+    if (self && info.isOk()) {
+        m_versionInfo = info.value();
+        emit changed();
+    }
+    co_return info;
+}
+
+QString InterviewHomeViewModel::noticeText() const
+{
+    if (!m_versionInfo)
+        return {};
+    const QString language = m_settings ? m_settings->appLocale().languageCode : QStringLiteral("zh");
+    const auto &app = m_versionInfo->interview.notification.banner.app;
+    return language == QLatin1String("zh") ? app.zh : app.en;
+}
+
+bool InterviewHomeViewModel::optionalUpdateOffered() const
+{
+    return m_updateDecision && m_updateDecision->offersUpdate()
+        && m_updateDecision->action == AppUpdateAction::optionalUpdate;
+}
+
+bool InterviewHomeViewModel::forceUpdateOffered() const
+{
+    return m_updateDecision && m_updateDecision->offersUpdate() && m_updateDecision->action == AppUpdateAction::forceUpdate;
+}
+
 QCoro::Task<Result<AppUpdateDecision>> InterviewHomeViewModel::_checkAppUpdate()
 {
+    if (!m_updates)
+        co_return Result<AppUpdateDecision>::error(StorageException(QStringLiteral("no update check")));
     QPointer<InterviewHomeViewModel> self = this;
     AppUpdateRepository *updates = m_updates;
     Result<AppInfoSnapshot> info = co_await updates->getCurrentAppInfo();

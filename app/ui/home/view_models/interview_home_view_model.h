@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/app_update/app_update_repository.h"
+#include "data/services/api/model/version_api_models.h"
 #include "domain/models/resume/thread.h"
 #include "domain/models/user/user_profile.h"
 #include "utils/command.h"
@@ -10,7 +11,9 @@
 
 #include <optional>
 
+class AppSettingsProvider;
 class InterviewRepository;
+class VersionRepository;
 class UserRatingRepository;
 class UserRepository;
 
@@ -33,12 +36,24 @@ class InterviewHomeViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route")
     Q_PROPERTY(CommandBase *checkAppUpdate READ checkAppUpdateBase CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *getVersionAndActivityInfo READ getVersionAndActivityInfoBase CONSTANT FINAL)
+    // The maker's notice in the app's language; empty: no notice.
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed FINAL)
+    // An optional update with an address: the banner shows it until dismissed on the page.
+    Q_PROPERTY(bool optionalUpdateOffered READ optionalUpdateOffered NOTIFY changed FINAL)
+    Q_PROPERTY(QString updateTargetVersion READ updateTargetVersion NOTIFY changed FINAL)
     Q_PROPERTY(CommandBase *shouldShowRatingPrompt READ shouldShowRatingPromptBase CONSTANT FINAL)
     Q_PROPERTY(CommandBase *markUserHasRated READ markUserHasRatedBase CONSTANT FINAL)
 
 public:
     InterviewHomeViewModel(AppUpdateRepository *updates, InterviewRepository *interviews,
-                           UserRatingRepository *ratings, UserRepository *users, QObject *parent = nullptr);
+                           UserRatingRepository *ratings, UserRepository *users, VersionRepository *versions = nullptr,
+                           AppSettingsProvider *settings = nullptr, QObject *parent = nullptr);
+
+    QString noticeText() const;
+    bool optionalUpdateOffered() const;
+    bool forceUpdateOffered() const;
+    QString updateTargetVersion() const { return m_updateDecision ? m_updateDecision->target.version : QString(); }
 
     const std::optional<AppUpdateDecision> &updateDecision() const { return m_updateDecision; }
     const std::optional<AppInfoSnapshot> &currentAppInfo() const { return m_currentAppInfo; }
@@ -46,6 +61,7 @@ public:
     Command1<ListThreads, int> *listResumes() const { return m_listResumes; }
     Command0<UserProfile> *fetchUserProfile() const { return m_fetchUserProfile; }
     Command0<AppUpdateDecision> *checkAppUpdate() const { return m_checkAppUpdate; }
+    Command0<VersionActivityInfoResponseApiModel> *getVersionAndActivityInfo() const { return m_getVersionInfo; }
     Command0<bool> *shouldShowRatingPrompt() const { return m_shouldShowRatingPrompt; }
     Command0<void> *markUserHasRated() const { return m_markUserHasRated; }
     Command1<void, RatingData> *sendRatingFeedback() const { return m_sendRatingFeedback; }
@@ -55,6 +71,8 @@ signals:
 
 private:
     CommandBase *checkAppUpdateBase() const { return m_checkAppUpdate; }
+    CommandBase *getVersionAndActivityInfoBase() const { return m_getVersionInfo; }
+    QCoro::Task<Result<VersionActivityInfoResponseApiModel>> _getVersionAndActivityInfo();
     CommandBase *shouldShowRatingPromptBase() const { return m_shouldShowRatingPrompt; }
     CommandBase *markUserHasRatedBase() const { return m_markUserHasRated; }
 
@@ -66,12 +84,16 @@ private:
     InterviewRepository *m_interviews;
     UserRatingRepository *m_ratings;
     UserRepository *m_users;
+    VersionRepository *m_versions;
+    AppSettingsProvider *m_settings;
     std::optional<AppUpdateDecision> m_updateDecision;
+    std::optional<VersionActivityInfoResponseApiModel> m_versionInfo;
     std::optional<AppInfoSnapshot> m_currentAppInfo;
 
     Command1<ListThreads, int> *m_listResumes;
     Command0<UserProfile> *m_fetchUserProfile;
     Command0<AppUpdateDecision> *m_checkAppUpdate;
+    Command0<VersionActivityInfoResponseApiModel> *m_getVersionInfo;
     Command0<bool> *m_shouldShowRatingPrompt;
     Command0<void> *m_markUserHasRated;
     Command1<void, RatingData> *m_sendRatingFeedback;

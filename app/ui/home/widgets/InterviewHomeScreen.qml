@@ -127,6 +127,53 @@ Rectangle {
                 }
             }
 
+            // The maker's notice.
+            Item { width: 1; height: 16; visible: notice.visible }
+            Rectangle {
+                id: notice
+                objectName: "homeNotice"
+                visible: root.viewModel.home.noticeText !== ""
+                width: parent.width
+                height: visible ? noticeRow.implicitHeight + 24 : 0
+                radius: 12
+                color: "white"
+                border.width: 1
+                border.color: AppTheme.border
+                Rectangle { width: 4; height: parent.height - 16; x: 8; y: 8; radius: 2; color: AppTheme.accent }
+                Row {
+                    id: noticeRow
+                    x: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 40
+                    spacing: 10
+                    AppIcon { width: 20; height: 20; name: "sparkle"; color: AppTheme.accent }
+                    Text {
+                        objectName: "homeNoticeText"
+                        width: parent.width - 30
+                        text: root.viewModel.home.noticeText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: AppTheme.font(14)
+                        color: AppTheme.ink
+                    }
+                }
+            }
+            // An optional update, until dismissed on this page.
+            Item { width: 1; height: notice.visible ? 12 : 16; visible: updateBanner.active }
+            Loader {
+                id: updateBanner
+                active: root.viewModel.updateBannerShown && root.viewModel.updater !== null
+                width: parent.width
+                sourceComponent: DesktopUpdateBanner {
+                    width: content.width
+                    updater: root.viewModel.updater
+                    version: root.viewModel.home.updateTargetVersion
+                    laterEnabled: true
+                    onLater: root.viewModel.dismissUpdateBanner()
+                }
+            }
+
             Item { width: 1; height: root.expanded ? (root.shortPage ? 16 : 24) : 20 }
 
             Row {

@@ -1,8 +1,8 @@
 import QtQuick
 import Kestrova
 
-// Where the window shows the points paywall: it registers with the service and opens the
-// paywall whenever a view model asks for it.
+// Where the window shows the points paywall: it registers with the service and opens one
+// paywall over the view model the service made whenever a view model asks for it.
 Item {
     id: root
     property PaywallService service: null
@@ -12,22 +12,35 @@ Item {
     onServiceChanged: if (root.service) root.service.registerHost(root)
     Component.onCompleted: if (root.service) root.service.registerHost(root)
 
-    PaywallStandIn {
-        id: paywall
-        // The stand-in sells nothing, so no purchase completes here.
-        onClosed: if (root.service) root.service.finish(false)
+    property Paywall paywall: null
+
+    Component {
+        id: paywallComponent
+        Paywall {
+            id: shown
+            onClosed: {
+                if (root.paywall === shown)
+                    root.paywall = null
+                shown.destroy()
+            }
+        }
     }
 
     Connections {
         target: root.service
         function onShowRequested(source: string) {
-            paywall.source = source
-            paywall.open()
+            const viewModel = root.service.current
+            if (!viewModel) {
+                root.service.finish(false)
+                return
+            }
+            root.paywall = paywallComponent.createObject(root, { viewModel: viewModel }) as Paywall
+            root.paywall.open()
         }
-        // Answered elsewhere (a purchase that completed): the paywall goes.
+        // Answered elsewhere (the host going, a caller that finished it): the paywall goes.
         function onShowingChanged() {
-            if (root.service && !root.service.showing)
-                paywall.close()
+            if (root.service && !root.service.showing && root.paywall)
+                root.paywall.close()
         }
     }
 }

@@ -26,8 +26,6 @@ Q_LOGGING_CATEGORY(lcMaterialsHub, "kestrova.resume.materials")
 
 namespace {
 
-enum PaymentChoice { dismissed = 0, confirm = 1, topUp = 2 };
-
 bool hasImportedResume(const ResumeImportSession &session)
 {
     return session.status == ResumeImportJobStatus::succeeded && session.thread && session.thread->resume;
@@ -350,12 +348,17 @@ QCoro::Task<> MaterialsHubViewModel::_confirmPaidImport(QString filePath, UserPr
     emit paymentRequested(profile.point, m_paymentPrice);
 }
 
-void MaterialsHubViewModel::answerPayment(int choice)
+void MaterialsHubViewModel::cancelPayment()
+{
+    m_paymentFile.clear();
+}
+
+void MaterialsHubViewModel::answerPayment(ResumeImportPaymentChoice::Choice choice)
 {
     const QString file = std::exchange(m_paymentFile, QString());
     if (file.isEmpty() || !m_services.imports)
         return;
-    if (choice == confirm) {
+    if (choice == ResumeImportPaymentChoice::Confirm) {
         try {
             const QString requestId = m_services.imports->beginImport(
                 file, ResumeImportPaymentPolicy::quotaThenPoints, m_paymentPrice);
@@ -364,7 +367,7 @@ void MaterialsHubViewModel::answerPayment(int choice)
             qCWarning(lcMaterialsHub) << "Paid import refused before it started";
             m_services.notifications->showErrorToast(error.toString());
         }
-    } else if (choice == topUp) {
+    } else if (choice == ResumeImportPaymentChoice::TopUp) {
         detach(_topUp(file), this, "resume import top-up");
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/purchase/resume_import_payment_choice.h"
+
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "domain/models/user/user_profile.h"
 #include "ui/resume/view_models/resume_import_strip_model.h"
@@ -102,8 +104,10 @@ public:
     // The file the user picked; nothing picked: an empty URL.
     Q_INVOKABLE void chooseFile(const QUrl &file);
     static QUrl pickerFolder();
-    // The payment dialog's answer: 0 dismissed, 1 confirm, 2 top up (the paywall).
-    Q_INVOKABLE void answerPayment(int choice);
+    // The payment dialog's choice: pay with points, or top up first (the paywall).
+    Q_INVOKABLE void answerPayment(ResumeImportPaymentChoice::Choice choice);
+    // The payment dialog was cancelled or dismissed: the file is forgotten.
+    Q_INVOKABLE void cancelPayment();
     // A row of the status strip.
     Q_INVOKABLE void openImport(const QString &requestId);
     Q_INVOKABLE void dismissImport(const QString &requestId);

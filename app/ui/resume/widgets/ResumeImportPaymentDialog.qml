@@ -2,21 +2,30 @@ import QtQuick
 import Kestrova
 
 // The paid import's confirmation: the price, the balance and, when the balance is short,
-// the way to add points. Answers with choice 1 (confirm) or 2 (top up); 0 when dismissed.
+// the way to add points. Answers with a ResumeImportPaymentChoice, or cancelled() when it
+// is cancelled or dismissed.
 AdaptiveAppDialog {
     id: root
     objectName: "resumeImportPaymentDialog"
     property real balance: 0
     property real price: 0
     readonly property bool shortOfPoints: balance < price
-    signal answered(int choice)
+    // The main button's choice for this balance and price.
+    readonly property int choice: shortOfPoints ? ResumeImportPaymentChoice.TopUp : ResumeImportPaymentChoice.Confirm
+    signal chosen(int choice)
+    signal cancelled()
 
     title: qsTr("Upload resume")
     icon: "upload"
     maxWidth: 460
-    result: 0
-    onAboutToShow: result = 0
-    onFinished: function(value) { root.answered(value) }
+    result: -1
+    onAboutToShow: result = -1
+    onFinished: function(value) {
+        if (value === ResumeImportPaymentChoice.Confirm || value === ResumeImportPaymentChoice.TopUp)
+            root.chosen(value)
+        else
+            root.cancelled()
+    }
 
     Column {
         width: parent.width
@@ -50,12 +59,12 @@ AdaptiveAppDialog {
             objectName: "paymentCancel"
             label: qsTr("Cancel")
             variant: AppTheme.ButtonSecondary
-            onClicked: root.closeWith(0)
+            onClicked: root.closeWith(-1)
         },
         AppButton {
             objectName: "paymentConfirm"
             label: root.shortOfPoints ? qsTr("Add points") : qsTr("Confirm import")
-            onClicked: root.closeWith(root.shortOfPoints ? 2 : 1)
+            onClicked: root.closeWith(root.choice)
         }
     ]
 }

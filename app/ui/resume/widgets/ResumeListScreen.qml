@@ -436,7 +436,8 @@ Rectangle {
     ResumeImportPaymentDialog {
         id: paymentDialog
         parent: Overlay.overlay
-        onAnswered: function(choice) { root.viewModel.answerPayment(choice) }
+        onChosen: function(choice) { root.viewModel.answerPayment(choice) }
+        onCancelled: root.viewModel.cancelPayment()
     }
 
     AdaptiveAppDialog {

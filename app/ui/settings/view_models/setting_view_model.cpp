@@ -13,6 +13,8 @@
 #include "utils/detach.h"
 
 #include <QClipboard>
+#include "ui/core/update/app_update_prompt.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -222,8 +224,10 @@ QCoro::Task<> SettingViewModel::_checkForUpdate()
     }
     const AppUpdateDecision &decision = result.value();
     if (decision.offersUpdate()) {
-        emit updatePromptRequested(decision.targetVersion, decision.primaryUrl,
+        emit updatePromptRequested(decision.target.version, decision.primaryUrl,
                                    decision.action == AppUpdateAction::forceUpdate);
+        if (m_services.updatePrompt)
+            detach(m_services.updatePrompt->showAppUpdateDialog(decision), this, "update prompt");
         co_return;
     }
     if (m_services.notifications)

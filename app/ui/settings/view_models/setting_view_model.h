@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/app_links.h"
-#include "data/repositories/updates/app_update_repository.h"
+#include "data/repositories/app_update/app_update_repository.h"
 #include "domain/models/user/user_profile.h"
 #include "ui/core/utils/formatters.h"
 #include "ui/settings/view_models/language_list_model.h"
@@ -15,6 +15,7 @@ class AccountApi;
 class AppSettingsProvider;
 class AuthRepository;
 class NotificationManager;
+class AppUpdatePrompt;
 class PaywallService;
 class UserRepository;
 
@@ -55,6 +56,7 @@ public:
         AppSettingsProvider *settings = nullptr;
         NotificationManager *notifications = nullptr;
         PaywallService *paywall = nullptr; // none: "Buy Now" only loads the page again
+        AppUpdatePrompt *updatePrompt = nullptr; // none: an update is only announced by the signal
         AppLinks links;
     };
 

@@ -16,16 +16,6 @@ Rectangle {
     readonly property bool sidebarShell: AppLayout.usesSidebarShell(width)
     color: AppTheme.pageBackground
 
-    Connections {
-        target: root.viewModel
-        function onUpdatePromptRequested(version: string, url: string, force: bool) {
-            updatePrompt.version = version
-            updatePrompt.url = url
-            updatePrompt.force = force
-            updatePrompt.open()
-        }
-    }
-
     GlobalAppBar {
         id: bar
         visible: !root.sidebarShell
@@ -412,12 +402,6 @@ Rectangle {
                 onClicked: if (root.viewModel.redeem(redeemField.text)) redeemDialog.close()
             }
         ]
-    }
-
-    AppUpdateStandInDialog {
-        id: updatePrompt
-        parent: Overlay.overlay
-        onAccepted: root.viewModel.openUpdatePage(updatePrompt.url)
     }
 
     component SectionLabel: Text {

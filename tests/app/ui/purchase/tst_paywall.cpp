@@ -4,8 +4,13 @@
 #include "ui/home/view_models/home_shell_view_model.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/purchase/paywall_service.h"
+#include "order_routes.h"
+#include "ui/purchase/view_models/purchase_view_model.h"
+#include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "utils/detach.h"
 
+#include <QDir>
+#include <QJsonArray>
 #include <QSignalSpy>
 
 // The window's one paywall as a signed-in user meets it: screens ask the service, the host
@@ -14,7 +19,11 @@ class TestPaywall : public QObject {
     Q_OBJECT
 
     struct Home {
-        AppScene app{QSize(1280, 800), QStringLiteral("en")};
+        AppScene app;
+        explicit Home(QSize size = QSize(1280, 800), const QString &language = QStringLiteral("en"))
+            : app(size, language)
+        {
+        }
         InterviewHomeScreenModel *home = nullptr;
         SidebarUserFooterViewModel *footer = nullptr;
 
@@ -31,6 +40,28 @@ class TestPaywall : public QObject {
         }
         PaywallService *paywall() const { return app.mainApp->paywall(); }
     };
+
+    // The "purchase_action" events the collector received, by action.
+    static QStringList purchaseActions(AppScene &app)
+    {
+        QStringList actions;
+        for (const QJsonObject &body : app.bodies("/api/share")) {
+            const QJsonObject payload = body.value(QStringLiteral("payload")).toObject();
+            if (payload.value(QStringLiteral("name")).toString() == QLatin1String("purchase_action"))
+                actions << payload.value(QStringLiteral("data")).toObject().value(QStringLiteral("action")).toString();
+        }
+        return actions;
+    }
+
+    // Saved when KESTROVA_SHOTS_DIR names a folder.
+    static void shoot(AppScene &app, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        app.picture().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
     static std::optional<bool> answer(CommandBase *command)
     {
@@ -79,6 +110,128 @@ private slots:
         QTRY_COMPARE(answer(h.home->buyPoints()), std::optional<bool>(true));
         QCOMPARE(answer(h.footer->buyPoints()), std::optional<bool>(true));
         QTRY_VERIFY(!h.app.item(QStringLiteral("paywallClose")));
+    }
+
+    // A first-order account: the first-order prices with the regular ones struck, the
+    // 3,000-point pack chosen; "Continue" orders it by WeChat Pay and shows its code; an
+    // expired code is made anew; the paid order closes the paywall with a purchase.
+    void firstOrderPaywallIsPaidByWeChat_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("estimate");
+        QTest::addColumn<QString>("paymentTitle");
+        QTest::addColumn<QString>("expired");
+        QTest::addColumn<QString>("regenerate");
+        QTest::addColumn<QString>("thanks");
+        QTest::newRow("zh_CN") << "zh_CN" << QString::fromUtf8("\u7b2c\u4e00\u6b21\u5145\u503c 7 \u6298")
+                               << QString::fromUtf8("\u7ea6 3 \u573a\u9762\u8bd5\uff0c\u5148\u8bd5\u4e00\u4e24\u5bb6")
+                               << QString::fromUtf8("3000 \u70b9 \u00b7 \u00a5188")
+                               << QString::fromUtf8("\u4e8c\u7ef4\u7801\u5df2\u8fc7\u671f")
+                               << QString::fromUtf8("\u91cd\u65b0\u751f\u6210")
+                               << QString::fromUtf8("\u8d2d\u4e70\u6210\u529f\uff01\u611f\u8c22\u60a8\u7684\u652f\u6301");
+        QTest::newRow("en") << "en" << "First top-up 30% off" << "About 3 interviews, try one or two companies first"
+                            << QString::fromUtf8("3000 points \u00b7 \u00a5188") << "QR code expired" << "Get a new one"
+                            << "Purchase successful! Thank you for your support";
+    }
+    void firstOrderPaywallIsPaidByWeChat()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, estimate);
+        QFETCH(QString, paymentTitle);
+        QFETCH(QString, expired);
+        QFETCH(QString, regenerate);
+        QFETCH(QString, thanks);
+        Home h(QSize(1000, 760), language);
+        QVERIFY(h.open());
+        QVERIFY(h.app.clickNamed(QStringLiteral("footerPurchase")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paywallContinue")));
+        h.app.settle();
+        QQuickItem *paywall = h.app.item(QStringLiteral("paywall"));
+        QVERIFY(paywall);
+        const auto texts = [paywall](const QString &name) {
+            QStringList out;
+            for (QQuickItem *item : paywall->findChildren<QQuickItem *>(name)) {
+                if (item->isVisible())
+                    out << item->property("text").toString();
+            }
+            return out;
+        };
+        QCOMPARE(texts(QStringLiteral("planPrice")), (QStringList{"\u00a578", "\u00a5188", "\u00a5458"}));
+        QCOMPARE(texts(QStringLiteral("planRegularPrice")), (QStringList{"\u00a5108", "\u00a5268", "\u00a5648"}));
+        for (QQuickItem *struck : paywall->findChildren<QQuickItem *>(QStringLiteral("planRegularPrice")))
+            QVERIFY(struck->property("font").value<QFont>().strikeOut());
+        QCOMPARE(texts(QStringLiteral("planEstimate")).first(), estimate);
+        QStringList shownTitle;
+        for (QQuickItem *part : h.app.item(QStringLiteral("paywallTitle"))->childItems()) {
+            if (part->isVisible())
+                shownTitle << part->property("text").toString();
+        }
+        QCOMPARE(shownTitle.join(QString()), title);
+        QVERIFY(h.app.item(QStringLiteral("pointsPlan1"))->property("checked").toBool());
+        QVERIFY(!h.app.item(QStringLiteral("pointsPlan0"))->property("checked").toBool());
+        shoot(h.app, QStringLiteral("paywall-plans-") + language);
+
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallContinue")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paymentQrCode")));
+        OrderRoutesState &orders = orderRoutesState(h.app.stub());
+        const OrderRoutesState::Order *order = orders.lastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->processor, 2);
+        QCOMPARE(order->discount, QStringLiteral("first_payment"));
+        QCOMPARE(order->type, QStringLiteral("3000_points"));
+        QQuickItem *code = h.app.item(QStringLiteral("paymentQrCode"));
+        QCOMPARE(code->property("text").toString(), QStringLiteral("weixin://wxpay/bizpayurl?pr=") + order->id);
+        QVERIFY(code->property("valid").toBool());
+        QCOMPARE(h.app.text(QStringLiteral("paymentTitle")), paymentTitle);
+        shoot(h.app, QStringLiteral("paywall-payment-") + language);
+
+        // Expired: the code gives way to a new one on request.
+        QVERIFY(orders.setStatus(h.app.stub(), order->id, OrderRoutesState::expired));
+        QTRY_VERIFY_WITH_TIMEOUT(h.app.item(QStringLiteral("paymentExpired")), 8000);
+        QCOMPARE(h.app.text(QStringLiteral("paymentRegenerate")), regenerate);
+        QStringList expiredTexts;
+        for (QQuickItem *child : h.app.item(QStringLiteral("paymentExpired"))->findChildren<QQuickItem *>())
+            expiredTexts << child->property("text").toString();
+        QVERIFY2(expiredTexts.contains(expired), qPrintable(expiredTexts.join(QLatin1Char('|'))));
+        const QString expiredId = order->id;
+        QVERIFY(h.app.clickNamed(QStringLiteral("paymentRegenerate")));
+        QTRY_VERIFY(orders.lastOrder()->id != expiredId);
+        QTRY_COMPARE(h.app.item(QStringLiteral("paymentQrCode")) ? h.app.item(QStringLiteral("paymentQrCode"))->property("text").toString() : QString(),
+                     QStringLiteral("weixin://wxpay/bizpayurl?pr=") + orders.lastOrder()->id);
+
+        // Paid: "I have paid" finds it and the paywall closes with a purchase.
+        const qint64 pointsBefore = accountStandIn(h.app.stub())->points(QStringLiteral("+8613800000000"));
+        QVERIFY(orders.setStatus(h.app.stub(), orders.lastOrder()->id, OrderRoutesState::success));
+        QVERIFY(h.app.clickNamed(QStringLiteral("paymentPaid")));
+        QTRY_COMPARE(answer(h.footer->buyPoints()), std::optional<bool>(true));
+        QTRY_VERIFY(!h.app.item(QStringLiteral("paywall")));
+        QVERIFY(h.app.toasts().contains(thanks));
+        QCOMPARE(accountStandIn(h.app.stub())->points(QStringLiteral("+8613800000000")), pointsBefore + 3000);
+        QTRY_VERIFY(purchaseActions(h.app).contains(QStringLiteral("purchase_succeeded")));
+        QVERIFY(!purchaseActions(h.app).contains(QStringLiteral("paywall_closed")));
+    }
+
+    // On the payment step Escape leaves the paywall open; its close button closes it with
+    // nothing bought.
+    void paymentStepClosesOnlyByItsButton()
+    {
+        Home h;
+        QVERIFY(h.open());
+        QVERIFY(h.app.clickNamed(QStringLiteral("footerPurchase")));
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallContinue")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paymentQrCode")));
+        QTest::keyClick(&h.app.window, Qt::Key_Escape);
+        h.app.settle();
+        QVERIFY(h.app.item(QStringLiteral("paywall")));
+        QVERIFY(h.paywall()->showing());
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallClose")));
+        QTRY_COMPARE(answer(h.footer->buyPoints()), std::optional<bool>(false));
+        QTRY_VERIFY(!h.app.item(QStringLiteral("paywall")));
+        QTRY_VERIFY(purchaseActions(h.app).contains(QStringLiteral("paywall_closed")));
+        const QStringList actions = purchaseActions(h.app);
+        QVERIFY(actions.indexOf(QStringLiteral("purchase_cancelled")) < actions.indexOf(QStringLiteral("paywall_closed")));
     }
 
     // Without a host (before the window's first frame, the floating panel) nobody waits.

@@ -303,9 +303,13 @@ private slots:
         Scene s;
         if (action < 0)
             s.updates.decision = Result<AppUpdateDecision>::error(NetworkException(QStringLiteral("offline")));
-        else
-            s.updates.decision = Result<AppUpdateDecision>::ok(
-                AppUpdateDecision{AppUpdateAction(action), QStringLiteral("2.4.0"), url});
+        else {
+            AppUpdateDecision decision;
+            decision.action = AppUpdateAction(action);
+            decision.target.version = QStringLiteral("2.4.0");
+            decision.primaryUrl = url;
+            s.updates.decision = Result<AppUpdateDecision>::ok(decision);
+        }
         s.updates.hold = true;
         SettingViewModel *vm = s.make();
         QSignalSpy prompted(vm, &SettingViewModel::updatePromptRequested);

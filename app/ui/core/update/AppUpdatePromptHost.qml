@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// Where the window shows the update prompt: a dialog around the update banner. A forced
+// prompt has no Later, and neither Escape nor a tap beside it closes it.
+Item {
+    id: root
+    property AppUpdatePrompt prompt: null
+    anchors.fill: parent
+
+    onPromptChanged: if (root.prompt) root.prompt.registerHost(root)
+    Component.onCompleted: if (root.prompt) root.prompt.registerHost(root)
+
+    Connections {
+        target: root.prompt
+        function onShowRequested() { dialog.open() }
+    }
+
+    AdaptiveAppDialog {
+        id: dialog
+        objectName: "updatePrompt"
+        title: root.prompt ? root.prompt.title : ""
+        icon: "download"
+        maxWidth: 440
+        showClose: false
+        barrierDismissible: root.prompt !== null && !root.prompt.forced
+        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+        closePolicy: root.prompt !== null && root.prompt.forced ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
+        onClosed: if (root.prompt) root.prompt.finish()
+
+        Loader {
+            active: dialog.opened && root.prompt !== null
+            width: 360
+            anchors.horizontalCenter: parent.horizontalCenter
+            sourceComponent: DesktopUpdateBanner {
+                width: 360
+                updater: root.prompt.updater
+                version: root.prompt.targetVersion
+                laterEnabled: !root.prompt.forced
+                onLater: dialog.close()
+            }
+        }
+    }
+}

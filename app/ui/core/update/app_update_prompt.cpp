@@ -1,0 +1,61 @@
+#include "app_update_prompt.h"
+
+#include "application/updates/desktop_auto_updater.h"
+#include "utils/completion.h"
+
+#include <QEvent>
+
+AppUpdatePrompt::AppUpdatePrompt(DesktopAutoUpdater *updater, QObject *parent) : QObject(parent), m_updater(updater)
+{
+}
+
+AppUpdatePrompt::~AppUpdatePrompt()
+{
+    if (std::shared_ptr<Completion> closed = std::exchange(m_closed, nullptr))
+        closed->complete();
+}
+
+QString AppUpdatePrompt::title() const
+{
+    return m_decision.messageTitle.isEmpty() ? tr("New version available") : m_decision.messageTitle;
+}
+
+bool AppUpdatePrompt::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        emit changed();
+    return QObject::event(event);
+}
+
+QCoro::Task<> AppUpdatePrompt::showAppUpdateDialog(AppUpdateDecision decision)
+{
+    if (decision.primaryUrl.isEmpty() || m_closed || !m_host)
+        co_return;
+    m_decision = std::move(decision);
+    std::shared_ptr<Completion> closed = m_closed = Completion::create();
+    emit changed();
+    emit showRequested();
+    co_await *closed;
+    // Nothing on the desktop closes the prompt with "yes": the banner's buttons do the work,
+    // so no page is opened here.
+}
+
+void AppUpdatePrompt::registerHost(QObject *host)
+{
+    if (m_host == host)
+        return;
+    if (m_host)
+        disconnect(m_host, &QObject::destroyed, this, nullptr);
+    m_host = host;
+    if (host)
+        connect(host, &QObject::destroyed, this, &AppUpdatePrompt::finish);
+}
+
+void AppUpdatePrompt::finish()
+{
+    std::shared_ptr<Completion> closed = std::exchange(m_closed, nullptr);
+    if (!closed)
+        return;
+    emit changed();
+    closed->complete();
+}

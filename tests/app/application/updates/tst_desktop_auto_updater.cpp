@@ -1,0 +1,298 @@
+#include "app_update_routes.h"
+#include "application/updates/desktop_auto_updater.h"
+#include "coro_wait.h"
+#include "local_service_fixture.h"
+#include "platform/update/appcast_software_updater.h"
+#include "utils/app_exception.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+#include <openssl/evp.h>
+
+using testsupport::awaitTask;
+
+namespace {
+
+// The framework as the updater sees it: commands recorded, refusals on request, events sent
+// by the test.
+class FakePlatform : public DesktopUpdaterPlatform {
+public:
+    QStringList methods;
+    QList<QVariantMap> arguments;
+    int listens = 0;
+    QHash<QString, QString> refuse; // method → message of its PlatformException
+
+    QCoro::Task<Result<void>> invoke(QString method, QVariantMap args) override
+    {
+        methods.append(method);
+        arguments.append(args);
+        if (refuse.contains(method))
+            co_return Result<void>::error(PlatformException(QStringLiteral("failed"), refuse.value(method)));
+        co_return Result<void>::ok();
+    }
+    void listen() override { ++listens; }
+    void send(const QString &type, const QVariantMap &data = {})
+    {
+        emit event(QVariantMap{{QStringLiteral("type"), type}, {QStringLiteral("data"), data}});
+    }
+};
+
+// An Ed25519 key pair made for the test.
+struct SigningKey {
+    EVP_PKEY *key = nullptr;
+    SigningKey()
+    {
+        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~SigningKey() { EVP_PKEY_free(key); }
+    QByteArray publicKey() const
+    {
+        QByteArray raw(32, 0);
+        size_t size = 32;
+        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(raw.data()), &size);
+        return raw;
+    }
+    QByteArray sign(const QByteArray &data) const
+    {
+        QByteArray signature(64, 0);
+        size_t size = 64;
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+        EVP_MD_CTX_free(ctx);
+        return signature;
+    }
+};
+
+class FakeInstaller : public PackageInstaller {
+public:
+    QStringList installed;
+    QCoro::Task<Result<void>> install(QString packagePath) override
+    {
+        installed.append(packagePath);
+        co_return Result<void>::ok();
+    }
+};
+
+QByteArray appcastFor(const QString &baseUrl, const QString &version, qint64 length, const QByteArray &signature)
+{
+    return QStringLiteral(R"(<?xml version="1.0"?>
+<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+<item><title>Old</title><enclosure url="%1/updates/old.deb" sparkle:version="0.9.0" length="3" sparkle:edSignature="AA=="/></item>
+<item><title>New</title><enclosure url="%1/updates/kestrova_%2.deb" sparkle:version="%2" length="%3" sparkle:edSignature="%4"/></item>
+</channel></rss>)")
+        .arg(baseUrl, version, QString::number(length), QString::fromLatin1(signature.toBase64()))
+        .toUtf8();
+}
+
+} // namespace
+
+class TestDesktopAutoUpdater : public QObject {
+    Q_OBJECT
+private slots:
+    // Each event of the framework moves the state as the table says.
+    void nativeEvents()
+    {
+        FakePlatform platform;
+        DesktopAutoUpdater updater(&platform);
+        awaitTask(updater.init());
+        platform.send(QStringLiteral("checking"));
+        QCOMPARE(updater.state().phase, DesktopUpdatePhase::checking);
+        platform.send(QStringLiteral("update-available"), {{QStringLiteral("version"), QStringLiteral("1.2.3")}});
+        QCOMPARE(updater.state(), (DesktopUpdateState{DesktopUpdatePhase::downloading, 0, QStringLiteral("1.2.3"), {}}));
+        // No version, or an empty one: the one shown before stays.
+        platform.send(QStringLiteral("update-available"), {{QStringLiteral("version"), QString()}});
+        QCOMPARE(updater.state().version, std::optional<QString>(QStringLiteral("1.2.3")));
+        platform.send(QStringLiteral("download-progress"), {{QStringLiteral("received"), 50}, {QStringLiteral("total"), 0}});
+        QCOMPARE(updater.state().progress, 0.0);
+        platform.send(QStringLiteral("download-progress"), {{QStringLiteral("received"), 150}, {QStringLiteral("total"), 100}});
+        QCOMPARE(updater.state().progress, 1.0);
+        platform.send(QStringLiteral("download-progress"), {{QStringLiteral("received"), QStringLiteral("7")}, {QStringLiteral("total"), 10}});
+        QCOMPARE(updater.state().progress, 0.0);
+        platform.send(QStringLiteral("extracting"), {{QStringLiteral("progress"), 2.5}});
+        QCOMPARE(updater.state().phase, DesktopUpdatePhase::extracting);
+        QCOMPARE(updater.state().progress, 1.0);
+        platform.send(QStringLiteral("update-ready"));
+        QCOMPARE(updater.state(), (DesktopUpdateState{DesktopUpdatePhase::readyToInstall, 1, QStringLiteral("1.2.3"), {}}));
+        platform.send(QStringLiteral("something-new"));
+        QCOMPARE(updater.state().phase, DesktopUpdatePhase::readyToInstall);
+        emit platform.event(QStringLiteral("not a map"));
+        emit platform.event(QVariantMap{{QStringLiteral("data"), QVariantMap{}}});
+        QCOMPARE(updater.state().phase, DesktopUpdatePhase::readyToInstall);
+        platform.send(QStringLiteral("error"));
+        QCOMPARE(updater.state(), (DesktopUpdateState{DesktopUpdatePhase::error, 0, {}, QStringLiteral("Update error")}));
+        platform.send(QStringLiteral("update-not-available"));
+        QCOMPARE(updater.state(), DesktopUpdateState{});
+    }
+
+    // init subscribes and switches scheduled checks off once; install shows installing at once
+    // and a refusal as an error; the same state twice notifies once.
+    void commands()
+    {
+        FakePlatform platform;
+        DesktopAutoUpdater updater(&platform);
+        QSignalSpy changed(&updater, &DesktopAutoUpdater::stateChanged);
+        awaitTask(updater.init());
+        awaitTask(updater.init());
+        QCOMPARE(platform.listens, 1);
+        QCOMPARE(platform.methods, QStringList{QStringLiteral("setScheduledCheckInterval")});
+        QCOMPARE(platform.arguments.first().value(QStringLiteral("interval")).toInt(), 0);
+
+        awaitTask(updater.check());
+        QCOMPARE(platform.methods.last(), QStringLiteral("checkForUpdates"));
+        QCOMPARE(platform.arguments.last().value(QStringLiteral("inBackground")).toBool(), true);
+        QCOMPARE(changed.count(), 0);
+
+        platform.send(QStringLiteral("update-ready"), {{QStringLiteral("version"), QStringLiteral("1.2.3")}});
+        platform.send(QStringLiteral("update-ready"), {{QStringLiteral("version"), QStringLiteral("1.2.3")}});
+        QCOMPARE(changed.count(), 1);
+
+        platform.refuse.insert(QStringLiteral("installUpdate"), QStringLiteral("disk full"));
+        auto installing = updater.install();
+        QCOMPARE(updater.state().phase, DesktopUpdatePhase::installing);
+        awaitTask(std::move(installing));
+        QCOMPARE(updater.state(), (DesktopUpdateState{DesktopUpdatePhase::error, 0, {}, QStringLiteral("disk full")}));
+
+        platform.refuse.insert(QStringLiteral("cancelUpdate"), QStringLiteral("busy"));
+        awaitTask(updater.dismiss());
+        QCOMPARE(updater.state(), DesktopUpdateState{});
+    }
+
+    // The banner's title as the download moves, in both languages.
+    void bannerTitle_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("atZero");
+        QTest::addColumn<QString>("moving");
+        QTest::newRow("en") << false << "Updating 1.2.3" << "Updating 1.2.3 46%";
+        QTest::newRow("zh") << true << QString::fromUtf8("\xe6\x9b\xb4\xe6\x96\xb0\xe4\xb8\xad 1.2.3")
+                            << QString::fromUtf8("\xe6\x9b\xb4\xe6\x96\xb0\xe4\xb8\xad 1.2.3 46%");
+    }
+    void bannerTitle()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, atZero);
+        QFETCH(QString, moving);
+        QTranslator translator;
+        if (chinese) {
+            QVERIFY(translator.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        FakePlatform platform;
+        DesktopAutoUpdater updater(&platform);
+        awaitTask(updater.init());
+        DesktopUpdateBannerText banner;
+        banner.setUpdater(&updater);
+        banner.setFallbackVersion(QStringLiteral("1.0.9"));
+        QVERIFY(banner.title().endsWith(QLatin1String(" 1.0.9")));
+        platform.send(QStringLiteral("update-available"), {{QStringLiteral("version"), QStringLiteral("1.2.3")}});
+        const QString first = banner.title();
+        const bool firstIndeterminate = banner.indeterminate();
+        platform.send(QStringLiteral("download-progress"), {{QStringLiteral("received"), 456}, {QStringLiteral("total"), 1000}});
+        const QString second = banner.title();
+        if (chinese)
+            QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(first, atZero);
+        QVERIFY(firstIndeterminate);
+        QCOMPARE(second, moving);
+        QVERIFY(!banner.indeterminate());
+        QVERIFY(banner.laterAllowed());
+        QCOMPARE(DesktopUpdateBannerText::percent(0.455), 46);
+        QCOMPARE(DesktopUpdateBannerText::percent(0.445), 45);
+    }
+
+    // Against a feed: the signed package is downloaded with progress, verified and handed to
+    // the installer; a tampered one is refused and never reaches it.
+    void feedDownloadVerifyInstall_data()
+    {
+        QTest::addColumn<bool>("tampered");
+        QTest::newRow("signed") << false;
+        QTest::newRow("tampered") << true;
+    }
+    void feedDownloadVerifyInstall()
+    {
+        QFETCH(bool, tampered);
+        LocalServiceFixture service;
+        SigningKey key;
+        const QByteArray package = QByteArray(300'000, 'k');
+        AppUpdateRoutesState &state = appUpdateRoutesState(service.service());
+        QByteArray served = package;
+        if (tampered)
+            served[1000] = 'x';
+        state.updateFiles.insert(QStringLiteral("kestrova_1.2.3.deb"), served);
+        state.appcast = appcastFor(service.baseUrl(), QStringLiteral("1.2.3"), package.size(), key.sign(package));
+
+        QNetworkAccessManager network;
+        QTemporaryDir downloads;
+        auto installer = std::make_shared<FakeInstaller>();
+        AppcastSoftwareUpdater framework(&network,
+                                         {QUrl(service.baseUrl() + QStringLiteral("/appcast.xml")),
+                                          QStringLiteral("1.0.0"), key.publicKey(), downloads.path()},
+                                         installer);
+        DesktopAutoUpdater updater(&framework);
+        QList<DesktopUpdateState> seen;
+        connect(&updater, &DesktopAutoUpdater::stateChanged, this, [&] { seen.append(updater.state()); });
+        awaitTask(updater.check());
+        QTRY_VERIFY(updater.state().phase == DesktopUpdatePhase::readyToInstall
+                    || updater.state().phase == DesktopUpdatePhase::error);
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const DesktopUpdateState &s) {
+            return s.phase == DesktopUpdatePhase::downloading && s.version == QStringLiteral("1.2.3");
+        }));
+        if (tampered) {
+            QCOMPARE(updater.state().phase, DesktopUpdatePhase::error);
+            QCOMPARE(updater.errorText(), QStringLiteral("Package verification failed, please retry"));
+            awaitTask(updater.install());
+            QVERIFY(installer->installed.isEmpty());
+            QVERIFY(QDir(downloads.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(updater.state().version, std::optional<QString>(QStringLiteral("1.2.3")));
+        awaitTask(updater.install());
+        QCOMPARE(installer->installed.size(), 1);
+        QFile file(installer->installed.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), package);
+        QCOMPARE(updater.state().phase, DesktopUpdatePhase::installed);
+    }
+
+    // Nothing newer than the running version: back to idle.
+    void nothingNewer()
+    {
+        LocalServiceFixture service;
+        QNetworkAccessManager network;
+        SigningKey key;
+        appUpdateRoutesState(service.service()).appcast =
+            appcastFor(service.baseUrl(), QStringLiteral("1.0.0"), 3, key.sign("abc"));
+        AppcastSoftwareUpdater framework(&network,
+                                         {QUrl(service.baseUrl() + QStringLiteral("/appcast.xml")),
+                                          QStringLiteral("1.0.0"), key.publicKey(), QString()},
+                                         std::make_shared<FakeInstaller>());
+        DesktopAutoUpdater updater(&framework);
+        QSignalSpy changed(&updater, &DesktopAutoUpdater::stateChanged);
+        awaitTask(updater.check());
+        QTRY_COMPARE(changed.count(), 2); // checking, then idle
+        QCOMPARE(updater.state(), DesktopUpdateState{});
+    }
+
+    void signatures()
+    {
+        SigningKey key;
+        const QByteArray data("package bytes");
+        QVERIFY(verifyEd25519(key.publicKey(), data, key.sign(data)));
+        QVERIFY(!verifyEd25519(key.publicKey(), data + "!", key.sign(data)));
+        QVERIFY(!verifyEd25519(SigningKey().publicKey(), data, key.sign(data)));
+        QVERIFY(!verifyEd25519(key.publicKey(), data, QByteArray()));
+        QCOMPARE(AppcastSoftwareUpdater::builtInPublicKey().size(), 32);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopAutoUpdater)
+#include "tst_desktop_auto_updater.moc"
