@@ -14,6 +14,9 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qttest
+  # the file dialog: Qt's own needs the folder model; the desktop's chooser through the GTK
+  # platform theme where the desktop has one; Qt's catalogues translate its texts
+  qml6-module-qt-labs-folderlistmodel qt6-gtk-platformtheme qt6-translations-l10n
   # embedded web pages
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # async, secrets, the relay's audio encryption
