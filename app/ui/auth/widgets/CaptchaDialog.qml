@@ -85,7 +85,7 @@ Popup {
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Close")
                     onClicked: root.close()
-                    Accessible.onPressAction: root.close()
+                    Accessible.onPressAction: if (enabled) root.close()
                 }
             }
         }
