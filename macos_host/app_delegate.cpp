@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "desktop_window_channel.h"
 #include "main_engine_window.h"
+#include "platform/single_instance.h"
 #include "platform/status_item.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,17 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
     else if (m_mainWindow)
         m_mainWindow->raise();
     return true;
+}
+
+void AppDelegate::followLaterLaunches(SingleInstance *instance)
+{
+    connect(instance, &SingleInstance::reopenRequested, this, [this]() {
+        if (!m_mainWindow)
+            return;
+        const bool shown = m_mainWindow->isVisible() && m_mainWindow->windowState() != Qt::WindowMinimized;
+        applicationShouldHandleReopen(shown);
+        m_mainWindow->requestActivate();
+    });
 }
 
 void AppDelegate::showMainWindow()

@@ -10,6 +10,7 @@
 class Clock;
 class Engine;
 class MainEngineWindow;
+class SingleInstance;
 class StatusItem;
 class UserDefaults;
 
@@ -38,6 +39,9 @@ public:
     void applicationWillTerminate();
 
     void showMainWindow();
+    // A later launch of the program reopens this one: its window comes to the front and
+    // takes the keyboard, as when the program is activated elsewhere.
+    void followLaterLaunches(SingleInstance *instance);
     void quitApp();
     // The program's terminate: asks the quit guard, then ends.
     void terminate();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTextStream>
 
 #include <unistd.h>
 
@@ -24,7 +25,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(QStringLiteral("kestrova-%1").arg(::getuid()));
-    if (instance.notifyRunningInstance())
+    QTextStream err(stderr);
+    if (instance.handOverToRunningInstance(err))
         return 0;
     instance.listen();
 
@@ -35,10 +37,7 @@ int main(int argc, char *argv[])
     delegate.awakeFromNib();
     delegate.mainWindow()->show();
 
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate]() {
-        delegate.applicationShouldHandleReopen(delegate.mainWindow()->isVisible()
-                                               && delegate.mainWindow()->windowState() != Qt::WindowMinimized);
-    });
+    delegate.followLaterLaunches(&instance);
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &delegate,
                      [&delegate](int) { delegate.terminateForSessionEnd(); });

@@ -1,5 +1,7 @@
 #include "overlay_panel.h"
 
+#include "platform/x11_window_state.h"
+
 #include <QGuiApplication>
 
 Q_LOGGING_CATEGORY(lcOverlayPanel, "kestrova.host.overlay")
@@ -36,6 +38,8 @@ void OverlayPanel::setIgnoresMouseEvents(bool ignores)
 
 void OverlayPanel::orderFrontRegardless()
 {
+    // The window manager drops the hint when the panel is hidden: give it before each show.
+    X11WindowState::setOnAllDesktops(this);
     show();
     raise();
 }

@@ -25,7 +25,7 @@ public:
     bool ignoresMouseEvents() const { return flags().testFlag(Qt::WindowTransparentForInput); }
     void setIgnoresMouseEvents(bool ignores);
 
-    // Shown without activating the program.
+    // Shown without activating the program, on every virtual desktop.
     void orderFrontRegardless();
     void orderOut();
     // Lets the window manager move the panel with the pressed mouse button.

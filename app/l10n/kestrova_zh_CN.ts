@@ -681,6 +681,10 @@
         <source>Start</source>
         <translation>开始</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
 </context>
 <context>
     <name>CopilotQaPage</name>
@@ -1986,6 +1990,14 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>You can start the interview again.</source>
         <translation>可以重新开始面试。</translation>
+    </message>
+    <message>
+        <source>Answer: %1</source>
+        <translation>回答：%1</translation>
+    </message>
+    <message>
+        <source>New question: %1</source>
+        <translation>新问题：%1</translation>
     </message>
 </context>
 <context>

@@ -2,12 +2,14 @@
 
 #include "engine.h"
 #include "main/app_main.h"
+#include "ui/core/utils/accessible_press.h"
 #include "ui/core/utils/web_page.h"
 #include "utils/detach.h"
 
 void prepareAppProcess()
 {
     prepareWebViewSupport();
+    installAccessiblePressForwarding();
 }
 
 void registerAppEntryPoints()

@@ -2,6 +2,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTextStream>
 
 namespace {
 const QByteArray kReopen = QByteArrayLiteral("reopen\n");
@@ -18,6 +19,14 @@ bool SingleInstance::notifyRunningInstance(int timeoutMs)
     socket.write(kReopen);
     socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::handOverToRunningInstance(QTextStream &err, int timeoutMs)
+{
+    if (!notifyRunningInstance(timeoutMs))
+        return false;
+    err << "Kestrova is already running; its window was brought to the front." << Qt::endl;
     return true;
 }
 

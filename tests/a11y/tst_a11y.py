@@ -10,6 +10,7 @@ fixture. Every process it starts is stopped by its PID.
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -45,6 +46,61 @@ ROWS = [
         steps=(("push button", "开始使用"),)),
     Row("login, terms of service page, English", "en", "push button", "Terms of Service", "heading", "Terms of Use",
         steps=(("push button", "Start"),)),
+]
+
+# Whole flows, each in a fresh app: a name, the stored language, then steps in order. A step is
+# (what, role, name, ...):
+#   ("press", role, name)                  press it through its action interface
+#   ("type", role, name, text)             give it the keyboard focus over AT-SPI, then type
+#   ("code", role, name)                   type the service's development sign-in code into it
+#   ("web press", role, name)              a web page's button: the engine offers no press
+#                                          action over AT-SPI, so Tab to it as a keyboard
+#                                          user does (its focus state says when) and press Space
+#   ("see", role, name, states, details)   it shows, with these states ("focused", "checked",
+#                                          "selected"; "!sensitive" for one that cannot act),
+#                                          and a description containing `details` when given
+SIGN_IN_ZH = (
+    ("press", "push button", "登录"),
+    ("see", "text", "请输入手机号", ("focused",), None),
+    ("type", "text", "请输入手机号", "13800138000"),
+    ("press", "push button", "获取验证码"),
+    ("web press", "push button", "I am human"),
+    ("see", "push button", "重新发送", (), "秒后重新发送"),
+    ("code", "text", "请输入验证码"),
+    ("press", "push button", "登录"),
+    # Signed in: the home, its sidebar tab reported as the current one.
+    ("see", "push button", "主页", ("checked",), None),
+)
+
+
+@dataclass(frozen=True)
+class Scenario:
+    case: str
+    language: str
+    steps: tuple
+
+
+SCENARIOS = [
+    Scenario("sign in with an SMS code through the captcha page, Chinese", "zh", SIGN_IN_ZH),
+    Scenario("open the materials and reach the resume import, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "资料"),
+        ("see", "push button", "资料", ("checked",), None),
+        ("see", "push button", "主页", ("!checked",), None),
+        ("see", "push button", "导入简历", (), None),
+    )),
+    Scenario("switch the language from Chinese to English", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "设置"),
+        ("press", "push button", "语言"),
+        ("see", "list item", "简体中文", ("checked",), None),
+        ("see", "list item", "English", ("!checked",), None),
+        ("press", "list item", "English"),
+        ("see", "push button", "Settings", ("checked",), None),
+    )),
+    Scenario("the password field has a name, Chinese", "zh", (
+        ("press", "push button", "登录"),
+        ("press", "page tab", "密码登录"),
+        ("see", "password text", "请输入密码", (), None),
+    )),
 ]
 
 APP_START_SECONDS = 60
@@ -206,6 +262,76 @@ def press(accessible):
     raise AssertionError(f"{accessible.getRoleName()} {accessible.name!r} has no press action")
 
 
+def states_match(accessible, wanted):
+    states = accessible.getState()
+    for state in wanted:
+        negate = state.startswith("!")
+        code = getattr(pyatspi, "STATE_" + state.lstrip("!").upper())
+        if states.contains(code) == negate:
+            return False
+    return True
+
+
+def find_in_state(root, role, name, states=(), details=None):
+    root.clear_cache()
+    return pyatspi.findDescendant(
+        root, lambda a: a.getRoleName() == role and a.name == name and is_showing(a)
+        and states_match(a, states) and (details is None or details in (a.description or "")))
+
+
+def do_action(accessible, wanted):
+    action = accessible.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() == wanted.lower():
+            return action.doAction(i)
+    raise AssertionError(f"{accessible.getRoleName()} {accessible.name!r} has no {wanted} action")
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
+
+
+def development_code(service_log):
+    with open(service_log, "rb") as f:
+        found = re.search(rb"Development sign-in code[^0-9]*([0-9]+)", f.read())
+    return found.group(1).decode() if found else None
+
+
+def run_step(step, application, service_log):
+    """None when the step passed, else what went wrong."""
+    what, role, name = step[:3]
+    if what == "see":
+        states, details = step[3], step[4]
+        if poll(FIND_SECONDS, lambda: find_in_state(application, role, name, states, details)) is None:
+            return (f"no showing {role} {name!r} with states {states} and description {details!r};"
+                    " the app shows:\n" + "\n".join(describe(application)))
+        return None
+    target = poll(FIND_SECONDS, lambda: find_showing(application, role, name))
+    if target is None:
+        return f"no showing {role} {name!r}; the app shows:\n" + "\n".join(describe(application))
+    if what == "press":
+        press(target)
+    elif what in ("type", "code"):
+        do_action(target, "SetFocus")
+        time.sleep(0.3)
+        text = step[3] if what == "type" else development_code(service_log)
+        if not text:
+            return "the service printed no development sign-in code"
+        type_text(text)
+    elif what == "web press":
+        for _ in range(12):
+            if target.getState().contains(pyatspi.STATE_FOCUSED):
+                break
+            subprocess.run(["xdotool", "key", "Tab"], check=True)
+            time.sleep(0.4)
+        else:
+            return f"Tab never reached the web page's {role} {name!r}"
+        subprocess.run(["xdotool", "key", "space"], check=True)
+    else:
+        raise AssertionError(f"unknown step {what}")
+    return None
+
+
 def write_preferences(home, language):
     folder = os.path.join(home, ".config", "Kestrova", "Kestrova")
     os.makedirs(folder, mode=0o700)
@@ -216,21 +342,18 @@ def write_preferences(home, language):
     os.chmod(path, 0o600)
 
 
+def run_scenario(scenario, args, processes, work):
+    def steps(application):
+        for number, step in enumerate(scenario.steps, 1):
+            problem = run_step(step, application, args.service_log)
+            if problem:
+                return f"step {number} {step[:3]}: {problem}"
+        return None
+    return run_app(scenario.language, args, processes, work, steps)
+
+
 def run_row(row, args, processes, work):
-    home = tempfile.mkdtemp(prefix="home-", dir=work)
-    runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
-    write_preferences(home, row.language)
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY")}
-    env.update(HOME=home, TMPDIR=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    log_path = os.path.join(work, "app.log")
-    with open(log_path, "wb") as log:
-        app = processes.start([args.host], env=env, stdout=log, stderr=subprocess.STDOUT)
-    try:
-        application = poll(APP_START_SECONDS, lambda: find_application(app.pid))
-        if application is None:
-            return f"the app (PID {app.pid}) never showed up over AT-SPI"
+    def steps(application):
         for role, name in row.steps:
             step = poll(FIND_SECONDS, lambda: find_showing(application, role, name))
             if step is None:
@@ -247,6 +370,25 @@ def run_row(row, args, processes, work):
             return (f"pressing {row.press_name!r} did not show the {row.opens_role} {row.opens_name!r};"
                     " the app shows:\n" + "\n".join(describe(application)))
         return None
+    return run_app(row.language, args, processes, work, steps)
+
+
+def run_app(language, args, processes, work, steps):
+    home = tempfile.mkdtemp(prefix="home-", dir=work)
+    runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
+    write_preferences(home, language)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY")}
+    env.update(HOME=home, TMPDIR=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    log_path = os.path.join(work, "app.log")
+    with open(log_path, "wb") as log:
+        app = processes.start([args.host], env=env, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        application = poll(APP_START_SECONDS, lambda: find_application(app.pid))
+        if application is None:
+            return f"the app (PID {app.pid}) never showed up over AT-SPI"
+        return steps(application)
     finally:
         processes.stop(app)
         if app.returncode not in (0, -signal.SIGTERM):
@@ -293,11 +435,13 @@ def main():
             # The app talks to the port it was built for, so no other may be chosen here.
             sys.exit(f"the local service could not listen on port {args.port}; is another one running?")
 
-        for row in ROWS:
-            problem = run_row(row, args, processes, work)
-            print(("FAIL" if problem else "PASS") + f": {row.case}" + (f": {problem}" if problem else ""))
+        args.service_log = service_log
+        for case, run in [(row.case, lambda r=row: run_row(r, args, processes, work)) for row in ROWS] + \
+                [(sc.case, lambda sc=sc: run_scenario(sc, args, processes, work)) for sc in SCENARIOS]:
+            problem = run()
+            print(("FAIL" if problem else "PASS") + f": {case}" + (f": {problem}" if problem else ""), flush=True)
             if problem:
-                failures.append(row.case)
+                failures.append(case)
     finally:
         if launcher is not None and launcher.poll() is None:
             # Our bus: its registry was started by D-Bus activation, outside our process tree.
@@ -307,8 +451,8 @@ def main():
         processes.stop_all()
         shutil.rmtree(work, ignore_errors=True)
     if failures:
-        sys.exit(f"{len(failures)} of {len(ROWS)} cases failed")
-    print(f"{len(ROWS)} cases passed")
+        sys.exit(f"{len(failures)} of {len(ROWS) + len(SCENARIOS)} cases failed")
+    print(f"{len(ROWS) + len(SCENARIOS)} cases passed")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "test_environment.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QRasterWindow>
@@ -18,6 +19,9 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -91,6 +95,96 @@ struct ContentApp {
             engine.setRootObject(root);
         });
     }
+};
+
+// Stands in for a window manager where the tests need one: says which EWMH requests it
+// handles and records the requests that programs send to the root window. It never redirects
+// mapping, so windows still show without it doing anything.
+class WindowManagerStandIn {
+public:
+    WindowManagerStandIn() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+    ~WindowManagerStandIn()
+    {
+        xcb_delete_property(m_connection, m_root, atom("_NET_SUPPORTED"));
+        sync();
+        xcb_disconnect(m_connection);
+    }
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    }
+    void supports(const char *name)
+    {
+        const xcb_atom_t value = atom(name);
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                            1, &value);
+        sync();
+    }
+    struct Request {
+        xcb_atom_t type;
+        xcb_window_t window;
+        std::uint32_t data[5];
+    };
+    // The requests of this type received since the last call, in order.
+    QList<Request> requests(const char *type)
+    {
+        const xcb_atom_t wanted = atom(type);
+        sync();
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
+                Request request{message->type, message->window, {}};
+                std::copy_n(message->data.data32, 5, request.data);
+                m_received.append(request);
+            }
+            free(event);
+        }
+        QList<Request> found;
+        for (const Request &r : std::as_const(m_received))
+            if (r.type == wanted)
+                found.append(r);
+        m_received.removeIf([wanted](const Request &r) { return r.type == wanted; });
+        return found;
+    }
+    // Whether a window asked this since the last call: a request of the type whose first data
+    // words are these.
+    bool asked(const char *type, xcb_window_t window, std::initializer_list<std::uint32_t> data)
+    {
+        for (const Request &r : requests(type)) {
+            if (r.window == window && std::equal(data.begin(), data.end(), r.data))
+                return true;
+        }
+        return false;
+    }
+    // The atoms (or cardinals) a window's property holds, read from this connection.
+    QList<std::uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
+    {
+        auto *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 64), nullptr);
+        QList<std::uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+            values = QList<std::uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+        return values;
+    }
+
+private:
+    void sync() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    QList<Request> m_received;
 };
 
 class MainWindow : public QRasterWindow {
@@ -195,6 +289,35 @@ private slots:
         QCOMPARE(call(QStringLiteral("isVisible")).value(), QVariant(false));
         call(QStringLiteral("show"));
         QTRY_COMPARE(panel->position(), QPoint(100, 80));
+    }
+
+    // On every virtual desktop: the panel's own _NET_WM_STATE says sticky (read back by another
+    // program, as a window manager reads it when it maps the panel), each time it is shown.
+    void thePanelAsksForEveryDesktop()
+    {
+        WindowManagerStandIn windowManager;
+        call(QStringLiteral("show"));
+        OverlayPanel *panel = channel->panel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        const auto id = xcb_window_t(panel->winId());
+        const xcb_atom_t sticky = windowManager.atom("_NET_WM_STATE_STICKY");
+        QVERIFY(windowManager.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(sticky));
+        // Qt's own states are kept beside it.
+        QVERIFY(windowManager.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM)
+                    .contains(windowManager.atom("_NET_WM_STATE_ABOVE")));
+        QCOMPARE(windowManager.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<std::uint32_t>{0xFFFFFFFF});
+
+        // A window manager drops the state of a hidden window; the next show gives it again.
+        call(QStringLiteral("hide"));
+        QTRY_VERIFY(!panel->isVisible());
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_delete_property(c, id, windowManager.atom("_NET_WM_STATE"));
+        xcb_flush(c);
+        QTRY_VERIFY(!windowManager.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(sticky));
+        call(QStringLiteral("show"));
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QTRY_VERIFY(windowManager.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(sticky));
+
     }
 
     void storedSizeIndex_data()

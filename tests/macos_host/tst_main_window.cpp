@@ -18,7 +18,10 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QRasterWindow>
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -59,6 +62,22 @@ struct Host {
     }
 };
 
+// The display's top-level windows, bottom first (the X server's stacking order).
+QList<WId> topLevelOrder()
+{
+    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    QList<WId> order;
+    if (tree) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            order.append(children[i]);
+    }
+    free(tree);
+    return order;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -75,6 +94,7 @@ private slots:
     void sessionEndQuitsAtOnce();
     void quitWhileACloseWaitsIsCancelled();
     void secondLaunchAsksTheFirstToShow();
+    void secondLaunchBringsTheWindowToTheFront();
     void screenshotAndPanelChannelsAnswerAndThePanelStaysDormant();
 };
 
@@ -217,6 +237,39 @@ void TestMainWindow::secondLaunchAsksTheFirstToShow()
     SingleInstance second(name);
     QVERIFY(second.notifyRunningInstance());
     QTRY_COMPARE(reopen.size(), 1);
+}
+
+// Another program's window lies over ours and has the keyboard; a second launch hands over to
+// this one, which comes to the front with the keyboard, and the second says so and ends.
+void TestMainWindow::secondLaunchBringsTheWindowToTheFront()
+{
+    Host host;
+    host.launch();
+    QVERIFY(QTest::qWaitForWindowExposed(host.window()));
+    QRasterWindow other;
+    other.setGeometry(host.window()->geometry());
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), &other);
+
+    const QString name = QStringLiteral("kestrova-front-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    host.delegate->followLaterLaunches(&first);
+    SingleInstance second(name);
+    QString told;
+    QTextStream err(&told);
+    QVERIFY(second.handOverToRunningInstance(err));
+    QVERIFY2(told.contains(QStringLiteral("already running")), qPrintable(told));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), host.window());
+    QTRY_COMPARE(topLevelOrder().indexOf(host.window()->winId()) > topLevelOrder().indexOf(other.winId()), true);
+
+    // Nobody running: the launch goes on, silently.
+    SingleInstance alone(name + QStringLiteral("-none"));
+    told.clear();
+    QVERIFY(!alone.handOverToRunningInstance(err, 200));
+    QVERIFY(told.isEmpty());
 }
 
 void TestMainWindow::screenshotAndPanelChannelsAnswerAndThePanelStaysDormant()

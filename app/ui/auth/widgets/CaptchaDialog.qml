@@ -84,7 +84,7 @@ Popup {
                     Accessible.name: qsTr("Close")
                     AppToolTip { text: qsTr("Close") }
                     onClicked: root.close()
-                    Accessible.onPressAction: root.close()
+                    Accessible.onPressAction: if (enabled) root.close()
                 }
             }
         }

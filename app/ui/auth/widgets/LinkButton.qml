@@ -7,14 +7,18 @@ import Kestrova
 AbstractButton {
     id: root
     property string label
+    // What assistive technology calls the link, when the label changes as it counts.
+    property string accessibleName: label
+    property string accessibleDescription: ""
 
     implicitWidth: implicitContentWidth + 4
     implicitHeight: 32
     padding: 0
     focusPolicy: Qt.StrongFocus
-    text: label
-    Accessible.name: label
-    Accessible.onPressAction: if (root.enabled) root.clicked()
+    text: accessibleName
+    Accessible.name: accessibleName
+    Accessible.description: accessibleDescription
+    Accessible.onPressAction: if (enabled && root.enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

@@ -19,6 +19,16 @@ Rectangle {
     readonly property bool wideCodeStep: !compact && viewModel.codeStep
     color: AppTheme.pageBackground
 
+    // The first field takes the keyboard focus when the page opens.
+    function focusFirstField(): void {
+        if (root.mode === LoginViewModel.Email)
+            emailField.field.forceActiveFocus()
+        else
+            phoneField.field.forceActiveFocus()
+    }
+    Component.onCompleted: root.focusFirstField()
+    StackView.onActivated: root.focusFirstField()
+
     Binding {
         target: root.viewModel
         property: "compact"
@@ -228,7 +238,7 @@ Rectangle {
                                     }
                                 }
                                 onClicked: root.viewModel.passwordVisible = !root.viewModel.passwordVisible
-                                Accessible.onPressAction: root.viewModel.passwordVisible = !root.viewModel.passwordVisible
+                                Accessible.onPressAction: if (enabled) root.viewModel.passwordVisible = !root.viewModel.passwordVisible
                             }
                         ]
                     }
@@ -316,6 +326,7 @@ Rectangle {
                                     color: AppTheme.secondaryText
                                 }
                                 LinkButton {
+                                    id: expandedResend
                                     objectName: "resendButton"
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
@@ -323,6 +334,9 @@ Rectangle {
                                     label: root.viewModel.resendSeconds === 0
                                            ? qsTr("Resend")
                                            : qsTr("Resend code in %1 seconds").arg(root.viewModel.resendSeconds)
+                                    // The countdown changes the text each second; the name stays, the wait is described.
+                                    accessibleName: qsTr("Resend")
+                                    accessibleDescription: root.viewModel.resendSeconds === 0 ? "" : expandedResend.label
                                     onClicked: root.viewModel.resendExpandedCode()
                                 }
                             }

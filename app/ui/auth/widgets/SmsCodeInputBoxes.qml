@@ -38,7 +38,12 @@ Item {
         id: input
         objectName: "codeInput"
         anchors.fill: parent
-        opacity: 0
+        // Drawn by the boxes; transparent rather than at opacity 0, which would take the
+        // field off the accessibility bus.
+        color: "transparent"
+        selectionColor: "transparent"
+        selectedTextColor: "transparent"
+        cursorDelegate: Item {}
         focus: true
         inputMethodHints: Qt.ImhDigitsOnly
         cursorVisible: false

@@ -37,6 +37,9 @@ Column {
             label: root.viewModel.resendSeconds === 0
                    ? qsTr("Resend")
                    : qsTr("Resend code in %1 seconds").arg(root.viewModel.resendSeconds)
+            // The countdown changes the text each second; the name stays, the wait is described.
+            accessibleName: qsTr("Resend")
+            accessibleDescription: root.viewModel.resendSeconds === 0 ? "" : resend.label
             onClicked: root.viewModel.resend()
         }
         LinkButton {

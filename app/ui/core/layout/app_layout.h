@@ -99,4 +99,6 @@ public:
     {
         return {left, top, right, bottom};
     }
+    // The padding of width-limited page content (ConstrainedContent) unless a page gives its own.
+    Q_INVOKABLE AppInsets contentPadding() const { return {28, 24, 28, 32}; }
 };

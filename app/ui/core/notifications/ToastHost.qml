@@ -31,6 +31,9 @@ Item {
                 opacity: 0
                 Component.onCompleted: opacity = 1
                 Behavior on opacity { NumberAnimation { duration: 150 } }
+                // Said by a screen reader as it appears.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: toast.message
                 Text {
                     id: label
                     objectName: "toastText"
@@ -41,6 +44,7 @@ Item {
                     text: toast.message
                     font: AppTheme.fonts.bodyMedium
                     color: toast.error ? AppTheme.danger : AppTheme.ink
+                    Accessible.ignored: true
                 }
             }
         }

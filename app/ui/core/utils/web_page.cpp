@@ -27,6 +27,10 @@ void prepareWebViewSupport()
     // else the sandbox stays on.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web engine builds its pages' accessibility tree on Linux only when told before it
+    // starts; without it a screen reader finds the captcha page empty.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     // A GL-rendered window must share its context with the web engine's from its creation,
     // and that costs little where GL is loaded for the window anyway. The software renderer
     // has nothing to share: there the engine's GL stack waits for the first page.

@@ -54,6 +54,8 @@ Popup {
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
     onClosed: finished(result)
+    // A screen reader reads the dialog's body texts.
+    onOpened: AccessibleTexts.expose(root.contentItem)
 
     background: Rectangle {
         radius: 16
@@ -116,7 +118,7 @@ Popup {
                     Accessible.name: qsTr("Close")
                     AppToolTip { text: qsTr("Close") }
                     onClicked: root.dismiss()
-                    Accessible.onPressAction: root.dismiss()
+                    Accessible.onPressAction: if (enabled) root.dismiss()
                     Keys.onReturnPressed: root.dismiss()
                     Keys.onEnterPressed: root.dismiss()
                 }

@@ -15,6 +15,9 @@ FocusScope {
     property bool fullWidth: false
     property bool loading: false
     property bool dense: false
+    // What assistive technology calls the button, when the label changes as it counts.
+    property string accessibleName: label
+    property string accessibleDescription: ""
     signal clicked()
 
     readonly property bool interactive: enabled && !loading
@@ -35,11 +38,12 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         enabled: !root.loading
         // Not drawn (the label below is); for assistive technology.
-        text: root.label
-        Accessible.name: root.label
+        text: root.accessibleName
+        Accessible.name: root.accessibleName
+        Accessible.description: root.accessibleDescription
         padding: 0
         onClicked: root.clicked()
-        Accessible.onPressAction: if (root.interactive) root.clicked()
+        Accessible.onPressAction: if (enabled && root.interactive) root.clicked()
         Keys.onReturnPressed: root.clicked()
         Keys.onEnterPressed: root.clicked()
 

@@ -18,6 +18,8 @@ Popup {
     readonly property bool floating: limits.floating
 
     modal: true
+    // A screen reader reads the sheet's texts.
+    onOpened: AccessibleTexts.expose(root.contentItem)
     dim: true
     focus: true
     padding: 0
@@ -89,7 +91,7 @@ Popup {
                     Accessible.name: qsTr("Close")
                     AppToolTip { text: qsTr("Close") }
                     onClicked: root.close()
-                    Accessible.onPressAction: root.close()
+                    Accessible.onPressAction: if (enabled) root.close()
                     Keys.onReturnPressed: root.close()
                     Keys.onEnterPressed: root.close()
                 }

@@ -19,9 +19,10 @@ AbstractButton {
     text: root.label
     Accessible.role: Accessible.Button
     Accessible.name: root.label
-    Accessible.checkable: true
-    Accessible.checked: root.selected
-    Accessible.onPressAction: root.clicked()
+    // The button's own checked state is what assistive technology reads (Qt's buttons
+    // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+    checked: root.selected
+    Accessible.onPressAction: if (enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

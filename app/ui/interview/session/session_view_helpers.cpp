@@ -3,6 +3,8 @@
 #include "answer_markdown.h"
 #include "copilot_session_presenter.h"
 
+#include <QTextDocumentFragment>
+
 AnswerMarkdownRenderer::AnswerMarkdownRenderer(QObject *parent) : QObject(parent)
 {
     m_frame.setSingleShot(true);
@@ -32,6 +34,7 @@ void AnswerMarkdownRenderer::flush()
     if (html == m_html)
         return;
     m_html = html;
+    m_plainText = QTextDocumentFragment::fromHtml(html).toPlainText();
     emit htmlChanged();
 }
 

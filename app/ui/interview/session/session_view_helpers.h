@@ -12,6 +12,8 @@ class AnswerMarkdownRenderer : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged FINAL)
     Q_PROPERTY(QString html READ html NOTIFY htmlChanged FINAL)
+    // The rendered answer as plain text, for assistive technology.
+    Q_PROPERTY(QString plainText READ plainText NOTIFY htmlChanged FINAL)
 public:
     static constexpr int kFrameMs = 16;
     explicit AnswerMarkdownRenderer(QObject *parent = nullptr);
@@ -19,6 +21,7 @@ public:
     QString markdown() const { return m_markdown; }
     void setMarkdown(const QString &markdown);
     QString html() const { return m_html; }
+    QString plainText() const { return m_plainText; }
     // Renders now what is pending (tests, and the first text of a new question).
     Q_INVOKABLE void flush();
 
@@ -29,6 +32,7 @@ signals:
 private:
     QString m_markdown;
     QString m_html;
+    QString m_plainText;
     QTimer m_frame;
     bool m_rendered = false;
 };

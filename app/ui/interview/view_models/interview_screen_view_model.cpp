@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QTextDocument>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcInterviewScreen, "kestrova.interview.screen")
@@ -67,6 +68,7 @@ InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, No
                 const int row = currentIndex();
                 if (row >= from.row() && row <= to.row())
                     emit selectedQuestionChanged();
+                announceWrittenAnswers(from.row(), to.row());
             });
     connect(m_lists.questions(), &QAbstractItemModel::rowsInserted, this,
             &InterviewScreenViewModel::selectedQuestionChanged);
@@ -307,6 +309,32 @@ void InterviewScreenViewModel::handleAudioNotice()
     });
 }
 
+void InterviewScreenViewModel::announce(const QString &text)
+{
+    // The same words twice would not change the name a screen reader listens to.
+    m_announcement = text == m_announcement ? text + QLatin1Char(' ') : text;
+    emit announcementChanged();
+}
+
+void InterviewScreenViewModel::announceWrittenAnswers(int from, int to)
+{
+    const int row = currentIndex();
+    if (row < from || row > to)
+        return;
+    const CopilotQuestionListModel *model = m_lists.questions();
+    const QModelIndex index = model->index(row);
+    constexpr int kWritten = 2;
+    if (model->data(index, CopilotQuestionListModel::AnswerStatusRole).toInt() != kWritten)
+        return;
+    const QString id = model->data(index, CopilotQuestionListModel::IdRole).toString();
+    if (m_announcedAnswers.contains(id))
+        return;
+    m_announcedAnswers.insert(id);
+    QTextDocument answer;
+    answer.setMarkdown(model->data(index, CopilotQuestionListModel::AnswerRole).toString());
+    announce(tr("Answer: %1").arg(answer.toPlainText().simplified()));
+}
+
 void InterviewScreenViewModel::handleNewQuestion()
 {
     if (!m_copilot || !m_copilot->newQuestion())
@@ -314,6 +342,7 @@ void InterviewScreenViewModel::handleNewQuestion()
     // Each new question is taken as it is announced; several may arrive within one frame.
     const InterviewCopilotMessage message = *m_copilot->newQuestion();
     m_copilot->clearNewQuestion();
+    announce(tr("New question: %1").arg(message.question));
     const QString id = message.id;
     const bool autoJump = m_copilot->autoJumpToNewQuestion();
     if (m_expanded) {
@@ -494,6 +523,16 @@ void InterviewScreenViewModel::copyLine(const QString &text)
         app->clipboard()->setText(text);
     if (m_notifications)
         m_notifications->showInfoToast(tr("Copied to clipboard"));
+}
+
+void InterviewScreenViewModel::showMessage(const QString &text, bool isError)
+{
+    if (!m_notifications || text.isEmpty())
+        return;
+    if (isError)
+        m_notifications->showErrorToast(text);
+    else
+        m_notifications->showInfoToast(text);
 }
 
 // Balance.

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -59,6 +60,9 @@ class InterviewScreenViewModel : public QObject {
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged FINAL)
     Q_PROPERTY(QString questionDraft READ questionDraft WRITE setQuestionDraft NOTIFY questionDraftChanged FINAL)
     Q_PROPERTY(bool paywallOpen READ paywallOpen NOTIFY paywallOpenChanged FINAL)
+    // What a screen reader says of the session as it happens: a new question, the answer to the
+    // question on screen once written.
+    Q_PROPERTY(QString announcement READ announcement NOTIFY announcementChanged FINAL)
     // Start buttons and the restart card; the toasts and dialogs say why a start failed.
     Q_PROPERTY(CommandBase *start READ startCommand CONSTANT FINAL)
 public:
@@ -89,6 +93,7 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int index);
     bool hasSelectedQuestion() const { return selectedRow() >= 0; }
+    QString announcement() const { return m_announcement; }
     QString selectedQuestionId() const { return selectedValue(CopilotQuestionListModel::IdRole).toString(); }
     int selectedNumber() const { return selectedValue(CopilotQuestionListModel::NumberRole).toInt(); }
     QString selectedQuestionText() const { return selectedValue(CopilotQuestionListModel::QuestionRole).toString(); }
@@ -126,6 +131,8 @@ public:
     // The typed-question dialog's Send: keeps the draft unless it was sent.
     Q_INVOKABLE int sendDraft();
     Q_INVOKABLE void copyLine(const QString &text);
+    // A notice from the in-session settings (a failed save names what was refused).
+    Q_INVOKABLE void showMessage(const QString &text, bool isError);
 
     // Balance path.
     Q_INVOKABLE void buyPointsDuringInterview();
@@ -146,6 +153,7 @@ signals:
     void expandedChanged();
     void questionDraftChanged();
     void paywallOpenChanged();
+    void announcementChanged();
     // Asks of the page.
     void endDialogRequested(bool popAfterEnd);
     void balanceExhaustedDialogRequested();
@@ -161,6 +169,8 @@ private:
     void handleErrorMessage();
     void handleAudioNotice();
     void handleNewQuestion();
+    void announceWrittenAnswers(int from, int to);
+    void announce(const QString &text);
     void handleLowBalanceWarning();
     void handleBalanceExhausted();
     void handleReturnToLanguageSettings();
@@ -175,6 +185,8 @@ private:
     void showBalanceExhaustedDialog();
 
     QPointer<CopilotViewModel> m_copilot;
+    QString m_announcement;
+    QSet<QString> m_announcedAnswers;
     QPointer<NotificationManager> m_notifications;
     StoreReviewPrompter *m_storeReview = nullptr; // lives as long as the container
     QPointer<Clock> m_clock;

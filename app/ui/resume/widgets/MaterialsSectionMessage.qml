@@ -35,6 +35,8 @@ Item {
         elide: Text.ElideRight
         font: AppTheme.fonts.bodyMedium
         color: AppTheme.secondaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Button {
         id: button

@@ -336,7 +336,9 @@ Rectangle {
                         height: 48
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: entry.name
-                        Accessible.checked: entry.current
+                        // The button's own checked state is what assistive technology reads (Qt's buttons
+                        // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+                        checked: entry.current
                         onClicked: {
                             root.viewModel.chooseLanguage(entry.code)
                             // qmllint enable unqualified compiler

@@ -17,10 +17,11 @@ AbstractButton {
     text: root.label
     Accessible.role: Accessible.Button
     Accessible.name: root.label
-    Accessible.checkable: true
-    Accessible.checked: root.current
+    // The button's own checked state is what assistive technology reads (Qt's buttons
+    // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+    checked: root.current
     onClicked: if (!root.current) root.picked()
-    Accessible.onPressAction: if (!root.current) root.picked()
+    Accessible.onPressAction: if (enabled && !root.current) root.picked()
 
     Rectangle {
         anchors.fill: parent

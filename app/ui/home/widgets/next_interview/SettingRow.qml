@@ -22,8 +22,9 @@ AbstractButton {
     text: root.title
     Accessible.role: root.hasSwitch ? Accessible.CheckBox : Accessible.Button
     Accessible.name: root.value !== "" ? root.title + ", " + root.value : root.title
-    Accessible.checked: root.switchOn
-    Accessible.checkable: root.hasSwitch
+    // The button's own checked state is what assistive technology reads (Qt's buttons
+    // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+    checked: root.hasSwitch && root.switchOn
     background: Rectangle { color: root.down ? AppTheme.lightFill : "transparent" }
 
     Item {

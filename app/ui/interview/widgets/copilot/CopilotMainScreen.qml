@@ -55,7 +55,7 @@ Rectangle {
         text: qsTr("Interview Copilot")
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: entry.clicked()
+        Accessible.onPressAction: if (enabled) entry.clicked()
         Keys.onReturnPressed: entry.clicked()
         Keys.onEnterPressed: entry.clicked()
         background: Rectangle {
@@ -134,23 +134,26 @@ Rectangle {
         expanded: Component {
             Flickable {
                 objectName: "copilotExpandedView"
-                contentHeight: expandedColumn.implicitHeight + 64
-                Column {
-                    id: expandedColumn
-                    width: Math.min(parent.width - 64, 1280)
-                    x: (parent.width - width) / 2
-                    y: 32
-                    spacing: 24
-                    ScreenHeader {
+                contentHeight: expandedFrame.implicitHeight
+                ConstrainedContent {
+                    id: expandedFrame
+                    width: parent.width
+                    maxWidth: 1280
+                    Column {
+                        objectName: "copilotExpandedContent"
                         width: parent.width
-                        title: qsTr("Copilot")
-                        subtitle: qsTr("Real-time insights, tailored advice, instant feedback")
-                    }
-                    FeatureEntry {
-                        width: Math.min(parent.width, 640)
-                        // The layout builder creates this component in its own context, so
-                        // it cannot be bound to this file's ids.
-                        onClicked: root.startInterview() // qmllint disable unqualified compiler
+                        spacing: 24
+                        ScreenHeader {
+                            width: parent.width
+                            title: qsTr("Copilot")
+                            subtitle: qsTr("Real-time insights, tailored advice, instant feedback")
+                        }
+                        FeatureEntry {
+                            width: Math.min(parent.width, 640)
+                            // The layout builder creates this component in its own context, so
+                            // it cannot be bound to this file's ids.
+                            onClicked: root.startInterview() // qmllint disable unqualified compiler
+                        }
                     }
                 }
             }

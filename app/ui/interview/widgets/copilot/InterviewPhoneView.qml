@@ -10,6 +10,7 @@ Rectangle {
     signal questionListRequested()
     signal transcriptRequested()
     signal typeQuestionRequested()
+    signal settingsRequested()
 
     readonly property int total: viewModel.questions.count
     readonly property int current: viewModel.currentIndex
@@ -25,7 +26,9 @@ Rectangle {
         currentNumber: root.current >= 0 && root.current < root.total ? root.current + 1 : 0
         total: root.total
         onBackRequested: root.viewModel.back()
+        hasSettings: true
         onQuestionsRequested: root.questionListRequested()
+        onSettingsRequested: root.settingsRequested()
         onEndRequested: root.viewModel.requestEnd()
         onStartRequested: root.viewModel.start.trigger()
     }
@@ -45,6 +48,8 @@ Rectangle {
             lineHeight: 22
             font: AppTheme.font(15, 400)
             color: AppTheme.secondaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: root.viewModel.doubleStream
                   ? qsTr("AI will automatically extract questions and answer them here.\nPlay any interview question on your computer.\nFor example: Please introduce yourself.\nSwipe left and right to switch questions.")
                   : qsTr("AI will automatically extract questions and answer them here.\nTry saying: Please introduce yourself\nSwipe left and right to switch questions.")

@@ -32,6 +32,7 @@ Rectangle {
         anchors.fill: parent
         visible: root.expanded
         viewModel: root.viewModel
+        onSettingsRequested: settingsSheet.open()
     }
     InterviewPhoneView {
         objectName: "interviewPhoneView"
@@ -41,6 +42,16 @@ Rectangle {
         onQuestionListRequested: questionSheet.open()
         onTranscriptRequested: transcriptSheet.open()
         onTypeQuestionRequested: textInput.open()
+        onSettingsRequested: settingsSheet.open()
+    }
+
+    // Heard, not seen: a screen reader says each new question and answer as it comes.
+    Item {
+        objectName: "sessionAnnouncer"
+        width: 1
+        height: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.viewModel.announcement
     }
 
     Connections {
@@ -54,6 +65,19 @@ Rectangle {
             if (root.router.canPop)
                 root.router.pop()
         }
+    }
+
+    // The settings that act on the running session, open at any time, connected or not.
+    InterviewSettingsPickers {
+        id: sessionPickers
+        viewModel: root.viewModel.copilot
+    }
+    InSessionSettingsSheet {
+        id: settingsSheet
+        objectName: "sessionSettingsSheet"
+        parent: Overlay.overlay
+        pickers: sessionPickers
+        onMessage: (text, isError) => root.viewModel.showMessage(text, isError)
     }
 
     InterviewEndDialog {

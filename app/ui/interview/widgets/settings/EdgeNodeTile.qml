@@ -30,9 +30,10 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: root.name
     Accessible.description: root.rateLine + ", " + root.latencyText
-    Accessible.checkable: true
-    Accessible.checked: selected
-    Accessible.onPressAction: if (root.enabled) root.clicked()
+    // The button's own checked state is what assistive technology reads (Qt's buttons
+    // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+    checked: root.selected
+    Accessible.onPressAction: if (enabled && root.enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

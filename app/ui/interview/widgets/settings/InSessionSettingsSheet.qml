@@ -39,9 +39,10 @@ ConstrainedSettingsSheet {
         text: title
         Accessible.role: Accessible.Button
         Accessible.name: title
-        Accessible.checkable: true
-        Accessible.checked: checkedMark
-        Accessible.onPressAction: choice.clicked()
+        // The button's own checked state is what assistive technology reads (Qt's buttons
+        // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+        checked: choice.checkedMark
+        Accessible.onPressAction: if (enabled) choice.clicked()
         Keys.onReturnPressed: choice.clicked()
         background: Rectangle {
             radius: 10

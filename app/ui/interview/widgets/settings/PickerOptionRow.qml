@@ -23,9 +23,10 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: subtitle
-    Accessible.checkable: true
-    Accessible.checked: marked
-    Accessible.onPressAction: if (root.enabled) root.clicked()
+    // The button's own checked state is what assistive technology reads (Qt's buttons
+    // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+    checked: root.marked
+    Accessible.onPressAction: if (enabled && root.enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

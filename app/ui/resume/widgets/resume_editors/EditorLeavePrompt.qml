@@ -19,6 +19,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     visible: viewModel.leavePromptOpen
     onClosed: viewModel.dismissLeavePrompt()
+    onOpened: AccessibleTexts.expose(root.contentItem)
 
     background: Rectangle { radius: 16; color: "white" }
 

@@ -2,6 +2,8 @@
 #include "test_environment.h"
 #include "ui/core/layout/app_layout.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/utils/accessible_press.h"
+#include "ui/qml_text_scene.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -11,6 +13,36 @@
 
 #include <QQuickView>
 #include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+const char *kPressScene = R"(
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+Item {
+    id: scene
+    property int clicks: 0
+    width: 600
+    height: 500
+    Column {
+        Button { objectName: "button"; text: "Plain"; onClicked: scene.clicks++ }
+        ToolButton { objectName: "tool"; text: "Tool"; onClicked: scene.clicks++ }
+        ItemDelegate { objectName: "delegate"; text: "Row"; onClicked: scene.clicks++ }
+        Button { objectName: "toggle"; text: "Toggle"; checkable: true; onClicked: scene.clicks++ }
+        Button {
+            objectName: "handled"
+            text: "Own"
+            onClicked: scene.clicks++
+            Accessible.onPressAction: scene.clicks++
+        }
+        Button { objectName: "disabled"; text: "Off"; enabled: false; onClicked: scene.clicks++ }
+    }
+}
+)";
+
+} // namespace
 
 // Loads every control of the kit in one scene, checks the rules that carry meaning, and
 // renders the scene to PNG files in both languages for a person to look at.
@@ -82,7 +114,8 @@ private slots:
 
     void initTestCase()
     {
-        // As when a screen reader or UI automation is attached.
+        // As when a screen reader or UI automation is attached, with the app's press handling.
+        installAccessiblePressForwarding();
         QAccessible::setActive(true);
         m_outDir = QDir::currentPath() + QStringLiteral("/ui_kit_pictures");
         QDir().mkpath(m_outDir);
@@ -213,6 +246,65 @@ private slots:
         QCOMPARE(view->rootObject()->property("buttonClicks").toInt(), 1);
         QCOMPARE(view->rootObject()->property("rowTaps").toInt(), 1);
         QCOMPARE(view->rootObject()->property("retries").toInt(), 1);
+    }
+
+    // Qt's own buttons, used bare on many screens: a press over the accessibility bus does
+    // what a click does, once, and nothing while the button is disabled.
+    void accessiblePressActsAsAClick_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("Button") << "button" << 1 << false;
+        QTest::newRow("ToolButton") << "tool" << 1 << false;
+        QTest::newRow("ItemDelegate") << "delegate" << 1 << false;
+        QTest::newRow("checkable Button") << "toggle" << 1 << true;
+        QTest::newRow("own handler, not twice") << "handled" << 1 << false;
+        QTest::newRow("disabled") << "disabled" << 0 << false;
+    }
+    void accessiblePressActsAsAClick()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, clicks);
+        QFETCH(bool, checked);
+        QQuickView view;
+        QTemporaryDir dir;
+        QVERIFY(showQmlTextScene(view, dir, kPressScene));
+
+        auto *control = view.rootObject()->findChild<QQuickItem *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->isEnabled(), name != QLatin1String("disabled"));
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(node && node->actionInterface());
+        QVERIFY(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view.rootObject()->property("clicks").toInt(), clicks);
+        QCOMPARE(control->property("checked").toBool(), checked);
+    }
+
+    // A counting clock keeps its width: every digit takes the widest digit's room.
+    void tabularTextKeepsItsWidthAsItCounts()
+    {
+        QQuickView view;
+        QTemporaryDir dir;
+        QVERIFY(showQmlTextScene(view, dir, R"(
+import QtQuick
+import Kestrova
+Row {
+    TabularText { objectName: "clock"; text: "11:11"; font: AppTheme.font(13, 600) }
+}
+)"));
+        auto *clock = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("clock"));
+        QVERIFY(clock);
+        const qreal ones = clock->implicitWidth();
+        for (const char *shown : {"00:00", "48:59", "1:07:38"}) {
+            clock->setProperty("text", QString::fromLatin1(shown));
+            if (QByteArray(shown).size() == 5)
+                QCOMPARE(clock->implicitWidth(), ones);
+        }
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(clock);
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("1:07:38"));
     }
 
     void listRowEnds_data()

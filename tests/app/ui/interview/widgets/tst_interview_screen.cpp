@@ -6,6 +6,8 @@
 #include "ui/purchase/paywall_service.h"
 #include "ui/qml_text_scene.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -130,6 +132,16 @@ struct Window {
         return nullptr;
     }
     QQuickItem *item(const QString &name) { return find(view.contentItem(), name); }
+    // A click in the middle of a shown item, as the user's mouse makes it.
+    bool click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target)
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
 };
 
 } // namespace
@@ -333,6 +345,90 @@ private slots:
         } else {
             QTRY_COMPARE(dialog.count(), 1);
         }
+    }
+
+    // The in-session settings open from the live page's own button in both layouts, and a
+    // change made there reaches the running session.
+    void settingsOpenDuringTheInterview_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("desktop 1440") << 1440 << QStringLiteral("desktopSettings");
+        QTest::newRow("desktop 1000") << 1000 << QStringLiteral("desktopSettings");
+        QTest::newRow("phone 600") << 600 << QStringLiteral("phoneSettings");
+    }
+    void settingsOpenDuringTheInterview()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, button);
+        Fixture f;
+        QVERIFY(f.load());
+        Window w;
+        QVERIFY(w.load(f.screen.get(), width));
+        QVERIFY(f.start());
+        QVERIFY(f.h.waitForFrames(QStringLiteral("knowledge_base"), 1)); // the start's own
+        const bool before = f.copilot->knowledgeBaseEnabled();
+
+        QTRY_VERIFY(w.click(button));
+        QTRY_VERIFY(w.item(QStringLiteral("settingsKnowledgeBase")));
+        // For a person to look at: the sheet over the live page.
+        QTest::qWait(400);
+        const QString pictures = QDir::currentPath() + QStringLiteral("/interview_screen_pictures");
+        QDir().mkpath(pictures);
+        QVERIFY(w.view.grabWindow().save(pictures + QStringLiteral("/settings_%1.png").arg(width)));
+        QVERIFY(w.click(QStringLiteral("settingsKnowledgeBase")));
+        QTRY_COMPARE(f.copilot->knowledgeBaseEnabled(), !before);
+        QVERIFY(f.h.waitForFrames(QStringLiteral("knowledge_base"), 2));
+        QCOMPARE(f.h.framesWith(QStringLiteral("knowledge_base")).constLast().value("knowledge_base"),
+                 QJsonValue(!before));
+
+        QVERIFY(w.click(QStringLiteral("settingsConfirm")));
+        QTRY_VERIFY(!w.item(QStringLiteral("settingsKnowledgeBase")));
+        QVERIFY(f.copilot->isConnected()); // the session carried on
+    }
+
+    // A screen reader can follow the interview at desktop width: the question, its answer, the
+    // transcript lines, the session state and the balance are on the bus, and a new question
+    // and a written answer are said as they come.
+    void theInterviewCanBeFollowedByAScreenReader()
+    {
+        QAccessible::setActive(true);
+        Fixture f;
+        QVERIFY(f.load());
+        Window w;
+        QVERIFY(w.load(f.screen.get(), 1280));
+        const auto spoken = [&w]() {
+            QList<QPair<QAccessible::Role, QString>> nodes;
+            std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+                if (!node || node->state().invisible)
+                    return;
+                nodes.append({node->role(), node->text(QAccessible::Name)});
+                for (int i = 0; i < node->childCount(); ++i)
+                    walk(node->child(i));
+            };
+            walk(QAccessible::queryAccessibleInterface(&w.view));
+            return nodes;
+        };
+        const auto says = [&spoken](QAccessible::Role role, const QString &part) {
+            for (const auto &[r, name] : spoken())
+                if (r == role && name.contains(part))
+                    return true;
+            return false;
+        };
+        QVERIFY(says(QAccessible::StaticText, QStringLiteral("Not started")));
+        QVERIFY(says(QAccessible::StaticText, QStringLiteral("No content"))); // the empty question list
+
+        f.send(message("1", "Tell me about yourself", QString(), "Tell me about yourself"));
+        QTRY_COMPARE(f.screen->announcement(), QStringLiteral("New question: Tell me about yourself"));
+        QTRY_VERIFY(says(QAccessible::AlertMessage, QStringLiteral("New question: Tell me about yourself")));
+        f.send(message("1", "Tell me about yourself", "I build **reliable** systems.", "Tell me about yourself"));
+        QTRY_COMPARE(f.screen->announcement(), QStringLiteral("Answer: I build reliable systems."));
+        QTRY_VERIFY(says(QAccessible::Heading, QStringLiteral("Tell me about yourself")));
+        QTRY_VERIFY(says(QAccessible::StaticText, QStringLiteral("I build reliable systems.")));
+        QTRY_VERIFY(says(QAccessible::ListItem, QStringLiteral("Tell me about yourself")));
+        // The same answer growing or read again is not said again.
+        f.send(message("1", "Tell me about yourself", "I build **reliable** systems.", "Tell me about yourself"));
+        QCOMPARE(f.screen->announcement(), QStringLiteral("Answer: I build reliable systems."));
     }
 
     // The page in both layouts over the same session.

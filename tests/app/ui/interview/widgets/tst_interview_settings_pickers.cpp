@@ -390,6 +390,7 @@ private slots:
         QTest::newRow("700") << 700 << false << false;
         QTest::newRow("979") << 979 << false << false;
         QTest::newRow("980") << 980 << false << true;
+        QTest::newRow("1440") << 1440 << false << true;
     }
     void entryScreenSwitchesAt700And980()
     {
@@ -415,6 +416,16 @@ private slots:
         QCOMPARE(findItem(root, QStringLiteral("copilotAppBar"))->isVisible(), appBar);
         QCOMPARE(bool(findItem(root, QStringLiteral("copilotExpandedView"))), expanded);
         QCOMPARE(bool(findItem(root, QStringLiteral("copilotCompactView"))), !expanded);
+        if (expanded) {
+            // The shared page padding (28 left and right, 24 on top), the padded box at most
+            // 1280 wide and centred.
+            QQuickItem *content = findItem(root, QStringLiteral("copilotExpandedContent"));
+            QVERIFY(content);
+            const double box = qMin(1280.0, double(width));
+            const QPointF at = content->mapToItem(findItem(root, QStringLiteral("copilotExpandedView")), QPointF());
+            QCOMPARE(at, QPointF((width - box) / 2 + 28, 24));
+            QCOMPARE(content->width(), box - 56);
+        }
     }
 
     // Each picker and sheet rendered in both languages, for a person to look at.

@@ -27,6 +27,8 @@ Item {
         lineHeightMode: Text.FixedHeight
         lineHeight: 26
         color: AppTheme.ink
+        Accessible.role: Accessible.StaticText
+        Accessible.name: renderer.plainText
         // Links open on a click only, and only on the web.
         onLinkActivated: link => { if (/^https?:\/\//i.test(link)) Qt.openUrlExternally(link) }
     }
@@ -38,5 +40,7 @@ Item {
         wrapMode: Text.Wrap
         font: AppTheme.font(15, 400)
         color: AppTheme.mutedText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

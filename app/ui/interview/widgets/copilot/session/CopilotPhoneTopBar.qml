@@ -39,7 +39,7 @@ Rectangle {
                 AppIcon { anchors.centerIn: parent; width: 22; height: 22; name: "arrow_back"; color: AppTheme.ink }
             }
             onClicked: root.backRequested()
-            Accessible.onPressAction: root.backRequested()
+            Accessible.onPressAction: if (enabled) root.backRequested()
         }
         Item {
             Layout.fillWidth: true
@@ -68,7 +68,7 @@ Rectangle {
                     leftPadding: 10
                     spacing: 6
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; name: "list"; color: AppTheme.ink }
-                    Text {
+                    TabularText {
                         objectName: "phoneQuestionsCount"
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.total === 0 ? "0" : root.currentNumber + " / " + root.total
@@ -77,6 +77,20 @@ Rectangle {
                     }
             }
             onClicked: root.questionsRequested()
+        }
+        ToolButton {
+            objectName: "phoneSettings"
+            visible: root.hasSettings
+            implicitWidth: 40
+            implicitHeight: 40
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: qsTr("Settings")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Settings")
+            contentItem: Item {
+                AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "settings"; color: AppTheme.ink }
+            }
+            onClicked: root.settingsRequested()
         }
         Button {
             id: session

@@ -55,6 +55,8 @@ Popup {
             text: qsTr("No content")
             font: AppTheme.font(15, 400)
             color: AppTheme.mutedText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         ListView {
             id: list
@@ -81,7 +83,7 @@ Popup {
                 border.color: "#ECE7E1"
                 Accessible.role: Accessible.Button
                 Accessible.name: numberText + " " + rowText.text
-                Accessible.onPressAction: root.chosen(index)
+                Accessible.onPressAction: if (enabled) root.chosen(index)
                 TapHandler { onTapped: root.chosen(row.index) }
                 Item {
                     anchors.fill: parent

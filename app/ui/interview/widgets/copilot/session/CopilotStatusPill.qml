@@ -41,8 +41,10 @@ Rectangle {
             font: AppTheme.font(13, 600)
             color: root.live ? "#0A6E3A" : "#46403A"
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
-        Text {
+        TabularText {
             objectName: "statusPillClock"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.live && text !== ""

@@ -43,6 +43,8 @@ Rectangle {
             lineHeightMode: Text.FixedHeight
             lineHeight: 24
             color: AppTheme.secondaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -74,6 +76,8 @@ Rectangle {
                 lineHeight: 29
                 color: AppTheme.ink
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Text {
                 width: parent.width
@@ -82,6 +86,8 @@ Rectangle {
                 font: AppTheme.font(14, 400)
                 color: AppTheme.mutedText
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Item { width: 1; height: 10 }
         }

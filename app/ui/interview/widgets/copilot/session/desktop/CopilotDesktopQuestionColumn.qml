@@ -20,6 +20,8 @@ Item {
         text: qsTr("Questions · %1").arg(root.rowCount)
         font: AppTheme.font(12, 600)
         color: AppTheme.mutedText
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Text {
         objectName: "questionColumnEmpty"
@@ -29,6 +31,8 @@ Item {
         text: qsTr("No content")
         font: AppTheme.font(13, 400)
         color: AppTheme.mutedText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     FollowTailController {
@@ -75,7 +79,10 @@ Item {
             border.color: "#E0D9D1"
             Accessible.role: Accessible.Button
             Accessible.name: numberText + " " + label.text
-            Accessible.onPressAction: root.selected(index)
+            Accessible.description: isNew ? qsTr("New") : ""
+            Accessible.selectable: true
+            Accessible.selected: current
+            Accessible.onPressAction: if (enabled) root.selected(index)
             HoverHandler { id: hover }
             TapHandler { onTapped: root.selected(row.index) }
             Item {

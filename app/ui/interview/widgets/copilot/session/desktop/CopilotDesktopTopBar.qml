@@ -39,7 +39,7 @@ Item {
                 AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "chevron_left"; color: AppTheme.ink }
             }
             onClicked: root.backRequested()
-            Accessible.onPressAction: root.backRequested()
+            Accessible.onPressAction: if (enabled) root.backRequested()
         }
         Text {
             objectName: "desktopTitle"
@@ -69,6 +69,8 @@ Item {
                 text: root.pointsText
                 font: AppTheme.font(13, 600)
                 color: AppTheme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         ToolButton {
@@ -84,7 +86,7 @@ Item {
                 AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "settings"; color: AppTheme.ink }
             }
             onClicked: root.settingsRequested()
-            Accessible.onPressAction: root.settingsRequested()
+            Accessible.onPressAction: if (enabled) root.settingsRequested()
         }
         Button {
             id: session

@@ -25,6 +25,8 @@ Item {
             text: qsTr("Transcript")
             font: AppTheme.font(12, 600)
             color: AppTheme.mutedText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Row {
             objectName: "transcribingDot"
@@ -33,7 +35,13 @@ Item {
             visible: root.live && !root.hasProblem
             spacing: 6
             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 6; height: 6; radius: 3; color: "#18A957" }
-            Text { text: qsTr("Transcribing"); font: AppTheme.font(12, 400); color: AppTheme.mutedText }
+            Text {
+                text: qsTr("Transcribing")
+                font: AppTheme.font(12, 400)
+                color: AppTheme.mutedText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
     Rectangle {
@@ -70,6 +78,8 @@ Item {
         lineHeightMode: Text.FixedHeight
         lineHeight: 21
         color: AppTheme.mutedText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     FollowTailController {
@@ -105,9 +115,15 @@ Item {
             required property int speaker
             width: ListView.view.width - 8
             spacing: 3
+            // One line is one item for a screen reader: who spoke, then what was said.
+            Accessible.role: Accessible.ListItem
+            Accessible.name: (speakerLabel.visible ? speakerLabel.text + ": " : "") + line.text
+                             + (line.secondaryText !== "" ? " " + line.secondaryText : "")
             CopilotSpeakerLabel {
+                id: speakerLabel
                 visible: line.speaker >= 0
                 speaker: line.speaker
+                Accessible.ignored: true
             }
             Text {
                 width: parent.width
@@ -117,6 +133,7 @@ Item {
                 lineHeightMode: Text.FixedHeight
                 lineHeight: 21
                 color: AppTheme.secondaryText
+                Accessible.ignored: true
             }
             Text {
                 width: parent.width
@@ -125,6 +142,7 @@ Item {
                 wrapMode: Text.Wrap
                 font: AppTheme.font(12, 400)
                 color: AppTheme.mutedText
+                Accessible.ignored: true
             }
         }
     }

@@ -5,6 +5,7 @@ import Kestrova
 Rectangle {
     id: root
     required property InterviewScreenViewModel viewModel
+    signal settingsRequested()
 
     color: AppTheme.pageBackground
 
@@ -17,8 +18,8 @@ Rectangle {
         startedAt: root.viewModel.startedAt
         starting: root.viewModel.starting
         pointsText: root.viewModel.pointsText
-        hasSettings: false
         onBackRequested: root.viewModel.back()
+        onSettingsRequested: root.settingsRequested()
         onStartRequested: root.viewModel.start.trigger()
         onEndRequested: root.viewModel.requestEnd()
     }
