@@ -118,7 +118,7 @@ void ThirdPartyPaymentPanel::_openPayUrl()
         m_notifications->showErrorToast(tr("Unable to open payment link. Copy the link and open it in a browser."));
 }
 
-void ThirdPartyPaymentPanel::chooseMethod(Method choice)
+void ThirdPartyPaymentPanel::chooseMethod(int choice)
 {
     const PurchaseRequestProcessor method =
         choice == WeChatPay ? PurchaseRequestProcessor::wechat : PurchaseRequestProcessor::alipay;

@@ -66,7 +66,8 @@ public:
     bool polling() const;
     int generation() const { return m_generation; }
 
-    Q_INVOKABLE void chooseMethod(Method method);
+    // A Method; QML hands enumerations over as numbers.
+    Q_INVOKABLE void chooseMethod(int method);
     // "Get a new one", the expired Alipay page's button and "Confirm payment": a new order for
     // the current method.
     Q_INVOKABLE void startNewOrder();

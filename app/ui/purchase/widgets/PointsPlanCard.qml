@@ -21,8 +21,11 @@ AbstractButton {
     checkable: false
     checked: root.selected
     focusPolicy: Qt.StrongFocus
-    implicitHeight: row.implicitHeight + 32
-    padding: 0
+    leftPadding: 18
+    rightPadding: 18
+    topPadding: 16
+    bottomPadding: 16
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     text: root.pointsText + qsTr(" points") + " " + root.priceText
     Accessible.role: Accessible.RadioButton
     Accessible.name: root.text
@@ -36,12 +39,7 @@ AbstractButton {
         border.color: root.selected ? AppTheme.accent : (root.hovered ? AppTheme.strongBorder : AppTheme.border)
     }
 
-    contentItem: Item {
-        RowLayout {
-            id: row
-            anchors.fill: parent
-            anchors.leftMargin: 18
-            anchors.rightMargin: 18
+    contentItem: RowLayout {
             spacing: 14
             Rectangle {
                 // The selection mark.
@@ -107,6 +105,5 @@ AbstractButton {
                     color: root.detailColor
                 }
             }
-        }
     }
 }

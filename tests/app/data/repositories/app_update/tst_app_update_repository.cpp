@@ -32,7 +32,7 @@ struct Fixture {
                                                                         QStringLiteral("zh-Hans-CN")}};
     AppUpdateRoutesState &state = appUpdateRoutesState(service.service());
 
-    int checks() const
+    int checks()
     {
         int count = 0;
         for (const auto &request : service.service().requests())
@@ -57,10 +57,13 @@ private slots:
             return r.path == QLatin1String("/api/app/update/check");
         });
         QVERIFY(sent != requests.cend());
+        // The anonymous id as the identity service stores it, unhashed.
+        const QByteArray installId = f.identity.getOrCreateAnonymousId().toUtf8();
+        QVERIFY(installId.contains("anon-1"));
         QCOMPARE(sent->body,
                  QByteArray(R"({"product":"interview","platform":"macos","channel":"mac_dmg","version":"1.0.0",)"
                             R"("build":1,"app_id":"com.brevant.kestrova","installer_store":"","locale":"zh-Hans-CN",)"
-                            R"("install_id_hash":"anon-1"})"));
+                            R"("install_id_hash":")") + installId + "\"}");
         // Unsigned: it works signed out.
         QVERIFY(sent->header("authorization").isEmpty());
     }

@@ -26,7 +26,7 @@ struct Fixture {
     }
     AccountStandIn::Account &account() { return *accountStandIn(service.service())->account(accountKey); }
 
-    QList<LocalService::Request> requestsTo(const QString &pathPrefix) const
+    QList<LocalService::Request> requestsTo(const QString &pathPrefix)
     {
         QList<LocalService::Request> out;
         for (const auto &request : service.service().requests()) {
