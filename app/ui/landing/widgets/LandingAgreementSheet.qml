@@ -21,8 +21,6 @@ Popup {
     width: parent ? parent.width : 0
     x: 0
     y: parent ? parent.height - height : 0
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Please read and agree to the agreement")
 
     background: Rectangle {
         radius: 16
@@ -38,6 +36,8 @@ Popup {
 
     contentItem: Column {
         spacing: 20
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Please read and agree to the agreement")
         Row {
             spacing: 8
             AppIcon {

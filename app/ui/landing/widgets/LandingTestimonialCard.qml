@@ -61,7 +61,6 @@ Rectangle {
             font.family: AppTheme.serifFamily
             font.pixelSize: AppTheme.font(28).pixelSize
             color: AppTheme.accent
-            height: 18
             Accessible.ignored: true
         }
         Text {

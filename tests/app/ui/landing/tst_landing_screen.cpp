@@ -1,4 +1,5 @@
 #include "routing/app_router.h"
+#include "routing/route_extras.h"
 #include "ui/app_scene.h"
 #include "ui/landing/view_models/landing_view_model.h"
 
@@ -24,7 +25,7 @@ class TestLandingScreen : public QObject {
         if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/login"); }, 5000))
             return false;
         const RouteEntry *entry = app.mainApp->router()->visibleEntry();
-        return entry->extra().toMap() == LandingViewModel::loginExtra()
+        return extraAsMap(entry->extra()) == LandingViewModel::loginExtra()
             && entry->arguments().value(QStringLiteral("agreementAccepted")).toBool()
             && app.mainApp->router()->canPop();
     }
