@@ -84,11 +84,14 @@ public:
 
 QByteArray appcastFor(const QString &baseUrl, const QString &version, qint64 length, const QByteArray &signature)
 {
-    return QStringLiteral(R"(<?xml version="1.0"?>
-<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
-<item><title>Old</title><enclosure url="%1/updates/old.deb" sparkle:version="0.9.0" length="3" sparkle:edSignature="AA=="/></item>
-<item><title>New</title><enclosure url="%1/updates/kestrova_%2.deb" sparkle:version="%2" length="%3" sparkle:edSignature="%4"/></item>
-</channel></rss>)")
+    // Plain literals: moc cannot read past a raw string here.
+    return QStringLiteral("<?xml version=\"1.0\"?>\n"
+                          "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>\n"
+                          "<item><title>Old</title><enclosure url=\"%1/updates/old.deb\" sparkle:version=\"0.9.0\" "
+                          "length=\"3\" sparkle:edSignature=\"AA==\"/></item>\n"
+                          "<item><title>New</title><enclosure url=\"%1/updates/kestrova_%2.deb\" sparkle:version=\"%2\" "
+                          "length=\"%3\" sparkle:edSignature=\"%4\"/></item>\n"
+                          "</channel></rss>")
         .arg(baseUrl, version, QString::number(length), QString::fromLatin1(signature.toBase64()))
         .toUtf8();
 }

@@ -4,6 +4,7 @@
 #include "ui/home/view_models/home_shell_view_model.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/purchase/paywall_service.h"
+#include "account_routes.h"
 #include "order_routes.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
 #include "ui/purchase/view_models/third_party_payment_panel.h"

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using testsupport::awaitTask;
+
 namespace {
 
 // Order replies by order; status reads may be held until a latch opens.

@@ -30,9 +30,9 @@ private slots:
         engine.addImportPath(QStringLiteral("qrc:/"));
         // Other screens load without it.
         AppRouter router(nullptr);
-        RouteEntry landing(RoutePage{QStringLiteral("/landing"), QStringLiteral("/landing"), QStringLiteral("LandingScreen")},
+        RouteEntry landing(RoutePage{QStringLiteral("/onboarding"), QStringLiteral("/onboarding"), QStringLiteral("OnboardingScreen")},
                            false, QUrl());
-        PlaceholderViewModel viewModel(QStringLiteral("/landing"), true);
+        PlaceholderViewModel viewModel(QStringLiteral("/onboarding"));
         QQmlComponent placeholder(&engine, QUrl(QStringLiteral("qrc:/Kestrova/ui/core/widgets/PlaceholderScreen.qml")));
         std::unique_ptr<QObject> other(placeholder.createWithInitialProperties(
             {{QStringLiteral("viewModel"), QVariant::fromValue(&viewModel)},
