@@ -13,7 +13,7 @@
 // "-" for negatives, then the digits with "," between groups of three.
 QString formatPoints(qint64 value);
 // An amount of points as every screen shows it: formatPoints and the unit
-// ("1,000 points"; the unit is "Kestrova点" in Chinese).
+// ("1,000 points"; the unit comes from the catalogue in Chinese).
 QString pointsAmount(qint64 value);
 // The same while the amount is not known yet.
 QString unknownPointsAmount();
