@@ -74,10 +74,12 @@ T runToEnd(QCoro::Task<T> task)
 {
     std::optional<T> out;
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        out.emplace(co_await std::move(task));
-        done = true;
-    }();
+    // Parameters, not captures: the closure of an immediately called lambda is gone
+    // when its coroutine first suspends, while the frame keeps its own parameters.
+    auto run = [](QCoro::Task<T> t, std::optional<T> &result, bool &finished) -> QCoro::Task<> {
+        result.emplace(co_await std::move(t));
+        finished = true;
+    }(std::move(task), out, done);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return std::move(*out);
@@ -300,10 +302,10 @@ void BM_CaptureToSocket(benchmark::State &state)
     service.drainUntil(2 * tick);
     recorder.report(state);
     state.counters["delivered"] = double(service.frames);
-    runToEnd([&]() -> QCoro::Task<bool> {
-        co_await coordinator.dispose();
+    runToEnd([](InterviewSessionCoordinator &c) -> QCoro::Task<bool> {
+        co_await c.dispose();
         co_return true;
-    }());
+    }(coordinator));
 }
 
 void BM_PlainCopyToSocket(benchmark::State &state)

@@ -47,7 +47,7 @@ void MethodChannelDesktopWindowClient::_handleNativeCall(const MethodCall &call,
     reply.success(true);
 }
 
-QCoro::Task<> MethodChannelDesktopWindowClient::invoke(const QString &method, const QVariant &arguments)
+QCoro::Task<> MethodChannelDesktopWindowClient::invoke(QString method, QVariant arguments)
 {
     const MethodResult result = co_await m_channel.call(method, arguments);
     if (result.isError())

@@ -39,7 +39,8 @@ public:
 
 private:
     void _handleNativeCall(const MethodCall &call, const MethodReply &reply);
-    QCoro::Task<> invoke(const QString &method, const QVariant &arguments = {});
+    // By value: callers pass temporaries, and the error text reads the method after the wait.
+    QCoro::Task<> invoke(QString method, QVariant arguments = {});
 
     MethodChannel m_channel;
     RequestHandler m_handler;

@@ -14,6 +14,7 @@ private slots:
     void answersHostRequests();
     void callsReachTheHost();
     void hostErrorReachesTheCaller();
+    void unhandledCallNamesItsMethod();
 };
 
 void TestDesktopWindowClient::answersHostRequests_data()
@@ -89,6 +90,24 @@ void TestDesktopWindowClient::hostErrorReachesTheCaller()
         caught = e.code == QLatin1String("window_gone") && e.message == QStringLiteral("窗口不存在");
     }
     QVERIFY(caught);
+}
+
+// The failure names the call, read after the wait: the name must outlive the caller's
+// temporary.
+void TestDesktopWindowClient::unhandledCallNamesItsMethod()
+{
+    BinaryMessenger host, app;
+    BinaryMessenger::connectPair(&host, &app);
+    MethodChannelDesktopWindowClient client(&app);
+    ChannelPeer hostSide(&host, MethodChannelDesktopWindowClient::kChannelName);
+    QString message;
+    try {
+        testsupport::awaitTask(client.quit());
+    } catch (const PlatformException &e) {
+        QCOMPARE(e.code, QStringLiteral("not_implemented"));
+        message = e.message;
+    }
+    QCOMPARE(message, QStringLiteral("No handler for quit on ") + MethodChannelDesktopWindowClient::kChannelName);
 }
 
 KESTROVA_TEST_MAIN(TestDesktopWindowClient)

@@ -70,7 +70,10 @@ private slots:
         QVERIFY(c.waitForLoad());
         c.repository.hold = Completion::create();
         std::optional<Result<InterviewSessionStartOutcome>> first;
-        auto running = [&]() -> QCoro::Task<> { first = co_await c.vm->startInterviewCopilotSession(); }();
+        // The state comes in as parameters: captures would die with the temporary closure
+        // while the coroutine still runs.
+        auto running = [](CopilotViewModel *vm, std::optional<Result<InterviewSessionStartOutcome>> &out)
+            -> QCoro::Task<> { out = co_await vm->startInterviewCopilotSession(); }(c.vm.get(), first);
         QTRY_COMPARE(c.repository.sessionOpens, 1);
         const auto second = c.start();
         QVERIFY(second.isOk());
