@@ -9,6 +9,7 @@
 // anything grows with the session.
 #include "application/interview/interview_diagnostics_payload.h"
 #include "application/interview/interview_session_coordinator.h"
+#include "coro_wait.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "fake_clock.h"
@@ -68,22 +69,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTicks = 10 * 60 * 50; // ten minutes of 20 ms ticks
 constexpr int kTicksPerMinute = 60 * 50;
 constexpr int kDrainEvery = 25;
-
-template <typename T>
-T runToEnd(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    // Parameters, not captures: the closure of an immediately called lambda is gone
-    // when its coroutine first suspends, while the frame keeps its own parameters.
-    auto run = [](QCoro::Task<T> t, std::optional<T> &result, bool &finished) -> QCoro::Task<> {
-        result.emplace(co_await std::move(t));
-        finished = true;
-    }(std::move(task), out, done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return std::move(*out);
-}
+constexpr int kTaskLimitMs = 30000;
 
 // The service's end of the socket: reads and counts.
 struct LoopbackService {
@@ -266,7 +252,8 @@ void BM_CaptureToSocket(benchmark::State &state)
     request.settings = InterviewCopilotSessionSettings().copyWith(
         {.mode = InterviewCopilotSessionMode::doubleStream,
          .modelTier = std::make_shared<const InterviewModelTier>(InterviewModelTier{QStringLiteral("speed")})});
-    const auto started = runToEnd(coordinator.startSessionOperation(std::make_shared<const InterviewSessionStartRequest>(request)));
+    const auto started = testsupport::awaitTask(
+        coordinator.startSessionOperation(std::make_shared<const InterviewSessionStartRequest>(request)), kTaskLimitMs);
     if (started.result.isError() || !sink.isActive()) {
         state.SkipWithError("session did not start");
         return;
@@ -302,10 +289,7 @@ void BM_CaptureToSocket(benchmark::State &state)
     service.drainUntil(2 * tick);
     recorder.report(state);
     state.counters["delivered"] = double(service.frames);
-    runToEnd([](InterviewSessionCoordinator &c) -> QCoro::Task<bool> {
-        co_await c.dispose();
-        co_return true;
-    }(coordinator));
+    testsupport::awaitTask(coordinator.dispose(), kTaskLimitMs);
 }
 
 void BM_PlainCopyToSocket(benchmark::State &state)
