@@ -155,7 +155,9 @@ QJsonObject JdAnalysisAttemptDetailApiModel::toJson() const
     return {{QStringLiteral("attempt_id"), attemptId},
             {QStringLiteral("status"), jdAnalysisAttemptStatusToWire(status)},
             {QStringLiteral("tier_id"), optionalJson(tierId)},
-            {QStringLiteral("report"), report ? QJsonValue(report->toJson()) : QJsonValue()},
+            {QStringLiteral("report"), report     ? QJsonValue(report->toJson())
+                                       : reportV2 ? QJsonValue(reportV2->toJson())
+                                                  : QJsonValue()},
             {QStringLiteral("raw_jd_text"), optionalJson(rawJdText)},
             {QStringLiteral("error_code"), optionalJson(errorCode)},
             {QStringLiteral("error_message"), optionalJson(errorMessage)}};
@@ -167,13 +169,6 @@ QString JdAnalysisAttemptDetailApiModel::toString() const
         .field("attemptId", attemptId).field("status", statusText(status)).field("tierId", tierId)
         .field("report", report).field("hasReportV2", reportV2.has_value()).field("rawJdText", rawJdText)
         .field("errorCode", errorCode).field("errorMessage", errorMessage).text();
-}
-
-bool JdAnalysisAttemptDetailApiModel::operator==(const JdAnalysisAttemptDetailApiModel &o) const
-{
-    return attemptId == o.attemptId && status == o.status && tierId == o.tierId && report == o.report
-        && reportV2.has_value() == o.reportV2.has_value() && rawJdText == o.rawJdText && errorCode == o.errorCode
-        && errorMessage == o.errorMessage;
 }
 
 JdAnalysisCreateResponseApiModel JdAnalysisCreateResponseApiModel::fromJson(const QJsonObject &json)

@@ -72,16 +72,16 @@ struct JdAnalysisAttemptDetailApiModel {
     JdAnalysisAttemptStatus status = JdAnalysisAttemptStatus::queued;
     std::optional<QString> tierId;
     std::optional<JdAnalysisReportApiModel> report;
-    // Second-layout wire records compare by identity: left out of equality and text form.
+    // Left out of the text form: only whether it is there.
     std::optional<JdAnalysisReportV2ApiModel> reportV2;
     std::optional<QString> rawJdText;
     std::optional<QString> errorCode;
     std::optional<QString> errorMessage;
     static JdAnalysisAttemptDetailApiModel fromJson(const QJsonObject &json);
-    // Writes the first-layout report only.
+    // Writes whichever report is present, so that reading it back gives the same detail.
     QJsonObject toJson() const;
     QString toString() const;
-    bool operator==(const JdAnalysisAttemptDetailApiModel &other) const;
+    bool operator==(const JdAnalysisAttemptDetailApiModel &) const = default;
 };
 
 struct JdAnalysisCreateResponseApiModel {

@@ -63,6 +63,28 @@ JdAnalysisTopicApiModel JdAnalysisTopicApiModel::fromJson(const QJsonObject &jso
     return m;
 }
 
+QJsonObject JdAnalysisRequirementApiModel::toJson() const
+{
+    return {{QStringLiteral("level"), level}, {QStringLiteral("text"), text}};
+}
+
+QJsonObject JdAnalysisTopicQuestionApiModel::toJson() const
+{
+    return {{QStringLiteral("text"), text}, {QStringLiteral("type"), type}};
+}
+
+QJsonObject JdAnalysisTopicApiModel::toJson() const
+{
+    QJsonArray quotes;
+    for (const QString &quote : evidence)
+        quotes.append(QJsonObject{{QStringLiteral("quote"), quote}});
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("why"), why},
+            {QStringLiteral("questions"), json_read::toJsonArray(questions)},
+            {QStringLiteral("prepare_points"), QJsonArray::fromStringList(preparePoints)},
+            {QStringLiteral("evidence"), quotes}};
+}
+
 
 JdAnalysisReportV2ApiModel JdAnalysisReportV2ApiModel::fromJson(const QJsonObject &json)
 {
@@ -78,6 +100,18 @@ JdAnalysisReportV2ApiModel JdAnalysisReportV2ApiModel::fromJson(const QJsonObjec
     m.knowledgeChecklist = json_read::cleanTextList(member(json, "knowledge_checklist"), &_plain);
     m.askEmployer = json_read::cleanTextList(member(json, "ask_employer"), &_plain);
     return m;
+}
+
+QJsonObject JdAnalysisReportV2ApiModel::toJson() const
+{
+    return {{QStringLiteral("schema_version"), 2},
+            {QStringLiteral("jd_transcript"), jdTranscript},
+            {QStringLiteral("conclusion"), conclusion},
+            {QStringLiteral("role_name"), roleName},
+            {QStringLiteral("requirements"), json_read::toJsonArray(requirements)},
+            {QStringLiteral("topics"), json_read::toJsonArray(topics)},
+            {QStringLiteral("knowledge_checklist"), QJsonArray::fromStringList(knowledgeChecklist)},
+            {QStringLiteral("ask_employer"), QJsonArray::fromStringList(askEmployer)}};
 }
 
 

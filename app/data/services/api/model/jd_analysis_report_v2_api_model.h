@@ -18,12 +18,16 @@ struct JdAnalysisRequirementApiModel {
     QString level;
     QString text;
     static JdAnalysisRequirementApiModel fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    bool operator==(const JdAnalysisRequirementApiModel &) const = default;
 };
 
 struct JdAnalysisTopicQuestionApiModel {
     QString text;
     QString type;
     static JdAnalysisTopicQuestionApiModel fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    bool operator==(const JdAnalysisTopicQuestionApiModel &) const = default;
 };
 
 struct JdAnalysisTopicApiModel {
@@ -33,6 +37,8 @@ struct JdAnalysisTopicApiModel {
     QStringList preparePoints;
     QStringList evidence;
     static JdAnalysisTopicApiModel fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    bool operator==(const JdAnalysisTopicApiModel &) const = default;
 };
 
 struct JdAnalysisReportV2ApiModel {
@@ -44,6 +50,8 @@ struct JdAnalysisReportV2ApiModel {
     QStringList knowledgeChecklist;
     QStringList askEmployer;
     static JdAnalysisReportV2ApiModel fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    bool operator==(const JdAnalysisReportV2ApiModel &) const = default;
 };
 
 // The object's own "schema_version" is a JSON number equal to 2 (2 and 2.0 alike).
