@@ -60,14 +60,14 @@ ROWS = [
 #                                          "selected"; "!sensitive" for one that cannot act),
 #                                          and a description containing `details` when given
 SIGN_IN_ZH = (
-    ("press", "push button", "登录"),
+    ("press", "push button", "开始使用"),
     ("see", "text", "请输入手机号", ("focused",), None),
     ("type", "text", "请输入手机号", "13800138000"),
     ("press", "push button", "获取验证码"),
     ("web press", "push button", "I am human"),
     ("see", "push button", "重新发送", (), "秒后重新发送"),
+    # The sixth digit signs in, the agreement being ticked on the landing page.
     ("code", "text", "请输入验证码"),
-    ("press", "push button", "登录"),
     # Signed in: the home, its sidebar tab reported as the current one.
     ("see", "push button", "主页", ("checked",), None),
 )
@@ -91,15 +91,16 @@ SCENARIOS = [
     Scenario("switch the language from Chinese to English", "zh", SIGN_IN_ZH + (
         ("press", "push button", "设置"),
         ("press", "push button", "语言"),
-        ("see", "list item", "简体中文", ("checked",), None),
-        ("see", "list item", "English", ("!checked",), None),
-        ("press", "list item", "English"),
+        ("see", "radio button", "中文", ("checked",), None),
+        ("see", "radio button", "English", ("!checked",), None),
+        ("press", "radio button", "English"),
         ("see", "push button", "Settings", ("checked",), None),
     )),
-    Scenario("the password field has a name, Chinese", "zh", (
-        ("press", "push button", "登录"),
+    # Qt 6.4's bridge withholds a password field's name and describes it by its placeholder.
+    Scenario("the password field is described, Chinese", "zh", (
+        ("press", "push button", "开始使用"),
         ("press", "page tab", "密码登录"),
-        ("see", "password text", "请输入密码", (), None),
+        ("see", "password text", "", (), "请输入密码"),
     )),
 ]
 

@@ -330,20 +330,27 @@ Rectangle {
                         height: 1
                         color: AppTheme.border
                     }
-                    ItemDelegate {
+                    // A radio button to assistive technology, so that it can be pressed and read as
+                    // one of a set; drawn with the row's own check mark.
+                    RadioDelegate {
                         objectName: "language_" + entry.code
                         width: parent.width
                         height: 48
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: entry.name
+                        indicator: null
                         // The button's own checked state is what assistive technology reads (Qt's buttons
                         // overwrite Accessible.checked with it); not checkable, so a tap never flips it.
+                        checkable: false
                         checked: entry.current
-                        onClicked: {
+                        function choose(): void {
                             root.viewModel.chooseLanguage(entry.code)
                             // qmllint enable unqualified compiler
                             languageDialog.close()
                         }
+                        onClicked: choose()
+                        // Qt's own press on a radio button only toggles it, which this one never is.
+                        Accessible.onPressAction: choose()
                         contentItem: Item {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
