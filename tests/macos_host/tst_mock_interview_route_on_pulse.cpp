@@ -166,13 +166,16 @@ private slots:
             QCOMPARE(streams.size(), 1);
             QCOMPARE(streams.first().section(u'\t', 1, 1), otherIndex);
         } else {
-            // The microphone is the tone now (the echo canceller passes a steady tone after
-            // it settles): the last frames are far from silent.
-            double loudest = 0;
-            for (qsizetype i = restarted; i < m_events.size(); ++i)
-                if (m_events[i].value("type") == "inputFrame")
-                    loudest = std::max(loudest, rmsOf(m_events[i].value("pcm").toByteArray()));
-            QVERIFY2(loudest > 0.05, qPrintable(QString::number(loudest)));
+            // The microphone is the tone now: once the echo canceller settles (later on a busy
+            // machine) the frames are far from silent.
+            const auto loudest = [&] {
+                double level = 0;
+                for (qsizetype i = restarted; i < m_events.size(); ++i)
+                    if (m_events[i].value("type") == "inputFrame")
+                        level = std::max(level, rmsOf(m_events[i].value("pcm").toByteArray()));
+                return level;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(loudest() > 0.05, qPrintable(QString::number(loudest())), 10000);
         }
         engine->dispose();
     }
