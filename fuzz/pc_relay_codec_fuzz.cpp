@@ -18,8 +18,8 @@ namespace {
 
 std::optional<QByteArray> evpAes128Cbc(const QByteArray &input, bool encrypt)
 {
-    static const unsigned char key[] = "qemtrafo5814wbxk";
-    static const unsigned char iv[] = "pokdurtevsgxjcwn";
+    static const unsigned char key[] = KESTROVA_RELAY_AUDIO_KEY;
+    static const unsigned char iv[] = KESTROVA_RELAY_AUDIO_IV;
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     FUZZ_CHECK(ctx);
     QByteArray out(input.size() + EVP_MAX_BLOCK_LENGTH, '\0');

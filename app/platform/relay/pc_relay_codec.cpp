@@ -13,9 +13,9 @@
 
 namespace {
 
-// Configuration shared with the phone: the same key and vector serve every message.
-const QByteArray kAudioKey = QByteArrayLiteral("qemtrafo5814wbxk");
-const QByteArray kAudioIv = QByteArrayLiteral("pokdurtevsgxjcwn");
+// Build settings shared with the phone: the same key and vector serve every message.
+const QByteArray kAudioKey = QByteArrayLiteral(KESTROVA_RELAY_AUDIO_KEY);
+const QByteArray kAudioIv = QByteArrayLiteral(KESTROVA_RELAY_AUDIO_IV);
 constexpr int kScreenshotShift = 7;
 
 QByteArray aes128Cbc(const QByteArray &input, bool encrypt)
