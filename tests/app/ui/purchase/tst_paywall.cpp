@@ -11,6 +11,7 @@
 #include "utils/detach.h"
 
 #include <QDir>
+#include <functional>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -151,9 +152,22 @@ private slots:
         h.app.settle();
         QQuickItem *paywall = h.app.item(QStringLiteral("paywall"));
         QVERIFY(paywall);
-        const auto texts = [paywall](const QString &name) {
+        // Through the item tree, in drawing order: the packs are a repeater's delegates, which
+        // are not the paywall's QObject children.
+        const auto named = [paywall](const QString &name) {
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (item->objectName() == name)
+                    found << item;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(paywall);
+            return found;
+        };
+        const auto texts = [&named](const QString &name) {
             QStringList out;
-            for (QQuickItem *item : paywall->findChildren<QQuickItem *>(name)) {
+            for (QQuickItem *item : named(name)) {
                 if (item->isVisible())
                     out << item->property("text").toString();
             }
@@ -161,7 +175,7 @@ private slots:
         };
         QCOMPARE(texts(QStringLiteral("planPrice")), (QStringList{"\u00a578", "\u00a5188", "\u00a5458"}));
         QCOMPARE(texts(QStringLiteral("planRegularPrice")), (QStringList{"\u00a5108", "\u00a5268", "\u00a5648"}));
-        for (QQuickItem *struck : paywall->findChildren<QQuickItem *>(QStringLiteral("planRegularPrice")))
+        for (QQuickItem *struck : named(QStringLiteral("planRegularPrice")))
             QVERIFY(struck->property("font").value<QFont>().strikeOut());
         QCOMPARE(texts(QStringLiteral("planEstimate")).first(), estimate);
         QStringList shownTitle;
