@@ -165,7 +165,6 @@ Rectangle {
             // banner loads from its own file.
             Loader {
                 id: updateBanner
-                objectName: "homeUpdateBanner"
                 readonly property bool wanted: root.viewModel.updateBannerShown && root.viewModel.updater !== null
                 function follow(): void {
                     if (updateBanner.wanted)

@@ -220,7 +220,6 @@ Popup {
                 // into a Loader, so the step is loaded from its own file.
                 Loader {
                     id: paymentStep
-                    objectName: "paymentStep"
                     readonly property ThirdPartyPaymentPanel panel:
                         root.viewModel.onPaymentStep ? root.viewModel.paymentPanel : null
                     function follow(): void {

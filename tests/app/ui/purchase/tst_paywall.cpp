@@ -249,6 +249,33 @@ private slots:
         QVERIFY(actions.indexOf(QStringLiteral("purchase_cancelled")) < actions.indexOf(QStringLiteral("paywall_closed")));
     }
 
+    // The packs and the payment step at the narrow and the wide width, in both languages:
+    // each picture fails the test on a layout fault.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const int width : {600, 1440}) {
+            for (const char *language : {"zh_CN", "en"})
+                QTest::addRow("%s-%d", language, width) << width << QString::fromLatin1(language);
+        }
+    }
+    void pictures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        Home h(QSize(width, 900), language);
+        QVERIFY(h.open());
+        h.home->buyPoints()->trigger(QStringLiteral("home_balance"));
+        QTRY_VERIFY(h.app.item(QStringLiteral("pointsPlan2")));
+        QVERIFY(!h.app.picture().isNull());
+        shoot(h.app, QStringLiteral("paywall-plans-%1-%2").arg(language).arg(width));
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallContinue")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paymentQrCode")));
+        QVERIFY(!h.app.picture().isNull());
+        shoot(h.app, QStringLiteral("paywall-payment-%1-%2").arg(language).arg(width));
+    }
+
     // Without a host (before the window's first frame, the floating panel) nobody waits.
     void withoutAHostNothingWaits()
     {
