@@ -94,8 +94,12 @@ void PaywallService::finish(bool purchased)
     if (PurchaseViewModel *viewModel = m_current.data()) {
         m_current.clear();
         disconnect(viewModel, &PurchaseViewModel::finished, this, &PaywallService::finish);
-        // The dialog over it may still be closing.
-        viewModel->deleteLater();
+        // The paywall over it reads it until it has gone: a view model whose dialog is still
+        // up goes once that dialog reports closing (the host destroys the dialog first).
+        if (!m_host || viewModel->dialogGone())
+            viewModel->deleteLater();
+        else
+            connect(viewModel, &PurchaseViewModel::finished, viewModel, &QObject::deleteLater);
     }
     emit showingChanged();
     open->closed->complete();

@@ -30,17 +30,28 @@ Item {
         closePolicy: root.prompt !== null && root.prompt.forced ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
         onClosed: if (root.prompt) root.prompt.finish()
 
+        // Made anew for each opening, so each shown banner starts its own check. Qt 6.4 will
+        // not load an inline component of a Bound file into a Loader: it loads from its file.
         Loader {
-            active: dialog.opened && root.prompt !== null
+            id: banner
+            readonly property bool wanted: dialog.opened && root.prompt !== null
+            function follow(): void {
+                if (banner.wanted && root.prompt)
+                    banner.setSource("DesktopUpdateBanner.qml", {
+                        updater: root.prompt.updater,
+                        version: root.prompt.targetVersion,
+                        laterEnabled: !root.prompt.forced
+                    })
+                else
+                    banner.source = ""
+            }
             width: 360
             anchors.horizontalCenter: parent.horizontalCenter
-            sourceComponent: DesktopUpdateBanner {
-                width: 360
-                updater: root.prompt.updater
-                version: root.prompt.targetVersion
-                laterEnabled: !root.prompt.forced
-                onLater: dialog.close()
-            }
+            onWantedChanged: banner.follow()
+        }
+        Connections {
+            target: banner.item as DesktopUpdateBanner
+            function onLater() { dialog.close() }
         }
     }
 }

@@ -160,18 +160,35 @@ Rectangle {
                 }
             }
             // An optional update, until dismissed on this page.
-            Item { width: 1; height: notice.visible ? 12 : 16; visible: updateBanner.active }
+            Item { width: 1; height: notice.visible ? 12 : 16; visible: updateBanner.wanted }
+            // Qt 6.4 will not load an inline component of a Bound file into a Loader: the
+            // banner loads from its own file.
             Loader {
                 id: updateBanner
-                active: root.viewModel.updateBannerShown && root.viewModel.updater !== null
-                width: parent.width
-                sourceComponent: DesktopUpdateBanner {
-                    width: content.width
-                    updater: root.viewModel.updater
-                    version: root.viewModel.home.updateTargetVersion
-                    laterEnabled: true
-                    onLater: root.viewModel.dismissUpdateBanner()
+                readonly property bool wanted: root.viewModel.updateBannerShown && root.viewModel.updater !== null
+                function follow(): void {
+                    if (updateBanner.wanted)
+                        updateBanner.setSource("../../core/update/DesktopUpdateBanner.qml", {
+                            updater: root.viewModel.updater,
+                            laterEnabled: true
+                        })
+                    else
+                        updateBanner.source = ""
                 }
+                width: parent.width
+                onWantedChanged: updateBanner.follow()
+                Component.onCompleted: updateBanner.follow()
+            }
+            Connections {
+                target: updateBanner.item as DesktopUpdateBanner
+                function onLater() { root.viewModel.dismissUpdateBanner() }
+            }
+            // The target release may be read after the banner is shown.
+            Binding {
+                target: updateBanner.item as DesktopUpdateBanner
+                property: "version"
+                value: root.viewModel.home.updateTargetVersion
+                when: updateBanner.item !== null
             }
 
             Item { width: 1; height: root.expanded ? (root.shortPage ? 16 : 24) : 20 }

@@ -113,6 +113,7 @@ public:
     Q_INVOKABLE void close();
     // The dialog has gone, however it was closed. Answers finished() once.
     Q_INVOKABLE void dialogClosed();
+    bool dialogGone() const { return m_closed; }
 
     // What the panel reports.
     void paymentSucceeded(PurchaseRequestProcessor processor);

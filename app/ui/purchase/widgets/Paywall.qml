@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Kestrova
 
 // The points paywall: the packs at this account's prices, then the payment step. Escape and
-// a tap beside it close it only on the packs step; it tells its view model when it has gone.
+// a tap beside it close it only on the packs step. Its host tells the view model when it has
+// gone, after destroying it, so the view model outlives every binding that reads it.
 Popup {
     id: root
     objectName: "paywallPopup"
@@ -25,7 +26,6 @@ Popup {
     closePolicy: root.viewModel.onPaymentStep ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
-    onClosed: root.viewModel.dialogClosed()
     // The packs are read once the paywall shows.
     onOpened: root.load.trigger()
 
@@ -216,14 +216,21 @@ Popup {
                     }
                 }
 
-                // The payment step.
+                // The payment step. Qt 6.4 will not load an inline component of a Bound file
+                // into a Loader, so the step is loaded from its own file.
                 Loader {
-                    active: root.viewModel.onPaymentStep && root.viewModel.paymentPanel !== null
-                    width: parent.width
-                    sourceComponent: PaymentPanel {
-                        width: body.width
-                        panel: root.viewModel.paymentPanel
+                    id: paymentStep
+                    readonly property ThirdPartyPaymentPanel panel:
+                        root.viewModel.onPaymentStep ? root.viewModel.paymentPanel : null
+                    function follow(): void {
+                        if (paymentStep.panel)
+                            paymentStep.setSource("PaymentPanel.qml", { panel: paymentStep.panel })
+                        else
+                            paymentStep.source = ""
                     }
+                    width: parent.width
+                    onPanelChanged: paymentStep.follow()
+                    Component.onCompleted: paymentStep.follow()
                 }
             }
         }

@@ -19,10 +19,13 @@ Item {
         id: paywallComponent
         Paywall {
             id: shown
+            // The paywall goes before its view model, which the answer releases: destroy()
+            // deletes it later, and the view model's own deletion is queued after that.
             onClosed: {
                 if (root.paywall === shown)
                     root.paywall = null
                 shown.destroy()
+                shown.viewModel.dialogClosed()
             }
         }
     }
@@ -36,7 +39,10 @@ Item {
                 return
             }
             root.paywall = paywallComponent.createObject(root, { viewModel: viewModel }) as Paywall
-            root.paywall.open()
+            if (root.paywall)
+                root.paywall.open()
+            else
+                viewModel.dialogClosed()
         }
         // Answered elsewhere (the host going, a caller that finished it): the paywall goes.
         function onShowingChanged() {

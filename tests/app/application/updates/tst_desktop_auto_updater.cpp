@@ -5,6 +5,7 @@
 #include "platform/update/appcast_software_updater.h"
 #include "utils/app_exception.h"
 
+#include <QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,7 +19,8 @@ using testsupport::awaitTask;
 namespace {
 
 // The framework as the updater sees it: commands recorded, refusals on request, events sent
-// by the test.
+// by the test. Like the real channel it answers on a later turn of the event loop, so a test
+// can look at the state before the answer.
 class FakePlatform : public DesktopUpdaterPlatform {
 public:
     QStringList methods;
@@ -30,6 +32,7 @@ public:
     {
         methods.append(method);
         arguments.append(args);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (refuse.contains(method))
             co_return Result<void>::error(PlatformException(QStringLiteral("failed"), refuse.value(method)));
         co_return Result<void>::ok();

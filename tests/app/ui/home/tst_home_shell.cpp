@@ -1,11 +1,13 @@
 #include "ui/app_scene.h"
 
+#include "app_update_routes.h"
 #include "data/repositories/user/user_repository.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "utils/detach.h"
 
 #include <QQmlComponent>
+#include <algorithm>
 #include <QSignalSpy>
 
 // The navigation shell as a signed-in user meets it, against the local stand-in of the
@@ -103,6 +105,47 @@ private slots:
         QCOMPARE(answer->value_or(SoundCheckOutcome::start), SoundCheckOutcome::dismissed);
         QTRY_VERIFY(!check);
         QTRY_VERIFY(!app.item(QStringLiteral("phoneSoundCheckClose")));
+    }
+
+    // An optional update shows the updater's banner among the home's notices; the banner
+    // checks the feed (nothing newer there: back to the offer with the target version), and
+    // Later hides it for the life of the page.
+    void optionalUpdateBanner_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        for (const int width : {600, 1440}) {
+            QTest::addRow("en-%d", width) << "en" << width << "New version available 1.2.3";
+            QTest::addRow("zh_CN-%d", width) << "zh_CN" << width
+                                             << QString::fromUtf8("\u6709\u65b0\u7248\u672c\u53ef\u7528 1.2.3");
+        }
+    }
+    void optionalUpdateBanner()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        AppScene app(QSize(width, 800), language);
+        appUpdateRoutesState(app.stub()).checkData =
+            R"({"action":"optional_update","urls":{"primary":"https://example.com/dl"},"cache_ttl_seconds":600,)"
+            R"("target_release":{"version":"1.2.3","build":7}})";
+        QVERIFY(signedInHome(app));
+        QTRY_VERIFY(app.item(QStringLiteral("desktopUpdateBanner")));
+        const auto feedReads = [&app] {
+            return int(std::count_if(app.stub().requests().cbegin(), app.stub().requests().cend(),
+                                 [](const LocalService::Request &r) { return r.path == QLatin1String("/appcast.xml"); }));
+        };
+        QTRY_COMPARE(feedReads(), 1);
+        QTRY_COMPARE(app.text(QStringLiteral("updateBannerTitle")), title);
+        const QImage picture = app.picture(); // fails the test on a layout fault
+        QVERIFY(!picture.isNull());
+        if (const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            picture.save(QStringLiteral("%1/home-update-banner-%2-%3.png").arg(dir, language).arg(width));
+        }
+        QVERIFY(app.clickNamed(QStringLiteral("updateBannerLater")));
+        QTRY_VERIFY(!app.item(QStringLiteral("desktopUpdateBanner")));
     }
 
     // A popup in the window's overlay, and the switch in it, take the theme's accent and

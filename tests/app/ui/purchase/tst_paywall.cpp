@@ -11,6 +11,7 @@
 #include "utils/detach.h"
 
 #include <QDir>
+#include <functional>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -151,9 +152,22 @@ private slots:
         h.app.settle();
         QQuickItem *paywall = h.app.item(QStringLiteral("paywall"));
         QVERIFY(paywall);
-        const auto texts = [paywall](const QString &name) {
+        // Through the item tree, in drawing order: the packs are a repeater's delegates, which
+        // are not the paywall's QObject children.
+        const auto named = [paywall](const QString &name) {
+            QList<QQuickItem *> found;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (item->objectName() == name)
+                    found << item;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(paywall);
+            return found;
+        };
+        const auto texts = [&named](const QString &name) {
             QStringList out;
-            for (QQuickItem *item : paywall->findChildren<QQuickItem *>(name)) {
+            for (QQuickItem *item : named(name)) {
                 if (item->isVisible())
                     out << item->property("text").toString();
             }
@@ -161,7 +175,7 @@ private slots:
         };
         QCOMPARE(texts(QStringLiteral("planPrice")), (QStringList{"\u00a578", "\u00a5188", "\u00a5458"}));
         QCOMPARE(texts(QStringLiteral("planRegularPrice")), (QStringList{"\u00a5108", "\u00a5268", "\u00a5648"}));
-        for (QQuickItem *struck : paywall->findChildren<QQuickItem *>(QStringLiteral("planRegularPrice")))
+        for (QQuickItem *struck : named(QStringLiteral("planRegularPrice")))
             QVERIFY(struck->property("font").value<QFont>().strikeOut());
         QCOMPARE(texts(QStringLiteral("planEstimate")).first(), estimate);
         QStringList shownTitle;
@@ -233,6 +247,33 @@ private slots:
         QTRY_VERIFY(purchaseActions(h.app).contains(QStringLiteral("paywall_closed")));
         const QStringList actions = purchaseActions(h.app);
         QVERIFY(actions.indexOf(QStringLiteral("purchase_cancelled")) < actions.indexOf(QStringLiteral("paywall_closed")));
+    }
+
+    // The packs and the payment step at the narrow and the wide width, in both languages:
+    // each picture fails the test on a layout fault.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const int width : {600, 1440}) {
+            for (const char *language : {"zh_CN", "en"})
+                QTest::addRow("%s-%d", language, width) << width << QString::fromLatin1(language);
+        }
+    }
+    void pictures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        Home h(QSize(width, 900), language);
+        QVERIFY(h.open());
+        h.home->buyPoints()->trigger(QStringLiteral("home_balance"));
+        QTRY_VERIFY(h.app.item(QStringLiteral("pointsPlan2")));
+        QVERIFY(!h.app.picture().isNull());
+        shoot(h.app, QStringLiteral("paywall-plans-%1-%2").arg(language).arg(width));
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallContinue")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paymentQrCode")));
+        QVERIFY(!h.app.picture().isNull());
+        shoot(h.app, QStringLiteral("paywall-payment-%1-%2").arg(language).arg(width));
     }
 
     // Without a host (before the window's first frame, the floating panel) nobody waits.

@@ -418,8 +418,11 @@ private slots:
             QVERIFY(!panel->polling());
             QVERIFY(f.toasts.errors.isEmpty());
         }
+        // The read is held so the check can be seen under way.
+        f.orders.statusGate = std::make_shared<Latch>();
         panel->checkPaid();
         QVERIFY(panel->checking());
+        f.orders.statusGate->open();
         Fixture::settle();
         QVERIFY(!panel->checking());
         QCOMPARE(f.toasts.errors, QStringList{toast});
@@ -471,8 +474,8 @@ private slots:
         f.viewModel->backToPlans();
         QVERIFY(!f.viewModel->onPaymentStep());
         QCOMPARE(f.viewModel->selectedIndex(), 0);
-        Fixture::settle();
-        QVERIFY(!first);
+        // The panel is deleted later, once QML has let go of the step.
+        QTRY_VERIFY(!first);
         // The dropped order is followed no more.
         f.clock.advance(6000);
         QVERIFY(f.orders.statusReads.isEmpty());

@@ -6,6 +6,7 @@
 
 using testsupport::awaitTask;
 #include "utils/detach.h"
+#include "screen_checks.h"
 #include "ui/qml_text_scene.h"
 
 #include <QDesktopServices>
@@ -14,6 +15,7 @@ using testsupport::awaitTask;
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 
@@ -150,13 +152,18 @@ private slots:
     void bannerFollowsTheDownload_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
         QTest::addColumn<QString>("title");
-        QTest::newRow("en") << "en" << "Updating 1.2.3 46%";
-        QTest::newRow("zh_CN") << "zh_CN" << QString::fromUtf8("\xe6\x9b\xb4\xe6\x96\xb0\xe4\xb8\xad 1.2.3 46%");
+        for (const int width : {600, 1440}) {
+            QTest::addRow("en-%d", width) << "en" << width << "Updating 1.2.3 46%";
+            QTest::addRow("zh_CN-%d", width) << "zh_CN" << width
+                                             << QString::fromUtf8("\xe6\x9b\xb4\xe6\x96\xb0\xe4\xb8\xad 1.2.3 46%");
+        }
     }
     void bannerFollowsTheDownload()
     {
         QFETCH(QString, language);
+        QFETCH(int, width);
         QFETCH(QString, title);
         QTranslator translator;
         if (language != QLatin1String("en")) {
@@ -165,6 +172,8 @@ private slots:
         }
         Scene scene;
         QVERIFY(scene.load());
+        scene.view.setResizeMode(QQuickView::SizeRootObjectToView);
+        scene.view.resize(width, 700);
         awaitTask(scene.updater.init());
         show(scene, decision(AppUpdateAction::forceUpdate, QStringLiteral("https://example.com/download")));
         QTRY_VERIFY(scene.find("updateBannerTitle"));
@@ -173,14 +182,17 @@ private slots:
                             {{QStringLiteral("received"), 456}, {QStringLiteral("total"), 1000}});
         QTRY_COMPARE(scene.find("updateBannerTitle")->property("text").toString(), title);
         QVERIFY(!scene.find("updateBannerProgress")->property("indeterminate").toBool());
+        QQuickTest::qWaitForPolish(&scene.view);
+        const bool laidOut = testsupport::verifyLayout(&scene.view, QStringLiteral("update prompt"), __FILE__, __LINE__);
         const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
         if (!dir.isEmpty()) {
             QTest::qWait(300);
             QDir().mkpath(dir);
-            scene.view.grabWindow().save(dir + QStringLiteral("/update-prompt-") + language + QStringLiteral(".png"));
+            scene.view.grabWindow().save(dir + QStringLiteral("/update-prompt-%1-%2.png").arg(language).arg(width));
         }
         if (language != QLatin1String("en"))
             QCoreApplication::removeTranslator(&translator);
+        QVERIFY(laidOut);
     }
 
     // A decision without an address shows nothing, forced or not.

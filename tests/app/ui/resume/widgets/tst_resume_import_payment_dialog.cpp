@@ -1,11 +1,13 @@
 #include "ui/purchase/resume_import_payment_choice.h"
 
+#include "quick_item_search.h"
 #include "ui/qml_text_scene.h"
 
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 
@@ -30,13 +32,16 @@ struct Scene {
         dialog = view.rootObject()->findChild<QObject *>(QStringLiteral("dialog"));
         return dialog;
     }
+    // Through the item tree: the dialog's body and buttons are not its content item's
+    // QObject children.
     QQuickItem *part(const char *name) const
     {
-        auto *content = dialog->property("contentItem").value<QQuickItem *>();
-        return content ? content->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+        return testsupport::findItem(dialog->property("contentItem").value<QQuickItem *>(), QLatin1String(name));
     }
+    // Where the next frame draws it: a dialog lays out its buttons after it has opened.
     void click(QQuickItem *item)
     {
+        QQuickTest::qWaitForPolish(&view);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     }
@@ -73,8 +78,10 @@ private slots:
         scene.dialog->setProperty("balance", balance);
         QMetaObject::invokeMethod(scene.dialog, "open");
         QTRY_VERIFY(scene.open());
-        QCOMPARE(scene.part("paymentShort")->isVisible(), shortOfPoints);
+        QQuickItem *shortNote = scene.part("paymentShort");
         QQuickItem *confirm = scene.part("paymentConfirm");
+        QVERIFY(shortNote && confirm && scene.part("paymentCancel"));
+        QCOMPARE(shortNote->isVisible(), shortOfPoints);
         QCOMPARE(confirm->property("label").toString(), label);
         scene.click(confirm);
         QTRY_VERIFY(!scene.open());
