@@ -57,11 +57,20 @@ inline QString describe(const QRectF &r)
         .arg(r.height(), 0, 'f', 0);
 }
 
-// The popup an item is drawn in, or null for the window itself.
+// A surface drawn over the page: a popup, or a notification card or toast, which float
+// above every page and hide what lies under them while they show.
+inline bool isLayer(const QQuickItem *item)
+{
+    return item->inherits("QQuickPopupItem") || item->objectName() == QLatin1String("topCard")
+        || item->objectName() == QLatin1String("toast");
+}
+
+// The surface an item is drawn on, or null for the window itself. Texts on different
+// surfaces do not collide: the upper one covers the lower.
 inline const QQuickItem *layerOf(const QQuickItem *item)
 {
     for (const QQuickItem *i = item; i; i = i->parentItem()) {
-        if (i->inherits("QQuickPopupItem"))
+        if (isLayer(i))
             return i;
     }
     return nullptr;
@@ -186,7 +195,10 @@ inline QStringList layoutFaults(QQuickWindow *window)
         const bool seen = !(text.box & frame).isEmpty() || text.layer;
         if (seen && (sideways || upDown))
             faults << QStringLiteral("text runs outside its %1 %2: %3 %4")
-                          .arg(text.layer ? QStringLiteral("dialog") : QStringLiteral("window"), describe(frame),
+                          .arg(!text.layer                                 ? QStringLiteral("window")
+                               : text.layer->inherits("QQuickPopupItem") ? QStringLiteral("dialog")
+                                                                         : QStringLiteral("card"),
+                               describe(frame),
                                describe(text.item), describe(text.box));
     }
 

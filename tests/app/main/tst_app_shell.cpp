@@ -37,10 +37,11 @@ class TestAppShell : public QObject {
             engine.notifyFrameRendered(); // the first frame: settings load, hooks go in
         }
         QString location() const { return mainApp->router()->location(); }
-        QString placeholderSubtitle() const
+        // The label of the landing page's Start button, in the language the page shows.
+        QString landingStart() const
         {
-            const auto headers = engine.rootObject()->findChildren<QObject *>(QStringLiteral("placeholderHeader"));
-            return headers.isEmpty() ? QString() : headers.last()->property("subtitle").toString();
+            const auto starts = engine.rootObject()->findChildren<QObject *>(QStringLiteral("landing-start"));
+            return starts.isEmpty() ? QString() : starts.last()->property("label").toString();
         }
         QString homeTitle() const
         {
@@ -71,7 +72,7 @@ private slots:
         QTRY_COMPARE(app.location(), QStringLiteral("/landing"));
         QCOMPARE(PreferencesStore::shared()->getString(QStringLiteral("app_locale")).value_or(QString()),
                  QStringLiteral("zh")); // a fresh start writes Chinese
-        QTRY_COMPARE(app.placeholderSubtitle(), QStringLiteral("此页面在当前版本中尚未开放。"));
+        QTRY_COMPARE(app.landingStart(), QStringLiteral("开始使用"));
 
         auto *auth = app.container->read<AuthRepository>();
         const VoidResult signedIn = testsupport::awaitTask(

@@ -87,8 +87,9 @@ Column {
         color: AppTheme.danger
         wrapMode: Text.Wrap
         opacity: root.showError ? 1 : 0
+        // The column leaves a hidden error out; a height bound to the text's own implicit
+        // height loops while the text lays itself out again.
         visible: opacity > 0
-        height: visible ? implicitHeight : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
         Accessible.role: Accessible.StaticText
         Accessible.name: text

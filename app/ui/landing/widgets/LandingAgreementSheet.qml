@@ -20,7 +20,9 @@ Popup {
     bottomPadding: 28
     width: parent ? parent.width : 0
     x: 0
-    y: parent ? parent.height - height : 0
+    // From the height the content asks for: the popup shrinks itself to what fits below y,
+    // so a y read back from that height would keep the sheet as short as its first frame.
+    y: parent ? parent.height - implicitHeight : 0
 
     background: Rectangle {
         radius: 16
@@ -59,20 +61,26 @@ Popup {
         }
         Flow {
             width: root.availableWidth
+            // The plain words are as tall as the links, so the line shares one baseline.
             Text {
                 text: qsTr("I have read and agree to the") + " "
+                height: terms.height
+                verticalAlignment: Text.AlignVCenter
                 font: AppTheme.font(14)
                 color: AppTheme.secondaryText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             LinkButton {
+                id: terms
                 objectName: "landing-sheet-terms"
                 label: qsTr("Terms of Use")
                 onClicked: root.termsRequested()
             }
             Text {
                 text: qsTr(" and ")
+                height: terms.height
+                verticalAlignment: Text.AlignVCenter
                 font: AppTheme.font(14)
                 color: AppTheme.secondaryText
                 Accessible.ignored: true

@@ -103,14 +103,18 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("error");
-        QTest::newRow("Chinese") << "zh" << "请先同意用户协议和隐私政策";
-        QTest::newRow("English") << "en" << "Please agree to the terms and privacy policy first";
+        QTest::addColumn<int>("width");
+        QTest::newRow("Chinese") << "zh" << "请先同意用户协议和隐私政策" << 1200;
+        QTest::newRow("English") << "en" << "Please agree to the terms and privacy policy first" << 1200;
+        QTest::newRow("Chinese, narrow") << "zh" << "请先同意用户协议和隐私政策" << 600;
+        QTest::newRow("English, wide") << "en" << "Please agree to the terms and privacy policy first" << 1440;
     }
     void untickedAgreement()
     {
         QFETCH(QString, language);
         QFETCH(QString, error);
-        App app(QSize(1200, 820), language);
+        QFETCH(int, width);
+        App app(QSize(width, 820), language);
         QVERIFY(app.start());
         app.mainApp->router()->go(QStringLiteral("/login"), QVariantMap{{QStringLiteral("agreementAccepted"), false}});
         QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
@@ -119,7 +123,12 @@ private slots:
         QVERIFY(app.clickNamed(QStringLiteral("submitButton")));
         QTRY_VERIFY(app.item(QStringLiteral("agreementError")));
         QCOMPARE(app.text(QStringLiteral("agreementError")), error);
-        QTest::qWait(100);
+        QTest::qWait(200); // the error has faded in
+        const QImage shown = app.picture(); // and the form around it is laid out for it
+        QVERIFY(!shown.isNull());
+        QDir().mkpath(QStringLiteral("sign_in_pictures"));
+        QVERIFY(shown.save(QStringLiteral("sign_in_pictures/unticked-%1.png")
+                               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-")))));
         QCOMPARE(captchaStandIn(app.stub())->pagesServed(), 0);
         QVERIFY(!app.item(QStringLiteral("captchaTitle")));
         QVERIFY(app.bodies("/api/user/login_sms/request_code").isEmpty());

@@ -19,6 +19,12 @@ class TestLandingScreen : public QObject {
         QObject *sheet = app.root()->findChild<QObject *>(QStringLiteral("landing-agreement-sheet"));
         return sheet && sheet->property("opened").toBool();
     }
+    // Closed and faded out: until then the modal sheet still takes the page's clicks.
+    static bool sheetGone(AppScene &app)
+    {
+        QObject *sheet = app.root()->findChild<QObject *>(QStringLiteral("landing-agreement-sheet"));
+        return sheet && !sheet->property("opened").toBool() && !sheet->property("visible").toBool();
+    }
     // On the sign-in page, opened over the landing page with the agreement accepted.
     static bool onLoginWithAgreement(AppScene &app)
     {
@@ -134,7 +140,7 @@ private slots:
         QTRY_VERIFY(sheetOpen(app));
         QCOMPARE(app.text(QStringLiteral("landing-sheet-title")), title);
         QVERIFY(app.clickNamed(QStringLiteral("landing-sheet-cancel")));
-        QTRY_VERIFY(!sheetOpen(app));
+        QTRY_VERIFY(sheetGone(app));
         QVERIFY(!viewModel(app)->agreementAccepted());
         QCOMPARE(app.location(), QStringLiteral("/landing"));
         QVERIFY(!app.item(QStringLiteral("landing-agreement-error")));
