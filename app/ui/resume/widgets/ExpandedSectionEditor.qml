@@ -170,6 +170,10 @@ AdaptiveAppDialog {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                // The row gives it its width. Left to the style, its implicit width would be
+                // that width again (the content follows availableWidth), and the row would lay
+                // itself out anew on every pass.
+                implicitWidth: 0
                 contentWidth: availableWidth
                 // Rebuilt from the selected entry whenever the selection changes.
                 ColumnLayout {
