@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Kestrova
 
 // A section's title with its optional count, the always-available action at the end, and
@@ -15,37 +16,50 @@ Column {
 
     spacing: 4
 
+    // Title, count and action on one line where they fit; in a narrow section the action
+    // goes to a line of its own, still at the end, rather than over the count.
     Item {
+        id: head
+        readonly property bool oneLine: titleRow.implicitWidth + 16 + action.implicitWidth <= width
         width: root.width
-        height: Math.max(titleRow.implicitHeight, action.implicitHeight)
-        Row {
+        height: oneLine ? Math.max(titleRow.implicitHeight, action.implicitHeight)
+                        : titleRow.implicitHeight + 4 + action.implicitHeight
+        RowLayout {
             id: titleRow
-            anchors.verticalCenter: parent.verticalCenter
+            y: head.oneLine ? (head.height - height) / 2 : 0
+            width: Math.min(implicitWidth, head.width)
             spacing: 8
             Text {
                 id: titleText
                 objectName: "materialsSectionTitle"
+                Layout.alignment: Qt.AlignBaseline
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: root.title
                 font.family: AppTheme.sansFamily
                 font.pixelSize: Math.round(20 * AppTheme.fontScale)
                 font.weight: Font.Bold
                 color: AppTheme.ink
+                elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
             Text {
                 visible: root.countLabel !== ""
-                anchors.baseline: titleText.baseline
+                Layout.alignment: Qt.AlignBaseline
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: root.countLabel
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.mutedText
+                elide: Text.ElideRight
             }
         }
         AbstractButton {
             id: action
             objectName: root.actionName
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            x: head.width - width
+            y: head.oneLine ? (head.height - height) / 2 : titleRow.height + 4
             implicitHeight: 32
             leftPadding: 6
             rightPadding: 6
