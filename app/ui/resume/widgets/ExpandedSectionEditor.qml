@@ -103,6 +103,7 @@ AdaptiveAppDialog {
 
         ColumnLayout {
             Layout.preferredWidth: 250
+            Layout.fillWidth: false
             Layout.fillHeight: true
             Layout.margins: 16
             spacing: 12

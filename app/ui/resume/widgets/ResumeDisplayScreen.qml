@@ -50,7 +50,7 @@ Rectangle {
         if (root.pageBelow === null)
             return
         if (view.currentItem === root)
-            root.pageBelow.visible = root.expanded
+            root.showBelow(root.expanded)
         else if (view.depth - 1 > index)
             root.pageBelow.visible = false // a page over the sheet covers both
     }
@@ -59,8 +59,16 @@ Rectangle {
         function onVisibleChanged() {
             const view = root.StackView.view
             if (root.expanded && view !== null && view.currentItem === root && !root.pageBelow.visible)
-                root.pageBelow.visible = true
+                root.showBelow(true)
         }
+    }
+    // Where the push left it: slid out and faded.
+    function showBelow(shown: bool): void {
+        if (shown) {
+            root.pageBelow.x = 0
+            root.pageBelow.opacity = 1
+        }
+        root.pageBelow.visible = shown
     }
 
     Connections {

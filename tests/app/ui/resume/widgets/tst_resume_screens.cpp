@@ -349,7 +349,11 @@ private slots:
         QQuickItem *close = s.app.item(QStringLiteral("closeDetail"));
         QVERIFY(close);
         s.app.waitUntilStill(close);
+        // In sight under the sheet: in place and opaque, not where the push slid it.
         QTRY_VERIFY(s.app.item(QStringLiteral("homeShell")));
+        QQuickItem *shell = s.app.item(QStringLiteral("homeShell"));
+        QTRY_COMPARE(shell->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+        QTRY_COMPARE(shell->opacity(), 1.0);
 
         auto toolTipShown = [&] {
             return findShownText(s.app.window.contentItem(), QStringLiteral("\u5173\u95ed"), false) != nullptr;
