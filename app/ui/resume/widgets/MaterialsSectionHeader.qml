@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrova
 
 // A section's title with its optional count, the always-available action at the end, and
@@ -24,17 +23,14 @@ Column {
         width: root.width
         height: oneLine ? Math.max(titleRow.implicitHeight, action.implicitHeight)
                         : titleRow.implicitHeight + 4 + action.implicitHeight
-        RowLayout {
+        Row {
             id: titleRow
             y: head.oneLine ? (head.height - height) / 2 : 0
-            width: Math.min(implicitWidth, head.width)
             spacing: 8
             Text {
                 id: titleText
                 objectName: "materialsSectionTitle"
-                Layout.alignment: Qt.AlignBaseline
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                width: Math.min(implicitWidth, head.width - (countText.visible ? countText.width + 8 : 0))
                 text: root.title
                 font.family: AppTheme.sansFamily
                 font.pixelSize: Math.round(20 * AppTheme.fontScale)
@@ -45,10 +41,10 @@ Column {
                 Accessible.name: text
             }
             Text {
+                id: countText
                 visible: root.countLabel !== ""
-                Layout.alignment: Qt.AlignBaseline
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                anchors.baseline: titleText.baseline
+                width: Math.min(implicitWidth, head.width)
                 text: root.countLabel
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.mutedText
