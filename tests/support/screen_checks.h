@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -131,22 +133,85 @@ struct ShownText {
     QRectF box;     // as drawn: clipped by its ancestors
     QRectF painted; // before clipping
     const QQuickItem *layer;
+    size_t order;   // in paint order among everything collected
 };
 
-inline void collect(QQuickItem *item, std::vector<ShownText> &texts, std::vector<QQuickItem *> &pressables)
+// A fully opaque rectangle, with where it is drawn in paint order: what it covers of an
+// earlier item is not seen (a sheet over the page it was opened from).
+struct Cover {
+    QRectF box;
+    size_t order;
+};
+
+inline bool opaqueRectangle(const QQuickItem *item)
+{
+    if (!item->inherits("QQuickRectangle") || item->rotation() != 0 || !shown(item))
+        return false;
+    double opacity = 1;
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        opacity *= i->opacity();
+    return opacity > 0.99 && item->property("color").value<QColor>().alphaF() > 0.99;
+}
+
+struct Collected {
+    std::vector<ShownText> texts;
+    std::vector<QQuickItem *> pressables;
+    std::vector<Cover> covers;
+    size_t order = 0;
+};
+
+inline void collect(QQuickItem *item, Collected &into)
 {
     if (!item->isVisible() || item->opacity() <= 0.01)
         return;
+    const size_t order = into.order++;
     if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty() && shown(item)) {
         const QRectF painted = paintedTextBox(item);
         const QRectF box = clippedToAncestors(item, painted);
         if (box.width() > kSlack && box.height() > kSlack)
-            texts.push_back({item, box, painted, layerOf(item)});
+            into.texts.push_back({item, box, painted, layerOf(item), order});
+    }
+    if (opaqueRectangle(item)) {
+        const QRectF box = clippedToAncestors(item, item->mapRectToScene(item->boundingRect()));
+        if (!box.isEmpty())
+            into.covers.push_back({box, order});
     }
     if ((item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea")) && item->isEnabled())
-        pressables.push_back(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, texts, pressables);
+        into.pressables.push_back(item);
+    // Siblings are drawn by z, in their order where z is equal.
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (QQuickItem *child : children)
+        collect(child, into);
+}
+
+// What of the text stays in sight under the opaque rectangles drawn after it: a cover that
+// spans the text's height (or width) cuts its box from that side; one that holds it whole
+// hides it.
+inline QRectF uncovered(const ShownText &text, const std::vector<Cover> &covers)
+{
+    QRectF box = text.box;
+    for (const Cover &cover : covers) {
+        if (cover.order < text.order || box.isEmpty())
+            continue;
+        const QRectF c = cover.box.adjusted(-kSlack, -kSlack, kSlack, kSlack);
+        if (!c.intersects(box))
+            continue;
+        const bool spansHeight = c.top() <= box.top() && c.bottom() >= box.bottom();
+        const bool spansWidth = c.left() <= box.left() && c.right() >= box.right();
+        if (spansHeight && spansWidth)
+            return {};
+        if (spansHeight && c.left() <= box.left())
+            box.setLeft(c.right());
+        else if (spansHeight && c.right() >= box.right())
+            box.setRight(c.left());
+        else if (spansWidth && c.top() <= box.top())
+            box.setTop(c.bottom());
+        else if (spansWidth && c.bottom() >= box.bottom())
+            box.setBottom(c.top());
+    }
+    return box.isValid() ? box : QRectF();
 }
 
 inline bool within(const QQuickItem *item, const QQuickItem *ancestor)
@@ -166,9 +231,15 @@ inline bool within(const QQuickItem *item, const QQuickItem *ancestor)
 inline QStringList layoutFaults(QQuickWindow *window)
 {
     using namespace screencheck;
+    Collected all;
+    collect(window->contentItem(), all);
     std::vector<ShownText> texts;
-    std::vector<QQuickItem *> pressables;
-    collect(window->contentItem(), texts, pressables);
+    for (ShownText text : all.texts) {
+        text.box = uncovered(text, all.covers);
+        if (text.box.width() > kSlack && text.box.height() > kSlack)
+            texts.push_back(text);
+    }
+    const std::vector<QQuickItem *> &pressables = all.pressables;
     const QRectF windowBox(QPointF(0, 0), QSizeF(window->size()));
     QStringList faults;
 

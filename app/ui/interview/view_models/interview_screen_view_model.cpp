@@ -44,8 +44,12 @@ InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, No
     Q_ASSERT(copilot);
     refreshPresenter();
     // The lists read the copilot's messages and follow the rows each merge changed there.
-    connect(copilot, &CopilotViewModel::messageMerged, this,
-            [this](const InterviewMessageReducerResult &merged) { m_lists.apply(merged); });
+    connect(copilot, &CopilotViewModel::messageMerged, this, [this](const InterviewMessageReducerResult &merged) {
+        m_lists.apply(merged);
+        // A screen reader hears a question as it arrives, before any answer to it.
+        if (merged.message && merged.previous.question.isEmpty() && !merged.message->question.isEmpty())
+            announce(tr("New question: %1").arg(merged.message->question));
+    });
     connect(copilot, &CopilotViewModel::messagesReset, this, [this] { m_lists.clear(); });
     connect(copilot, &QObject::destroyed, this, [this] { m_lists.setStore(nullptr); });
 
@@ -342,7 +346,6 @@ void InterviewScreenViewModel::handleNewQuestion()
     // Each new question is taken as it is announced; several may arrive within one frame.
     const InterviewCopilotMessage message = *m_copilot->newQuestion();
     m_copilot->clearNewQuestion();
-    announce(tr("New question: %1").arg(message.question));
     const QString id = message.id;
     const bool autoJump = m_copilot->autoJumpToNewQuestion();
     if (m_expanded) {

@@ -103,6 +103,7 @@ AdaptiveAppDialog {
 
         ColumnLayout {
             Layout.preferredWidth: 250
+            Layout.fillWidth: false
             Layout.fillHeight: true
             Layout.margins: 16
             spacing: 12
@@ -170,6 +171,10 @@ AdaptiveAppDialog {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                // The row gives it its width. Left to the style, its implicit width would be
+                // that width again (the content follows availableWidth), and the row would lay
+                // itself out anew on every pass.
+                implicitWidth: 0
                 contentWidth: availableWidth
                 // Rebuilt from the selected entry whenever the selection changes.
                 ColumnLayout {

@@ -15,37 +15,47 @@ Column {
 
     spacing: 4
 
+    // Title, count and action on one line where they fit; in a narrow section the action
+    // goes to a line of its own, still at the end, rather than over the count.
     Item {
+        id: head
+        readonly property bool oneLine: titleRow.implicitWidth + 16 + action.implicitWidth <= width
         width: root.width
-        height: Math.max(titleRow.implicitHeight, action.implicitHeight)
+        height: oneLine ? Math.max(titleRow.implicitHeight, action.implicitHeight)
+                        : titleRow.implicitHeight + 4 + action.implicitHeight
         Row {
             id: titleRow
-            anchors.verticalCenter: parent.verticalCenter
+            y: head.oneLine ? (head.height - height) / 2 : 0
             spacing: 8
             Text {
                 id: titleText
                 objectName: "materialsSectionTitle"
+                width: Math.min(implicitWidth, head.width - (countText.visible ? countText.width + 8 : 0))
                 text: root.title
                 font.family: AppTheme.sansFamily
                 font.pixelSize: Math.round(20 * AppTheme.fontScale)
                 font.weight: Font.Bold
                 color: AppTheme.ink
+                elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
             Text {
+                id: countText
                 visible: root.countLabel !== ""
                 anchors.baseline: titleText.baseline
+                width: Math.min(implicitWidth, head.width)
                 text: root.countLabel
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.mutedText
+                elide: Text.ElideRight
             }
         }
         AbstractButton {
             id: action
             objectName: root.actionName
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            x: head.width - width
+            y: head.oneLine ? (head.height - height) / 2 : titleRow.height + 4
             implicitHeight: 32
             leftPadding: 6
             rightPadding: 6

@@ -34,19 +34,41 @@ Rectangle {
             root.historyOpen = false
             root.viewModel.historyClosed()
         }
-        root.showPageBelow()
+        root.placePageBelow()
     }
-    onExpandedChanged: root.showPageBelow()
+    StackView.onDeactivated: root.placePageBelow()
+    onExpandedChanged: root.placePageBelow()
 
-    // The wide sheet dims the page it was opened from, which the stack would hide once this
-    // page is in: keep it in sight.
-    function showPageBelow(): void {
+    // The wide sheet dims the page it was opened from, which stays in sight while the sheet
+    // is the top page. The stack hides that page when its own exit transition ends, which
+    // may come after this page is active, so it is shown again whenever it goes.
+    property Item pageBelow: null
+    function placePageBelow(): void {
         const view = root.StackView.view
-        if (!root.expanded || view === null || root.StackView.index < 1 || root.StackView.status !== StackView.Active)
+        const index = root.StackView.index
+        root.pageBelow = view !== null && index > 0 ? view.get(index - 1) : null
+        if (root.pageBelow === null)
             return
-        const below = view.get(root.StackView.index - 1)
-        if (below !== null)
-            below.visible = true
+        if (view.currentItem === root)
+            root.showBelow(root.expanded)
+        else if (view.depth - 1 > index)
+            root.pageBelow.visible = false // a page over the sheet covers both
+    }
+    Connections {
+        target: root.pageBelow
+        function onVisibleChanged() {
+            const view = root.StackView.view
+            if (root.expanded && view !== null && view.currentItem === root && !root.pageBelow.visible)
+                root.showBelow(true)
+        }
+    }
+    // Where the push left it: slid out and faded.
+    function showBelow(shown: bool): void {
+        if (shown) {
+            root.pageBelow.x = 0
+            root.pageBelow.opacity = 1
+        }
+        root.pageBelow.visible = shown
     }
 
     Connections {

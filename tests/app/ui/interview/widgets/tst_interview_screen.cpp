@@ -361,6 +361,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(QString, button);
+        QAccessible::setActive(true);
         Fixture f;
         QVERIFY(f.load());
         Window w;
@@ -369,8 +370,14 @@ private slots:
         QVERIFY(f.h.waitForFrames(QStringLiteral("knowledge_base"), 1)); // the start's own
         const bool before = f.copilot->knowledgeBaseEnabled();
 
-        QTRY_VERIFY(w.click(button));
+        // Clicked once: a second click would land on the opening sheet's outside and close it.
+        QTRY_VERIFY(w.item(button));
+        QVERIFY(w.click(button));
         QTRY_VERIFY(w.item(QStringLiteral("settingsKnowledgeBase")));
+        // A screen reader finds the row by its name too.
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(w.item(QStringLiteral("settingsKnowledgeBase")));
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), before ? QStringLiteral("KB Enabled") : QStringLiteral("KB Disabled"));
         // For a person to look at: the sheet over the live page.
         QTest::qWait(400);
         const QString pictures = QDir::currentPath() + QStringLiteral("/interview_screen_pictures");
@@ -378,9 +385,9 @@ private slots:
         QVERIFY(w.view.grabWindow().save(pictures + QStringLiteral("/settings_%1.png").arg(width)));
         QVERIFY(w.click(QStringLiteral("settingsKnowledgeBase")));
         QTRY_COMPARE(f.copilot->knowledgeBaseEnabled(), !before);
-        QVERIFY(f.h.waitForFrames(QStringLiteral("knowledge_base"), 2));
-        QCOMPARE(f.h.framesWith(QStringLiteral("knowledge_base")).constLast().value("knowledge_base"),
-                 QJsonValue(!before));
+        // The start may send the switch more than once; the latest frame carries the change.
+        QTRY_COMPARE(f.h.framesWith(QStringLiteral("knowledge_base")).constLast().value("knowledge_base"),
+                     QJsonValue(!before));
 
         QVERIFY(w.click(QStringLiteral("settingsConfirm")));
         QTRY_VERIFY(!w.item(QStringLiteral("settingsKnowledgeBase")));

@@ -257,9 +257,15 @@ private slots:
 
         // The user goes to the folder that holds the resume; only resume files are listed.
         picker->setProperty("currentFolder", QUrl::fromLocalFile(hub.files.path()));
+        // A button that reads the text: its own text, or a label it draws (the dialog's file
+        // rows name the file in a label of their own).
         auto shownWithText = [&](const QString &text) {
             return findShown(hub.app.window.contentItem(), [&](QQuickItem *item) {
-                return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+                if (!item->inherits("QQuickAbstractButton"))
+                    return false;
+                return item->property("text").toString() == text || findShown(item, [&](QQuickItem *label) {
+                    return label->inherits("QQuickText") && label->property("text").toString() == text;
+                });
             });
         };
         QTRY_VERIFY(shownWithText(QStringLiteral("cv.pdf")));

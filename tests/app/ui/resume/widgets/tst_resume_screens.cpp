@@ -2,7 +2,9 @@
 #include "ui/app_scene.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QStyleHints>
 #include <QJsonDocument>
 
 // The resume detail, its view and its section editors as a signed-in user meets them,
@@ -127,7 +129,12 @@ class TestResumeScreens : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
+    void initTestCase()
+    {
+        QAccessible::setActive(true);
+        // Pointer hover as on a desktop with a mouse; the offscreen platform turns it off.
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+    }
 
     void init()
     {
@@ -284,7 +291,14 @@ private slots:
                 QTest::keyClick(&s.app.window, Qt::Key_Escape);
                 return true;
             }
-            return s.app.clickNamed(leave);
+            // The sheet's own control: the page under the wide sheet stays drawn and may
+            // hold one of the same name.
+            QQuickItem *screen = s.app.item(QStringLiteral("resumeDisplayScreen"));
+            QQuickItem *control = screen ? AppScene::find(screen, leave) : nullptr;
+            if (!control)
+                return false;
+            s.app.click(control);
+            return true;
         };
         QVERIFY(tryLeave());
         QVERIFY(s.shows(QStringLiteral("saveGateTitle")));
@@ -335,7 +349,11 @@ private slots:
         QQuickItem *close = s.app.item(QStringLiteral("closeDetail"));
         QVERIFY(close);
         s.app.waitUntilStill(close);
+        // In sight under the sheet: in place and opaque, not where the push slid it.
         QTRY_VERIFY(s.app.item(QStringLiteral("homeShell")));
+        QQuickItem *shell = s.app.item(QStringLiteral("homeShell"));
+        QTRY_COMPARE(shell->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+        QTRY_COMPARE(shell->opacity(), 1.0);
 
         auto toolTipShown = [&] {
             return findShownText(s.app.window.contentItem(), QStringLiteral("\u5173\u95ed"), false) != nullptr;
