@@ -59,37 +59,10 @@ Popup {
                 Accessible.name: text
             }
         }
-        Flow {
+        AgreementWords {
             width: root.availableWidth
-            // The plain words are as tall as the links, so the line shares one baseline.
-            Text {
-                text: qsTr("I have read and agree to the") + " "
-                height: terms.height
-                verticalAlignment: Text.AlignVCenter
-                font: AppTheme.font(14)
-                color: AppTheme.secondaryText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            LinkButton {
-                id: terms
-                objectName: "landing-sheet-terms"
-                label: qsTr("Terms of Use")
-                onClicked: root.termsRequested()
-            }
-            Text {
-                text: qsTr(" and ")
-                height: terms.height
-                verticalAlignment: Text.AlignVCenter
-                font: AppTheme.font(14)
-                color: AppTheme.secondaryText
-                Accessible.ignored: true
-            }
-            LinkButton {
-                objectName: "landing-sheet-privacy"
-                label: qsTr("Privacy Policy")
-                onClicked: root.privacyRequested()
-            }
+            onTermsRequested: root.termsRequested()
+            onPrivacyRequested: root.privacyRequested()
         }
         Row {
             spacing: 12
@@ -109,6 +82,42 @@ Popup {
                     root.agreed()
                 }
             }
+        }
+    }
+
+    // The agreement sentence with its two links; the plain words are as tall as the links,
+    // so the line shares one baseline.
+    component AgreementWords: Flow {
+        id: words
+        signal termsRequested()
+        signal privacyRequested()
+        Text {
+            text: qsTr("I have read and agree to the") + " "
+            height: terms.height
+            verticalAlignment: Text.AlignVCenter
+            font: AppTheme.font(14)
+            color: AppTheme.secondaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        LinkButton {
+            id: terms
+            objectName: "landing-sheet-terms"
+            label: qsTr("Terms of Use")
+            onClicked: words.termsRequested()
+        }
+        Text {
+            text: qsTr(" and ")
+            height: terms.height
+            verticalAlignment: Text.AlignVCenter
+            font: AppTheme.font(14)
+            color: AppTheme.secondaryText
+            Accessible.ignored: true
+        }
+        LinkButton {
+            objectName: "landing-sheet-privacy"
+            label: qsTr("Privacy Policy")
+            onClicked: words.privacyRequested()
         }
     }
 }
