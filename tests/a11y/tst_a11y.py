@@ -314,7 +314,12 @@ def run_step(step, application, service_log):
         press(target)
     elif what in ("type", "code"):
         do_action(target, "SetFocus")
-        time.sleep(0.3)
+        # Keys go to whatever has the focus: wait for the field to have it (slow on a busy machine).
+        def focused():
+            target.clear_cache()
+            return target if states_match(target, ("focused",)) else None
+        if poll(FIND_SECONDS, focused) is None:
+            return f"{role} {name!r} never took the keyboard focus"
         text = step[3] if what == "type" else development_code(service_log)
         if not text:
             return "the service printed no development sign-in code"
