@@ -156,6 +156,11 @@ public:
     QCoro::Task<Result<void>> updateResume(QString, Resume) override { co_return unused<void>(); }
     QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { co_return unused<void>(); }
     QCoro::Task<Result<void>> deleteResume(QString) override { co_return unused<void>(); }
+    QCoro::Task<Result<GetQaPairsResponse>> getQaPairs(int) override { co_return unused<GetQaPairsResponse>(); }
+    QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() override { co_return unused<qint64>(); }
+    QCoro::Task<Result<void>> storeQaPairs(QList<QaPair>) override { co_return unused<void>(); }
+    QCoro::Task<Result<void>> updateQaPair(QaPair) override { co_return unused<void>(); }
+    QCoro::Task<Result<void>> deleteQaPair(QStringList) override { co_return unused<void>(); }
 
 private:
     QUrl m_url;

@@ -2121,6 +2121,13 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>KnowledgeBaseInsufficientPointsException</name>
+    <message>
+        <source>Not enough points: the expansion needs %1 points, you have %2.</source>
+        <translation>点数不足：扩容需要 %1 点，现在有 %2 点。</translation>
+    </message>
+</context>
+<context>
     <name>LandingAgreementLine</name>
     <message>
         <source>I have read and agree to the </source>

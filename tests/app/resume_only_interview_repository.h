@@ -17,6 +17,11 @@ public:
     QCoro::Task<Result<InterviewHotwordGeneration>> generateInterviewHotwords(bool, std::optional<qint64>, QString) override { return unused<InterviewHotwordGeneration>(); }
     QCoro::Task<Result<qint64>> getUserBalance() override { return unused<qint64>(); }
     QCoro::Task<Result<WebSocketChannel>> connectToPc(QString, int, std::shared_ptr<PcRelayConnectCancellation>, qint64) override { return unused<WebSocketChannel>(); }
+    QCoro::Task<Result<GetQaPairsResponse>> getQaPairs(int) override { return unused<GetQaPairsResponse>(); }
+    QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() override { return unused<qint64>(); }
+    QCoro::Task<Result<void>> storeQaPairs(QList<QaPair>) override { return unused<void>(); }
+    QCoro::Task<Result<void>> updateQaPair(QaPair) override { return unused<void>(); }
+    QCoro::Task<Result<void>> deleteQaPair(QStringList) override { return unused<void>(); }
 
 protected:
     template <typename T>

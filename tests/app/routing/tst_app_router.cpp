@@ -7,6 +7,7 @@
 #include "routing/route_locations.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "test_environment.h"
+#include "knowledge_base_fakes.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/interview/copilot_entry_actions.h"
@@ -220,7 +221,9 @@ private slots:
         QTest::newRow("session without view model")
             << true << "/copilot/interview/session" << QVariant(QStringLiteral("vm")) << "/"
             << "InterviewHomeScreen" << noArgs;
-        static KnowledgeBaseViewModel otherViewModel;
+        static KnowledgeBaseServices knowledgeServices;
+        static KnowledgeBaseViewModel otherViewModel({&knowledgeServices.analytics, &knowledgeServices.interviews,
+                                                      &knowledgeServices.orders, &knowledgeServices.users});
         QTest::newRow("session with another view model")
             << true << "/copilot/interview/session" << QVariant::fromValue<QObject *>(&otherViewModel) << "/"
             << "InterviewHomeScreen" << noArgs;
@@ -265,7 +268,9 @@ private slots:
             << QVariantMap{{"compactMode", "create"}, {"hasAttachmentChosen", true}, {"hasCancel", true}};
         QTest::newRow("purchase without view model")
             << true << "/knowledge-base/purchase" << none << "/knowledge-base" << "KnowledgeBaseMainScreen" << noArgs;
-        static KnowledgeBaseViewModel knowledge;
+        static KnowledgeBaseServices purchaseServices;
+        static KnowledgeBaseViewModel knowledge({&purchaseServices.analytics, &purchaseServices.interviews,
+                                                 &purchaseServices.orders, &purchaseServices.users});
         QTest::newRow("purchase with view model")
             << true << "/knowledge-base/purchase" << QVariant::fromValue<QObject *>(&knowledge)
             << "/knowledge-base/purchase" << "KnowledgeBasePurchaseScreen" << noArgs;

@@ -87,4 +87,19 @@ InterviewLanguageCatalog toDomain(const InterviewLanguagesApiModel &languages)
     return c;
 }
 
+QaPair toDomain(const QaPairApiModel &pair)
+{
+    return {pair.id, pair.question, pair.answer};
+}
+
+GetQaPairsResponse toDomain(const GetQaPairsResponseApiModel &page)
+{
+    return {mapList(page.pairs, domain), page.total, page.totalPage};
+}
+
+QaPairApiModel toApi(const QaPair &pair)
+{
+    return {pair.id, pair.question, pair.answer};
+}
+
 } // namespace interview_mappers

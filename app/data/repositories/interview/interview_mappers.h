@@ -3,6 +3,8 @@
 #include "data/services/api/model/interview_catalog_api_models.h"
 #include "data/services/api/model/interview_languages_api_model.h"
 #include "data/services/api/model/interview_session_api_models.h"
+#include "data/services/api/model/qa_pair_api_models.h"
+#include "domain/models/interview/get_qa_pairs_response.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/interview/interview_language_catalog.h"
@@ -31,6 +33,9 @@ InterviewHotword toDomain(const InterviewHotwordApiModel &hotword);
 QList<InterviewHotword> toDomain(const InterviewHotwordListResponseApiModel &response);
 InterviewHotwordGeneration toDomain(const InterviewHotwordGenerationApiModel &generation);
 InterviewLanguageCatalog toDomain(const InterviewLanguagesApiModel &languages);
+QaPair toDomain(const QaPairApiModel &pair);
+GetQaPairsResponse toDomain(const GetQaPairsResponseApiModel &page);
+QaPairApiModel toApi(const QaPair &pair);
 
 // The overloads above as one callable, for Result::map and mapList.
 inline constexpr auto domain = [](const auto &wire) { return toDomain(wire); };

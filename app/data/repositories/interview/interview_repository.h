@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/services/api/api_client.h"
+#include "domain/models/interview/get_qa_pairs_response.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/interview/interview_language_catalog.h"
@@ -50,6 +51,14 @@ public:
     virtual QCoro::Task<Result<void>> updateResume(QString id, Resume resume) = 0;
     virtual QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) = 0;
     virtual QCoro::Task<Result<void>> deleteResume(QString id) = 0;
+
+    // The knowledge base: no cache, every call goes to the service and an Error passes
+    // through with its own exception (a refusal stays an ApiError with its business code).
+    virtual QCoro::Task<Result<GetQaPairsResponse>> getQaPairs(int page) = 0;
+    virtual QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() = 0;
+    virtual QCoro::Task<Result<void>> storeQaPairs(QList<QaPair> pairs) = 0;
+    virtual QCoro::Task<Result<void>> updateQaPair(QaPair pair) = 0;
+    virtual QCoro::Task<Result<void>> deleteQaPair(QStringList ids) = 0;
 };
 
 class InterviewRepositoryImpl : public InterviewRepository {
@@ -78,6 +87,11 @@ public:
     QCoro::Task<Result<void>> updateResume(QString id, Resume resume) override;
     QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) override;
     QCoro::Task<Result<void>> deleteResume(QString id) override;
+    QCoro::Task<Result<GetQaPairsResponse>> getQaPairs(int page) override;
+    QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() override;
+    QCoro::Task<Result<void>> storeQaPairs(QList<QaPair> pairs) override;
+    QCoro::Task<Result<void>> updateQaPair(QaPair pair) override;
+    QCoro::Task<Result<void>> deleteQaPair(QStringList ids) override;
 
 private:
     InterviewApi *m_api;

@@ -4,6 +4,7 @@
 #include "data/services/api/model/interview_catalog_api_models.h"
 #include "data/services/api/model/interview_languages_api_model.h"
 #include "data/services/api/model/interview_session_api_models.h"
+#include "data/services/api/model/qa_pair_api_models.h"
 #include "data/services/api/model/resume_api_models.h"
 #include "utils/result.h"
 
@@ -66,6 +67,15 @@ public:
     virtual QCoro::Task<Result<void>> updateResume(QString id, Resume resume) = 0;
     virtual QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) = 0;
     virtual QCoro::Task<Result<void>> deleteResume(QString id) = 0;
+
+    // The knowledge base (interview_api_qa_pairs.cpp). The capacity limit's data is a bare
+    // integer; the writes ignore the reply's data.
+    virtual QCoro::Task<Result<GetQaPairsResponseApiModel>> getQaPairs(int page) = 0;
+    virtual QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() = 0;
+    // Sends only question and answer of each item, in the order given.
+    virtual QCoro::Task<Result<void>> storeQaPairs(QList<QaPairApiModel> pairs) = 0;
+    virtual QCoro::Task<Result<void>> updateQaPair(QaPairApiModel pair) = 0;
+    virtual QCoro::Task<Result<void>> deleteQaPair(QStringList ids) = 0;
 };
 
 // The session query: settings members in wire order, edge members only when kept, and
@@ -101,6 +111,11 @@ public:
     QCoro::Task<Result<void>> updateResume(QString id, Resume resume) override;
     QCoro::Task<Result<void>> updateResumeTitle(QString id, QString title) override;
     QCoro::Task<Result<void>> deleteResume(QString id) override;
+    QCoro::Task<Result<GetQaPairsResponseApiModel>> getQaPairs(int page) override;
+    QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() override;
+    QCoro::Task<Result<void>> storeQaPairs(QList<QaPairApiModel> pairs) override;
+    QCoro::Task<Result<void>> updateQaPair(QaPairApiModel pair) override;
+    QCoro::Task<Result<void>> deleteQaPair(QStringList ids) override;
 
 private:
     BaseApiClient *m_client;

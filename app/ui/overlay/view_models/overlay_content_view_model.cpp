@@ -1,5 +1,6 @@
 #include "overlay_content_view_model.h"
 
+#include "utils/unicode_text.h"
 #include "method_channel.h"
 #include "ui/core/utils/service_markdown.h"
 
@@ -178,18 +179,5 @@ double OverlayContentViewModel::scrollTarget(double offset, double dy, double vi
 
 QString OverlayContentViewModel::oneLine(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    bool inSpace = false;
-    for (QChar c : text) {
-        if (c.isSpace() || c == QChar(0xFEFF)) {
-            inSpace = true;
-            continue;
-        }
-        if (inSpace && !out.isEmpty())
-            out.append(QLatin1Char(' '));
-        inSpace = false;
-        out.append(c);
-    }
-    return out;
+    return unicode_text::oneLine(text);
 }

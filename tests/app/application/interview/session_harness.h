@@ -194,6 +194,11 @@ public:
         return m_real->updateResumeTitle(id, title);
     }
     QCoro::Task<Result<void>> deleteResume(QString id) override { return m_real->deleteResume(id); }
+    QCoro::Task<Result<GetQaPairsResponse>> getQaPairs(int page) override { return m_real->getQaPairs(page); }
+    QCoro::Task<Result<qint64>> getNumberOfQaPairsLimit() override { return m_real->getNumberOfQaPairsLimit(); }
+    QCoro::Task<Result<void>> storeQaPairs(QList<QaPair> pairs) override { return m_real->storeQaPairs(pairs); }
+    QCoro::Task<Result<void>> updateQaPair(QaPair pair) override { return m_real->updateQaPair(pair); }
+    QCoro::Task<Result<void>> deleteQaPair(QStringList ids) override { return m_real->deleteQaPair(ids); }
 
 private:
     InterviewRepository *m_real;

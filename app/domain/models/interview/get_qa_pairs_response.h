@@ -1,0 +1,33 @@
+#pragma once
+
+#include "domain/models/interview/qa_pair.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+// One page of the knowledge base in the service's order. Pages are numbered from 1; the
+// service decides their size, so the page count is only known from totalPage.
+struct GetQaPairsResponse {
+    QList<QaPair> pairs;
+    int total = 0;     // items the user holds in all, not on this page
+    int totalPage = 0;
+
+    struct Changes {
+        std::optional<QList<QaPair>> pairs;
+        std::optional<int> total;
+        std::optional<int> totalPage;
+    };
+    GetQaPairsResponse copyWith(const Changes &changes) const;
+
+    // {"pairs", "total", "total_page"}; fromJson throws FormatException on a missing or
+    // mistyped member.
+    QJsonObject toJson() const;
+    static GetQaPairsResponse fromJson(const QJsonValue &json);
+
+    QString toString() const;
+    bool operator==(const GetQaPairsResponse &) const = default;
+};
+
+size_t qHash(const GetQaPairsResponse &value, size_t seed = 0) noexcept;
