@@ -166,8 +166,8 @@ private slots:
             QCOMPARE(streams.size(), 1);
             QCOMPARE(streams.first().section(u'\t', 1, 1), otherIndex);
         } else {
-            // The microphone is the tone now: once the echo canceller settles (later on a busy
-            // machine) the frames are far from silent.
+            // The microphone is the tone now. The echo canceller's gain control brings it well
+            // below full scale (about 0.05 RMS on a busy machine), but silence stays under 0.001.
             const auto loudest = [&] {
                 double level = 0;
                 for (qsizetype i = restarted; i < m_events.size(); ++i)
@@ -175,7 +175,7 @@ private slots:
                         level = std::max(level, rmsOf(m_events[i].value("pcm").toByteArray()));
                 return level;
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(loudest() > 0.05, qPrintable(QString::number(loudest())), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(loudest() > 0.01, qPrintable(QString::number(loudest())), 10000);
         }
         engine->dispose();
     }
