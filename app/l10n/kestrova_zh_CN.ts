@@ -1507,6 +1507,10 @@
 <context>
     <name>ImageCropperDialog</name>
     <message>
+        <source>Crop image</source>
+        <translation>裁剪图片</translation>
+    </message>
+    <message>
         <source>Arrow keys move it; with Shift they resize it.</source>
         <translation>方向键移动裁剪区域，按住 Shift 时调整大小。</translation>
     </message>
