@@ -96,6 +96,16 @@ SCENARIOS = [
         ("press", "radio button", "English"),
         ("see", "push button", "Settings", ("checked",), None),
     )),
+    # The stand-in service plays one question and its answer once the session starts.
+    Scenario("follow a live interview by name and role, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "开始面试"),
+        ("press", "push button", "跳过检测"),
+        ("see", "label", "进行中", (), None),
+        ("see", "list item", "面试官: 请介绍一下你自己。", (), None),
+        ("see", "heading", "请介绍一下你自己", (), None),
+        ("see", "label", "我有五年后端开发经验。", (), None),
+        ("see", "alert", "新问题：请介绍一下你自己 回答：我有五年后端开发经验。", (), None),
+    )),
     # A dialog is named on the bus, and what it covers takes no press while it is open.
     Scenario("the country picker is a named dialog that holds the page under it, Chinese", "zh", (
         ("press", "push button", "开始使用"),

@@ -171,8 +171,9 @@ public slots:
             QQmlContext *context = qmlContext(popup);
             if (context && isDialog(popup))
                 new DialogNamer(item, popup, context);
-            connect(popup, SIGNAL(visibleChanged()), this, SLOT(updateGate()));
-            connect(popup, SIGNAL(modalChanged()), this, SLOT(updateGate()));
+            // Queued: a popup also changes while its window takes its items down.
+            connect(popup, SIGNAL(visibleChanged()), this, SLOT(updateGate()), Qt::QueuedConnection);
+            connect(popup, SIGNAL(modalChanged()), this, SLOT(updateGate()), Qt::QueuedConnection);
         }
         updateGate();
     }
