@@ -171,7 +171,9 @@ public slots:
             QQmlContext *context = qmlContext(popup);
             if (context && isDialog(popup))
                 new DialogNamer(item, popup, context);
-            // Queued: a popup also changes while its window takes its items down.
+            // Its item hides only once the exit transition ends, after the popup says it is
+            // invisible. Queued: a popup also changes while its window takes its items down.
+            connect(item, &QQuickItem::visibleChanged, this, &ModalGate::updateGate, Qt::QueuedConnection);
             connect(popup, SIGNAL(visibleChanged()), this, SLOT(updateGate()), Qt::QueuedConnection);
             connect(popup, SIGNAL(modalChanged()), this, SLOT(updateGate()), Qt::QueuedConnection);
         }

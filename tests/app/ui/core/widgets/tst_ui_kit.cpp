@@ -81,6 +81,7 @@ Item {
         objectName: "modal"
         parent: Overlay.overlay
         modal: true
+        exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 150 } }
         Button { objectName: "inside"; text: "Inside"; onClicked: scene.inside++ }
     }
     Popup {
@@ -422,7 +423,9 @@ private slots:
 
         QMetaObject::invokeMethod(above, "close");
         QMetaObject::invokeMethod(modal, "close");
-        QTRY_VERIFY(!modal->property("visible").toBool());
+        // Only once the exit transition has ended.
+        QTRY_VERIFY(!modal->property("contentItem").value<QQuickItem *>()->parentItem()->isVisible());
+        QTest::qWait(50);
         pressBehind();
         QCOMPARE(root->property("behind").toInt(), 8);
     }
