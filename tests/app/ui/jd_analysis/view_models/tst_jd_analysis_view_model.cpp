@@ -7,6 +7,7 @@
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "fake_clock.h"
+#include "fake_user_repository.h"
 #include "jd_analysis_routes.h"
 #include "local_service_fixture.h"
 #include "stand_in_api_client.h"
@@ -102,23 +103,6 @@ public:
     }
 };
 
-class FakeUserRepository : public UserRepository {
-public:
-    qint64 points = 120;
-    int reads = 0;
-    QCoro::Task<Result<UserProfile>> getUserProfile() override
-    {
-        ++reads;
-        UserProfile profile;
-        profile.point = points;
-        co_return Result<UserProfile>::ok(profile);
-    }
-    QCoro::Task<Result<PromotionCode>> redeemCode(QString) override
-    {
-        co_return Result<PromotionCode>::ok(PromotionCode::unknown);
-    }
-};
-
 JdAnalysisConfig configWith(qint64 maxImages, qint64 maxImageBytes, bool freeQuotaUsed = false)
 {
     return {{{QStringLiteral("free"), QStringLiteral("Free"), 0, true},
@@ -140,6 +124,7 @@ struct Fixture {
         : vm(std::make_unique<JdAnalysisViewModel>(&repository, &users, withSignal ? &pointsChanged : nullptr, &clock,
                                                    initialAttempt, initialTopic))
     {
+        users.points = 120;
     }
 
     void loadConfig(const JdAnalysisConfig &config)
