@@ -629,7 +629,8 @@ Column {
         property bool bonus: false
         spacing: 10
         Text {
-            width: 40
+            id: requirementLabel
+            width: Math.max(36, implicitWidth)
             text: requirementRow.label
             font: AppTheme.fonts.labelMedium
             color: requirementRow.bonus ? AppTheme.mutedText : AppTheme.ink
@@ -637,7 +638,7 @@ Column {
         }
         Flow {
             id: chips
-            width: requirementRow.width - 50
+            width: requirementRow.width - requirementLabel.width - requirementRow.spacing
             spacing: 6
             Repeater {
                 model: requirementRow.items

@@ -15,6 +15,8 @@ Column {
     property bool showDisclaimer: false
     // The view the second layout scrolls to open a topic.
     property Flickable scroller: null
+    // Whether the window shows this layout: only that one makes the second layout's content.
+    property bool inShownLayout: true
     signal useForInterview(int attemptId, string title)
 
     readonly property string shownPage: root.content.page
@@ -197,7 +199,7 @@ Column {
     // The second layout, made when it first shows so its initial topic opens once (and only
     // in the layout the window shows: the other one must not take the topic).
     Repeater {
-        model: root.shownPage === "v2" && root.visible ? 1 : 0
+        model: root.shownPage === "v2" && root.inShownLayout ? 1 : 0
         delegate: JdAnalysisReportV2Content {
             width: root.width
             content: root.content

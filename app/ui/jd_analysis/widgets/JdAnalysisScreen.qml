@@ -178,6 +178,7 @@ Rectangle {
                 content: root.report
                 analysis: root.analysis
                 scroller: compactScroller
+                inShownLayout: !root.expanded
                 showDisclaimer: true
                 canUseForInterview: root.report.page === "v2"
                 onUseForInterview: function(attemptId, title) { root.useForInterview(attemptId, title) }
@@ -308,6 +309,7 @@ Rectangle {
                     content: root.report
                     analysis: root.analysis
                     scroller: workspace
+                    inShownLayout: root.expanded
                     showDisclaimer: true
                     canUseForInterview: true
                     onUseForInterview: function(attemptId, title) { root.useForInterview(attemptId, title) }
