@@ -30,7 +30,7 @@ Rectangle {
         if (!dialog)
             return
         dialog.selected.connect((attemptId, title) => root.viewModel.selectJob(attemptId, title))
-        dialog.createRequested.connect(() => root.router.push(RouteLocations.jdAnalysis("create")))
+        dialog.createRequested.connect(() => root.viewModel.pickJobFromAnalysis())
         dialog.open()
     }
 
@@ -240,6 +240,7 @@ Rectangle {
                     besideCard: true
                     viewModel: root.viewModel.questions
                     onImportResume: root.router.push("/resumes")
+                    onAddJob: root.viewModel.pickJobFromAnalysis()
                 }
             }
 
@@ -251,6 +252,7 @@ Rectangle {
                 width: parent.width
                 viewModel: root.viewModel.questions
                 onImportResume: root.router.push("/resumes")
+                onAddJob: root.viewModel.pickJobFromAnalysis()
             }
         }
     }
