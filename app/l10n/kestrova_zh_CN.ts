@@ -1259,6 +1259,14 @@
         <source>— points</source>
         <translation>— Kestrova点</translation>
     </message>
+    <message>
+        <source>%1 Points</source>
+        <translation>%1 点</translation>
+    </message>
+    <message>
+        <source>— Points</source>
+        <translation>— 点</translation>
+    </message>
 </context>
 <context>
     <name>GlobalAppBar</name>

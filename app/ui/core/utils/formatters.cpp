@@ -34,14 +34,16 @@ QString formatPoints(qint64 value)
     return out;
 }
 
-QString pointsAmount(qint64 value)
+QString pointsAmount(qint64 value, PointsUnit unit)
 {
-    return Formatters::tr("%1 points").arg(formatPoints(value));
+    const QString amount = formatPoints(value);
+    return unit == PointsUnit::Short ? Formatters::tr("%1 Points").arg(amount)
+                                     : Formatters::tr("%1 points").arg(amount);
 }
 
-QString unknownPointsAmount()
+QString unknownPointsAmount(PointsUnit unit)
 {
-    return Formatters::tr("\u2014 points");
+    return unit == PointsUnit::Short ? Formatters::tr("\u2014 Points") : Formatters::tr("\u2014 points");
 }
 
 QString analysisTierLabel(const QString &label, const QString &tierKey,

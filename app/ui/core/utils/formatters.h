@@ -12,11 +12,14 @@
 
 // "-" for negatives, then the digits with "," between groups of three.
 QString formatPoints(qint64 value);
-// An amount of points as every screen shows it: formatPoints and the unit
-// ("1,000 points"; the unit comes from the catalogue in Chinese).
-QString pointsAmount(qint64 value);
+// Balances in the account's own corners (the home pill, the settings account block) carry the
+// short unit ("1,000 Points"); prices and every other amount the branded one ("1,000 points").
+enum class PointsUnit { Branded, Short };
+// An amount of points as every screen shows it: formatPoints and the unit (the Chinese unit
+// comes from the catalogue).
+QString pointsAmount(qint64 value, PointsUnit unit = PointsUnit::Branded);
 // The same while the amount is not known yet.
-QString unknownPointsAmount();
+QString unknownPointsAmount(PointsUnit unit = PointsUnit::Branded);
 // The label, else the fallback, else the tier's built-in name in the interface language,
 // else the key itself.
 QString analysisTierLabel(const QString &label, const QString &tierKey,

@@ -189,8 +189,8 @@ bool HomeInterviewPresenter::hasResume() const
 QString HomeInterviewPresenter::balanceText() const
 {
     if (!m_controller || !m_controller->profile())
-        return unknownPointsAmount();
-    return pointsAmount(m_controller->profile()->point);
+        return unknownPointsAmount(PointsUnit::Short);
+    return pointsAmount(m_controller->profile()->point, PointsUnit::Short);
 }
 
 QString HomeInterviewPresenter::languageValue() const

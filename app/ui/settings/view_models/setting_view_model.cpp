@@ -70,7 +70,7 @@ QCoro::Task<Result<UserProfile>> SettingViewModel::_readProfile()
     // A failure leaves what is shown as it was, without a message.
     if (self && profile.isOk()) {
         m_displayId = _displayIdFor(profile.value());
-        m_pointsText = pointsAmount(profile.value().point);
+        m_pointsText = pointsAmount(profile.value().point, PointsUnit::Short);
         emit changed();
     }
     co_return profile;

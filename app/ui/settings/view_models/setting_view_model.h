@@ -123,7 +123,7 @@ private:
 
     Services m_services;
     QString m_displayId = QStringLiteral("-");
-    QString m_pointsText = unknownPointsAmount();
+    QString m_pointsText = unknownPointsAmount(PointsUnit::Short);
     QString m_appVersion = QStringLiteral("-");
     QMetaObject::Connection m_redeemListener;
     Command0<void> *m_load;

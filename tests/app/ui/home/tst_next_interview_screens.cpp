@@ -184,16 +184,19 @@ private slots:
     {
         QTest::addColumn<QVariant>("balance"); // invalid: not read yet
         QTest::addColumn<bool>("notice");
-        QTest::newRow("too low: the notice replaces the start area") << QVariant(qint64(3)) << true;
-        QTest::newRow("enough") << QVariant(qint64(500)) << false;
-        QTest::newRow("not read yet") << QVariant() << false;
+        QTest::addColumn<QString>("pill"); // the home's balance pill
+        QTest::newRow("too low: the notice replaces the start area") << QVariant(qint64(3)) << true << "3 Points";
+        QTest::newRow("enough") << QVariant(qint64(5000)) << false << "5,000 Points";
+        QTest::newRow("not read yet") << QVariant() << false << "\u2014 Points";
     }
     void cardStartArea()
     {
         QFETCH(QVariant, balance);
         QFETCH(bool, notice);
+        QFETCH(QString, pill);
         Home home(balance.isValid() ? std::optional<qint64>(balance.toLongLong()) : std::nullopt);
         HomeInterviewPresenter presenter(home.controller.get(), nullptr, nullptr);
+        QCOMPARE(presenter.balanceText(), pill);
         Scene scene;
         QVERIFY(scene.load("next_interview/NextInterviewCard.qml",
                            {{QStringLiteral("presenter"), QVariant::fromValue(&presenter)},

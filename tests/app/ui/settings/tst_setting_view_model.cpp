@@ -186,7 +186,7 @@ private slots:
         Scene s(profileWith(phone, email, 1234));
         SettingViewModel *vm = s.make();
         QTRY_COMPARE(vm->displayId(), shown);
-        QCOMPARE(vm->pointsText(), QStringLiteral("1,234 points"));
+        QCOMPARE(vm->pointsText(), QStringLiteral("1,234 Points"));
         QCOMPARE(vm->appVersion(), QStringLiteral("2.3.4"));
         QVERIFY(vm->load()->succeeded());
     }
@@ -198,7 +198,7 @@ private slots:
         QTRY_VERIFY(vm->load()->hasResult());
         QVERIFY(vm->load()->failed());
         QCOMPARE(vm->displayId(), QStringLiteral("-"));
-        QCOMPARE(vm->pointsText(), QStringLiteral("\u2014 points"));
+        QCOMPARE(vm->pointsText(), QStringLiteral("\u2014 Points"));
         QCOMPARE(vm->appVersion(), QStringLiteral("2.3.4")); // the version came anyway
         QVERIFY(s.notes.errors.isEmpty());
     }

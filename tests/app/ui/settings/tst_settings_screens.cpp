@@ -45,12 +45,12 @@ private slots:
         QTest::addColumn<QString>("languageName");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<int>("height");
-        QTest::newRow("wide-zh") << 1200 << "zh" << "1,000 Kestrova点" << "中文" << "微信客服" << 1330;
-        QTest::newRow("wide-en") << 1200 << "en" << "1,000 points" << "English" << "support@kestrova.example" << 1330;
-        QTest::newRow("narrow-zh") << 600 << "zh" << "1,000 Kestrova点" << "中文" << "微信客服" << 1000;
-        QTest::newRow("narrow-en") << 600 << "en" << "1,000 points" << "English" << "support@kestrova.example" << 1000;
-        QTest::newRow("medium-zh") << 1000 << "zh" << "1,000 Kestrova点" << "中文" << "微信客服" << 1330;
-        QTest::newRow("1440-en") << 1440 << "en" << "1,000 points" << "English" << "support@kestrova.example" << 1330;
+        QTest::newRow("wide-zh") << 1200 << "zh" << "1,000 点" << "中文" << "微信客服" << 1330;
+        QTest::newRow("wide-en") << 1200 << "en" << "1,000 Points" << "English" << "support@kestrova.example" << 1330;
+        QTest::newRow("narrow-zh") << 600 << "zh" << "1,000 点" << "中文" << "微信客服" << 1000;
+        QTest::newRow("narrow-en") << 600 << "en" << "1,000 Points" << "English" << "support@kestrova.example" << 1000;
+        QTest::newRow("medium-zh") << 1000 << "zh" << "1,000 点" << "中文" << "微信客服" << 1330;
+        QTest::newRow("1440-en") << 1440 << "en" << "1,000 Points" << "English" << "support@kestrova.example" << 1330;
     }
     void settingsPage()
     {
@@ -169,7 +169,7 @@ private slots:
     {
         AppScene app(QSize(1200, 1000), QStringLiteral("zh"));
         QVERIFY(openSettings(app));
-        QTRY_COMPARE(app.text(QStringLiteral("pointsText")), QStringLiteral("1,000 Kestrova点"));
+        QTRY_COMPARE(app.text(QStringLiteral("pointsText")), QStringLiteral("1,000 点"));
         QVERIFY(app.clickNamed(QStringLiteral("redeemRow")));
         QTRY_VERIFY(app.item(QStringLiteral("redeemConfirm")));
         QVERIFY(app.clickNamed(QStringLiteral("redeemConfirm"))); // empty: the dialog stays
@@ -181,7 +181,7 @@ private slots:
         QTRY_VERIFY(app.mainApp->notifications()->currentCard());
         QCOMPARE(app.mainApp->notifications()->currentCard()->title(), QStringLiteral("兑换码"));
         QCOMPARE(app.mainApp->notifications()->currentCard()->message(), QStringLiteral("兑换成功，您获得了 500 点数"));
-        QTRY_COMPARE(app.text(QStringLiteral("pointsText")), QStringLiteral("1,500 Kestrova点"));
+        QTRY_COMPARE(app.text(QStringLiteral("pointsText")), QStringLiteral("1,500 点"));
 
         // The same code again: the service says it was used.
         QVERIFY(app.clickNamed(QStringLiteral("redeemRow")));
