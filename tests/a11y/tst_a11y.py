@@ -105,6 +105,12 @@ SCENARIOS = [
         ("see", "heading", "请介绍一下你自己", (), None),
         ("see", "label", "我有五年后端开发经验。", (), None),
         ("see", "alert", "新问题：请介绍一下你自己 回答：我有五年后端开发经验。", (), None),
+        # Ending a session billed by the minute asks first.
+        ("press", "push button", "结束面试"),
+        ("see", "dialog", "结束面试", (), None),
+        ("see", "label", "确定要结束当前面试吗？", (), None),
+        ("press", "push button", "结束"),
+        ("see", "push button", "开始面试", (), None),
     )),
     # A dialog is named on the bus, and what it covers takes no press while it is open.
     Scenario("the country picker is a named dialog that holds the page under it, Chinese", "zh", (

@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QPointer>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 
@@ -46,23 +45,40 @@ private:
     QPointer<QQuickItem> m_button;
 };
 
+// A control carries more than one Accessible attached object (one of its own besides the one
+// its QML uses) and a press arrives through one of them: listen on all, unless the QML handles
+// the press itself on any.
+void connectPress(QQuickItem *button)
+{
+    QObjectList attached;
+    for (QObject *child : button->children()) {
+        if (child->inherits("QQuickAccessibleAttached"))
+            attached.append(child);
+    }
+    for (const QObject *each : std::as_const(attached)) {
+        if (SignalReceivers::count(each, SIGNAL(pressAction())) > 0)
+            return; // the QML's own handler
+    }
+    if (attached.isEmpty())
+        return;
+    auto *forwarder = new PressForwarder(button);
+    for (QObject *each : std::as_const(attached))
+        QObject::connect(each, SIGNAL(pressAction()), forwarder, SLOT(press()));
+}
+
 void forwardPresses(QObject *object)
 {
     auto *button = qobject_cast<QQuickItem *>(object);
     if (!button || button->property(kForwarded).isValid())
         return;
     button->setProperty(kForwarded, true);
-    QQmlContext *context = qmlContext(button);
-    if (!context)
-        return;
-    // The signal of the button's Accessible attached object (created here if it has none yet).
-    QQmlProperty handler(button, QStringLiteral("Accessible.onPressAction"), context);
-    QObject *attached = handler.object();
-    if (!handler.isSignalProperty() || !attached || attached == button)
-        return;
-    if (SignalReceivers::count(attached, SIGNAL(pressAction())) > 0)
-        return; // the QML's own handler
-    QObject::connect(attached, SIGNAL(pressAction()), new PressForwarder(button), SLOT(press()));
+    // Its Accessible attached object now, if it has none yet: without one Qt Quick gives the
+    // button no interface at all.
+    if (QQmlContext *context = qmlContext(button))
+        QQmlProperty(button, QStringLiteral("Accessible.onPressAction"), context).object();
+    // With assistive technology already listening, a button is met while QML still builds it:
+    // its own press handler is not connected yet, so look once it is complete.
+    QMetaObject::invokeMethod(button, [button] { connectPress(button); }, Qt::QueuedConnection);
 }
 
 // Consulted before Qt Quick's factory: sees each button when assistive technology first asks

@@ -31,6 +31,7 @@ Item {
     height: 500
     Column {
         Button { objectName: "button"; text: "Plain"; onClicked: scene.clicks++ }
+        Button { objectName: "named"; text: "Named"; Accessible.name: text; onClicked: scene.clicks++ }
         ToolButton { objectName: "tool"; text: "Tool"; onClicked: scene.clicks++ }
         ItemDelegate { objectName: "delegate"; text: "Row"; onClicked: scene.clicks++ }
         Button { objectName: "toggle"; text: "Toggle"; checkable: true; onClicked: scene.clicks++ }
@@ -168,6 +169,12 @@ private slots:
         // As when a screen reader or UI automation is attached, with the app's press handling.
         installAccessiblePressForwarding();
         installAccessibleDialogs();
+        // As the AT-SPI bridge does: an item that names itself is looked up as the name is set,
+        // which is while QML still builds it.
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::NameChanged && event->object())
+                QAccessible::queryAccessibleInterface(event->object());
+        });
         QAccessible::setActive(true);
         m_outDir = QDir::currentPath() + QStringLiteral("/ui_kit_pictures");
         QDir().mkpath(m_outDir);
@@ -308,6 +315,7 @@ private slots:
         QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("checked");
         QTest::newRow("Button") << "button" << 1 << false;
+        QTest::newRow("Button naming itself") << "named" << 1 << false;
         QTest::newRow("ToolButton") << "tool" << 1 << false;
         QTest::newRow("ItemDelegate") << "delegate" << 1 << false;
         QTest::newRow("checkable Button") << "toggle" << 1 << true;
@@ -328,6 +336,7 @@ private slots:
         QCOMPARE(control->isEnabled(), name != QLatin1String("disabled"));
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
         QVERIFY(node && node->actionInterface());
+        QCoreApplication::processEvents(); // a screen reader asks later than the scene's build
         QVERIFY(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(view.rootObject()->property("clicks").toInt(), clicks);
@@ -392,6 +401,7 @@ private slots:
             QVERIFY2(item, name);
             QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
             QVERIFY2(node && node->actionInterface(), name);
+            QCoreApplication::processEvents(); // the screen reader's press comes later
             node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         };
         const auto pressBehind = [&] {
