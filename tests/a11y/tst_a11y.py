@@ -416,17 +416,23 @@ def run_app(language, args, processes, work, steps):
     log_path = os.path.join(work, "app.log")
     with open(log_path, "wb") as log:
         app = processes.start([args.host], env=env, stdout=log, stderr=subprocess.STDOUT)
+    problem = None
     try:
         application = poll(APP_START_SECONDS, lambda: find_application(app.pid))
         if application is None:
-            return f"the app (PID {app.pid}) never showed up over AT-SPI"
-        return steps(application)
+            problem = f"the app (PID {app.pid}) never showed up over AT-SPI"
+        else:
+            problem = steps(application)
     finally:
         processes.stop(app)
         if app.returncode not in (0, -signal.SIGTERM):
             with open(log_path, "rb") as log:
                 sys.stdout.write(f"app exit {app.returncode}; its log:\n"
                                  + log.read().decode(errors="replace")[-4000:])
+    # Quitting is part of every case: a crash on the way out loses what was not yet saved.
+    if problem is None and app.returncode not in (0, -signal.SIGTERM):
+        problem = f"the app ended with status {app.returncode} when asked to quit"
+    return problem
 
 
 def main():

@@ -183,7 +183,8 @@ public slots:
     // Every accessible item of the window takes its actions or holds them.
     void updateGate()
     {
-        if (!m_window)
+        // A window being taken down has no content item left, while its popups still change.
+        if (!m_window || !m_window->contentItem())
             return;
         const ModalCover cover(m_window);
         if (!cover.active() && !m_holding)

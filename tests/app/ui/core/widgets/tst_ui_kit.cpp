@@ -8,7 +8,11 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QQmlComponent>
+#include <QFile>
 #include <QQuickItem>
 #include "screen_checks.h"
 
@@ -438,6 +442,36 @@ private slots:
         QTest::qWait(50);
         pressBehind();
         QCOMPARE(root->property("behind").toInt(), 8);
+    }
+
+    // The host's window goes before the screens the engine owns, here over an open dialog
+    // (the app quitting while a dialog is up).
+    void windowGoesBeforeItsScreensOverAnOpenDialog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Scene.qml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kModalScene);
+        file.close();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine, QUrl::fromLocalFile(path));
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto window = std::make_unique<QQuickWindow>();
+        window->resize(600, 500);
+        root->setParentItem(window->contentItem());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QAccessible::queryAccessibleInterface(window.get()));
+        QObject *modal = root->findChild<QObject *>(QStringLiteral("modal"));
+        QMetaObject::invokeMethod(modal, "open");
+        QTRY_VERIFY(modal->property("opened").toBool());
+        QTRY_VERIFY(coveredByModalPopup(root->findChild<QQuickItem *>(QStringLiteral("plain"))));
+        QTest::qWait(20); // the gate holds what the dialog covers
+        window.reset();
+        QVERIFY(!root->window());
     }
 
     // A counting clock keeps its width: every digit takes the widest digit's room.
