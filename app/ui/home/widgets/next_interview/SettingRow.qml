@@ -88,11 +88,31 @@ AbstractButton {
                 color: AppTheme.mutedText
             }
             Switch {
+                id: settingSwitch
                 objectName: "settingSwitch"
                 visible: root.hasSwitch
                 checked: root.switchOn
                 Accessible.name: root.title
                 onToggled: root.toggled(checked)
+                // The app's own colours, whatever the style's accent.
+                indicator: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 24
+                    x: settingSwitch.leftPadding
+                    y: (settingSwitch.height - height) / 2
+                    radius: height / 2
+                    color: settingSwitch.checked ? AppTheme.accent : AppTheme.strongBorder
+                    opacity: settingSwitch.enabled ? 1 : 0.45
+                    Rectangle {
+                        x: settingSwitch.checked ? parent.width - width - 3 : 3
+                        y: 3
+                        width: parent.height - 6
+                        height: width
+                        radius: width / 2
+                        color: "white"
+                        Behavior on x { NumberAnimation { duration: 120 } }
+                    }
+                }
             }
         }
     }
