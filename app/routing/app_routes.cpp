@@ -43,20 +43,6 @@ std::optional<QString> stayWhen(bool stay, const char *otherwise)
     return stay ? std::nullopt : std::optional<QString>(QString::fromLatin1(otherwise));
 }
 
-std::optional<qint64> queryInt(const QUrlQuery &query, const QString &key)
-{
-    if (!query.hasQueryItem(key))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = query.queryItemValue(key, QUrl::FullyDecoded).toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-QVariant optionalToVariant(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
 bool isText(const QVariant &value)
 {
     return value.metaType() == QMetaType::fromType<QString>();

@@ -12,20 +12,6 @@
 
 namespace {
 
-std::optional<qint64> queryInt(const QUrlQuery &query, const QString &key)
-{
-    if (!query.hasQueryItem(key))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = query.queryItemValue(key, QUrl::FullyDecoded).toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-QVariant optionalToVariant(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
 std::optional<qint64> optionalInt(const QVariant &value)
 {
     return value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;

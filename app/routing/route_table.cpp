@@ -120,3 +120,17 @@ QUrl RouteTable::componentUrlFor(const QString &screen) const
     }
     return {};
 }
+
+std::optional<qint64> queryInt(const QUrlQuery &query, const QString &key)
+{
+    if (!query.hasQueryItem(key))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = query.queryItemValue(key, QUrl::FullyDecoded).toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QVariant optionalToVariant(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}

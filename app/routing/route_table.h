@@ -28,6 +28,11 @@ struct RouteRequest {
     QVariant extra;
 };
 
+// A whole number from the query; nothing when the key is missing or not a number.
+std::optional<qint64> queryInt(const QUrlQuery &query, const QString &key);
+// An argument that may be absent: an invalid QVariant then.
+QVariant optionalToVariant(const std::optional<qint64> &value);
+
 // Nothing to stay, else the location to go to instead.
 using RouteRedirect = std::optional<QString> (*)(const RouteRequest &request);
 // The screen's arguments, read from the query and the typed extra. Nothing: the request
