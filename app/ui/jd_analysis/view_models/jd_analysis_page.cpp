@@ -97,6 +97,37 @@ QString JdAnalysisPage::compactTitle() const
     return tr("Jobs");
 }
 
+const JdAnalysisAttemptSummary *JdAnalysisPage::loadingSummary() const
+{
+    std::optional<qint64> id = m_analysis->selectingAttemptId();
+    if (!id && m_analysis->selectedAttempt())
+        id = m_analysis->selectedAttempt()->attemptId;
+    if (!id)
+        return nullptr;
+    const QList<JdAnalysisAttemptSummary> &attempts = m_analysis->attemptList();
+    const auto found = std::find_if(attempts.begin(), attempts.end(),
+                                    [&](const JdAnalysisAttemptSummary &each) { return each.attemptId == *id; });
+    return found == attempts.end() ? nullptr : &*found;
+}
+
+QString JdAnalysisPage::loadingTitle() const
+{
+    const JdAnalysisAttemptSummary *summary = loadingSummary();
+    return summary ? summary->title : QString();
+}
+
+int JdAnalysisPage::loadingStatusTone() const
+{
+    const JdAnalysisAttemptSummary *summary = loadingSummary();
+    return summary ? jd_report::statusTone(summary->status) : 0;
+}
+
+QString JdAnalysisPage::loadingStatusLabel() const
+{
+    const JdAnalysisAttemptSummary *summary = loadingSummary();
+    return summary ? jd_report::statusLabel(summary->status) : QString();
+}
+
 std::optional<InterviewJdAttachment> JdAnalysisPage::compactAppBarAttachment() const
 {
     if (m_options.compactMode == JdAnalysisCompactMode::dashboard)

@@ -64,6 +64,11 @@ class JdAnalysisPage : public QObject {
     Q_PROPERTY(bool costLineShown READ costLineShown NOTIFY changed FINAL)
     Q_PROPERTY(QString costLineText READ costLineText NOTIFY changed FINAL)
     Q_PROPERTY(bool costLineInsufficient READ costLineInsufficient NOTIFY changed FINAL)
+    // The list's summary of the attempt being loaded (the one being selected, else the shown
+    // one), for the loading card's header; empty texts without one.
+    Q_PROPERTY(QString loadingTitle READ loadingTitle NOTIFY changed FINAL)
+    Q_PROPERTY(int loadingStatusTone READ loadingStatusTone NOTIFY changed FINAL)
+    Q_PROPERTY(QString loadingStatusLabel READ loadingStatusLabel NOTIFY changed FINAL)
 public:
     JdAnalysisPage(JdAnalysisViewModel *analysis, JdAnalysisPageOptions options, AppLifecycle *lifecycle = nullptr,
                    QObject *parent = nullptr);
@@ -78,6 +83,9 @@ public:
     bool canOpenAttempt() const { return m_options.canOpenAttempt; }
     bool hasBack() const { return m_options.hasBack; }
     QString compactTitle() const;
+    QString loadingTitle() const;
+    int loadingStatusTone() const;
+    QString loadingStatusLabel() const;
     // Only a finished first-version report: a second-version one has its own action.
     std::optional<InterviewJdAttachment> compactAppBarAttachment() const;
     bool compactAppBarCanUse() const { return compactAppBarAttachment().has_value(); }
@@ -108,6 +116,7 @@ signals:
     void imageReadFailed(const QString &message);
 
 private:
+    const JdAnalysisAttemptSummary *loadingSummary() const;
     void applyLifecycle();
 
     JdAnalysisViewModel *m_analysis;

@@ -1,5 +1,6 @@
 #include "ui/jd_analysis/view_models/jd_analysis_report_content.h"
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/resume/view_models/materials_date_label.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,23 @@ QString firstQuestionsTitle(int count)
 {
     return count == 1 ? tx(QT_TRANSLATE_NOOP("JdAnalysisReport", "The question most likely to come first"))
                       : tx(QT_TRANSLATE_NOOP("JdAnalysisReport", "The %1 questions most likely to come first")).arg(count);
+}
+
+int statusTone(JdAnalysisAttemptStatus status)
+{
+    switch (status) {
+    case JdAnalysisAttemptStatus::queued:
+        return AppTheme::BadgeWarning;
+    case JdAnalysisAttemptStatus::running:
+        return AppTheme::BadgeLive;
+    case JdAnalysisAttemptStatus::succeeded:
+        return AppTheme::BadgeSuccess;
+    case JdAnalysisAttemptStatus::failed:
+        return AppTheme::BadgeDanger;
+    case JdAnalysisAttemptStatus::abandoned:
+        break;
+    }
+    return AppTheme::BadgeNeutral;
 }
 
 QString statusLabel(JdAnalysisAttemptStatus status)
@@ -337,6 +355,11 @@ QString JdAnalysisReportContent::status() const
 QString JdAnalysisReportContent::statusLabel() const
 {
     return m_attempt ? jd_report::statusLabel(m_attempt->status) : QString();
+}
+
+int JdAnalysisReportContent::statusTone() const
+{
+    return m_attempt ? jd_report::statusTone(m_attempt->status) : int(AppTheme::BadgeNeutral);
 }
 
 QString JdAnalysisReportContent::headerTitle() const

@@ -70,6 +70,8 @@ QString questionTypeLook(const QString &type);
 QString evidenceLabel(int count);
 QString firstQuestionsTitle(int count);
 QString statusLabel(JdAnalysisAttemptStatus status);
+// The badge tone of a status (AppTheme::BadgeTone).
+int statusTone(JdAnalysisAttemptStatus status);
 QString sectionHeading(int section);
 // A job row: its title ("Unnamed job" when blank), the status text and cue ("spinner",
 // "error" or none) and the subtitle: the date it was added, when known, and the status.
@@ -92,6 +94,7 @@ class JdAnalysisReportContent : public QObject {
     // queued, running, succeeded, failed, abandoned
     Q_PROPERTY(QString status READ status NOTIFY changed FINAL)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed FINAL)
+    Q_PROPERTY(int statusTone READ statusTone NOTIFY changed FINAL)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed FINAL)
     Q_PROPERTY(QString headerBody READ headerBody NOTIFY changed FINAL)
     // The attachment's title: the first layout's hero title or the second's display title.
@@ -127,6 +130,7 @@ public:
     QString page() const;
     QString status() const;
     QString statusLabel() const;
+    int statusTone() const;
     QString headerTitle() const;
     QString headerBody() const;
     QString attachmentTitle() const;

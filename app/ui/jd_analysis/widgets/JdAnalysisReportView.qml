@@ -20,10 +20,7 @@ Column {
     signal useForInterview(int attemptId, string title)
 
     readonly property string shownPage: root.content.page
-    readonly property int tone: root.content.status === "queued" ? AppTheme.BadgeWarning
-                              : root.content.status === "running" ? AppTheme.BadgeLive
-                              : root.content.status === "succeeded" ? AppTheme.BadgeSuccess
-                              : root.content.status === "failed" ? AppTheme.BadgeDanger : AppTheme.BadgeNeutral
+    readonly property int tone: root.content.statusTone
     spacing: 16
 
     // Header of every page but the second layout.

@@ -265,6 +265,34 @@ Rectangle {
 
                 // Loading an attempt: its title and status from the list, then a spinner.
                 AppCard {
+                    id: loadingHeader
+                    objectName: "jd-analysis-report-loading-header"
+                    visible: root.analysis.loadingAttempt && root.viewModel.loadingTitle !== ""
+                             && root.viewModel.loadingStatusLabel !== ""
+                    width: parent.width
+                    height: visible ? loadingTitleFlow.implicitHeight + 2 * insets : 0
+                    Flow {
+                        id: loadingTitleFlow
+                        width: loadingHeader.width - 2 * loadingHeader.insets
+                        spacing: 8
+                        Text {
+                            objectName: "jd-analysis-report-loading-title"
+                            width: Math.min(implicitWidth, loadingTitleFlow.width)
+                            text: root.viewModel.loadingTitle
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: AppTheme.fonts.titleLarge
+                            color: AppTheme.ink
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        AppBadge {
+                            label: root.viewModel.loadingStatusLabel
+                            tone: root.viewModel.loadingStatusTone
+                        }
+                    }
+                }
+                AppCard {
                     objectName: "jd-analysis-report-loading"
                     visible: root.analysis.loadingAttempt
                     width: parent.width

@@ -8,7 +8,10 @@ MaterialsListRow {
     id: root
     property string cue: ""      // "spinner", "error" or none
     property bool dense: false
+    readonly property appBadgeColors warningColors: AppTheme.badgeColors(AppTheme.BadgeWarning)
     iconName: "briefcase"
+    // A failed analysis reads in the warning colour.
+    subtitleColor: cue === "error" ? warningColors.content : AppTheme.mutedText
     compact: dense
     divider: true
 

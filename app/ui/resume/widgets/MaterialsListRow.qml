@@ -9,6 +9,7 @@ FocusScope {
     property string iconName: "description"
     property string title
     property string subtitle: ""
+    property color subtitleColor: AppTheme.mutedText
     default property alias trailing: trailingRow.data
     property bool divider: false
     property bool compact: false
@@ -86,7 +87,7 @@ FocusScope {
             text: root.subtitle
             font.family: AppTheme.sansFamily
             font.pixelSize: Math.round((root.compact ? 12 : 13) * AppTheme.fontScale)
-            color: AppTheme.mutedText
+            color: root.subtitleColor
             elide: Text.ElideRight
         }
     }

@@ -108,6 +108,41 @@ private slots:
         QVERIFY(s.app.checkLayout());
     }
 
+    // A failed analysis reads in the warning colour in the list; the others in the muted one.
+    void failedRowReadsAsAWarning()
+    {
+        JdScene s(1200);
+        const qint64 done = s.state().addFinishedAttempt(QStringLiteral("Ready"), Layout::V2);
+        const qint64 failed = s.state().addFinishedAttempt(QStringLiteral("Broken"), Layout::V2);
+        s.state().attempts.first().finalStatus = QStringLiteral("failed");
+        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
+        QVERIFY(s.loaded());
+        const QString failedRow = QStringLiteral("jd-analysis-attempt-%1").arg(failed);
+        const QString doneRow = QStringLiteral("jd-analysis-attempt-%1").arg(done);
+        QVERIFY(s.shows(failedRow));
+        QVERIFY(s.shows(doneRow));
+        const QColor warning = s.app.item(failedRow)->property("subtitleColor").value<QColor>();
+        const QColor muted = s.app.item(doneRow)->property("subtitleColor").value<QColor>();
+        QCOMPARE(warning, QColor(0xA0, 0x47, 0x0A));
+        QVERIFY(muted != warning);
+    }
+
+    // Choosing another job in the wide layout shows its title and status over a spinner until
+    // its report has loaded.
+    void choosingAJobShowsItsHeaderWhileLoading()
+    {
+        JdScene s(1200);
+        const qint64 older = s.state().addFinishedAttempt(QStringLiteral("Older job"), Layout::V1);
+        s.state().addFinishedAttempt(QStringLiteral("Newer job"), Layout::V2);
+        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
+        QVERIFY(s.loaded());
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-attempt-%1").arg(older)));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-report-loading-header"), 0));
+        QCOMPARE(s.app.text(QStringLiteral("jd-analysis-report-loading-title")), QStringLiteral("Older job"));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-report-header")));
+        QTRY_VERIFY(!s.app.item(QStringLiteral("jd-analysis-report-loading-header")));
+    }
+
     // Pasted text, then start: the page follows the new attempt from its progress header to
     // the report by polling, with the text sent as it was typed.
     void createFollowsToTheReport_data()
