@@ -1,11 +1,15 @@
-// Any text frame from the phone on the local network: the relay codec gives an event, nothing,
-// or a FormatException. Its audio cipher agrees with AES-128-CBC as OpenSSL's EVP gives it,
+// Any text from the local network: a frame the phone gets (an event, nothing, or a
+// FormatException), a frame the computer's server reads (never throws), and a scanned or
+// pasted pairing text (an info that reads back from its own pairing address, or a
+// FormatException). Frames past the server's cap never reach the reader. Its audio cipher agrees with AES-128-CBC as OpenSSL's EVP gives it,
 // called here directly with the key and vector the phone shares: the same ciphertext for any
 // bytes, and for any bytes taken as ciphertext, the same plaintext or a refusal where EVP
 // refuses.
 #include "fuzz_check.h"
 #include "platform/relay/pc_relay_codec.h"
 #include "utils/app_exception.h"
+
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 
@@ -48,6 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         (void)PcRelayCodec::parseEvent(QString::fromUtf8(bytes));
+    } catch (const FormatException &) {
+    }
+
+    const QString text = QString::fromUtf8(bytes);
+    const PcRelayClientFrame frame = PcRelayCodec::readClientFrame(text);
+    FUZZ_CHECK(!frame.invalidMessage || (!frame.helloToken && !frame.command && !frame.requestId));
+
+    try {
+        const PcRelayPairingInfo info = PcRelayPairingInfo::parse(text);
+        // A lenient token may hold what a URI must escape; only the token alphabet reads back.
+        static const QRegularExpression alphabet(QStringLiteral("^[A-Za-z0-9_-]+$"));
+        if (!info.token || alphabet.match(*info.token).hasMatch())
+            FUZZ_CHECK(PcRelayPairingInfo::parse(info.pairingAddress()) == info);
+    } catch (const FormatException &) {
+    }
+    try {
+        const PcRelayPairingInfo info = PcRelayPairingInfo::parseSecureWrittenTest(text);
+        FUZZ_CHECK(info.pairingAddress() == text.trimmed());
+        FUZZ_CHECK(PcRelayPairingInfo::parse(text) == info);
     } catch (const FormatException &) {
     }
 

@@ -4594,4 +4594,84 @@ Swipe left and right to switch questions.</source>
         <translation>支付链接已复制</translation>
     </message>
 </context>
+<context>
+    <name>DesktopPcRelayService</name>
+    <message>
+        <source>Could not capture the computer&apos;s screen: %1</source>
+        <translation>截取电脑屏幕失败：%1</translation>
+    </message>
+    <message>
+        <source>Screen capture failed</source>
+        <translation>截取屏幕失败</translation>
+    </message>
+    <message>
+        <source>The computer is still working on the previous screenshot. Try again shortly.</source>
+        <translation>电脑正在处理上一张截图，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>The computer made no usable screenshot. Check that the screen is available and try again.</source>
+        <translation>电脑没有生成有效截图，请确认屏幕可用后重试。</translation>
+    </message>
+    <message>
+        <source>The computer&apos;s screenshot timed out. Switch back to the question window and try again.</source>
+        <translation>电脑截图超时，请切回题目窗口后重试。</translation>
+    </message>
+    <message>
+        <source>The phone disconnected. Reconnect it and take the screenshot again.</source>
+        <translation>手机连接已断开，请重新连接后再截图。</translation>
+    </message>
+</context>
+<context>
+    <name>MethodChannelDesktopScreenshotClient</name>
+    <message>
+        <source>Screen capture failed</source>
+        <translation>截取屏幕失败</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayViewModel</name>
+    <message>
+        <source>Allow screen recording so the computer can send written-test screenshots to your phone.</source>
+        <translation>需要允许屏幕录制权限，电脑才能把笔试截图发送到手机。</translation>
+    </message>
+    <message>
+        <source>Allow screen recording to start relaying written-test screenshots.</source>
+        <translation>需要允许屏幕录制权限后才能启动笔试截图转发。</translation>
+    </message>
+    <message>
+        <source>Could not check the screen recording permission: %1</source>
+        <translation>检查屏幕录制权限失败：%1</translation>
+    </message>
+    <message>
+        <source>Could not read the computer&apos;s network interfaces. Check the network and refresh.</source>
+        <translation>读取电脑网络接口失败，请检查网络后刷新。</translation>
+    </message>
+    <message>
+        <source>Could not start the relay on %1. Refresh the network interfaces or choose another one and try again.</source>
+        <translation>无法在 %1 上启动转发服务。请刷新网络接口或选择其他网卡后重试。</translation>
+    </message>
+    <message>
+        <source>Could not start the relay: %1</source>
+        <translation>启动转发服务失败：%1</translation>
+    </message>
+    <message>
+        <source>No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh.</source>
+        <translation>未找到可用的 IPv4 地址，请连接 Wi-Fi 或有线网络后刷新。</translation>
+    </message>
+    <message>
+        <source>Several network interfaces found. Choose the one on the same local network as your phone.</source>
+        <translation>检测到多个网络接口，请选择与手机在同一局域网的网卡。</translation>
+    </message>
+</context>
+<context>
+    <name>RelayNetwork</name>
+    <message>
+        <source>Local network</source>
+        <translation>局域网</translation>
+    </message>
+    <message>
+        <source>Wired network</source>
+        <translation>有线网络</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,482 @@
+#include "pc_relay_server.h"
+
+#include "clock.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+Q_LOGGING_CATEGORY(lcRelayServer, "kestrova.relay.server")
+
+namespace {
+
+const QString kAlreadyConnectedCode = QStringLiteral("client_already_connected");
+const QString kAlreadyConnectedMessage = QStringLiteral("Another mobile client is already connected");
+const QString kAlreadyConnectedReason = QStringLiteral("Another client is already connected");
+constexpr qint64 kCloseGraceMs = 2'000;
+
+// Equal texts, in a time that depends only on their lengths.
+bool constantTimeEquals(const QString &a, const QString &b)
+{
+    unsigned d = unsigned(a.size()) ^ unsigned(b.size());
+    const qsizetype longer = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < longer; ++i) {
+        const unsigned x = i < a.size() ? a.at(i).unicode() : 0u;
+        const unsigned y = i < b.size() ? b.at(i).unicode() : 0u;
+        d |= x ^ y;
+    }
+    return d == 0;
+}
+
+struct RequestHead {
+    bool upgrade = false;
+    bool hasOrigin = false;
+};
+
+RequestHead readHead(const QByteArray &head)
+{
+    RequestHead read;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed().toLower();
+        if (name == "upgrade" && value.contains("websocket"))
+            read.upgrade = true;
+        // Native phone clients send no Origin; a browser always does.
+        if (name == "origin" || name == "sec-websocket-origin")
+            read.hasOrigin = true;
+    }
+    return read;
+}
+
+} // namespace
+
+PcRelayServer::PcRelayServer(Clock *clock, PcRelayServerLimits limits, QObject *parent)
+    : QObject(parent), m_clock(clock), m_limits(limits), m_helloTimer(clock->createTimer(this)),
+      m_pingTimer(clock->createTimer(this))
+{
+    m_helloTimer->setSingleShot(true);
+    m_pingTimer->setSingleShot(true);
+    connect(m_helloTimer, &ClockTimer::timeout, this, [this] {
+        if (m_client && !m_clientAuthenticated)
+            reject(m_client, QStringLiteral("authentication_timeout"), QStringLiteral("Pairing authentication timed out"));
+    });
+    // The connected phone did not answer in time: the newcomer takes its place.
+    connect(m_pingTimer, &ClockTimer::timeout, this, [this] {
+        QWebSocket *newcomer = m_challenger;
+        m_challenger = nullptr;
+        if (newcomer && newcomer->state() == QAbstractSocket::ConnectedState)
+            replaceInterviewClient(newcomer);
+    });
+}
+
+PcRelayServer::~PcRelayServer() = default;
+
+QCoro::Task<PcRelayServerEndpoint> PcRelayServer::start(QHostAddress address, PcRelayWirePurpose purpose)
+{
+    // A copy: co_return moves from what it is given.
+    if (m_endpoint) {
+        const PcRelayServerEndpoint running = *m_endpoint;
+        co_return running;
+    }
+    auto *tcp = new QTcpServer(this);
+    if (!tcp->listen(address, m_limits.preferredPort)) {
+        qCInfo(lcRelayServer) << "Relay port" << m_limits.preferredPort << "unavailable:" << tcp->errorString();
+        if (!tcp->listen(address, 0)) {
+            const PcRelayBindException error(address, 0, tcp->serverError(), tcp->errorString());
+            delete tcp;
+            throw error;
+        }
+    }
+    m_tcp = tcp;
+    connect(m_tcp, &QTcpServer::newConnection, this, &PcRelayServer::onTcpConnection);
+    m_upgrader = new QWebSocketServer(QString(), QWebSocketServer::NonSecureMode, this);
+    connect(m_upgrader, &QWebSocketServer::newConnection, this, [this] {
+        while (m_upgrader && m_upgrader->hasPendingConnections())
+            onWebSocket(m_upgrader->nextPendingConnection());
+    });
+
+    m_purpose = purpose;
+    m_protocolVersion = purpose == PcRelayWirePurpose::writtenTest ? 2 : 1;
+    if (purpose == PcRelayWirePurpose::writtenTest) {
+        QByteArray random(32, Qt::Uninitialized);
+        for (char &byte : random)
+            byte = char(QRandomGenerator::system()->bounded(256));
+        m_pairingToken = QString::fromLatin1(
+            random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        m_pairingExpiresAtMs = m_clock->nowMs() + m_limits.pairingLifetimeMs;
+    }
+    m_endpoint = PcRelayServerEndpoint{address.toString(), int(m_tcp->serverPort()), m_protocolVersion, purpose,
+                                       m_pairingToken, m_pairingExpiresAtMs};
+    qCInfo(lcRelayServer) << "Relay listening on" << m_endpoint->address() << "version" << m_protocolVersion;
+    const PcRelayServerEndpoint started = *m_endpoint;
+    co_return started;
+}
+
+QCoro::Task<> PcRelayServer::stop()
+{
+    m_helloTimer->stop();
+    m_pingTimer->stop();
+    if (QWebSocket *newcomer = m_challenger)
+        closeWithoutStatus(newcomer);
+    m_challenger = nullptr;
+    if (QWebSocket *client = m_client) {
+        client->disconnect(this);
+        closeWithoutStatus(client);
+    }
+    m_client = nullptr;
+    m_clientAuthenticated = false;
+    m_pendingRequestId.reset();
+    emit clientConnectedChanged(false);
+
+    if (m_tcp) {
+        m_tcp->close();
+        m_tcp->deleteLater();
+        m_tcp = nullptr;
+    }
+    if (m_upgrader) {
+        m_upgrader->close();
+        m_upgrader->deleteLater();
+        m_upgrader = nullptr;
+    }
+    if (m_endpoint)
+        qCInfo(lcRelayServer) << "Relay stopped";
+    m_endpoint.reset();
+    m_purpose = PcRelayWirePurpose::interview;
+    m_protocolVersion = 1;
+    m_pairingToken.reset();
+    m_pairingExpiresAtMs.reset();
+    co_return;
+}
+
+QCoro::Task<> PcRelayServer::dispose()
+{
+    if (m_disposed)
+        co_return;
+    co_await stop();
+    m_disposed = true;
+}
+
+QList<PcRelayBindCandidate> PcRelayServer::listBindCandidates()
+{
+    QList<PcRelayBindCandidate> candidates;
+    try {
+        for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+            if (!interface.isValid() || !(interface.flags() & QNetworkInterface::IsUp)
+                || (interface.flags() & QNetworkInterface::IsLoopBack))
+                continue;
+            for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+                const QHostAddress ip = entry.ip();
+                if (ip.isNull() || ip.isLoopback() || ip.isLinkLocal())
+                    continue;
+                candidates.append(PcRelayBindCandidate{interface.name(), ip});
+            }
+        }
+    } catch (...) {
+        throw PcRelayNetworkEnumerationException();
+    }
+    return candidates;
+}
+
+void PcRelayServer::onTcpConnection()
+{
+    while (m_tcp && m_tcp->hasPendingConnections()) {
+        QTcpSocket *socket = m_tcp->nextPendingConnection();
+        // A peer that never finishes its request head is dropped.
+        ClockTimer *deadline = m_clock->createTimer(socket);
+        deadline->setObjectName(QStringLiteral("relayHeadDeadline"));
+        deadline->setSingleShot(true);
+        connect(deadline, &ClockTimer::timeout, socket, &QTcpSocket::abort);
+        deadline->start(m_limits.requestHeadTimeoutMs);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequestHead(socket); });
+        readRequestHead(socket);
+    }
+}
+
+void PcRelayServer::readRequestHead(QTcpSocket *socket)
+{
+    // Peek, so the WebSocket server reads the same handshake afterwards.
+    const QByteArray buffered = socket->peek(m_limits.maxRequestHeadBytes + 1);
+    const qsizetype end = buffered.indexOf("\r\n\r\n");
+    if (end < 0 && buffered.size() <= m_limits.maxRequestHeadBytes)
+        return;
+    socket->disconnect(this);
+    delete socket->findChild<ClockTimer *>(QStringLiteral("relayHeadDeadline"), Qt::FindDirectChildrenOnly);
+    const RequestHead head = readHead(end < 0 ? QByteArray() : buffered.left(end));
+    if (end < 0 || !head.upgrade || head.hasOrigin || !m_upgrader) {
+        if (head.hasOrigin)
+            qCWarning(lcRelayServer) << "Refused a relay upgrade from a web page at" << socket->peerAddress().toString();
+        // Unread bytes at close would turn it into a reset that can swallow the answer.
+        socket->readAll();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+        return;
+    }
+    socket->disconnect(socket);
+    m_upgrader->handleConnection(socket);
+}
+
+void PcRelayServer::onWebSocket(QWebSocket *socket)
+{
+    socket->setParent(this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxIncomingMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxIncomingMessageBytes));
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    if (m_protocolVersion == 1)
+        acceptInterviewClient(socket);
+    else
+        acceptSecureClient(socket);
+}
+
+void PcRelayServer::acceptInterviewClient(QWebSocket *socket)
+{
+    // No pairing secret in version 1: every connection is on record.
+    qCInfo(lcRelayServer) << "Interview relay connection from" << socket->peerAddress().toString();
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState
+        || m_client->peerAddress().isEqual(socket->peerAddress(), QHostAddress::TolerantConversion))
+        replaceInterviewClient(socket);
+    else
+        challengeInterviewClient(socket);
+}
+
+void PcRelayServer::challengeInterviewClient(QWebSocket *newcomer)
+{
+    if (QWebSocket *previous = m_challenger)
+        reject(previous, kAlreadyConnectedCode, kAlreadyConnectedMessage);
+    m_challenger = newcomer;
+    connect(newcomer, &QWebSocket::disconnected, this, [this, newcomer] {
+        if (m_challenger == newcomer) {
+            m_challenger = nullptr;
+            m_pingTimer->stop();
+        }
+    });
+    m_client->ping();
+    m_pingTimer->start(m_limits.replacementPingMs);
+}
+
+void PcRelayServer::replaceInterviewClient(QWebSocket *socket)
+{
+    if (QWebSocket *previous = m_client) {
+        previous->disconnect(this);
+        closeWithoutStatus(previous);
+    }
+    m_pingTimer->stop();
+    if (m_challenger == socket)
+        m_challenger = nullptr;
+    socket->disconnect(this);
+    m_client = socket;
+    m_clientAuthenticated = true;
+    watchClient(socket);
+    connect(socket, &QWebSocket::pong, this, [this, socket] {
+        // The phone is alive: whoever asked to take its place is refused.
+        if (socket != m_client || !m_pingTimer->isActive())
+            return;
+        m_pingTimer->stop();
+        QWebSocket *newcomer = m_challenger;
+        m_challenger = nullptr;
+        if (newcomer) {
+            qCInfo(lcRelayServer) << "Refused a second interview relay connection from"
+                                  << newcomer->peerAddress().toString();
+            reject(newcomer, kAlreadyConnectedCode, kAlreadyConnectedMessage);
+        }
+    });
+    emit clientConnectedChanged(true);
+}
+
+void PcRelayServer::acceptSecureClient(QWebSocket *socket)
+{
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
+        sendTo(socket, PcRelayCodec::encodeError(kAlreadyConnectedCode, kAlreadyConnectedMessage));
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, kAlreadyConnectedReason);
+        m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+        return;
+    }
+    m_client = socket;
+    m_clientAuthenticated = false;
+    m_pendingRequestId.reset();
+    m_helloTimer->stop();
+    m_helloTimer->start(m_limits.helloTimeoutMs);
+    watchClient(socket);
+}
+
+void PcRelayServer::watchClient(QWebSocket *socket)
+{
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &frame) { onFrame(socket, frame); });
+    // Binary frames are never part of the protocol: read as a frame that is not an object.
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] { onFrame(socket, QStringLiteral("null")); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { clearClient(socket); });
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, socket] { clearClient(socket); });
+}
+
+void PcRelayServer::clearClient(QWebSocket *socket)
+{
+    if (socket != m_client)
+        return;
+    m_client = nullptr;
+    m_helloTimer->stop();
+    m_pendingRequestId.reset();
+    const bool wasAuthenticated = m_clientAuthenticated;
+    m_clientAuthenticated = false;
+    if (wasAuthenticated)
+        emit clientConnectedChanged(false);
+    // A newcomer that was waiting on the ping needs no answer now.
+    if (m_protocolVersion == 1 && m_challenger) {
+        QWebSocket *newcomer = m_challenger;
+        m_challenger = nullptr;
+        if (newcomer->state() == QAbstractSocket::ConnectedState)
+            replaceInterviewClient(newcomer);
+    }
+}
+
+void PcRelayServer::onFrame(QWebSocket *socket, const QString &frame)
+{
+    if (socket != m_client)
+        return;
+    const PcRelayClientFrame read = PcRelayCodec::readClientFrame(frame);
+    const bool secure = m_protocolVersion == 2;
+    if (read.invalidMessage) {
+        if (!secure)
+            return;
+        if (!m_clientAuthenticated)
+            reject(socket, QStringLiteral("invalid_message"), *read.invalidMessage);
+        else
+            sendTo(socket, PcRelayCodec::encodeError(QStringLiteral("invalid_message"), *read.invalidMessage));
+        return;
+    }
+    if (secure && !m_clientAuthenticated) {
+        onHello(socket, read);
+        return;
+    }
+    if (!read.command) {
+        if (secure)
+            sendTo(socket, PcRelayCodec::encodeError(QStringLiteral("unsupported_action"),
+                                                     QStringLiteral("Unsupported PC relay action")));
+        return;
+    }
+    const QString action = wireAction(*read.command);
+    if (!secure) {
+        emit command(PcRelayCommand{action, std::nullopt});
+        return;
+    }
+    if (!read.requestId || read.requestId->trimmed().isEmpty()) {
+        sendTo(socket, PcRelayCodec::encodeError(QStringLiteral("invalid_request_id"),
+                                                 QStringLiteral("A non-empty request_id is required")));
+        return;
+    }
+    if (m_pendingRequestId) {
+        sendTo(socket, PcRelayCodec::encodeError(QStringLiteral("busy"),
+                                                 QStringLiteral("A screenshot request is already in progress"),
+                                                 read.requestId));
+        return;
+    }
+    m_pendingRequestId = read.requestId;
+    sendTo(socket, PcRelayCodec::encodeAck(action, *read.requestId));
+    emit command(PcRelayCommand{action, read.requestId});
+}
+
+void PcRelayServer::onHello(QWebSocket *socket, const PcRelayClientFrame &frame)
+{
+    if (!m_pairingExpiresAtMs || m_clock->nowMs() >= *m_pairingExpiresAtMs) {
+        reject(socket, QStringLiteral("pairing_expired"), QStringLiteral("The pairing code has expired"));
+        return;
+    }
+    if (!frame.helloToken || !m_pairingToken || !constantTimeEquals(*frame.helloToken, *m_pairingToken)) {
+        reject(socket, QStringLiteral("authentication_failed"), QStringLiteral("Invalid pairing credentials"));
+        return;
+    }
+    m_helloTimer->stop();
+    m_clientAuthenticated = true;
+    sendTo(socket, PcRelayCodec::encodeReady(2, PcRelayWirePurpose::writtenTest));
+    qCInfo(lcRelayServer) << "Written-test relay paired with" << socket->peerAddress().toString();
+    emit clientConnectedChanged(true);
+}
+
+void PcRelayServer::reject(QWebSocket *socket, const QString &code, const QString &message)
+{
+    if (socket == m_client)
+        m_helloTimer->stop();
+    sendTo(socket, PcRelayCodec::encodeError(code, message));
+    const QString reason = code == kAlreadyConnectedCode ? kAlreadyConnectedReason : message;
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+}
+
+void PcRelayServer::sendTo(QWebSocket *socket, const QByteArray &frame)
+{
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->sendTextMessage(QString::fromUtf8(frame));
+}
+
+void PcRelayServer::closeWithoutStatus(QWebSocket *socket)
+{
+    socket->close();
+    m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+}
+
+bool PcRelayServer::canSend() const
+{
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState && m_clientAuthenticated;
+}
+
+bool PcRelayServer::sendAudio(PcRelayAudioType type, const QByteArray &pcm)
+{
+    if (!canSend())
+        return false;
+    // A phone that stops reading must not grow our memory: drop the chunk, keep the count.
+    if (m_client->bytesToWrite() > m_limits.maxUnsentAudioBytes) {
+        if (m_droppedAudioFrames++ % 100 == 0)
+            qCInfo(lcRelayServer) << "Relay audio backlog full; dropped" << m_droppedAudioFrames << "frames so far";
+        return false;
+    }
+    sendTo(m_client, PcRelayCodec::encodeAudioMessage(type, pcm));
+    return true;
+}
+
+bool PcRelayServer::sendAck(const QString &action, const QString &requestId)
+{
+    if (!canSend() || (m_protocolVersion == 2 && m_pendingRequestId != requestId))
+        return false;
+    sendTo(m_client, PcRelayCodec::encodeAck(action, requestId));
+    return true;
+}
+
+bool PcRelayServer::sendScreenshot(const QString &base64Png, const std::optional<QString> &requestId, const QString &type)
+{
+    if (!canSend())
+        return false;
+    if (m_protocolVersion == 1) {
+        sendTo(m_client, PcRelayCodec::encodeScreenshotMessage(base64Png, requestId, type));
+        return true;
+    }
+    if (!m_pendingRequestId || (requestId && *requestId != *m_pendingRequestId))
+        return false;
+    const QString pending = *m_pendingRequestId;
+    sendTo(m_client, PcRelayCodec::encodeScreenshotMessage(base64Png, pending, type));
+    if (m_pendingRequestId == pending)
+        m_pendingRequestId.reset();
+    return true;
+}
+
+bool PcRelayServer::sendError(const QString &code, const QString &message, const std::optional<QString> &requestId)
+{
+    if (!canSend())
+        return false;
+    if (m_protocolVersion == 2 && (!requestId || requestId != m_pendingRequestId))
+        return false;
+    sendTo(m_client, PcRelayCodec::encodeError(code, message, requestId));
+    if (m_protocolVersion == 2)
+        m_pendingRequestId.reset();
+    return true;
+}

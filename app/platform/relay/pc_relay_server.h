@@ -1,0 +1,162 @@
+#pragma once
+
+#include "platform/relay/pc_relay_codec.h"
+#include "utils/app_exception.h"
+
+#include <QAbstractSocket>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class Clock;
+class ClockTimer;
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+// A running relay. The token and the pairing texts never reach a log.
+struct PcRelayServerEndpoint {
+    QString host;
+    int port = 0;
+    int version = 1;
+    PcRelayWirePurpose purpose = PcRelayWirePurpose::interview;
+    std::optional<QString> pairingToken;
+    std::optional<qint64> pairingExpiresAtMs;
+
+    QString address() const { return host + QLatin1Char(':') + QString::number(port); }
+    PcRelayPairingInfo pairingInfo() const { return {host, port, version, purpose, pairingToken}; }
+    QString pairingAddress() const { return pairingInfo().pairingAddress(); }
+    bool operator==(const PcRelayServerEndpoint &) const = default;
+};
+
+// An accepted request of the phone; no request id in version 1.
+struct PcRelayCommand {
+    QString action;
+    std::optional<QString> requestId;
+    bool operator==(const PcRelayCommand &) const = default;
+};
+
+struct PcRelayBindCandidate {
+    QString interfaceName;
+    QHostAddress address;
+    bool matches(const PcRelayBindCandidate &other) const
+    {
+        return interfaceName == other.interfaceName && address.toString() == other.address.toString();
+    }
+};
+
+class PcRelayBindException : public AppException {
+public:
+    PcRelayBindException(QHostAddress address, int port, QAbstractSocket::SocketError error, QString errorText)
+        : address(std::move(address)), port(port), error(error), errorText(std::move(errorText))
+    {
+    }
+    QString toString() const override
+    {
+        return QStringLiteral("PcRelayBindException(%1:%2): %3").arg(address.toString()).arg(port).arg(errorText);
+    }
+    KESTROVA_EXCEPTION_SHARE(PcRelayBindException)
+
+    QHostAddress address;
+    int port;
+    QAbstractSocket::SocketError error;
+    QString errorText;
+};
+
+class PcRelayNetworkEnumerationException : public AppException {
+public:
+    QString toString() const override { return QStringLiteral("PcRelayNetworkEnumerationException"); }
+    KESTROVA_EXCEPTION_SHARE(PcRelayNetworkEnumerationException)
+};
+
+// Bounds of the relay, one place each; tests shorten the waits.
+struct PcRelayServerLimits {
+    quint16 preferredPort = 1212;
+    qint64 helloTimeoutMs = 5'000;
+    qint64 pairingLifetimeMs = 300'000;
+    // Version 1: how long the connected phone has to answer a ping before a newcomer from
+    // another address may take its place.
+    qint64 replacementPingMs = 2'000;
+    // The largest frame a phone sends legitimately is a hello of about 120 bytes.
+    qint64 maxIncomingMessageBytes = 16 * 1024;
+    // The HTTP head of an upgrade request, and how long it may take to arrive.
+    qint64 maxRequestHeadBytes = 8 * 1024;
+    qint64 requestHeadTimeoutMs = 5'000;
+    // Audio frames are dropped rather than queued once this much waits unsent.
+    qint64 maxUnsentAudioBytes = 256 * 1024;
+};
+
+// The computer's end of the relay: one phone on one local address. Version 1 (interview)
+// trusts the phone at once; version 2 (written test) pairs it by a one-time token. Requests
+// are published on command(); the send operations never queue and never throw.
+// Upgrade requests from a web page (an Origin header) and plain HTTP requests get 403.
+class PcRelayServer : public QObject {
+    Q_OBJECT
+public:
+    explicit PcRelayServer(Clock *clock, PcRelayServerLimits limits = {}, QObject *parent = nullptr);
+    ~PcRelayServer() override;
+
+    // The running endpoint unchanged when there is one. Throws PcRelayBindException.
+    QCoro::Task<PcRelayServerEndpoint> start(QHostAddress address, PcRelayWirePurpose purpose);
+    QCoro::Task<> stop();
+    QCoro::Task<> dispose();
+
+    // The computer's non-loopback, non-link-local addresses. Throws
+    // PcRelayNetworkEnumerationException.
+    static QList<PcRelayBindCandidate> listBindCandidates();
+
+    std::optional<PcRelayServerEndpoint> endpoint() const { return m_endpoint; }
+    bool isClientAuthenticated() const { return m_clientAuthenticated; }
+    qint64 droppedAudioFrames() const { return m_droppedAudioFrames; }
+
+    bool sendSystemAudio(const QByteArray &pcm) { return sendAudio(PcRelayAudioType::system, pcm); }
+    bool sendMicrophoneAudio(const QByteArray &pcm) { return sendAudio(PcRelayAudioType::microphone, pcm); }
+    bool sendAck(const QString &action, const QString &requestId);
+    bool sendScreenshot(const QString &base64Png, const std::optional<QString> &requestId, const QString &type);
+    bool sendError(const QString &code, const QString &message, const std::optional<QString> &requestId);
+
+signals:
+    void command(const PcRelayCommand &command);
+    void clientConnectedChanged(bool connected);
+
+private:
+    void onTcpConnection();
+    void readRequestHead(QTcpSocket *socket);
+    void onWebSocket(QWebSocket *socket);
+    void acceptInterviewClient(QWebSocket *socket);
+    void challengeInterviewClient(QWebSocket *newcomer);
+    void replaceInterviewClient(QWebSocket *socket);
+    void acceptSecureClient(QWebSocket *socket);
+    void watchClient(QWebSocket *socket);
+    void clearClient(QWebSocket *socket);
+    void onFrame(QWebSocket *socket, const QString &frame);
+    void onHello(QWebSocket *socket, const PcRelayClientFrame &frame);
+    void reject(QWebSocket *socket, const QString &code, const QString &message);
+    void sendTo(QWebSocket *socket, const QByteArray &frame);
+    bool canSend() const;
+    bool sendAudio(PcRelayAudioType type, const QByteArray &pcm);
+    void closeWithoutStatus(QWebSocket *socket);
+
+    Clock *m_clock;
+    PcRelayServerLimits m_limits;
+    QTcpServer *m_tcp = nullptr;
+    QWebSocketServer *m_upgrader = nullptr;
+    ClockTimer *m_helloTimer;
+    ClockTimer *m_pingTimer;
+    std::optional<PcRelayServerEndpoint> m_endpoint;
+    QPointer<QWebSocket> m_client;
+    QPointer<QWebSocket> m_challenger;
+    bool m_clientAuthenticated = false;
+    PcRelayWirePurpose m_purpose = PcRelayWirePurpose::interview;
+    int m_protocolVersion = 1;
+    std::optional<QString> m_pairingToken;
+    std::optional<qint64> m_pairingExpiresAtMs;
+    std::optional<QString> m_pendingRequestId;
+    qint64 m_droppedAudioFrames = 0;
+    bool m_disposed = false;
+};

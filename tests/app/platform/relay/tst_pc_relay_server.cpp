@@ -1,0 +1,427 @@
+#include "coro_wait.h"
+#include "fake_clock.h"
+#include "platform/relay/pc_relay_client.h"
+#include "platform/relay/pc_relay_server.h"
+#include "test_environment.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtTest>
+
+using testsupport::awaitTask;
+
+namespace {
+
+const QHostAddress kLoopback(QHostAddress::LocalHost);
+
+// The phone: a WebSocket to the relay with its frames read by the phone's client.
+struct Phone {
+    WebSocketChannel socket{new QWebSocket(), [](QWebSocket *s) { s->deleteLater(); }};
+    std::shared_ptr<PcRelayClient> client;
+    QList<PcRelayEvent> events;
+
+    explicit Phone(const PcRelayServerEndpoint &endpoint)
+    {
+        client = PcRelayClient::create(socket);
+        QObject::connect(client.get(), &PcRelayClient::event, client.get(),
+                         [this](const PcRelayEvent &e) { events.append(e); });
+        QSignalSpy opened(socket.get(), &QWebSocket::connected);
+        socket->open(QUrl(endpoint.pairingInfo().webSocketUri()));
+        // The relay may refuse and close at once: the handshake's end is what counts.
+        if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }))
+            qFatal("phone did not connect");
+    }
+    void send(const QByteArray &frame) { socket->sendTextMessage(QString::fromUtf8(frame)); }
+    bool closed() const { return socket->state() == QAbstractSocket::UnconnectedState; }
+    template<typename Event> QList<Event> of() const
+    {
+        QList<Event> found;
+        for (const PcRelayEvent &e : events)
+            if (const auto *typed = std::get_if<Event>(&e))
+                found.append(*typed);
+        return found;
+    }
+    QStringList errorCodes() const
+    {
+        QStringList codes;
+        for (const auto &e : of<PcRelayErrorEvent>())
+            codes << e.code + QLatin1Char('/') + e.requestId.value_or(QStringLiteral("-"));
+        return codes;
+    }
+};
+
+// Raw bytes from a chosen local address: a plain request, or a WebSocket that never reads on
+// (a phone gone quiet).
+struct RawPeer {
+    QTcpSocket socket;
+    QByteArray received;
+
+    RawPeer(quint16 port, const QHostAddress &from = kLoopback)
+    {
+        socket.bind(from);
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        socket.connectToHost(kLoopback, port);
+        if (!socket.waitForConnected(5000))
+            qFatal("raw peer did not connect");
+    }
+    void upgrade(const QByteArray &extraHeaders = {})
+    {
+        socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                     + extraHeaders + "\r\n");
+    }
+    bool waitFor(const QByteArray &bytes)
+    {
+        return QTest::qWaitFor([&] { return received.contains(bytes); }, 5000);
+    }
+};
+
+} // namespace
+
+class TestPcRelayServer : public QObject {
+    Q_OBJECT
+private slots:
+    void writtenTestPairsAndAnswersOneRequestAtATime();
+    void refusesBadPairings_data();
+    void refusesBadPairings();
+    void helloMustArriveWithinFiveSeconds();
+    void secondPhoneIsRefused();
+    void invalidMessagesAfterPairingKeepTheConnection();
+    void refusesPlainRequestsAndWebPages_data();
+    void refusesPlainRequestsAndWebPages();
+    void interviewCarriesAudioAndCommands();
+    void interviewNewcomerWaitsForTheLivePhone();
+    void interviewNewcomerReplacesAQuietPhone();
+    void audioBacklogDropsFrames();
+    void busyPortFallsBackAndStopStartsAfresh();
+    void oversizedFramesNeverReachTheReader();
+};
+
+void TestPcRelayServer::writtenTestPairsAndAnswersOneRequestAtATime()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    QSignalSpy connected(&server, &PcRelayServer::clientConnectedChanged);
+    QList<PcRelayCommand> commands;
+    connect(&server, &PcRelayServer::command, this, [&](const PcRelayCommand &c) { commands << c; });
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    QCOMPARE(endpoint.version, 2);
+    QVERIFY(endpoint.pairingToken && endpoint.pairingToken->size() == 43);
+    QVERIFY(endpoint.pairingExpiresAtMs == clock.nowMs() + 300'000);
+    QCOMPARE(endpoint.pairingAddress(), "ws://127.0.0.1:" + QString::number(endpoint.port)
+                                            + "/?v=2&purpose=written_test&token=" + *endpoint.pairingToken);
+    QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(*endpoint.pairingToken).hasMatch());
+    // A second start keeps the running endpoint, whatever it asks for.
+    QVERIFY(awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview)) == endpoint);
+
+    Phone phone(endpoint);
+    QVERIFY(!server.sendScreenshot(QStringLiteral("AAAA"), std::nullopt, QStringLiteral("screenshot")));
+    phone.send(PcRelayCodec::encodeHello(*endpoint.pairingToken));
+    QTRY_COMPARE(phone.of<PcRelayReadyEvent>().size(), 1);
+    QVERIFY(phone.of<PcRelayReadyEvent>().first() == (PcRelayReadyEvent{2, PcRelayWirePurpose::writtenTest}));
+    QCOMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().first().toBool(), true);
+
+    phone.send(R"({"action":"recognize","request_id":"   "})");
+    phone.send(PcRelayCodec::encodeRequest(PcRelayCommandType::recognize, QStringLiteral("r1")));
+    phone.send(PcRelayCodec::encodeRequest(PcRelayCommandType::screenshot, QStringLiteral("r2")));
+    QTRY_COMPARE(phone.errorCodes(), (QStringList{"invalid_request_id/-", "busy/r2"}));
+    QCOMPARE(phone.of<PcRelayAckEvent>().size(), 1);
+    QCOMPARE(commands, (QList<PcRelayCommand>{{QStringLiteral("recognize"), QStringLiteral("r1")}}));
+
+    QVERIFY(!server.sendScreenshot(QStringLiteral("AAAA"), QStringLiteral("r2"), QStringLiteral("recognize")));
+    QVERIFY(!server.sendError(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("r2")));
+    QVERIFY(server.sendScreenshot(QStringLiteral("iVBORw0KGgo="), QStringLiteral("r1"), QStringLiteral("recognize")));
+    QTRY_COMPARE(phone.of<PcRelayScreenshotEvent>().size(), 1);
+    QVERIFY(phone.of<PcRelayScreenshotEvent>().first() == (PcRelayScreenshotEvent{QStringLiteral("iVBORw0KGgo="), QStringLiteral("r1")}));
+    // Answered: the next request is accepted, and an error answers it.
+    phone.send(PcRelayCodec::encodeRequest(PcRelayCommandType::screenshot, QStringLiteral("r3")));
+    QTRY_COMPARE(commands.size(), 2);
+    QTRY_COMPARE(phone.of<PcRelayAckEvent>().size(), 2);
+    QVERIFY(server.sendError(QStringLiteral("desktop_screenshot_empty"), QStringLiteral("m"), QStringLiteral("r3")));
+    QTRY_COMPARE(phone.errorCodes().size(), 3);
+    QCOMPARE(phone.errorCodes().last(), QStringLiteral("desktop_screenshot_empty/r3"));
+
+    awaitTask(server.stop());
+    QTRY_VERIFY(phone.closed());
+    QCOMPARE(connected.last().first().toBool(), false);
+    QVERIFY(!server.endpoint());
+    const PcRelayServerEndpoint again = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    QVERIFY(again.pairingToken != endpoint.pairingToken);
+}
+
+void TestPcRelayServer::refusesBadPairings_data()
+{
+    QTest::addColumn<QByteArray>("first"); // "<right>" stands for a hello with the right token
+    QTest::addColumn<qint64>("waitMs");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("wrong token") << PcRelayCodec::encodeHello(QStringLiteral("wrong")) << qint64(0)
+                                 << "authentication_failed";
+    QTest::newRow("request before hello") << PcRelayCodec::encodeRequest(PcRelayCommandType::screenshot, "r") << qint64(0)
+                                          << "authentication_failed";
+    QTest::newRow("right token, expired") << QByteArray("<right>") << qint64(300'000) << "pairing_expired";
+    QTest::newRow("not JSON") << QByteArray("{oops") << qint64(0) << "invalid_message";
+}
+
+void TestPcRelayServer::refusesBadPairings()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(qint64, waitMs);
+    QFETCH(QString, code);
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.helloTimeoutMs = 10'000'000; // the expiry, not the hello limit, is under test
+    PcRelayServer server(&clock, limits);
+    QSignalSpy connected(&server, &PcRelayServer::clientConnectedChanged);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    Phone phone(endpoint);
+    clock.advance(waitMs);
+    phone.send(first == "<right>" ? PcRelayCodec::encodeHello(*endpoint.pairingToken) : first);
+    QTRY_VERIFY(phone.closed());
+    QCOMPARE(phone.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(phone.errorCodes(), QStringList{code + "/-"});
+    QCOMPARE(phone.socket->closeReason(), phone.of<PcRelayErrorEvent>().first().message);
+    QVERIFY(connected.isEmpty());
+}
+
+void TestPcRelayServer::helloMustArriveWithinFiveSeconds()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    Phone phone(endpoint);
+    QTest::qWait(50);
+    clock.advance(4'999);
+    QTest::qWait(50);
+    QVERIFY(!phone.closed());
+    clock.advance(1);
+    QTRY_VERIFY(phone.closed());
+    QCOMPARE(phone.errorCodes(), QStringList{"authentication_timeout/-"});
+    QCOMPARE(phone.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(phone.socket->closeReason(), QStringLiteral("Pairing authentication timed out"));
+}
+
+void TestPcRelayServer::secondPhoneIsRefused()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    Phone first(endpoint);
+    first.send(PcRelayCodec::encodeHello(*endpoint.pairingToken));
+    QTRY_VERIFY(server.isClientAuthenticated());
+    Phone second(endpoint);
+    QTRY_VERIFY(second.closed());
+    QCOMPARE(second.errorCodes(), QStringList{"client_already_connected/-"});
+    QCOMPARE(second.of<PcRelayErrorEvent>().first().message, QStringLiteral("Another mobile client is already connected"));
+    QCOMPARE(second.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(second.socket->closeReason(), QStringLiteral("Another client is already connected"));
+    QVERIFY(!first.closed());
+    QVERIFY(server.isClientAuthenticated());
+}
+
+void TestPcRelayServer::invalidMessagesAfterPairingKeepTheConnection()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    Phone phone(endpoint);
+    phone.send(PcRelayCodec::encodeHello(*endpoint.pairingToken));
+    QTRY_VERIFY(server.isClientAuthenticated());
+    phone.send("{oops");
+    phone.send("[1]");
+    phone.socket->sendBinaryMessage("\x01\x02");
+    phone.send(R"({"action":"dance"})");
+    QTRY_COMPARE(phone.errorCodes(), (QStringList{"invalid_message/-", "invalid_message/-", "invalid_message/-",
+                                                  "unsupported_action/-"}));
+    QCOMPARE(phone.of<PcRelayErrorEvent>().at(0).message, QStringLiteral("Message must be valid JSON"));
+    QCOMPARE(phone.of<PcRelayErrorEvent>().at(1).message, QStringLiteral("Message must be a JSON object"));
+    QVERIFY(!phone.closed());
+}
+
+void TestPcRelayServer::refusesPlainRequestsAndWebPages_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("plain GET") << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTest::newRow("upgrade from a web page")
+        << QByteArray("GET /any HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                      "Origin: http://example.test\r\n\r\n");
+    QTest::newRow("head past its cap") << "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a');
+}
+
+void TestPcRelayServer::refusesPlainRequestsAndWebPages()
+{
+    QFETCH(QByteArray, request);
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    QSignalSpy connected(&server, &PcRelayServer::clientConnectedChanged);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    RawPeer peer(quint16(endpoint.port));
+    peer.socket.write(request);
+    QVERIFY(peer.waitFor("HTTP/1.1 403"));
+    QTRY_COMPARE(peer.socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(connected.isEmpty());
+
+    // An upgrade on any path without an Origin is accepted.
+    RawPeer phone(quint16(endpoint.port));
+    phone.socket.write("GET /some/path HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QVERIFY(phone.waitFor("HTTP/1.1 101"));
+    QTRY_COMPARE(connected.size(), 1);
+}
+
+void TestPcRelayServer::interviewCarriesAudioAndCommands()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    QSignalSpy connected(&server, &PcRelayServer::clientConnectedChanged);
+    QList<PcRelayCommand> commands;
+    connect(&server, &PcRelayServer::command, this, [&](const PcRelayCommand &c) { commands << c; });
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    QCOMPARE(endpoint.version, 1);
+    QVERIFY(!endpoint.pairingToken);
+    QCOMPARE(endpoint.pairingAddress(), endpoint.address());
+    QVERIFY(!server.sendSystemAudio("x"));
+
+    Phone phone(endpoint);
+    QTRY_VERIFY(server.isClientAuthenticated());
+    const QByteArray system(640, '\x11');
+    const QByteArray mic(320, '\x22');
+    QVERIFY(server.sendSystemAudio(system));
+    QVERIFY(server.sendMicrophoneAudio(mic));
+    QTRY_COMPARE(phone.of<PcRelayAudioEvent>().size(), 2);
+    QVERIFY(phone.of<PcRelayAudioEvent>().at(0) == (PcRelayAudioEvent{PcRelayAudioType::system, system}));
+    QVERIFY(phone.of<PcRelayAudioEvent>().at(1) == (PcRelayAudioEvent{PcRelayAudioType::microphone, mic}));
+    phone.send("{not json");
+    phone.send(R"({"action":"screenshot","request_id":"ignored"})");
+    QTRY_COMPARE(commands, (QList<PcRelayCommand>{{QStringLiteral("screenshot"), std::nullopt}}));
+    QVERIFY(phone.of<PcRelayErrorEvent>().isEmpty());
+
+    // The same phone reconnecting replaces its old connection at once, with no false between.
+    Phone again(endpoint);
+    QTRY_VERIFY(phone.closed());
+    QCOMPARE(connected.size(), 2);
+    QCOMPARE(connected.at(1).first().toBool(), true);
+    QVERIFY(server.sendSystemAudio(system));
+    QTRY_COMPARE(again.of<PcRelayAudioEvent>().size(), 1);
+}
+
+void TestPcRelayServer::interviewNewcomerWaitsForTheLivePhone()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    Phone phone(endpoint); // answers pings: Qt's socket pongs by itself
+    QTRY_VERIFY(server.isClientAuthenticated());
+    RawPeer intruder(quint16(endpoint.port), QHostAddress(QStringLiteral("127.0.0.2")));
+    intruder.upgrade();
+    QVERIFY(intruder.waitFor("client_already_connected"));
+    QVERIFY(intruder.waitFor(QByteArray::fromHex("03f0"))); // close frame with 1008
+    clock.advance(2'000);
+    QTest::qWait(50);
+    QVERIFY(!phone.closed());
+    QVERIFY(server.sendSystemAudio("abc"));
+    QTRY_COMPARE(phone.of<PcRelayAudioEvent>().size(), 1);
+}
+
+void TestPcRelayServer::interviewNewcomerReplacesAQuietPhone()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    QSignalSpy connected(&server, &PcRelayServer::clientConnectedChanged);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    // A phone that went quiet: its socket never answers the ping.
+    RawPeer quiet(quint16(endpoint.port), QHostAddress(QStringLiteral("127.0.0.2")));
+    quiet.socket.setReadBufferSize(1);
+    quiet.upgrade();
+    QTRY_COMPARE(connected.size(), 1);
+    Phone newcomer(endpoint);
+    QTest::qWait(100);
+    clock.advance(1'999);
+    QTest::qWait(50);
+    QVERIFY(server.sendSystemAudio("before"));
+    QVERIFY(newcomer.of<PcRelayAudioEvent>().isEmpty());
+    clock.advance(1);
+    QTRY_COMPARE(connected.size(), 2);
+    QVERIFY(server.sendSystemAudio("after"));
+    QTRY_COMPARE(newcomer.of<PcRelayAudioEvent>().size(), 1);
+    QCOMPARE(newcomer.of<PcRelayAudioEvent>().first().pcm, QByteArray("after"));
+}
+
+void TestPcRelayServer::audioBacklogDropsFrames()
+{
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.maxUnsentAudioBytes = 64 * 1024;
+    PcRelayServer server(&clock, limits);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    RawPeer stalled(quint16(endpoint.port));
+    stalled.upgrade();
+    QTRY_VERIFY(server.isClientAuthenticated());
+    stalled.socket.setReadBufferSize(1);
+    stalled.socket.disconnect(); // reads nothing more
+    const QByteArray chunk(32 * 1024, '\x33');
+    int sent = 0;
+    for (int i = 0; i < 2000; ++i) {
+        sent += server.sendSystemAudio(chunk) ? 1 : 0;
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QVERIFY(server.droppedAudioFrames() > 0);
+    QCOMPARE(sent + server.droppedAudioFrames(), 2000);
+    // What waits unsent stays near the cap, not the 64 MiB offered.
+    QVERIFY(sent < 1000);
+}
+
+void TestPcRelayServer::busyPortFallsBackAndStopStartsAfresh()
+{
+    QTcpServer occupant;
+    const bool held = occupant.listen(kLoopback, 1212); // else someone else holds it: still busy
+    Q_UNUSED(held);
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    QSignalSpy connected(&server, &PcRelayServer::clientConnectedChanged);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    QVERIFY(endpoint.port != 1212 && endpoint.port > 0);
+    QCOMPARE(endpoint.host, QStringLiteral("127.0.0.1"));
+    awaitTask(server.stop());
+    QCOMPARE(connected.size(), 1); // false, although no phone had connected
+    QCOMPARE(connected.first().first().toBool(), false);
+
+    // Both ports refused: the bind failure names the address and port 0.
+    QTcpServer other;
+    QVERIFY(other.listen(kLoopback, 0));
+    PcRelayServerLimits limits;
+    limits.preferredPort = other.serverPort();
+    PcRelayServer blocked(&clock, limits);
+    try {
+        awaitTask(blocked.start(QHostAddress(QStringLiteral("192.0.2.1")), PcRelayWirePurpose::interview));
+        QFAIL("bound an address this machine does not have");
+    } catch (const PcRelayBindException &e) {
+        QCOMPARE(e.port, 0);
+        QVERIFY(e.toString().startsWith(QStringLiteral("PcRelayBindException(192.0.2.1:0): ")));
+    }
+    QVERIFY(!blocked.endpoint());
+}
+
+void TestPcRelayServer::oversizedFramesNeverReachTheReader()
+{
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.maxIncomingMessageBytes = 1024;
+    PcRelayServer server(&clock, limits);
+    QList<PcRelayCommand> commands;
+    connect(&server, &PcRelayServer::command, this, [&](const PcRelayCommand &c) { commands << c; });
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    Phone phone(endpoint);
+    QTRY_VERIFY(server.isClientAuthenticated());
+    phone.send(R"({"action":"screenshot","pad":")" + QByteArray(4096, 'a') + R"("})");
+    QTRY_VERIFY(phone.closed());
+    QCOMPARE(phone.socket->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QVERIFY(commands.isEmpty());
+    QTRY_VERIFY(!server.isClientAuthenticated());
+}
+
+KESTROVA_TEST_MAIN(TestPcRelayServer)
+#include "tst_pc_relay_server.moc"
