@@ -3074,32 +3074,12 @@ Swipe left and right to switch questions.</source>
         <translation>出错了，请稍后再试。</translation>
     </message>
     <message>
-        <source>Analysis failed</source>
-        <translation>分析失败</translation>
-    </message>
-    <message>
-        <source>Analysis unavailable</source>
-        <translation>暂无分析状态</translation>
-    </message>
-    <message>
-        <source>Analyzed</source>
-        <translation>已分析</translation>
-    </message>
-    <message>
-        <source>Analyzing</source>
-        <translation>分析中</translation>
-    </message>
-    <message>
         <source>Education</source>
         <translation>教育经历</translation>
     </message>
     <message>
         <source>Experience</source>
         <translation>工作经历</translation>
-    </message>
-    <message>
-        <source>Not analyzed</source>
-        <translation>尚未分析</translation>
     </message>
     <message>
         <source>Not enough points</source>
@@ -3130,16 +3110,8 @@ Swipe left and right to switch questions.</source>
         <translation>未命名简历</translation>
     </message>
     <message>
-        <source>Update failed</source>
-        <translation>更新失败</translation>
-    </message>
-    <message>
         <source>Updated %1</source>
         <translation>%1更新</translation>
-    </message>
-    <message>
-        <source>Updating analysis</source>
-        <translation>分析更新中</translation>
     </message>
     <message>
         <source>View all resumes</source>
@@ -3834,6 +3806,17 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>ResumeAnalysisFailureView</name>
+    <message>
+        <source>Analyze again</source>
+        <translation>重新分析</translation>
+    </message>
+    <message>
+        <source>View previous report</source>
+        <translation>查看上一份报告</translation>
+    </message>
+</context>
+<context>
     <name>ResumeAnalysisHistoryScreen</name>
     <message>
         <source>Analysis history</source>
@@ -3845,21 +3828,282 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>ResumeAnalysisTabStandIn</name>
+    <name>ResumeAnalysisProgressView</name>
+    <message>
+        <source>Reviewing this resume as an interviewer</source>
+        <translation>正在从面试官视角拆解简历</translation>
+    </message>
+    <message>
+        <source>Waiting in queue</source>
+        <translation>正在排队</translation>
+    </message>
+    <message>
+        <source>Analyzing</source>
+        <translation>分析中</translation>
+    </message>
+    <message>
+        <source>You can leave this page. Analysis will continue in the background.</source>
+        <translation>可以先离开，分析会在后台继续。</translation>
+    </message>
+    <message>
+        <source>Elapsed</source>
+        <translation>已等待</translation>
+    </message>
+    <message>
+        <source>Reading resume highlights</source>
+        <translation>读取简历重点</translation>
+    </message>
+    <message>
+        <source>Anticipating interview probes</source>
+        <translation>推演面试追问</translation>
+    </message>
+    <message>
+        <source>Writing your report</source>
+        <translation>整理分析报告</translation>
+    </message>
+    <message>
+        <source>View previous report</source>
+        <translation>查看上一份报告</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisSetupView</name>
+    <message>
+        <source>Interviewer view</source>
+        <translation>面试官视角</translation>
+    </message>
+    <message>
+        <source>See which experiences interviewers are most likely to probe, and how to answer.</source>
+        <translation>看清面试官最可能追问哪些经历，以及该怎么答。</translation>
+    </message>
+    <message>
+        <source>Analysis only reads this resume and never changes its content</source>
+        <translation>分析只读取当前简历，不会修改你的内容</translation>
+    </message>
+    <message>
+        <source>Analysis and cost</source>
+        <translation>分析方式与费用</translation>
+    </message>
+    <message>
+        <source>Preparing analysis options…</source>
+        <translation>正在准备分析方式…</translation>
+    </message>
+    <message>
+        <source>Analysis options could not be loaded</source>
+        <translation>分析方式暂时加载失败</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Your latest changes are not saved</source>
+        <translation>最新修改还没有保存</translation>
+    </message>
+    <message>
+        <source>Retry saving before analysis so the report includes your latest edits.</source>
+        <translation>请先重试保存，再开始分析，避免报告遗漏刚才的修改。</translation>
+    </message>
+    <message>
+        <source>Retry save</source>
+        <translation>重试保存</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisStatusAction</name>
+    <message>
+        <source>Analyzing</source>
+        <translation>分析中</translation>
+    </message>
+    <message>
+        <source>Updating report</source>
+        <translation>正在更新报告</translation>
+    </message>
+    <message>
+        <source>Report ready</source>
+        <translation>已有报告</translation>
+    </message>
+    <message>
+        <source>Report ready · latest update incomplete</source>
+        <translation>已有报告 · 最近更新未完成</translation>
+    </message>
+    <message>
+        <source>Analysis incomplete</source>
+        <translation>分析未完成</translation>
+    </message>
+    <message>
+        <source>Status unavailable</source>
+        <translation>状态暂不可用</translation>
+    </message>
     <message>
         <source>Not analyzed</source>
         <translation>尚未分析</translation>
+    </message>
+    <message>
+        <source>View progress</source>
+        <translation>查看进度</translation>
+    </message>
+    <message>
+        <source>View report</source>
+        <translation>查看报告</translation>
+    </message>
+    <message>
+        <source>View and retry</source>
+        <translation>查看并重试</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Start analysis</source>
+        <translation>开始分析</translation>
+    </message>
+    <message>
+        <source>Preparing analysis options…</source>
+        <translation>正在准备分析方式…</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisWorkspace</name>
+    <message>
+        <source>Analysis could not be started. Try again later.</source>
+        <translation>分析启动失败，请稍后重试</translation>
+    </message>
+    <message>
+        <source>About %1 min</source>
+        <translation>约 %1 分钟</translation>
+    </message>
+    <message>
+        <source>About %1 sec</source>
+        <translation>约 %1 秒</translation>
+    </message>
+    <message>
+        <source>Standard analysis</source>
+        <translation>标准分析</translation>
+    </message>
+    <message>
+        <source>Deep analysis</source>
+        <translation>深度分析</translation>
+    </message>
+    <message>
+        <source>Precision analysis</source>
+        <translation>最好</translation>
+    </message>
+    <message>
+        <source>For a quick review</source>
+        <translation>适合快速准备</translation>
+    </message>
+    <message>
+        <source>For structured interview preparation</source>
+        <translation>适合面试前系统梳理</translation>
+    </message>
+    <message>
+        <source>For thorough preparation before an important opportunity</source>
+        <translation>适合重要机会前充分准备</translation>
+    </message>
+    <message>
+        <source>First one free</source>
+        <translation>首次免费</translation>
+    </message>
+    <message>
+        <source>Not enough points</source>
+        <translation>Kestrova点不足</translation>
+    </message>
+    <message>
+        <source>The free allowance just changed. Review the new cost and start again.</source>
+        <translation>免费名额刚刚发生变化，请确认新的费用后再次开始。</translation>
+    </message>
+    <message>
+        <source>This resume cannot be analyzed right now</source>
+        <translation>这份简历暂时无法分析</translation>
+    </message>
+    <message>
+        <source>Analysis history could not be loaded</source>
+        <translation>分析记录暂时加载失败</translation>
+    </message>
+    <message>
+        <source>This report could not be loaded</source>
+        <translation>这份分析报告暂时加载失败</translation>
+    </message>
+    <message>
+        <source>The latest progress is unavailable. Try again.</source>
+        <translation>暂时无法获取最新进度，请重试</translation>
+    </message>
+    <message>
+        <source>Analysis is taking longer than expected. Return from the resume list later.</source>
+        <translation>分析时间比预期更长，请稍后从列表回来查看</translation>
+    </message>
+    <message>
+        <source>Your balance could not be loaded</source>
+        <translation>余额暂时加载失败</translation>
+    </message>
+    <message>
+        <source>After topping up, you will return here with your selection preserved.</source>
+        <translation>充值后会回到这里，当前选择会保留。</translation>
+    </message>
+    <message>
+        <source>Try loading history again to avoid starting a duplicate analysis already in progress.</source>
+        <translation>请重试加载记录，避免重复启动一份正在进行的分析。</translation>
+    </message>
+    <message>
+        <source>Try opening this analysis again. This will not create a new charge.</source>
+        <translation>请重试打开这条分析记录，不会产生新的费用。</translation>
+    </message>
+    <message>
+        <source>You can leave this page. Analysis will continue in the background.</source>
+        <translation>可以先离开，分析会在后台继续。</translation>
+    </message>
+    <message>
+        <source>Try again before starting a paid analysis. Free analysis is unaffected.</source>
+        <translation>请重试后再开始付费分析；免费分析不受影响。</translation>
+    </message>
+    <message>
+        <source>The latest analysis did not finish</source>
+        <translation>最近一次分析没有完成</translation>
+    </message>
+    <message>
+        <source>Your previous successful report is still available, or you can analyze again.</source>
+        <translation>上一份成功报告仍可查看，你也可以重新分析。</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>View progress</source>
+        <translation>查看进度</translation>
+    </message>
+    <message>
+        <source>Saving your latest resume…</source>
+        <translation>正在保存最新简历…</translation>
+    </message>
+    <message>
+        <source>Start free analysis</source>
+        <translation>免费开始分析</translation>
+    </message>
+    <message>
+        <source>Start analysis</source>
+        <translation>开始分析</translation>
+    </message>
+    <message>
+        <source>Balance: %1</source>
+        <translation>余额 %1</translation>
+    </message>
+    <message>
+        <source>Top up</source>
+        <translation>去充值</translation>
     </message>
 </context>
 <context>
     <name>ResumeAnalysisWorkspaceView</name>
     <message>
-        <source>Interview with this resume</source>
-        <translation>带这份简历去面试</translation>
+        <source>The latest update did not finish. The previous successful report is shown below.</source>
+        <translation>最近一次更新没有完成，下面仍是上一份成功报告。</translation>
     </message>
     <message>
-        <source>Not analyzed</source>
-        <translation>尚未分析</translation>
+        <source>A new report is still being generated. The previous report is shown below.</source>
+        <translation>新报告仍在生成，当前展示的是上一份报告。</translation>
     </message>
 </context>
 <context>
@@ -4026,10 +4270,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>ResumeListScreen</name>
     <message>
-        <source>Add job</source>
-        <translation>添加岗位</translation>
-    </message>
-    <message>
         <source>Are you sure you want to delete this resume?</source>
         <translation>确定要删除这份简历吗？</translation>
     </message>
@@ -4062,10 +4302,6 @@ Swipe left and right to switch questions.</source>
         <translation>面经题库</translation>
     </message>
     <message>
-        <source>Job descriptions</source>
-        <translation>岗位</translation>
-    </message>
-    <message>
         <source>Knowledge base</source>
         <translation>知识库</translation>
     </message>
@@ -4080,10 +4316,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>No resumes yet. PDF and Word files can be imported</source>
         <translation>还没有简历，支持导入 PDF 或 Word 文件</translation>
-    </message>
-    <message>
-        <source>Prepare for the role you are applying for</source>
-        <translation>按岗位 JD 准备面试</translation>
     </message>
     <message>
         <source>Rename</source>
@@ -4114,16 +4346,8 @@ Swipe left and right to switch questions.</source>
         <translation>更新</translation>
     </message>
     <message>
-        <source>View JD analyses</source>
-        <translation>查看全部岗位分析</translation>
-    </message>
-    <message>
         <source>View all</source>
         <translation>查看全部</translation>
-    </message>
-    <message>
-        <source>Your JD analyses are on the JD analysis page</source>
-        <translation>在岗位分析页查看你的 JD 分析</translation>
     </message>
     <message>
         <source>Your prepared answers, used during interviews</source>

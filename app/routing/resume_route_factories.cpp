@@ -5,7 +5,9 @@
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/api_client.h"
 #include "platform/app_lifecycle.h"
@@ -57,6 +59,13 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
         options.initialTopicIndex = a.value(QStringLiteral("topic")).toInt();
     options.lifecycle = services.read<AppLifecycle>();
     options.pendingSaves = services.read<PendingSaves>();
+    options.paywall = services.read<PaywallService>();
+    options.analysisFactory = [&services](const QString &resumeId, ResumeViewModel *resumes) {
+        return new ResumeAnalysisViewModel(services.read<AppAnalyticsService>(),
+                                           services.read<ResumeAnalysisPendingCreateStore>(),
+                                           services.read<ResumeAnalysisRepository>(), resumes, resumeId,
+                                           services.read<UserRepository>(), Clock::system());
+    };
     auto *viewModel =
         new ResumeDetailViewModel(resumeViewModel, std::move(options), services.read<InterviewRepository>());
     viewModel->setNotifications(services.read<NotificationManager>());

@@ -6,6 +6,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
 #include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
+#include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_date_label.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -133,18 +134,9 @@ QString MaterialsHubViewModel::updatedLabel(const QDateTime &updatedAt) const
     return tr("Updated %1").arg(materialsDateLabel(updatedAt));
 }
 
-QString MaterialsHubViewModel::analysisLabel(const QString &resumeId) const
+ResumeAnalysisStatusCopy MaterialsHubViewModel::analysisStatus(const QString &resumeId) const
 {
-    switch (m_summaries->summaryFor(resumeId).status) {
-    case ResumeAnalysisResumeStatus::running: return tr("Analyzing");
-    case ResumeAnalysisResumeStatus::updating: return tr("Updating analysis");
-    case ResumeAnalysisResumeStatus::ready: return tr("Analyzed");
-    case ResumeAnalysisResumeStatus::readyUpdateFailed: return tr("Update failed");
-    case ResumeAnalysisResumeStatus::failed: return tr("Analysis failed");
-    case ResumeAnalysisResumeStatus::unavailable: return tr("Analysis unavailable");
-    case ResumeAnalysisResumeStatus::none: break;
-    }
-    return tr("Not analyzed");
+    return resumeAnalysisStatusCopy(m_summaries->summaryFor(resumeId).status, analysisBusy());
 }
 
 void MaterialsHubViewModel::_syncAnalysisResumeIds()

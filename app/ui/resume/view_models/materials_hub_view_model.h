@@ -7,6 +7,7 @@
 #include "ui/resume/view_models/resume_import_strip_model.h"
 #include "ui/resume/view_models/materials_jd_attempts_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -96,7 +97,7 @@ public:
 
     // The row texts.
     Q_INVOKABLE QString updatedLabel(const QDateTime &updatedAt) const;
-    Q_INVOKABLE QString analysisLabel(const QString &resumeId) const;
+    Q_INVOKABLE ResumeAnalysisStatusCopy analysisStatus(const QString &resumeId) const;
 
     // The page's router: imports, details and the all-resumes page are pushed on it, and
     // acknowledgements wait while another page is above this one.

@@ -3,6 +3,8 @@
 #include "platform/app_lifecycle.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "ui/purchase/paywall_service.h"
+#include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
 #include "utils/command_run.h"
 #include "utils/detach.h"
 
@@ -12,6 +14,7 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
                                              InterviewRepository *repository, QObject *parent)
     : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel
                                          : new ResumeViewModel(repository, this, options.pendingSaves)),
+      m_analysisFactory(std::move(options.analysisFactory)), m_paywall(options.paywall),
       m_resumes(std::move(options.resumes)),
       m_resumeRows(new RowList<ResumeSwitchRow>(
           {{"resumeId", [](const ResumeSwitchRow &r) { return QVariant(r.resumeId); }},
@@ -37,7 +40,6 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
     }
     // Empty and read-only until the resume arrives, so the screen never sees nothing.
     m_editor = new ResumeDocumentEditor(Resume{}, false, this);
-    m_analysis = new ResumeAnalysisTabStandIn(options.resumeId, this);
     detach(loadById(options.resumeId), this, "resume detail load");
 }
 
@@ -74,7 +76,8 @@ void ResumeDetailViewModel::setSelectedTab(int tab)
 
 QString ResumeDetailViewModel::analysisStatusLabel() const
 {
-    return m_analysis && m_analysis->attemptsLoaded() ? m_analysis->statusLabel() : QString();
+    return m_analysis && m_analysis->hasLoadedAttempts() ? resumeAnalysisStatusLabel(m_analysis->summary().status)
+                                                         : QString();
 }
 
 void ResumeDetailViewModel::syncResumeRows()
@@ -89,25 +92,36 @@ void ResumeDetailViewModel::show(const Thread &thread)
 {
     m_thread = thread;
     ResumeDocumentEditor *previousEditor = m_editor;
-    ResumeAnalysisTabStandIn *previousAnalysis = m_analysis;
+    ResumeAnalysisViewModel *previousAnalysis = m_analysis;
+    ResumeAnalysisWorkspaceModel *previousWorkspace = m_workspace;
     m_editor = new ResumeDocumentEditor(thread.resume.value_or(Resume{}), true, this);
     // One save per applied edit, queued for this resume.
     connect(m_editor, &ResumeDocumentEditor::resumeEdited, this, [this, id = thread.id](const Resume &resume) {
         if (m_resumeViewModel)
             detach(m_resumeViewModel->updateResume()->execute(id, resume), this, "resume edit save");
     });
-    m_analysis = new ResumeAnalysisTabStandIn(thread.id, this);
-    connect(m_analysis, &ResumeAnalysisTabStandIn::changed, this, &ResumeDetailViewModel::analysisChanged);
+    m_analysis = m_analysisFactory && m_resumeViewModel ? m_analysisFactory(thread.id, m_resumeViewModel) : nullptr;
+    m_workspace = nullptr;
+    if (m_analysis) {
+        m_analysis->setParent(this);
+        m_workspace = new ResumeAnalysisWorkspaceModel(std::make_unique<ResumeAnalysisViewModelSource>(m_analysis),
+                                                       m_paywall, this);
+        connect(m_analysis, &ResumeAnalysisViewModel::changed, m_workspace, &ResumeAnalysisWorkspaceModel::sync);
+        connect(m_analysis, &ResumeAnalysisViewModel::changed, this, &ResumeDetailViewModel::analysisChanged);
+    }
     syncResumeRows();
     emit threadChanged();
     emit analysisChanged();
+    if (previousWorkspace)
+        previousWorkspace->deleteLater();
     if (previousAnalysis) {
         previousAnalysis->dispose();
         previousAnalysis->deleteLater();
     }
     if (previousEditor)
         previousEditor->deleteLater();
-    m_analysis->load();
+    if (m_analysis)
+        detach(m_analysis->load(), m_analysis, "resume analysis load");
 }
 
 QCoro::Task<> ResumeDetailViewModel::loadById(QString resumeId)

@@ -2,9 +2,10 @@
 
 #include "domain/models/resume/thread.h"
 #include "ui/core/models/row_list_model.h"
-#include "ui/resume/view_models/resume_analysis_stand_in.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_workspace.h"
 #include "utils/command.h"
 
 #include <QCoroTask>
@@ -12,11 +13,13 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class AppLifecycle;
 class InterviewRepository;
 class NotificationManager;
+class PaywallService;
 
 // What an opener that already holds the resume hands to the detail's route, so the detail
 // does not read it again: the record, the save queue to edit through (none: the detail makes
@@ -49,7 +52,10 @@ class ResumeDetailViewModel : public QObject {
     Q_PROPERTY(QString updatedAtText READ updatedAtText NOTIFY threadChanged FINAL)
     Q_PROPERTY(bool hasResume READ hasResume NOTIFY threadChanged FINAL)
     Q_PROPERTY(ResumeDocumentEditor *editor READ editor NOTIFY threadChanged FINAL)
-    Q_PROPERTY(ResumeAnalysisTabStandIn *analysis READ analysis NOTIFY threadChanged FINAL)
+    // The shown resume's analysis and its tab; null until the resume is shown or without a
+    // way to make one.
+    Q_PROPERTY(ResumeAnalysisViewModel *analysis READ analysis NOTIFY threadChanged FINAL)
+    Q_PROPERTY(ResumeAnalysisWorkspaceModel *analysisWorkspace READ analysisWorkspace NOTIFY threadChanged FINAL)
     Q_PROPERTY(ResumeViewModel *resumeViewModel READ resumeViewModel CONSTANT FINAL)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged FINAL)
     Q_PROPERTY(QString analysisStatusLabel READ analysisStatusLabel NOTIFY analysisChanged FINAL)
@@ -70,6 +76,9 @@ public:
     enum WorkspaceTab { Content, Analysis };
     Q_ENUM(WorkspaceTab)
 
+    // Makes the analysis of a shown resume, its edits saved through `resumes`.
+    using AnalysisFactory = std::function<ResumeAnalysisViewModel *(const QString &resumeId, ResumeViewModel *resumes)>;
+
     struct Options {
         std::optional<Thread> thread; // none: load `resumeId`
         QString resumeId;
@@ -78,6 +87,8 @@ public:
         std::optional<int> initialTopicIndex;
         AppLifecycle *lifecycle = nullptr; // none: the analysis polls whatever the app's state
         PendingSaves *pendingSaves = nullptr; // for a save queue of its own
+        AnalysisFactory analysisFactory;      // none: the resume has no analysis tab content
+        PaywallService *paywall = nullptr;    // where the analysis tops up points
     };
     // `resumeViewModel` none: the detail makes one of its own.
     ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options, InterviewRepository *repository,
@@ -95,7 +106,8 @@ public:
     QString updatedAtText() const;
     bool hasResume() const { return m_thread && m_thread->resume; }
     ResumeDocumentEditor *editor() const { return m_editor; }
-    ResumeAnalysisTabStandIn *analysis() const { return m_analysis; }
+    ResumeAnalysisViewModel *analysis() const { return m_analysis; }
+    ResumeAnalysisWorkspaceModel *analysisWorkspace() const { return m_workspace; }
     ResumeViewModel *resumeViewModel() const { return m_resumeViewModel; }
     int selectedTab() const { return m_selectedTab; }
     void setSelectedTab(int tab);
@@ -141,11 +153,14 @@ private:
     void syncResumeRows();
 
     QPointer<ResumeViewModel> m_resumeViewModel;
+    AnalysisFactory m_analysisFactory;
+    QPointer<PaywallService> m_paywall;
     QPointer<NotificationManager> m_notifications;
     std::optional<Thread> m_thread;
     QList<Thread> m_resumes;
     ResumeDocumentEditor *m_editor = nullptr;
-    ResumeAnalysisTabStandIn *m_analysis = nullptr;
+    ResumeAnalysisViewModel *m_analysis = nullptr;
+    ResumeAnalysisWorkspaceModel *m_workspace = nullptr;
     RowList<ResumeSwitchRow> *m_resumeRows;
     Command0<void> *m_close;
     Command1<void, QString> *m_switchResume;

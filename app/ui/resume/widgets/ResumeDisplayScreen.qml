@@ -180,9 +180,9 @@ Rectangle {
                     objectName: "historyButton"
                     implicitWidth: 40
                     implicitHeight: 40
-                    enabled: root.viewModel.analysis !== null && root.viewModel.analysis.attemptCount > 0
+                    enabled: root.viewModel.analysis !== null && root.viewModel.analysis.attempts.count > 0
                     focusPolicy: Qt.StrongFocus
-                    Accessible.name: qsTr("Analysis history") + " (" + (root.viewModel.analysis ? root.viewModel.analysis.attemptCount : 0) + ")"
+                    Accessible.name: qsTr("Analysis history") + " (" + (root.viewModel.analysis ? root.viewModel.analysis.attempts.count : 0) + ")"
                     AppToolTip { text: qsTr("Analysis history") }
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "history"; color: AppTheme.secondaryText }
@@ -283,12 +283,15 @@ Rectangle {
                     }
                 ]
                 analysisView: [
-                    ResumeAnalysisWorkspaceView {
+                    Loader {
                         anchors.fill: parent
-                        viewModel: root.viewModel.analysis
-                        compact: !root.expanded
-                        starting: root.viewModel.starting
-                        onStartInterviewRequested: root.viewModel.startInterview.trigger()
+                        active: root.viewModel.analysisWorkspace !== null
+                        sourceComponent: ResumeAnalysisWorkspaceView {
+                            model: root.viewModel.analysisWorkspace
+                            compact: !root.expanded
+                            starting: root.viewModel.starting
+                            onStartInterviewRequested: root.viewModel.startInterview.trigger()
+                        }
                     }
                 ]
             }

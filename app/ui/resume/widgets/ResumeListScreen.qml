@@ -302,40 +302,16 @@ Rectangle {
         }
     }
 
-    component AnalysisStatus: AbstractButton {
+    component AnalysisStatus: ResumeAnalysisStatusAction {
         id: status
         required property MaterialsHubViewModel hub
         property string resumeId
-        objectName: "materialsAnalysisStatus"
-        implicitHeight: 30
-        leftPadding: 10
-        rightPadding: 10
-        text: hub.analysisLabel(resumeId)
-        Accessible.name: text
-        onClicked: hub.openResume(resumeId, true)
-        background: Rectangle {
-            radius: 15
-            color: status.hovered ? Qt.rgba(0, 0, 0, 0.06) : AppTheme.lightFill
-            border.width: 1
-            border.color: AppTheme.border
+        // Read again on every change of the hub, which the summaries' changes reach.
+        copy: {
+            void status.hub.analysisBusy
+            return status.hub.analysisStatus(status.resumeId)
         }
-        contentItem: Row {
-            spacing: 6
-            BusyIndicator {
-                padding: 0
-                visible: status.hub.analysisBusy
-                running: visible
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: status.text
-                font: AppTheme.fonts.labelMedium
-                color: AppTheme.secondaryText
-            }
-        }
+        onClicked: status.hub.openResume(status.resumeId, true)
     }
 
     component ResumeMenuButton: ToolButton {

@@ -5,7 +5,7 @@ import Kestrova
 Rectangle {
     id: root
     required property AppRouter router
-    property ResumeAnalysisTabStandIn viewModel: null
+    property ResumeAnalysisViewModel viewModel: null
     objectName: "resumeAnalysisHistoryScreen"
     color: AppTheme.pageBackground
     GlobalAppBar {

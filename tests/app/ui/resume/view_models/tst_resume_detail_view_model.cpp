@@ -1,6 +1,7 @@
 #include "platform/app_lifecycle.h"
 #include "resume_routes.h"
 #include "stand_in_interview_repository.h"
+#include "ui/resume_analysis/view_models/resume_analysis_fakes.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 
 #include "coro_wait.h"
@@ -34,19 +35,23 @@ private slots:
         ResumeDetailViewModel::Options options;
         options.thread = thread("101", "A");
         options.lifecycle = &lifecycle;
+        FakeResumeAnalysisServices analysis;
+        options.analysisFactory = [&](const QString &id, ResumeViewModel *r) { return analysis.make(id, r); };
         ResumeDetailViewModel detail(&resumes, options, &s.repository);
-        QVERIFY(!detail.analysis()->pollingPaused());
+        QVERIFY(detail.analysis());
+        QVERIFY(detail.analysisWorkspace());
+        QVERIFY(!detail.analysis()->isPollingPaused());
 
         lifecycle.setState(Qt::ApplicationInactive);
-        QVERIFY(detail.analysis()->pollingPaused());
+        QVERIFY(detail.analysis()->isPollingPaused());
         // Hidden after inactive changes nothing: still paused.
         lifecycle.setState(Qt::ApplicationHidden);
-        QVERIFY(detail.analysis()->pollingPaused());
+        QVERIFY(detail.analysis()->isPollingPaused());
         lifecycle.setState(Qt::ApplicationActive);
-        QVERIFY(!detail.analysis()->pollingPaused());
+        QVERIFY(!detail.analysis()->isPollingPaused());
         // Hidden straight from the front changes nothing either.
         lifecycle.setState(Qt::ApplicationHidden);
-        QVERIFY(!detail.analysis()->pollingPaused());
+        QVERIFY(!detail.analysis()->isPollingPaused());
     }
 
     void switchWaitsForTheGate()

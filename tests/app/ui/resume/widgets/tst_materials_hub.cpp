@@ -422,7 +422,7 @@ private slots:
         QTest::qWait(300);
         QStringList names = hub.app.pressableNames();
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
-        for (const char *expected : {"Import resume", "All 4 resumes", "Resume 101", "More", "Not analyzed", "Add job"})
+        for (const char *expected : {"Import resume", "All 4 resumes", "Resume 101", "More", "Not analyzed, Start analysis", "Add job"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
 
         hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 4096)));
@@ -451,7 +451,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tab");
         QTest::newRow("the row") << "rowControl" << "resume-workspace-content-tab";
-        QTest::newRow("its analysis status") << "materialsAnalysisStatus" << "resume-workspace-analysis-tab";
+        QTest::newRow("its analysis status") << "resumeAnalysisStatusActionTapTarget" << "resume-workspace-analysis-tab";
     }
     void openingAResumeReadsItOnce()
     {

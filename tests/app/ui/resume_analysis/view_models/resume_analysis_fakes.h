@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "fake_clock.h"
+#include "fake_user_repository.h"
+#include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "test_latch.h"
 
 #include <QStringList>
@@ -66,5 +70,40 @@ public:
     {
         calls.append(QStringLiteral("create"));
         co_return Result<ResumeAnalysisCreateResult>::error(ApiError(200, 402001, QString()));
+    }
+};
+
+// Pending create records kept in memory.
+class MemoryResumeAnalysisPendingStore : public ResumeAnalysisPendingCreateStore {
+public:
+    std::map<qint64, ResumeAnalysisPendingCreateRecord> records;
+    QCoro::Task<Result<std::optional<ResumeAnalysisPendingCreateRecord>>> read(qint64 resumeId) override
+    {
+        const auto found = records.find(resumeId);
+        co_return Result<std::optional<ResumeAnalysisPendingCreateRecord>>::ok(
+            found == records.end() ? std::nullopt : std::optional(found->second));
+    }
+    QCoro::Task<Result<void>> write(ResumeAnalysisPendingCreateRecord record) override
+    {
+        records[record.resumeId] = record;
+        co_return Result<void>::ok();
+    }
+    QCoro::Task<Result<void>> clear(qint64 resumeId) override
+    {
+        records.erase(resumeId);
+        co_return Result<void>::ok();
+    }
+};
+
+// What a resume analysis view model needs, all in memory.
+struct FakeResumeAnalysisServices {
+    FakeResumeAnalysisRepository repository;
+    MemoryResumeAnalysisPendingStore pending;
+    FakeUserRepository users;
+    FakeClock clock;
+
+    ResumeAnalysisViewModel *make(const QString &resumeId, ResumeViewModel *resumes)
+    {
+        return new ResumeAnalysisViewModel(nullptr, &pending, &repository, resumes, resumeId, &users, &clock);
     }
 };
