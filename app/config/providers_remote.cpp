@@ -5,6 +5,8 @@
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
+#include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "clock.h"
@@ -69,7 +71,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<ResumeImportPendingStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesResumeImportPendingStore(c.read<SharedPreferencesService>());
     }); // 4
-    //  5 MockInterviewPrepPendingStore
+    c.add<MockInterviewPrepPendingStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesMockInterviewPrepPendingStore(c.read<SharedPreferencesService>());
+    }); // 5
     //  6 OnboardingProgressStore
     c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
         return new AnalyticsIdentityService(PreferencesStore::shared());
@@ -141,7 +145,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisApiImpl(c.read<BaseApiClient>(), c.network());
     }); // 24
-    // 25-26 MockInterviewApi, OnboardingApi
+    c.add<MockInterviewApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new MockInterviewApiImpl(c.read<BaseApiClient>());
+    }); // 25
+    // 26 OnboardingApi
     c.add<ResumeAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeAnalysisApiImpl(c.read<BaseApiClient>());
     }); // 27
@@ -176,7 +183,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
     }); // 35
-    // 36 MockInterviewRepository
+    c.add<MockInterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new MockInterviewRepositoryImpl(c.read<MockInterviewApi>());
+    }); // 36
     c.add<ResumeAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeAnalysisRepositoryImpl(c.read<ResumeAnalysisApi>());
     }); // 37
