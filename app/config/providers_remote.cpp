@@ -42,6 +42,7 @@
 #include "data/services/preferences/shared_preferences_service.h"
 #include "platform/app_lifecycle.h"
 #include "platform/audio/desktop_audio_capture_client.h"
+#include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "platform/window/desktop_window_client.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -87,6 +88,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<DesktopWindowClient>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
         return new MethodChannelDesktopWindowClient(messenger);
     }); // 10
+    // One audio engine client per live mock screen; not one of the list's services.
+    c.add<MockInterviewAudioEngineFactory>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
+        return new MockInterviewAudioEngineFactory(messenger);
+    });
     // 11 HomeRelayController
     c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AnalyticsContextProvider();
