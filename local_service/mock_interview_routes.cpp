@@ -1,5 +1,7 @@
 #include "mock_interview_routes.h"
 
+#include "mock_interview_plan_routes.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -145,6 +147,7 @@ MockInterviewRoutesState &mockInterviewRoutesState(LocalService &service)
 
 void registerMockInterviewRoutes(LocalService &service)
 {
+    registerMockInterviewPlanRoutes(service);
     MockInterviewStateHolder *holder = holderOf(service);
     service.addWebSocketRoute(QStringLiteral("/api/mock-interview/session"),
                               [holder](QWebSocket *socket, const LocalService::Request &handshake) {

@@ -10,7 +10,8 @@
 
 #include <optional>
 
-// The mock-interview session socket, "/api/mock-interview/session", with scripted turns.
+// The mock-interview session socket, "/api/mock-interview/session", with scripted turns, and
+// the plan and session endpoints (mock_interview_plan_routes.h).
 void registerMockInterviewRoutes(LocalService &service);
 
 struct MockInterviewRoutesState {

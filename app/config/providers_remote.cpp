@@ -5,6 +5,8 @@
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
+#include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "clock.h"
@@ -40,6 +42,7 @@
 #include "data/services/preferences/shared_preferences_service.h"
 #include "platform/app_lifecycle.h"
 #include "platform/audio/desktop_audio_capture_client.h"
+#include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "platform/window/desktop_window_client.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -69,7 +72,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<ResumeImportPendingStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesResumeImportPendingStore(c.read<SharedPreferencesService>());
     }); // 4
-    //  5 MockInterviewPrepPendingStore
+    c.add<MockInterviewPrepPendingStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesMockInterviewPrepPendingStore(c.read<SharedPreferencesService>());
+    }); // 5
     //  6 OnboardingProgressStore
     c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
         return new AnalyticsIdentityService(PreferencesStore::shared());
@@ -83,6 +88,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<DesktopWindowClient>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
         return new MethodChannelDesktopWindowClient(messenger);
     }); // 10
+    // One audio engine client per live mock screen; not one of the list's services.
+    c.add<MockInterviewAudioEngineFactory>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
+        return new MockInterviewAudioEngineFactory(messenger);
+    });
     // 11 HomeRelayController
     c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AnalyticsContextProvider();
@@ -141,7 +150,10 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisApiImpl(c.read<BaseApiClient>(), c.network());
     }); // 24
-    // 25-26 MockInterviewApi, OnboardingApi
+    c.add<MockInterviewApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new MockInterviewApiImpl(c.read<BaseApiClient>());
+    }); // 25
+    // 26 OnboardingApi
     c.add<ResumeAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeAnalysisApiImpl(c.read<BaseApiClient>());
     }); // 27
@@ -176,7 +188,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
     }); // 35
-    // 36 MockInterviewRepository
+    c.add<MockInterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new MockInterviewRepositoryImpl(c.read<MockInterviewApi>());
+    }); // 36
     c.add<ResumeAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeAnalysisRepositoryImpl(c.read<ResumeAnalysisApi>());
     }); // 37

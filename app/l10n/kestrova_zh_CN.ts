@@ -3206,6 +3206,33 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>MockAnswerChoice</name>
+    <message>
+        <source>Reference answers</source>
+        <translation>参考答案</translation>
+    </message>
+    <message>
+        <source>Cannot be changed once started</source>
+        <translation>开始后本场不能切换</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>不显示</translation>
+    </message>
+    <message>
+        <source>Only hear the questions and answer as in a real interview</source>
+        <translation>只听提问，像真实面试一样作答</translation>
+    </message>
+    <message>
+        <source>Shown</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Every question comes with a reference answer to follow</source>
+        <translation>每道题配参考答案，可以照着说</translation>
+    </message>
+</context>
+<context>
     <name>MockInterviewAudio</name>
     <message>
         <source>%1 must be a Boolean.</source>
@@ -3369,6 +3396,252 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Top up before starting a mock interview.</source>
         <translation>请充值后再开始模拟面试。</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewLiveScreen</name>
+    <message>
+        <source>End the interview?</source>
+        <translation>结束面试？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewLiveViewModel</name>
+    <message>
+        <source>Checking what was heard before the interruption...</source>
+        <translation>正在确认打断前听到的内容…</translation>
+    </message>
+    <message>
+        <source>(Interrupted)</source>
+        <translation>（发言被打断）</translation>
+    </message>
+    <message>
+        <source>Mock interview · #%1</source>
+        <translation>模拟面试 · #%1</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>正在检测</translation>
+    </message>
+    <message>
+        <source>Permission needed</source>
+        <translation>需要授权</translation>
+    </message>
+    <message>
+        <source>Turn it on in System Settings</source>
+        <translation>需要在系统设置里开启</translation>
+    </message>
+    <message>
+        <source>Allowed</source>
+        <translation>已授权</translation>
+    </message>
+    <message>
+        <source>Waiting for another audio device</source>
+        <translation>等待切换音频设备</translation>
+    </message>
+    <message>
+        <source>Please check again</source>
+        <translation>请重新检查</translation>
+    </message>
+    <message>
+        <source>The mock interview cannot go on right now</source>
+        <translation>暂时无法继续模拟面试</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>复制成功</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewPreflight</name>
+    <message>
+        <source>Check before you start</source>
+        <translation>开始前检查</translation>
+    </message>
+    <message>
+        <source>Once the microphone and sound output are confirmed, you can start practising.</source>
+        <translation>确认麦克风和声音输出后，就可以开始练习。</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Output device</source>
+        <translation>输出设备</translation>
+    </message>
+    <message>
+        <source>Speakers work; headphones are steadier</source>
+        <translation>可使用扬声器；佩戴耳机会更稳定</translation>
+    </message>
+    <message>
+        <source>Only the microphone is captured, never the screen or system sound</source>
+        <translation>只采集麦克风，不采集屏幕或系统音频</translation>
+    </message>
+    <message>
+        <source>Allow microphone</source>
+        <translation>允许麦克风</translation>
+    </message>
+    <message>
+        <source>Turn on the microphone in Settings</source>
+        <translation>去设置开启麦克风</translation>
+    </message>
+    <message>
+        <source>Start mock interview</source>
+        <translation>开始模拟面试</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>重新检查</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewTopBar</name>
+    <message>
+        <source>Back to interview plans</source>
+        <translation>返回面试计划</translation>
+    </message>
+</context>
+<context>
+    <name>MockPhoneTurnBar</name>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
+</context>
+<context>
+    <name>MockSessionEndPanel</name>
+    <message>
+        <source>This interview has ended</source>
+        <translation>本场面试已结束</translation>
+    </message>
+    <message>
+        <source>Turn on the microphone in Settings</source>
+        <translation>去设置开启麦克风</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Back to interview plans</source>
+        <translation>返回面试计划</translation>
+    </message>
+    <message>
+        <source>View transcript</source>
+        <translation>查看对话记录</translation>
+    </message>
+</context>
+<context>
+    <name>MockSessionStage</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
+    <message>
+        <source>End Interview</source>
+        <translation>结束面试</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>What you and the interviewer say appears here once the interview starts.</source>
+        <translation>对话开始后，你和面试官说的话会显示在这里。</translation>
+    </message>
+    <message>
+        <source>Interviewer</source>
+        <translation>面试官</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>你</translation>
+    </message>
+</context>
+<context>
+    <name>MockTranscriptSheet</name>
+    <message>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
+    </message>
+    <message>
+        <source>Nothing heard yet</source>
+        <translation>还没有听到对话</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 句</translation>
+    </message>
+    <message>
+        <source>Interviewer</source>
+        <translation>面试官</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>你</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+</context>
+<context>
+    <name>MockTurnIndicator</name>
+    <message>
+        <source>Connecting to the interviewer</source>
+        <translation>正在连接面试官</translation>
+    </message>
+    <message>
+        <source>Network lost, reconnecting</source>
+        <translation>网络中断，正在重新连接</translation>
+    </message>
+    <message>
+        <source>The interviewer is asking</source>
+        <translation>面试官正在提问</translation>
+    </message>
+    <message>
+        <source>The interviewer is following up</source>
+        <translation>面试官正在追问</translation>
+    </message>
+    <message>
+        <source>Your turn to answer</source>
+        <translation>轮到你回答</translation>
+    </message>
+    <message>
+        <source>Listening to your answer</source>
+        <translation>正在聆听你的回答</translation>
+    </message>
+    <message>
+        <source>Ending the interview</source>
+        <translation>正在结束面试</translation>
+    </message>
+    <message>
+        <source>Time to wrap up</source>
+        <translation>请准备收尾</translation>
+    </message>
+</context>
+<context>
+    <name>MockTurnStage</name>
+    <message>
+        <source>Answered</source>
+        <translation>已答</translation>
     </message>
 </context>
 <context>

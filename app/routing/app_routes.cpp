@@ -3,6 +3,7 @@
 #include "routing/account_route_factories.h"
 #include "routing/jd_analysis_route_factories.h"
 #include "routing/landing_route_factories.h"
+#include "routing/mock_interview_route_factories.h"
 #include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
@@ -217,8 +218,9 @@ constexpr RouteRow kRoutes[] = {
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<MockInterviewCreateRouteExtra>(r.extra),
                                                              "/mock-interview"); },
      .arguments = mockCreateArguments, .viewModel = newPlaceholder},
-    {.path = "/mock-interview/live", .screen = "MockInterviewLiveScreen", .qml = kPlaceholder,
-     .redirect = mockLiveRedirect, .arguments = mockLiveArguments, .viewModel = newPlaceholder},
+    {.path = "/mock-interview/live", .screen = "MockInterviewLiveScreen",
+     .qml = "ui/mock_interview/widgets/MockInterviewLiveScreen.qml", .redirect = mockLiveRedirect,
+     .arguments = mockLiveArguments, .viewModel = newMockInterviewLiveViewModel},
     {.path = "/copilot/interview/jd-picker", .screen = "JdAnalysisScreen", .qml = kJdAnalysisScreen,
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<InterviewJdPickerRouteExtra>(r.extra), "/"); },
      .arguments = jdPickerArguments, .viewModel = newJdAnalysisPage},

@@ -17,6 +17,11 @@
 //                                           owner's key that names another; null: not compared
 //   static QCoro::Task<Result<std::optional<QString>>> fetch(SharedPreferencesService *, Owner);
 //   static QCoro::Task<VoidResult> save(SharedPreferencesService *, Owner, std::optional<QString>);
+// A kind may also declare
+//   static constexpr bool dropsUnreadable = true; a read removes a record that does not decode
+//                                           or is foreign, and answers none once it is gone
+//   static constexpr bool checksWrites = true;    a write re-reads its own encoding first and
+//                                           stores nothing when that fails
 // The record type itself has `OrderedJsonObject toJson() const` and a strict
 // `static Record fromJson(QByteArrayView)` that throws FormatException.
 template <typename Record>
@@ -31,7 +36,8 @@ public:
 
     virtual ~PendingRecordStore() = default;
     // None when nothing is stored; an Error for a record that does not decode or belongs to
-    // another owner. Such a record stays stored until it is cleared or replaced.
+    // another owner. Such a record stays stored until it is cleared or replaced (unless the
+    // kind drops unreadable records).
     virtual QCoro::Task<Result<std::optional<Record>>> read(Owner owner) = 0;
     // Ok only when the preferences took the record.
     virtual QCoro::Task<Result<void>> write(Record record) = 0;
@@ -55,18 +61,33 @@ public:
             co_return R::error(fetched.errorPtr());
         if (!fetched.value())
             co_return R::ok(std::nullopt);
-        co_return catchAppException<std::optional<Record>>([&]() -> R {
+        R decoded = catchAppException<std::optional<Record>>([&]() -> R {
             Record record = Record::fromJson(fetched.value()->toUtf8());
             if (Kind::foreignRecord && !(Kind::ownerOf(record) == owner))
                 throw FormatException(QString::fromLatin1(Kind::foreignRecord));
             return R::ok(std::move(record));
         });
+        if constexpr (requires { requires Kind::dropsUnreadable; }) {
+            if (decoded.isError()) {
+                const auto removed = co_await clear(owner);
+                co_return removed.isError() ? R::error(removed.errorPtr()) : R::ok(std::nullopt);
+            }
+        }
+        co_return decoded;
     }
 
     QCoro::Task<Result<void>> write(Record record) override
     {
         const Owner owner = Kind::ownerOf(record);
-        const std::optional<QString> text = QString::fromUtf8(record.toJson().toJson());
+        QByteArray encoded = record.toJson().toJson();
+        if constexpr (requires { requires Kind::checksWrites; }) {
+            const Result<QByteArray> checked = catchAppException<QByteArray>(
+                [&]() { return Result<QByteArray>::ok(Record::fromJson(encoded).toJson().toJson()); });
+            if (checked.isError())
+                co_return Result<void>::error(checked.errorPtr());
+            encoded = checked.value();
+        }
+        const std::optional<QString> text = QString::fromUtf8(encoded);
         co_return co_await Kind::save(m_preferences, owner, text);
     }
 

@@ -201,3 +201,18 @@ private:
 };
 
 Q_DECLARE_METATYPE(MockInterviewAudioEvent)
+
+// Makes one engine client per live mock screen over the host's messenger (each client draws
+// its own lease); a container service, so screens need no messenger of their own.
+class MockInterviewAudioEngineFactory : public QObject {
+    Q_OBJECT
+public:
+    explicit MockInterviewAudioEngineFactory(BinaryMessenger *messenger, QObject *parent = nullptr)
+        : QObject(parent), m_messenger(messenger)
+    {
+    }
+    MockInterviewAudioEngine *create() const { return new MethodChannelMockInterviewAudioEngine(m_messenger); }
+
+private:
+    QPointer<BinaryMessenger> m_messenger;
+};

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// One live mock interview: the preflight, the running session, then the failure or ended
+// page. The page asks before a running session ends and leaves through its view model.
+Rectangle {
+    id: root
+    objectName: "mockInterviewLiveScreen"
+    required property MockInterviewLiveViewModel viewModel
+    required property RouteEntry routeEntry
+    required property AppRouter router
+
+    readonly property bool expanded: AppLayout.usesExpandedContent(width)
+    readonly property int page: viewModel.page
+    color: AppTheme.pageBackground
+
+    focus: true
+    Keys.onBackPressed: event => {
+        event.accepted = true
+        root.viewModel.leave()
+    }
+
+    MockInterviewTopBar {
+        id: topBar
+        visible: root.page !== MockInterviewLiveViewModel.Session
+        width: parent.width
+        title: root.viewModel.title
+        expanded: root.expanded
+        onBackRequested: root.viewModel.leave()
+    }
+    MockInterviewPreflight {
+        objectName: "mock-interview-preflight"
+        visible: root.page === MockInterviewLiveViewModel.Preflight
+        anchors.top: topBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        viewModel: root.viewModel
+        expanded: root.expanded
+    }
+    MockSessionEndPanel {
+        objectName: root.page === MockInterviewLiveViewModel.Ended ? "mock-interview-ended" : "mock-interview-failure"
+        visible: root.page === MockInterviewLiveViewModel.Ended || root.page === MockInterviewLiveViewModel.Failure
+        anchors.top: topBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        viewModel: root.viewModel
+        ended: root.page === MockInterviewLiveViewModel.Ended
+        onDoneRequested: root.viewModel.leave()
+        onTranscriptRequested: transcriptSheet.open()
+    }
+    MockSessionStage {
+        objectName: "mock-interview-session"
+        visible: root.page === MockInterviewLiveViewModel.Session
+        anchors.fill: parent
+        viewModel: root.viewModel
+        expanded: root.expanded
+        onTranscriptRequested: transcriptSheet.open()
+    }
+
+    Connections {
+        target: root.viewModel
+        function onEndDialogRequested() { endDialog.open() }
+        function onEndDialogDismissed() {
+            endDialog.close()
+            transcriptSheet.close()
+        }
+        function onPopRequested() {
+            if (root.router.canPop)
+                root.router.pop()
+        }
+    }
+
+    AdaptiveAppDialog {
+        id: endDialog
+        objectName: "mock-interview-end-dialog"
+        parent: Overlay.overlay
+        title: qsTr("End the interview?")
+        icon: "warning"
+        accentColor: AppTheme.danger
+        maxWidth: 420
+        property bool confirmed: false
+        onOpened: confirmed = false
+        onClosed: root.viewModel.answerEndDialog(confirmed)
+        actions: [
+            AppButton {
+                objectName: "mock-interview-end-cancel"
+                label: qsTr("Cancel")
+                variant: AppTheme.ButtonSecondary
+                onClicked: endDialog.close()
+            },
+            AppButton {
+                objectName: "mock-interview-end-confirm"
+                label: qsTr("End Interview")
+                variant: AppTheme.ButtonDanger
+                onClicked: {
+                    endDialog.confirmed = true
+                    endDialog.close()
+                }
+            }
+        ]
+    }
+    MockTranscriptSheet {
+        id: transcriptSheet
+        objectName: "mock-interview-transcript-sheet"
+        parent: Overlay.overlay
+        lines: root.viewModel.transcript
+        onCopyRequested: text => root.viewModel.copyLine(text)
+    }
+}

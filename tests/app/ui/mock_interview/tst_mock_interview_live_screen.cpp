@@ -1,0 +1,414 @@
+#include "ui/mock_interview/view_models/mock_interview_live_view_model.h"
+
+#include "application/mock_interview/fake_mock_interview_audio_engine.h"
+#include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
+#include "fake_clock.h"
+#include "local_service_fixture.h"
+#include "mock_interview_routes.h"
+#include "platform/app_lifecycle.h"
+#include "platform/window/desktop_window_client.h"
+#include "screen_checks.h"
+#include "stand_in_api_client.h"
+#include "test_environment.h"
+#include "ui/qml_text_scene.h"
+#include "ui/sign_in_test_support.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QScopeGuard>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+namespace {
+
+using Step = MockInterviewRoutesState::Step;
+namespace frames = mock_interview_frames;
+using VM = MockInterviewLiveViewModel;
+using S = MockInterviewAudioPermissionStatus;
+
+// The engine's answers to the preflight as a test sets them.
+class PreflightEngine : public FakeMockInterviewAudioEngine {
+public:
+    MockInterviewAudioSupport support{true, MockInterviewAudioPlatform::macos, true};
+    S permission = S::granted;
+    S afterRequest = S::granted;
+
+    QCoro::Task<MockInterviewAudioSupport> checkSupport() override { co_return support; }
+    QCoro::Task<S> checkPermission() override { co_return permission; }
+    QCoro::Task<S> requestPermission() override
+    {
+        permission = afterRequest;
+        co_return afterRequest;
+    }
+};
+
+class FakeWindow : public DesktopWindowClient {
+public:
+    QStringList calls;
+    RequestHandler handler;
+
+    QCoro::Task<> setCloseGuard(bool enabled) override
+    {
+        calls << QStringLiteral("guard %1").arg(enabled ? "on" : "off");
+        co_return;
+    }
+    QCoro::Task<> hideWindow() override
+    {
+        calls << QStringLiteral("hide");
+        co_return;
+    }
+    QCoro::Task<> quit() override
+    {
+        calls << QStringLiteral("quit");
+        co_return;
+    }
+    void setRequestHandler(RequestHandler h) override { handler = std::move(h); }
+    void request(DesktopWindowRequest r) { handler ? handler(r) : void(calls << QStringLiteral("native")); }
+};
+
+class MemoryAnswerChoices : public MockInterviewAnswerChoiceStore {
+public:
+    std::optional<bool> stored;
+    std::optional<bool> readShowsAnswers() override { return stored; }
+    void writeShowsAnswers(bool value) override { stored = value; }
+};
+
+struct Fixture {
+    LocalServiceFixture service;
+    StandInApiClient api{service};
+    MockInterviewRoutesState &server = mockInterviewRoutesState(service.service());
+    FakeClock clock;
+    FakeWindow window;
+    MemoryAnswerChoices choices;
+    AppLifecycle lifecycle{Qt::ApplicationActive};
+    RecordingNotifications notifications;
+    MockInterviewLiveCallback callback;
+    QStringList ends;
+    PreflightEngine *engine = new PreflightEngine;
+    std::unique_ptr<VM> vm;
+
+    Fixture()
+    {
+        server.onClockSync = {Step::text(frames::ready())};
+        server.onStop = {Step::text(frames::ended(QStringLiteral("user_stopped")))};
+        QObject::connect(&callback, &MockInterviewLiveCallback::notified, [this](const QString &r) { ends << r; });
+    }
+    void make(bool trial = false, std::optional<QString> title = std::nullopt)
+    {
+        VM::Arguments args{42, QStringLiteral("/api/mock-interview/session?session_id=42"), title, trial, &callback};
+        VM::Services s;
+        s.engine = engine;
+        s.transport = std::make_shared<IoMockInterviewSessionTransport>(api.client.get());
+        s.answerChoices = &choices;
+        s.window = &window;
+        s.lifecycle = &lifecycle;
+        s.notifications = &notifications;
+        s.clock = &clock;
+        vm = std::make_unique<VM>(std::move(args), std::move(s));
+    }
+    bool waitFor(VM::Page page) { return QTest::qWaitFor([&] { return vm->page() == page; }, 5000); }
+    bool startLive()
+    {
+        if (!QTest::qWaitFor([&] { return vm->preflight() == VM::PreflightState::Ready; }, 2000))
+            return false;
+        vm->startInterview();
+        return QTest::qWaitFor([&] { return vm->session() && vm->session()->phase() == MockInterviewConnectionPhase::live; },
+                               5000);
+    }
+};
+
+// The route's page in a window of the given width.
+const char *kScene = "import QtQuick\n"
+                     "import Kestrova\n"
+                     "Item {\n"
+                     "    id: scene\n"
+                     "    required property MockInterviewLiveViewModel model\n"
+                     "    MockInterviewLiveScreen {\n"
+                     "        anchors.fill: parent\n"
+                     "        viewModel: scene.model\n"
+                     "        routeEntry: null\n"
+                     "        router: null\n"
+                     "    }\n"
+                     "}\n";
+
+struct Window {
+    QTemporaryDir dir;
+    QQuickView view;
+    bool load(VM *vm, int width)
+    {
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(width, 800);
+        return showQmlTextScene(view, dir, kScene, {{QStringLiteral("model"), QVariant::fromValue(vm)}});
+    }
+    static QQuickItem *find(QQuickItem *from, const QString &name)
+    {
+        if (!from->isVisible())
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = find(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) { return find(view.contentItem(), name); }
+    QString text(const QString &name)
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    bool click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target)
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+};
+
+} // namespace
+
+class TestMockInterviewLiveScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { testsupport::failOnQmlWarnings(); }
+
+    void titleFallsBackToTheSession_data()
+    {
+        QTest::addColumn<std::optional<QString>>("jdTitle");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none") << std::optional<QString>() << "Mock interview · #42";
+        QTest::newRow("blank") << std::optional<QString>(QStringLiteral("  ")) << "Mock interview · #42";
+        QTest::newRow("trimmed") << std::optional<QString>(QStringLiteral(" Backend ")) << "Backend";
+    }
+    void titleFallsBackToTheSession()
+    {
+        QFETCH(std::optional<QString>, jdTitle);
+        QFETCH(QString, title);
+        Fixture f;
+        f.make(false, jdTitle);
+        QCOMPARE(f.vm->title(), title);
+    }
+
+    // No voice processing, then a denied permission, then granted in the system settings and
+    // seen when the app comes back to the front.
+    void preflightFollowsTheDevicesAndThePermission()
+    {
+        Fixture f;
+        f.engine->support.voiceProcessingAvailable = false;
+        f.make();
+        QTRY_COMPARE(f.vm->preflight(), VM::PreflightState::Unsupported);
+        QCOMPARE(f.vm->microphoneStatus(), QStringLiteral("Waiting for another audio device"));
+        QVERIFY(f.vm->hasFailure() && !f.vm->failureIsMicrophone());
+
+        f.engine->support.voiceProcessingAvailable = true;
+        f.engine->permission = S::denied;
+        f.vm->checkPreflightCommand()->trigger();
+        QTRY_COMPARE(f.vm->preflight(), VM::PreflightState::PermissionBlocked);
+        QVERIFY(f.vm->failureIsMicrophone());
+
+        f.engine->permission = S::granted;
+        f.lifecycle.setState(Qt::ApplicationInactive);
+        QCOMPARE(f.vm->preflight(), VM::PreflightState::PermissionBlocked);
+        f.lifecycle.setState(Qt::ApplicationActive);
+        QTRY_COMPARE(f.vm->preflight(), VM::PreflightState::Ready);
+        QVERIFY(!f.vm->hasFailure());
+        QVERIFY(!f.vm->session()); // outside the trial the user starts it
+    }
+
+    void answerChoiceIsKeptAndWritten()
+    {
+        Fixture f;
+        f.choices.stored = true;
+        f.make();
+        QVERIFY(f.vm->answerChoice());
+        f.vm->chooseAnswers(false);
+        QVERIFY(f.startLive());
+        QCOMPARE(f.choices.stored, std::optional<bool>(false));
+        QVERIFY(!f.vm->session()->asksForAnswers());
+        f.vm->chooseAnswers(true); // fixed once started
+        QVERIFY(!f.vm->answerChoice());
+    }
+
+    void sessionRunsToTheEndedPage()
+    {
+        Fixture f;
+        f.make();
+        QVERIFY(f.startLive());
+        QVERIFY(f.vm->running());
+        QCOMPARE(f.window.calls, QStringList{QStringLiteral("guard on")});
+        f.server.sendText(frames::caption(QStringLiteral("c1"), QStringLiteral("user"), QStringLiteral(" Tell me about you "), true));
+        QTRY_COMPARE(f.vm->transcript()->rowCount(), 1);
+        f.server.sendText(frames::ended(QStringLiteral("completed")));
+        QVERIFY(f.waitFor(VM::Page::Ended));
+        QCOMPARE(f.ends, QStringList{QStringLiteral("completed")});
+        QCOMPARE(f.window.calls, (QStringList{QStringLiteral("guard on"), QStringLiteral("guard off")}));
+
+        // Shown: the ended page, and the transcript copied with a toast.
+        Window w;
+        QVERIFY(w.load(f.vm.get(), 1200));
+        QCOMPARE(w.text(QStringLiteral("mock-interview-ended-title")), QStringLiteral("This interview has ended"));
+        QVERIFY(w.click(QStringLiteral("mock-interview-open-transcript")));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-transcript-copy0")));
+        QVERIFY(w.click(QStringLiteral("mock-transcript-copy0")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Tell me about you"));
+        QCOMPARE(f.notifications.infos, QStringList{QStringLiteral("Copied to clipboard")});
+    }
+
+    // A close request while the session runs: "Cancel" keeps it, "End Interview" stops it and
+    // the window stays, on the ended page.
+    void closeRequestAsksFirst()
+    {
+        Fixture f;
+        f.make();
+        QVERIFY(f.startLive());
+        QSignalSpy dialogs(f.vm.get(), &VM::endDialogRequested);
+        f.window.request(DesktopWindowRequest::close);
+        QCOMPARE(dialogs.count(), 1);
+        f.window.request(DesktopWindowRequest::close); // while answering: nothing more
+        QCOMPARE(dialogs.count(), 1);
+        f.vm->answerEndDialog(false);
+        QTest::qWait(20);
+        QVERIFY(f.vm->running());
+
+        f.window.request(DesktopWindowRequest::close);
+        QCOMPARE(dialogs.count(), 2);
+        f.vm->answerEndDialog(true);
+        QVERIFY(f.waitFor(VM::Page::Ended));
+        QTest::qWait(20);
+        QCOMPARE(f.window.calls, (QStringList{QStringLiteral("guard on"), QStringLiteral("guard off")}));
+    }
+
+    // A stop the service never answers still lets the quit go on after 10 seconds.
+    void confirmedQuitStopsThenQuits_data()
+    {
+        QTest::addColumn<bool>("serviceAnswers");
+        QTest::newRow("ended answered") << true;
+        QTest::newRow("stop unanswered, 10 s") << false;
+    }
+    void confirmedQuitStopsThenQuits()
+    {
+        QFETCH(bool, serviceAnswers);
+        Fixture f;
+        if (!serviceAnswers)
+            f.server.onStop.clear();
+        f.make();
+        QVERIFY(f.startLive());
+        f.window.request(DesktopWindowRequest::quit);
+        f.vm->answerEndDialog(true);
+        if (!serviceAnswers) {
+            QTRY_COMPARE(f.vm->session()->phase(), MockInterviewConnectionPhase::stopping);
+            QVERIFY(!f.window.calls.contains(QStringLiteral("quit")));
+            f.clock.advance(VM::kStopWaitMs);
+        }
+        QTRY_VERIFY(f.window.calls.contains(QStringLiteral("quit")));
+        QVERIFY(!f.window.calls.contains(QStringLiteral("hide")));
+    }
+
+    // Without a session the requests do what the host would.
+    void requestsWithoutASession()
+    {
+        Fixture f;
+        f.make();
+        QCoro::waitFor(f.vm->answerWindowRequest(DesktopWindowRequest::close));
+        QCoro::waitFor(f.vm->answerWindowRequest(DesktopWindowRequest::quit));
+        QCOMPARE(f.window.calls, (QStringList{QStringLiteral("hide"), QStringLiteral("quit")}));
+    }
+
+    void trialStartsByItselfAndLeavesOnce()
+    {
+        Fixture f;
+        f.make(true);
+        QSignalSpy popped(f.vm.get(), &VM::popRequested);
+        QTRY_VERIFY(f.vm->session());
+        QVERIFY(f.vm->session()->asksForAnswers());
+        QTRY_COMPARE(f.vm->session()->phase(), MockInterviewConnectionPhase::live);
+        f.server.sendText(frames::ended(QStringLiteral("completed")));
+        QTRY_COMPARE(popped.count(), 1);
+        QCOMPARE(f.ends, QStringList{QStringLiteral("completed")});
+        QCOMPARE(f.vm->page(), VM::Page::Session); // a trial keeps its session view until it closes
+        QTest::qWait(20);
+        QCOMPARE(popped.count(), 1);
+        QCOMPARE(f.ends.size(), 1);
+    }
+
+    // Every page at the three widths in both languages, laid out without overlaps; saved as
+    // pictures in KESTROVA_SHOTS_DIR when it is set.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"zh_CN", "en"})
+            for (int width : {600, 1000, 1440})
+                QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
+    }
+    void pictures()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QTranslator chinese;
+        if (language == QLatin1String("zh_CN")) {
+            QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        const auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
+        const auto shoot = [&](Window &w, const char *page) {
+            QTest::qWait(150);
+            KESTROVA_VERIFY_LAYOUT(&w.view, QString::fromLatin1(page));
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                QVERIFY(w.view.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, QLatin1String(page), language).arg(width)));
+            }
+        };
+        Fixture f;
+        f.make(false, QStringLiteral("Senior backend engineer"));
+        Window w;
+        QVERIFY(w.load(f.vm.get(), width));
+        QTRY_COMPARE(f.vm->preflight(), VM::PreflightState::Ready);
+        shoot(w, "preflight");
+
+        QVERIFY(f.startLive());
+        f.server.sendText(frames::caption(QStringLiteral("c1"), QStringLiteral("ai"),
+                                          QStringLiteral("Walk me through a system you designed."), true));
+        f.server.sendText(frames::speechStarted(QStringLiteral("u1")));
+        QTRY_COMPARE(f.vm->indicator()->turn(), MockTurn::Listening);
+        shoot(w, "session");
+
+        f.server.sendText(frames::ended(QStringLiteral("completed")));
+        QVERIFY(f.waitFor(VM::Page::Ended));
+        shoot(w, "ended");
+    }
+
+    void preflightPageInChinese()
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        Fixture f;
+        f.engine->permission = S::denied;
+        f.make();
+        Window w;
+        const bool loaded = w.load(f.vm.get(), 1200);
+        const bool blocked =
+            QTest::qWaitFor([&] { return f.vm->preflight() == VM::PreflightState::PermissionBlocked; }, 2000);
+        QTest::qWait(10);
+        const QString status = w.text(QStringLiteral("mock-interview-microphone-status"));
+        const QString primary = w.item(QStringLiteral("mock-interview-preflight-primary"))
+                                    ? w.item(QStringLiteral("mock-interview-preflight-primary"))->property("label").toString()
+                                    : QString();
+        QCoreApplication::removeTranslator(&chinese);
+        QVERIFY(loaded && blocked);
+        QCOMPARE(status, QStringLiteral(u"\u9700\u8981\u5728\u7cfb\u7edf\u8bbe\u7f6e\u91cc\u5f00\u542f"));
+        QCOMPARE(primary, QStringLiteral(u"\u53bb\u8bbe\u7f6e\u5f00\u542f\u9ea6\u514b\u98ce"));
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TestMockInterviewLiveScreen)
+#include "tst_mock_interview_live_screen.moc"
