@@ -67,7 +67,7 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     // An optional update the user has not dismissed on this page.
     Q_PROPERTY(bool updateBannerShown READ updateBannerShown NOTIFY updateBannerChanged FINAL)
     // The likely questions (as shown) whose answer is in the knowledge base.
-    Q_PROPERTY(QStringList savedAnswers READ savedAnswers NOTIFY savedAnswersChanged FINAL)
+    Q_PROPERTY(QList<QString> savedAnswers READ savedAnswers NOTIFY savedAnswersChanged FINAL)
 
 public:
     struct Parts {
@@ -115,7 +115,7 @@ public:
     HomeInterviewStartFlow *startFlow() const { return m_flow; }
     HomeInterviewPresenter *presenter() const { return m_presenter; }
 
-    QStringList savedAnswers() const { return m_savedAnswers; }
+    QList<QString> savedAnswers() const { return m_savedAnswers; }
     KnowledgeBaseQuestionIndex *questionIndex() const { return m_questionIndex; }
     // Write my answer for a likely question: in a dialog (writeMyAnswerRequested) or on its
     // page; a saved answer marks the question in the index.
