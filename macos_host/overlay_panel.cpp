@@ -3,6 +3,7 @@
 #include "platform/x11_window_state.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 Q_LOGGING_CATEGORY(lcOverlayPanel, "kestrova.host.overlay")
 
@@ -49,8 +50,19 @@ void OverlayPanel::orderOut()
     hide();
 }
 
+bool OverlayPanel::event(QEvent *event)
+{
+    const bool handled = QQuickWindow::event(event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && !press->isAccepted())
+            performDrag();
+    }
+    return handled;
+}
+
 void OverlayPanel::performDrag()
 {
-    if (!startSystemMove())
+    if (!startMove())
         qCInfo(lcOverlayPanel) << "[overlay] the window manager did not start moving the panel";
 }

@@ -31,6 +31,13 @@ public:
     // Lets the window manager move the panel with the pressed mouse button.
     void performDrag();
 
+protected:
+    // A press that no item of the content takes lands on the panel's background, which moves
+    // the panel as the window's title bar would.
+    bool event(QEvent *event) override;
+    // The window manager's move; a test stands in for it (Xvfb runs no window manager).
+    virtual bool startMove() { return startSystemMove(); }
+
 private:
     SharingType m_sharingType = SharingType::none;
 };

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "main/app_main.h"
+#include "ui/core/utils/accessible_dialogs.h"
 #include "ui/core/utils/accessible_press.h"
 #include "ui/core/utils/web_page.h"
 #include "utils/detach.h"
@@ -10,6 +11,7 @@ void prepareAppProcess()
 {
     prepareWebViewSupport();
     installAccessiblePressForwarding();
+    installAccessibleDialogs();
 }
 
 void registerAppEntryPoints()

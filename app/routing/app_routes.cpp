@@ -1,6 +1,7 @@
 #include "route_table.h"
 
 #include "routing/account_route_factories.h"
+#include "routing/jd_analysis_route_factories.h"
 #include "routing/knowledge_base_route_factories.h"
 #include "routing/landing_route_factories.h"
 #include "routing/resume_route_factories.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr const char *kPlaceholder = "ui/core/widgets/PlaceholderScreen.qml";
 // Screens without state of their own take the placeholder's view model (they show no title).
 constexpr const char *kCopilotMain = "ui/interview/widgets/copilot/CopilotMainScreen.qml";
+constexpr const char *kJdAnalysisScreen = "ui/jd_analysis/widgets/JdAnalysisScreen.qml";
 constexpr const char *kCopilotUnavailable = "ui/interview/widgets/copilot/CopilotUnavailableScreen.qml";
 
 // The live mock interview runs on this desktop.
@@ -97,37 +99,6 @@ std::optional<QVariantMap> loginCodeArguments(const RouteRequest &request)
                        {QStringLiteral("smsLoginViewModel"), viewModel},
                        {QStringLiteral("passwordResetAfterSms"),
                         isTrue(map.value(QStringLiteral("passwordResetAfterSms")))}};
-}
-
-std::optional<QVariantMap> jdAnalysisArguments(const RouteRequest &request)
-{
-    const QUrlQuery &query = request.query;
-    const JdAnalysisRouteExtra routeExtra = jdAnalysisRouteExtraFromExtra(request.extra);
-    const JdAnalysisCompactMode mode = query.hasQueryItem(QStringLiteral("view"))
-        ? jdAnalysisCompactModeFromObject(query.queryItemValue(QStringLiteral("view"), QUrl::FullyDecoded))
-        : routeExtra.compactMode;
-    const bool picking = routeExtra.pickForCurrentInterviewSettings;
-    return QVariantMap{
-        {QStringLiteral("attemptId"), optionalToVariant(queryInt(query, QStringLiteral("attempt_id")))},
-        {QStringLiteral("topic"), optionalToVariant(queryInt(query, QStringLiteral("topic")))},
-        {QStringLiteral("compactMode"), jdAnalysisCompactModeName(mode)},
-        {QStringLiteral("pickForCurrentInterviewSettings"), picking},
-        {QStringLiteral("hasCreate"), true},
-        {QStringLiteral("hasOpenAttempt"), true},
-        {QStringLiteral("hasBack"), !(mode == JdAnalysisCompactMode::dashboard && !routeExtra.allowDashboardBack)},
-        {QStringLiteral("hasAttachmentChosen"), picking},
-        {QStringLiteral("hasCancel"), picking}};
-}
-
-std::optional<QVariantMap> jdPickerArguments(const RouteRequest &)
-{
-    return QVariantMap{{QStringLiteral("compactMode"), QStringLiteral("create")},
-                       {QStringLiteral("pickForCurrentInterviewSettings"), true},
-                       {QStringLiteral("hasCreate"), false},
-                       {QStringLiteral("hasOpenAttempt"), false},
-                       {QStringLiteral("hasBack"), true},
-                       {QStringLiteral("hasAttachmentChosen"), true},
-                       {QStringLiteral("hasCancel"), true}};
 }
 
 std::optional<QVariantMap> mockWorkbenchArguments(const RouteRequest &request)
@@ -245,8 +216,8 @@ constexpr RouteRow kRoutes[] = {
      .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
     {.path = "/copilot", .screen = "CopilotMainScreen", .analytics = "copilot_home", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,
      .viewModel = newPlaceholder},
-    {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .analytics = "jd_analysis", .qml = kPlaceholder, .kind = kNoTransition,
-     .inShell = true, .arguments = jdAnalysisArguments, .viewModel = newPlaceholder},
+    {.path = "/jd-analysis", .screen = "JdAnalysisScreen", .analytics = "jd_analysis", .qml = kJdAnalysisScreen,
+     .kind = kNoTransition, .inShell = true, .arguments = jdAnalysisArguments, .viewModel = newJdAnalysisPage},
     {.path = "/mock-interview", .screen = "MockInterviewWorkbenchRouteOwner", .qml = kPlaceholder,
      .kind = kNoTransition, .inShell = true, .arguments = mockWorkbenchArguments, .viewModel = newPlaceholder},
     {.path = "/settings", .screen = "SettingScreen", .analytics = "settings", .qml = "ui/settings/widgets/SettingScreen.qml",
@@ -263,9 +234,9 @@ constexpr RouteRow kRoutes[] = {
      .arguments = mockCreateArguments, .viewModel = newPlaceholder},
     {.path = "/mock-interview/live", .screen = "MockInterviewLiveScreen", .qml = kPlaceholder,
      .redirect = mockLiveRedirect, .arguments = mockLiveArguments, .viewModel = newPlaceholder},
-    {.path = "/copilot/interview/jd-picker", .screen = "JdAnalysisScreen", .qml = kPlaceholder,
+    {.path = "/copilot/interview/jd-picker", .screen = "JdAnalysisScreen", .qml = kJdAnalysisScreen,
      .redirect = [](const RouteRequest &r) { return stayWhen(isValueOf<InterviewJdPickerRouteExtra>(r.extra), "/"); },
-     .arguments = jdPickerArguments, .viewModel = newPlaceholder},
+     .arguments = jdPickerArguments, .viewModel = newJdAnalysisPage},
     {.path = "/copilot/interview/session", .screen = "InterviewScreen", .analytics = "interview_session",
      .qml = "ui/interview/widgets/copilot/InterviewScreen.qml",
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },

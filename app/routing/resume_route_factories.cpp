@@ -4,6 +4,7 @@
 #include "config/app_links.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/api_client.h"
@@ -78,6 +79,8 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.clock = Clock::system();
     needs.paywall = services.read<PaywallService>();
     needs.pendingSaves = services.read<PendingSaves>();
+    needs.jdAnalyses = services.read<JdAnalysisRepository>();
+    needs.lifecycle = services.read<AppLifecycle>();
     needs.questionBankUrl = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite
         + QStringLiteral("/interview-questions?app_shell=1");
     return new MaterialsHubViewModel(std::move(needs));

@@ -26,7 +26,7 @@ struct JdAnalysisRouteExtra {
     bool pickForCurrentInterviewSettings = false;
     JdAnalysisCompactMode compactMode = JdAnalysisCompactMode::dashboard;
     // Lets the dashboard offer a back action (materials page on a compact window).
-    bool allowDashboardBack = false;
+    bool showBackOnDashboard = false;
     bool operator==(const JdAnalysisRouteExtra &) const = default;
 };
 

@@ -96,6 +96,26 @@ SCENARIOS = [
         ("press", "radio button", "English"),
         ("see", "push button", "Settings", ("checked",), None),
     )),
+    # The stand-in service plays one question and its answer once the session starts.
+    Scenario("follow a live interview by name and role, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "开始面试"),
+        ("press", "push button", "跳过检测"),
+        ("see", "label", "进行中", (), None),
+        ("see", "list item", "面试官: 请介绍一下你自己。", (), None),
+        ("see", "heading", "请介绍一下你自己", (), None),
+        ("see", "label", "我有五年后端开发经验。", (), None),
+        ("see", "alert", "新问题：请介绍一下你自己 回答：我有五年后端开发经验。", (), None),
+    )),
+    # A dialog is named on the bus, and what it covers takes no press while it is open.
+    Scenario("the country picker is a named dialog that holds the page under it, Chinese", "zh", (
+        ("press", "push button", "开始使用"),
+        ("press", "push button", "选择国家/地区 +86"),
+        ("see", "dialog", "选择国家/地区", (), None),
+        ("press", "page tab", "密码登录"),
+        ("press", "push button", "关闭"),
+        ("see", "page tab", "密码登录", ("!checked",), None),
+        ("see", "push button", "获取验证码", (), None),
+    )),
     # Qt 6.4's bridge withholds a password field's name and describes it by its placeholder.
     Scenario("the password field is described, Chinese", "zh", (
         ("press", "push button", "开始使用"),
@@ -410,6 +430,7 @@ def main():
     parser.add_argument("--port", type=int, required=True,
                         help="the service port the app was built for")
     parser.add_argument("--display-file", help="file with the Xvfb display number")
+    parser.add_argument("--case", default="", help="run only the cases whose name contains this text")
     args = parser.parse_args()
 
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
@@ -442,8 +463,10 @@ def main():
             sys.exit(f"the local service could not listen on port {args.port}; is another one running?")
 
         args.service_log = service_log
-        for case, run in [(row.case, lambda r=row: run_row(r, args, processes, work)) for row in ROWS] + \
-                [(sc.case, lambda sc=sc: run_scenario(sc, args, processes, work)) for sc in SCENARIOS]:
+        cases = [(row.case, lambda r=row: run_row(r, args, processes, work)) for row in ROWS] + \
+            [(sc.case, lambda sc=sc: run_scenario(sc, args, processes, work)) for sc in SCENARIOS]
+        cases = [(case, run) for case, run in cases if args.case in case]
+        for case, run in cases:
             problem = run()
             print(("FAIL" if problem else "PASS") + f": {case}" + (f": {problem}" if problem else ""), flush=True)
             if problem:
@@ -457,8 +480,8 @@ def main():
         processes.stop_all()
         shutil.rmtree(work, ignore_errors=True)
     if failures:
-        sys.exit(f"{len(failures)} of {len(ROWS) + len(SCENARIOS)} cases failed")
-    print(f"{len(ROWS) + len(SCENARIOS)} cases passed")
+        sys.exit(f"{len(failures)} of {len(cases)} cases failed")
+    print(f"{len(cases)} cases passed")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/repositories/order/order_repository.h"
-#include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "fake_user_repository.h"
 #include "resume_only_interview_repository.h"
 #include "test_latch.h"
 
@@ -150,31 +150,6 @@ public:
     }
 };
 
-// The profile with a points balance that tests change.
-class FakeKnowledgeBaseUsers : public UserRepository {
-public:
-    qint64 points = 1000;
-    bool fail = false;
-    int reads = 0;
-    int pending = 0;
-    QCoro::Task<Result<UserProfile>> getUserProfile() override
-    {
-        ++reads;
-        ++pending;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        --pending;
-        if (fail)
-            co_return Result<UserProfile>::error(NetworkException(QStringLiteral("offline")));
-        UserProfile profile;
-        profile.point = points;
-        co_return Result<UserProfile>::ok(profile);
-    }
-    QCoro::Task<Result<PromotionCode>> redeemCode(QString) override
-    {
-        co_return Result<PromotionCode>::error(NetworkException(QStringLiteral("unused")));
-    }
-};
-
 // Every event as its name and properties.
 class FakeKnowledgeBaseAnalytics : public AppAnalyticsService {
 public:
@@ -188,8 +163,9 @@ public:
 
 // The four services a knowledge-base view model is made with.
 struct KnowledgeBaseServices {
+    KnowledgeBaseServices() { users.points = 1000; }
     FakeKnowledgeBaseRepository interviews;
     FakeKnowledgeBaseOrders orders;
-    FakeKnowledgeBaseUsers users;
+    FakeUserRepository users{std::chrono::milliseconds(1)};
     FakeKnowledgeBaseAnalytics analytics;
 };

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRasterWindow>
 #include <QScreen>
@@ -194,6 +196,20 @@ protected:
 
 } // namespace
 
+// Counts the window manager's moves instead of asking for them.
+class CountingPanel : public OverlayPanel {
+public:
+    using OverlayPanel::OverlayPanel;
+    int moves = 0;
+
+protected:
+    bool startMove() override
+    {
+        ++moves;
+        return true;
+    }
+};
+
 class DesktopOverlayChannelTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -289,6 +305,44 @@ private slots:
         QCOMPARE(call(QStringLiteral("isVisible")).value(), QVariant(false));
         call(QStringLiteral("show"));
         QTRY_COMPARE(panel->position(), QPoint(100, 80));
+    }
+
+    // Movable by its background: a left press that no control takes asks the window manager to
+    // move the panel; a press on a control stays the control's.
+    void aPressOnTheBackgroundMovesThePanel()
+    {
+        CountingPanel panel(QRect(40, 40, 400, 300));
+        QQmlEngine qml;
+        QQmlComponent component(&qml);
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+Rectangle {
+    property int clicks: 0
+    width: 400
+    height: 300
+    color: "black"
+    Button { x: 20; y: 20; width: 120; height: 48; text: "Next"; onClicked: parent.clicks++ }
+}
+)", QUrl());
+        std::unique_ptr<QQuickItem> content(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(content, qPrintable(component.errorString()));
+        content->setParentItem(panel.contentItem());
+        panel.setIgnoresMouseEvents(false);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        const QPoint background(300, 200);
+        QTest::mousePress(&panel, Qt::LeftButton, {}, background);
+        QCOMPARE(panel.moves, 1);
+        QTest::mouseRelease(&panel, Qt::LeftButton, {}, background);
+        QTest::mouseClick(&panel, Qt::RightButton, {}, background);
+        QCOMPARE(panel.moves, 1);
+
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_COMPARE(content->property("clicks").toInt(), 1);
+        QCOMPARE(panel.moves, 1);
+        content->setParentItem(nullptr);
     }
 
     // On every virtual desktop: the panel's own _NET_WM_STATE says sticky (read back by another

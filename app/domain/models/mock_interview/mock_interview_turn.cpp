@@ -126,9 +126,11 @@ MockInterviewTurnState reduceMockInterviewPlaybackStarted(const MockInterviewTur
 
 MockInterviewTurnState reduceMockInterviewPlaybackCompleted(const MockInterviewTurnState &state, const QString &responseId)
 {
-    if (state.activeResponseId != responseId)
-        return state;
+    // One returned object, so it is built in place: returning the argument on one path and
+    // a local on another made gcc move the local, with its optional just reset.
     MockInterviewTurnState next = state;
+    if (state.activeResponseId != responseId)
+        return next;
     next.completedResponseIds.insert(responseId);
     next.settledAiCaptionKeys = settleAiCaptions(state, state.captions, next.completedResponseIds);
     next.phase = MockInterviewTurnPhase::candidateReady;

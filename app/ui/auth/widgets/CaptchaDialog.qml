@@ -8,6 +8,7 @@ import Kestrova
 Popup {
     id: root
     property CaptchaPrompt prompt: null
+    property string title: qsTr("Security check")
     property bool compactLayout: false
     readonly property CaptchaViewModel captcha: prompt ? prompt.current : null
 
@@ -53,7 +54,7 @@ Popup {
                 objectName: "captchaTitle"
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Security check")
+                text: root.title
                 font: AppTheme.font(17, 600)
                 color: AppTheme.ink
                 Accessible.role: Accessible.Heading

@@ -9,6 +9,7 @@ import Kestrova
 Popup {
     id: root
     property CountryCodeViewModel picker: null
+    property string title: qsTr("Select country/region")
     property string selectedIsoCode
     property bool compactLayout: false
     signal chosen(int row)
@@ -57,7 +58,7 @@ Popup {
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 80
-                text: qsTr("Select country/region")
+                text: root.title
                 font: AppTheme.font(18, 600)
                 color: AppTheme.ink
                 elide: Text.ElideRight

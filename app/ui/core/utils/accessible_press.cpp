@@ -1,5 +1,7 @@
 #include "accessible_press.h"
 
+#include "accessible_dialogs.h"
+
 #include <QAccessible>
 #include <QPointer>
 #include <QQmlContext>
@@ -21,7 +23,8 @@ public:
 };
 
 // Carries out a press on its button as a click would: a checkable button changes state,
-// then the button reports the click. Nothing happens while the button is disabled.
+// then the button reports the click. Nothing happens while the button is disabled or an open
+// modal popup covers it.
 class PressForwarder : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +33,7 @@ public:
 public slots:
     void press()
     {
-        if (!m_button || !m_button->isEnabled() || !m_button->isVisible())
+        if (!m_button || !m_button->isEnabled() || !m_button->isVisible() || coveredByModalPopup(m_button))
             return;
         if (m_button->property("checkable").toBool()) {
             QMetaObject::invokeMethod(m_button, "toggle");

@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 #include <QQmlContext>
-#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQmlProperty>
 #include <QTextDocumentFragment>
 
@@ -57,19 +57,10 @@ void walk(QQuickItem *item, QQmlContext *context)
 
 } // namespace
 
-void AccessibleTexts::expose(QQuickItem *root)
+void exposeAccessibleTexts(QQuickItem *root, QQmlContext *context)
 {
-    if (!root)
-        return;
-    QQmlEngine *engine = qmlEngine(root);
-    if (!engine)
-        engine = qmlEngine(this);
-    if (!engine)
-        return;
-    // The attached type is looked up by name; the engine's root context imports nothing, so
-    // resolve it in the context of the item that asks (its file imports QtQuick).
-    QQmlContext *context = qmlContext(root);
-    walk(root, context ? context : engine->rootContext());
+    if (root && context)
+        walk(root, context);
 }
 
 #include "accessible_texts.moc"

@@ -54,8 +54,6 @@ Popup {
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
     onClosed: finished(result)
-    // A screen reader reads the dialog's body texts.
-    onOpened: AccessibleTexts.expose(root.contentItem)
 
     background: Rectangle {
         radius: 16

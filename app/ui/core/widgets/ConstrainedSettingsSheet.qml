@@ -18,8 +18,6 @@ Popup {
     readonly property bool floating: limits.floating
 
     modal: true
-    // A screen reader reads the sheet's texts.
-    onOpened: AccessibleTexts.expose(root.contentItem)
     dim: true
     focus: true
     padding: 0

@@ -11,6 +11,7 @@ import Kestrova
 Popup {
     id: root
     property url source
+    property string title: qsTr("Crop image")
     property size imageSize: Qt.size(0, 0)
     property real ratio: 0 // 0: free
     signal chosen(rect area)

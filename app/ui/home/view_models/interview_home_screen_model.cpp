@@ -18,6 +18,8 @@
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
 #include "routing/knowledge_base_route_factories.h"
+#include "routing/route_extras.h"
+#include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/platform/platform_actions.h"
 #include "ui/core/utils/formatters.h"
@@ -511,6 +513,19 @@ InterviewJdSelectorViewModel *InterviewHomeScreenModel::newJdSelector()
     const auto current = m_copilot ? m_copilot->sessionSettings().jdAttachment : std::nullopt;
     // No parent: QML owns it and collects it with the dialog that shows it.
     return new InterviewJdSelectorViewModel(m_jdAnalyses, current);
+}
+
+void InterviewHomeScreenModel::pickJobFromAnalysis()
+{
+    if (!m_router)
+        return;
+    const auto pick = [](QPointer<InterviewHomeScreenModel> self, QPointer<AppRouter> router) -> QCoro::Task<> {
+        const QVariant extra = QVariant::fromValue(InterviewJdPickerRouteExtra{});
+        const QVariant chosen = co_await router->pushForResult(QStringLiteral("/copilot/interview/jd-picker"), extra);
+        if (self && self->m_controller && chosen.metaType() == QMetaType::fromType<InterviewJdAttachment>())
+            self->m_controller->selectJob(chosen.value<InterviewJdAttachment>());
+    };
+    detach(pick(this, m_router), this, "home JD picker");
 }
 
 void InterviewHomeScreenModel::selectJob(int attemptId, const QString &title)

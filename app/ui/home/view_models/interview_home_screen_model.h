@@ -138,6 +138,8 @@ public:
     // through QML), and the choice it reports.
     Q_INVOKABLE InterviewJdSelectorViewModel *newJdSelector();
     Q_INVOKABLE void selectJob(int attemptId, const QString &title);
+    // Opens the JD analysis screen as the interview's picker; the JD chosen there becomes the job.
+    Q_INVOKABLE void pickJobFromAnalysis();
     // Ok(whether points were bought).
     Command1<bool, QString> *buyPoints() const { return m_buyPoints; }
     // The mock interview for the attached job, if any.

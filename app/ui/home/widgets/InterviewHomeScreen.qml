@@ -30,7 +30,7 @@ Rectangle {
         if (!dialog)
             return
         dialog.selected.connect((attemptId, title) => root.viewModel.selectJob(attemptId, title))
-        dialog.createRequested.connect(() => root.router.push(RouteLocations.jdAnalysis("create")))
+        dialog.createRequested.connect(() => root.viewModel.pickJobFromAnalysis())
         dialog.open()
     }
 
@@ -264,6 +264,7 @@ Rectangle {
                     onImportResume: root.router.push("/resumes")
                     savedAnswers: root.viewModel.savedAnswers
                     onWriteAnswer: (topicIndex, text) => root.viewModel.writeMyAnswer(topicIndex, text, root.expanded)
+                    onAddJob: root.viewModel.pickJobFromAnalysis()
                 }
             }
 
@@ -277,6 +278,7 @@ Rectangle {
                 onImportResume: root.router.push("/resumes")
                 savedAnswers: root.viewModel.savedAnswers
                 onWriteAnswer: (topicIndex, text) => root.viewModel.writeMyAnswer(topicIndex, text, root.expanded)
+                onAddJob: root.viewModel.pickJobFromAnalysis()
             }
         }
     }

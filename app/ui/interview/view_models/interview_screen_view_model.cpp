@@ -46,9 +46,13 @@ InterviewScreenViewModel::InterviewScreenViewModel(CopilotViewModel *copilot, No
     // The lists read the copilot's messages and follow the rows each merge changed there.
     connect(copilot, &CopilotViewModel::messageMerged, this, [this](const InterviewMessageReducerResult &merged) {
         m_lists.apply(merged);
-        // A screen reader hears a question as it arrives, before any answer to it.
-        if (merged.message && merged.previous.question.isEmpty() && !merged.message->question.isEmpty())
-            announce(tr("New question: %1").arg(merged.message->question));
+        // A screen reader hears a question as it arrives, before any answer to it; an answer
+        // that came with its question is said right after it.
+        if (merged.message && merged.previous.question.isEmpty() && !merged.message->question.isEmpty()) {
+            const QString question = tr("New question: %1").arg(merged.message->question);
+            const QString answer = writtenAnswerToSay(merged.questionAnswerRow.row);
+            announce(answer.isEmpty() ? question : question + QLatin1Char(' ') + answer);
+        }
     });
     connect(copilot, &CopilotViewModel::messagesReset, this, [this] { m_lists.clear(); });
     connect(copilot, &QObject::destroyed, this, [this] { m_lists.setStore(nullptr); });
@@ -325,18 +329,26 @@ void InterviewScreenViewModel::announceWrittenAnswers(int from, int to)
     const int row = currentIndex();
     if (row < from || row > to)
         return;
+    if (const QString answer = writtenAnswerToSay(row); !answer.isEmpty())
+        announce(answer);
+}
+
+QString InterviewScreenViewModel::writtenAnswerToSay(int row)
+{
     const CopilotQuestionListModel *model = m_lists.questions();
+    if (!model || row < 0 || row >= model->rowCount())
+        return {};
     const QModelIndex index = model->index(row);
     constexpr int kWritten = 2;
     if (model->data(index, CopilotQuestionListModel::AnswerStatusRole).toInt() != kWritten)
-        return;
+        return {};
     const QString id = model->data(index, CopilotQuestionListModel::IdRole).toString();
     if (m_announcedAnswers.contains(id))
-        return;
+        return {};
     m_announcedAnswers.insert(id);
     QTextDocument answer;
     answer.setMarkdown(model->data(index, CopilotQuestionListModel::AnswerRole).toString());
-    announce(tr("Answer: %1").arg(answer.toPlainText().simplified()));
+    return tr("Answer: %1").arg(answer.toPlainText().simplified());
 }
 
 void InterviewScreenViewModel::handleNewQuestion()

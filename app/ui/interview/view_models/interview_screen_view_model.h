@@ -169,6 +169,9 @@ private:
     void handleErrorMessage();
     void handleAudioNotice();
     void handleNewQuestion();
+    // The written answer of a row as it is said, once per question; empty when there is none
+    // to say.
+    QString writtenAnswerToSay(int row);
     void announceWrittenAnswers(int from, int to);
     void announce(const QString &text);
     void handleLowBalanceWarning();

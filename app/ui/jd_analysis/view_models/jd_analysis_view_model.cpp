@@ -4,11 +4,14 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/jd_analysis_api.h"
+#include "ui/jd_analysis/view_models/jd_analysis_report_content.h"
 #include "utils/command_run.h"
 #include "utils/detach.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QDateTime>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -62,6 +65,12 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
           {{"attemptId", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
            {"status", [](const JdAnalysisAttemptSummary &a) { return QVariant(kJdAnalysisAttemptStatusTable.wire(a.status)); }},
            {"title", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.title); }},
+           {"rowTitle", [](const JdAnalysisAttemptSummary &a) { return QVariant(jd_report::attemptRowTitle(a)); }},
+           {"rowSubtitle",
+            [](const JdAnalysisAttemptSummary &a) {
+                return QVariant(jd_report::attemptRowSubtitle(a, QDateTime::currentDateTime()));
+            }},
+           {"rowCue", [](const JdAnalysisAttemptSummary &a) { return QVariant(jd_report::attemptRowCue(a.status)); }},
            {"createdAt", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.createdAt); }},
            {"updatedAt", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.updatedAt); }}},
           this)),
@@ -90,7 +99,9 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
     m_attachImageCommand->setArgumentReader(imageFileFrom);
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer, &ClockTimer::timeout, this, [this]() {
-        if (m_polledAttemptId)
+        if (m_polledAttemptId && m_pollingPaused)
+            m_pollDue = true;
+        else if (m_polledAttemptId)
             detach(_pollStep(*m_polledAttemptId, m_pollGeneration), this, "JD analysis poll");
     });
     if (m_pointsChanged)
@@ -416,6 +427,7 @@ void JdAnalysisViewModel::_cancelPolling()
 {
     ++m_pollGeneration;
     m_pollTimer->stop();
+    m_pollDue = false;
     m_polledAttemptId.reset();
     _notify();
 }
@@ -451,7 +463,27 @@ QCoro::Task<> JdAnalysisViewModel::_pollStep(qint64 attemptId, quint64 generatio
         co_return;
     }
     // No limit and no backoff: a failed read is shown and the next one follows.
-    m_pollTimer->start(kPollIntervalMs);
+    if (m_pollingPaused)
+        m_pollDue = true;
+    else
+        m_pollTimer->start(kPollIntervalMs);
+}
+
+void JdAnalysisViewModel::setPollingPaused(bool paused)
+{
+    if (m_disposed || paused == m_pollingPaused)
+        return;
+    m_pollingPaused = paused;
+    if (paused) {
+        if (m_pollTimer->isActive()) {
+            m_pollTimer->stop();
+            m_pollDue = true;
+        }
+        return;
+    }
+    const bool due = std::exchange(m_pollDue, false);
+    if (due && m_polledAttemptId)
+        detach(_pollStep(*m_polledAttemptId, m_pollGeneration), this, "JD analysis poll");
 }
 
 std::optional<qint64> JdAnalysisViewModel::takeInitialTopicIndex(qint64 attemptId)
@@ -463,9 +495,9 @@ std::optional<qint64> JdAnalysisViewModel::takeInitialTopicIndex(qint64 attemptI
     return index;
 }
 
-qint64 JdAnalysisViewModel::takeInitialTopic(qint64 attemptId)
+int JdAnalysisViewModel::takeInitialTopic(int attemptId)
 {
-    return takeInitialTopicIndex(attemptId).value_or(-1);
+    return int(takeInitialTopicIndex(attemptId).value_or(-1));
 }
 
 void JdAnalysisViewModel::dispose()

@@ -71,9 +71,9 @@ class JdAnalysisViewModel : public QObject {
     Q_PROPERTY(bool hasPointsBalance READ hasPointsBalance NOTIFY changed FINAL)
     Q_PROPERTY(qint64 pointsBalance READ pointsBalanceValue NOTIFY changed FINAL)
     Q_PROPERTY(bool hasSelectedAttempt READ hasSelectedAttempt NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 selectedAttemptId READ selectedAttemptIdValue NOTIFY changed FINAL)
+    Q_PROPERTY(int selectedAttemptId READ selectedAttemptIdValue NOTIFY changed FINAL)
     Q_PROPERTY(bool hasSelectingAttempt READ hasSelectingAttempt NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 selectingAttemptId READ selectingAttemptIdValue NOTIFY changed FINAL)
+    Q_PROPERTY(int selectingAttemptId READ selectingAttemptIdValue NOTIFY changed FINAL)
     Q_PROPERTY(int attemptsTotalPages READ attemptsTotalPagesValue NOTIFY changed FINAL)
     // Roles: tiers tierId, label, points, freeQuota; attempts attemptId, status, title, createdAt,
     // updatedAt; images localId, name, size, contentType, uploaded, uploading, error.
@@ -147,12 +147,16 @@ public:
     Q_INVOKABLE void removeImage(const QString &localId);
     // Follows that attempt every 2 s until it ends, replacing any other poll.
     Q_INVOKABLE void pollAttemptUntilTerminal(qint64 attemptId);
+    // While paused (the app is in the background) no poll starts; resuming reads at once when
+    // a poll was due.
+    void setPollingPaused(bool paused);
+    bool isPollingPaused() const { return m_pollingPaused; }
     // Leaves the open attempt and shows the empty form; the draft stays.
     Q_INVOKABLE void startNew();
     // The route's topic for the route's attempt, handed out once.
     std::optional<qint64> takeInitialTopicIndex(qint64 attemptId);
     // The same for the screen: -1 when there is none.
-    Q_INVOKABLE qint64 takeInitialTopic(qint64 attemptId);
+    Q_INVOKABLE int takeInitialTopic(int attemptId);
     // Stops everything: polling, uploads, notifications. Also run on destruction.
     Q_INVOKABLE void dispose();
 
@@ -175,9 +179,9 @@ private:
     bool hasPointsBalance() const { return m_pointsBalance.has_value(); }
     qint64 pointsBalanceValue() const { return m_pointsBalance.value_or(0); }
     bool hasSelectedAttempt() const { return m_selectedAttempt.has_value(); }
-    qint64 selectedAttemptIdValue() const { return m_selectedAttempt ? m_selectedAttempt->attemptId : 0; }
+    int selectedAttemptIdValue() const { return m_selectedAttempt ? int(m_selectedAttempt->attemptId) : 0; }
     bool hasSelectingAttempt() const { return m_selectingAttemptId.has_value(); }
-    qint64 selectingAttemptIdValue() const { return m_selectingAttemptId.value_or(0); }
+    int selectingAttemptIdValue() const { return int(m_selectingAttemptId.value_or(0)); }
     int attemptsTotalPagesValue() const { return int(m_attemptsTotalPages); }
 
     JdAnalysisRepository *m_repository;
@@ -216,6 +220,8 @@ private:
     quint64 m_pollGeneration = 0;
     std::optional<qint64> m_polledAttemptId;
     std::optional<quint64> m_pollStepInFlight; // the generation whose step awaits its answer
+    bool m_pollingPaused = false;
+    bool m_pollDue = false; // a poll came due while paused
     bool m_disposed = false;
 };
 

@@ -6,6 +6,7 @@ import Kestrova
 // sheet over a transparent background. Any way of closing it other than Agree cancels.
 Popup {
     id: root
+    property string title: qsTr("Please read and agree to the agreement")
     objectName: "landing-agreement-sheet"
     signal agreed()
     signal termsRequested()
@@ -38,8 +39,6 @@ Popup {
 
     contentItem: Column {
         spacing: 20
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTr("Please read and agree to the agreement")
         Row {
             spacing: 8
             AppIcon {
@@ -51,7 +50,7 @@ Popup {
             }
             Text {
                 objectName: "landing-sheet-title"
-                text: qsTr("Please read and agree to the agreement")
+                text: root.title
                 font: AppTheme.font(17, 600)
                 color: AppTheme.ink
                 anchors.verticalCenter: parent.verticalCenter

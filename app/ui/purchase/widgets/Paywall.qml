@@ -11,6 +11,7 @@ Popup {
     id: root
     objectName: "paywallPopup"
     required property PurchaseViewModel viewModel
+    property string title: qsTr("Buy points")
 
     readonly property adaptiveFrameLimits limits: AppLayout.dialogLimits(parent ? parent.width : 0,
                                                          parent ? parent.height : 0, 480, 760)
@@ -78,7 +79,7 @@ Popup {
                 Layout.fillWidth: true
                 Text {
                     visible: !root.viewModel.firstOrder
-                    text: qsTr("Buy points")
+                    text: root.title
                     font: AppTheme.font(20, 800)
                     color: AppTheme.ink
                 }

@@ -41,6 +41,7 @@ QString commonError()
 MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
       m_resumes(new ResumeViewModel(m_services.interviews, this, m_services.pendingSaves)),
+      m_jdAttempts(new MaterialsJdAttemptsViewModel(m_services.jdAnalyses, m_services.clock, m_services.lifecycle, this)),
       m_summaries(new ResumeAnalysisSummaryCoordinator(m_services.analysis, m_services.clock, this)),
       m_strip(new ResumeImportStripModel(this)), m_retry(m_services.clock->createTimer(this)),
       m_rename(new Command1<void, ResumeTitleChange>([this](ResumeTitleChange c) { return _rename(std::move(c)); },
@@ -267,6 +268,7 @@ QCoro::Task<> MaterialsHubViewModel::_createBlank()
 QCoro::Task<Result<void>> MaterialsHubViewModel::_refreshAll()
 {
     m_resumes->resetThreads();
+    m_jdAttempts->startRefresh();
     auto refreshing = m_summaries->refresh();
     co_await refreshing;
     co_return Result<void>::ok();

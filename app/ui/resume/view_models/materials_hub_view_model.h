@@ -5,6 +5,7 @@
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "domain/models/user/user_profile.h"
 #include "ui/resume/view_models/resume_import_strip_model.h"
+#include "ui/resume/view_models/materials_jd_attempts_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
 
 #include <QDateTime>
@@ -19,10 +20,12 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcMaterialsHub)
 
+class AppLifecycle;
 class AppRouter;
 class Clock;
 class ClockTimer;
 class InterviewRepository;
+class JdAnalysisRepository;
 class NotificationManager;
 class PaywallService;
 class ResumeAnalysisRepository;
@@ -38,6 +41,7 @@ class MaterialsHubViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table")
     Q_PROPERTY(ResumeViewModel *resumes READ resumes CONSTANT FINAL)
+    Q_PROPERTY(MaterialsJdAttemptsViewModel *jdAttempts READ jdAttempts CONSTANT FINAL)
     Q_PROPERTY(ResumeImportStripModel *imports READ imports CONSTANT FINAL)
     Q_PROPERTY(bool hasImports READ hasImports NOTIFY changed FINAL)
     Q_PROPERTY(int shownResumeCount READ shownResumeCount NOTIFY changed FINAL)
@@ -68,12 +72,15 @@ public:
         Clock *clock = nullptr;
         PaywallService *paywall = nullptr; // none: a top-up buys nothing
         PendingSaves *pendingSaves = nullptr; // none: resume edits are not flushed on quit
+        JdAnalysisRepository *jdAnalyses = nullptr; // none: the JD section reads nothing
+        AppLifecycle *lifecycle = nullptr;          // none: the JD section polls as if in front
         QString questionBankUrl;
     };
     explicit MaterialsHubViewModel(Services services, QObject *parent = nullptr);
     ~MaterialsHubViewModel() override;
 
     ResumeViewModel *resumes() const { return m_resumes; }
+    MaterialsJdAttemptsViewModel *jdAttempts() const { return m_jdAttempts; }
     ResumeImportStripModel *imports() const { return m_strip; }
     ResumeAnalysisSummaryCoordinator *summaries() const { return m_summaries; }
     bool hasImports() const { return m_strip->rowCount() > 0; }
@@ -154,6 +161,7 @@ private:
     Services m_services;
     QPointer<AppRouter> m_router;
     ResumeViewModel *m_resumes;
+    MaterialsJdAttemptsViewModel *m_jdAttempts;
     ResumeAnalysisSummaryCoordinator *m_summaries;
     ResumeImportStripModel *m_strip;
     ClockTimer *m_retry;

@@ -65,7 +65,7 @@ Rectangle {
         visible: root.resumes.threadsLoaded && !root.resumes.threadsLoadFailed
         anchors.top: bar.bottom
         anchors.topMargin: 12
-        anchors.bottom: parent.bottom
+        anchors.bottom: more.top
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 760)
         clip: true
@@ -83,15 +83,20 @@ Rectangle {
             divider: index < list.count - 1
             onClicked: root.hub.openResume(row.resumeId, false)
         }
-        footer: Item {
-            width: list.width
-            height: root.resumes.hasMoreThreads ? 56 : 16
-            BusyIndicator {
-                anchors.centerIn: parent
-                visible: root.resumes.hasMoreThreads
-                running: visible
-            }
-        }
         onAtYEndChanged: if (atYEnd && root.resumes.hasMoreThreads) root.resumes.loadMoreThreads()
+    }
+    // Below the list, not its footer: Qt 6.4 cannot make a Bound file's footer.
+    Item {
+        id: more
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: list.width
+        height: root.resumes.hasMoreThreads && list.visible ? 56 : 16
+        BusyIndicator {
+            objectName: "resume-list-all-more"
+            anchors.centerIn: parent
+            visible: root.resumes.hasMoreThreads && list.visible
+            running: visible
+        }
     }
 }

@@ -24,7 +24,10 @@ Rectangle {
     Component.onCompleted: {
         viewModel.attachRouter(router)
         viewModel.pageShown()
+        viewModel.jdAttempts.setCompactWindow(bottomBar)
+        viewModel.jdAttempts.startRefresh()
     }
+    onBottomBarChanged: viewModel.jdAttempts.setCompactWindow(bottomBar)
     onVisibleChanged: if (visible) viewModel.pageShown()
 
     Connections {
@@ -106,10 +109,12 @@ Rectangle {
                     onRenameRequested: function(resumeId, title) { root.openRename(resumeId, title) }
                     onDeleteRequested: function(resumeId) { root.openDelete(resumeId) }
                 }
-                JdSection {
+                MaterialsJdSection {
                     width: (parent.width - 48) / 2
-                    onAddRequested: root.openJd("create")
-                    onSeeAllRequested: root.openJd("dashboard")
+                    section: root.viewModel.jdAttempts
+                    onCreateRequested: root.viewModel.jdAttempts.openCreate(root.router)
+                    onSeeAllRequested: root.viewModel.jdAttempts.openAll(root.router)
+                    onAttemptRequested: function(attemptId) { root.viewModel.jdAttempts.openAttempt(root.router, attemptId) }
                 }
             }
         }
@@ -168,10 +173,12 @@ Rectangle {
                 onRenameRequested: function(resumeId, title) { root.openRename(resumeId, title) }
                 onDeleteRequested: function(resumeId) { root.openDelete(resumeId) }
             }
-            JdSection {
+            MaterialsJdSection {
                 width: parent.width
-                onAddRequested: root.openJd("create")
-                onSeeAllRequested: root.openJd("dashboard")
+                section: root.viewModel.jdAttempts
+                onCreateRequested: root.viewModel.jdAttempts.openCreate(root.router)
+                onSeeAllRequested: root.viewModel.jdAttempts.openAll(root.router)
+                onAttemptRequested: function(attemptId) { root.viewModel.jdAttempts.openAttempt(root.router, attemptId) }
             }
             MaterialsStudySection {
                 visible: root.bottomBar
@@ -384,32 +391,6 @@ Rectangle {
         }
     }
 
-    // The job-description section: its attempts list arrives with the JD analysis screens.
-    component JdSection: Column {
-        id: jd
-        signal addRequested()
-        signal seeAllRequested()
-        objectName: "materialsJdSection"
-        spacing: 12
-        MaterialsSectionHeader {
-            width: jd.width
-            title: qsTr("Job descriptions")
-            description: qsTr("Prepare for the role you are applying for")
-            actionLabel: qsTr("Add job")
-            actionName: "materialsJdAdd"
-            onActionClicked: jd.addRequested()
-        }
-        MaterialsSectionMessage {
-            width: jd.width
-            message: qsTr("Your JD analyses are on the JD analysis page")
-        }
-        MaterialsSeeAllLink {
-            objectName: "materialsJdSeeAll"
-            label: qsTr("View JD analyses")
-            onClicked: jd.seeAllRequested()
-        }
-    }
-
     function openRename(resumeId: string, title: string) {
         renameDialog.resumeId = resumeId
         renameField.text = title
@@ -423,14 +404,6 @@ Rectangle {
 
     function openAllResumes() {
         root.router.push("/resumes/all", root.viewModel)
-    }
-
-    function openJd(mode: string) {
-        const location = RouteLocations.jdAnalysis(mode)
-        if (root.bottomBar)
-            root.router.push(location)
-        else
-            root.router.go(location)
     }
 
     ResumeImportPaymentDialog {

@@ -8,6 +8,7 @@ import Kestrova
 Popup {
     id: root
     required property ResumeSaveGate gate
+    property string title: qsTr("Your latest changes are not saved")
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -38,16 +39,13 @@ Popup {
         color: "white"
     }
 
-    // A Popup is no Item: its content carries the dialog's accessible role and name.
     contentItem: ColumnLayout {
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTr("Your latest changes are not saved")
 
         Text {
             objectName: "saveGateTitle"
             Layout.fillWidth: true
-            text: qsTr("Your latest changes are not saved")
+            text: root.title
             font: AppTheme.font(18, 700)
             color: AppTheme.ink
             wrapMode: Text.Wrap

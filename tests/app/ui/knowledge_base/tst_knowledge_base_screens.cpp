@@ -120,12 +120,17 @@ private slots:
         QTRY_COMPARE(s.page()->items()->rowCount(), 10);
         const QString firstId = s.page()->itemId(0);
         QVERIFY(s.shows(QStringLiteral("knowledge-base-item-") + firstId));
-        auto *list = s.app.item(QStringLiteral("knowledge-base-list"));
-        QVERIFY(list);
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        auto *scroll = s.app.item(QStringLiteral("knowledge-base-scroll"));
+        QVERIFY(scroll);
+        // Scrolled to its end, the page asks for the next one once.
+        s.app.settle();
+        const int pagesRead = s.requests("GET");
+        scroll->setProperty("contentY", scroll->property("contentHeight").toDouble() - scroll->height());
         QTRY_COMPARE(s.page()->items()->rowCount(), 20);
+        QTest::qWait(200);
+        QCOMPARE(s.requests("GET"), pagesRead + 1);
         QVERIFY(s.page()->knowledgeBase()->hasMorePages());
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        scroll->setProperty("contentY", 0);
 
         QVERIFY(s.app.clickNamed(QStringLiteral("itemMenu")));
         QVERIFY(s.shows(QStringLiteral("itemDelete")));
@@ -191,7 +196,7 @@ private slots:
         QFETCH(int, width);
         KnowledgeScene s(QSize(width, 900), QStringLiteral("zh"));
         QVERIFY(s.open());
-        QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-add")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-manual-add")));
         QVERIFY(s.typeInto(QStringLiteral("knowledge-base-item-question"), QStringLiteral("   ")));
         QVERIFY(s.typeInto(QStringLiteral("knowledge-base-item-answer"), QStringLiteral("Answer")));
         QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-item-save")));

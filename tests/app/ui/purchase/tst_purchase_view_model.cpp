@@ -1,7 +1,7 @@
 #include "coro_wait.h"
 #include "data/repositories/order/order_repository.h"
-#include "data/repositories/user/user_repository.h"
 #include "fake_clock.h"
+#include "fake_user_repository.h"
 #include "platform/app_lifecycle.h"
 #include "test_latch.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -54,24 +54,6 @@ public:
     QCoro::Task<Result<ApplePurchaseContext>> getApplePurchaseContext() override
     {
         co_return Result<ApplePurchaseContext>::error(NetworkException(QStringLiteral("unused")));
-    }
-};
-
-class FakeUsers : public UserRepository {
-public:
-    bool hasSuccessfulPayment = false;
-    bool fail = false;
-    QCoro::Task<Result<UserProfile>> getUserProfile() override
-    {
-        if (fail)
-            co_return Result<UserProfile>::error(NetworkException(QStringLiteral("offline")));
-        UserProfile profile;
-        profile.hasSuccessfulPayment = hasSuccessfulPayment;
-        co_return Result<UserProfile>::ok(profile);
-    }
-    QCoro::Task<Result<PromotionCode>> redeemCode(QString) override
-    {
-        co_return Result<PromotionCode>::error(NetworkException(QStringLiteral("unused")));
     }
 };
 
@@ -144,7 +126,7 @@ public slots:
 
 struct Fixture {
     FakeOrders orders;
-    FakeUsers users;
+    FakeUserRepository users;
     RecordingAnalytics analytics;
     Toasts toasts;
     FakeClock clock;

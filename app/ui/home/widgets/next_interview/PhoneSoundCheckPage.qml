@@ -12,6 +12,7 @@ Popup {
     id: root
     objectName: "phoneSoundCheck"
     required property PhoneSoundCheck check
+    property string title: qsTr("Try the sound first")
     readonly property MicLevelProbe probe: check.probe
     signal finished(int outcome)
 
@@ -96,7 +97,7 @@ Popup {
                     objectName: "phoneSoundCheckTitle"
                     width: parent.width
                     wrapMode: Text.Wrap
-                    text: qsTr("Try the sound first")
+                    text: root.title
                     font.family: AppTheme.serifFamily
                     font.pixelSize: 30
                     lineHeight: 1.2

@@ -115,25 +115,26 @@ Item {
                 }
             }
 
+            // Above the list, not its header: Qt 6.4 cannot make a Bound file's header.
+            PickerOptionRow {
+                id: defaultStyle
+                objectName: "instructionDefault"
+                visible: !root.inSession
+                width: parent.width
+                iconName: "sparkle"
+                title: qsTr("Default answer style")
+                subtitle: qsTr("Use no additional answer requirements")
+                marked: !root.pickers.hasCurrentInstruction
+                onClicked: root.pickers.selectInstruction.trigger("")
+            }
+
             ListView {
-                anchors.fill: parent
+                anchors.top: defaultStyle.visible ? defaultStyle.bottom : parent.top
+                anchors.bottom: parent.bottom
+                width: parent.width
                 clip: true
                 visible: !root.inSession || root.pickers.instructionRows.count > 0
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                header: Column {
-                    width: ListView.view ? ListView.view.width : 0
-                    visible: !root.inSession
-                    height: visible ? implicitHeight : 0
-                    PickerOptionRow {
-                        objectName: "instructionDefault"
-                        width: parent.width
-                        iconName: "sparkle"
-                        title: qsTr("Default answer style")
-                        subtitle: qsTr("Use no additional answer requirements")
-                        marked: !root.pickers.hasCurrentInstruction
-                        onClicked: root.pickers.selectInstruction.trigger("")
-                    }
-                }
                 model: root.pickers.instructionRows
                 delegate: Column {
                     id: instructionRow

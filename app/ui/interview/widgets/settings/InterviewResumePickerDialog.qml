@@ -41,7 +41,9 @@ AdaptiveAppDialog {
         ListView {
             id: list
             objectName: "resumeList"
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.bottom: more.top
+            width: parent.width
             visible: root.pickers.resumeRows.count > 0
             clip: true
             model: root.pickers.resumeRows
@@ -72,12 +74,15 @@ AdaptiveAppDialog {
                     }
                 }
             }
-            footer: Item {
-                width: ListView.view ? ListView.view.width : 0
-                height: root.pickers.hasMoreResumes ? 52 : 0
-                visible: root.pickers.hasMoreResumes
-                BusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
-            }
+        }
+        // Below the list, not its footer: Qt 6.4 cannot make a Bound file's footer.
+        Item {
+            id: more
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: visible ? 52 : 0
+            visible: root.pickers.hasMoreResumes && list.visible
+            BusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
         }
     }
 }

@@ -8,6 +8,7 @@ import Kestrova
 Popup {
     id: root
     required property ResumeSectionEditorViewModel viewModel
+    property string title: qsTr("Save changes")
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -19,7 +20,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     visible: viewModel.leavePromptOpen
     onClosed: viewModel.dismissLeavePrompt()
-    onOpened: AccessibleTexts.expose(root.contentItem)
 
     background: Rectangle { radius: 16; color: "white" }
 
@@ -28,7 +28,7 @@ Popup {
         Text {
             objectName: "leavePromptTitle"
             Layout.fillWidth: true
-            text: qsTr("Save changes")
+            text: root.title
             font: AppTheme.font(18, 700)
             color: AppTheme.ink
             wrapMode: Text.Wrap

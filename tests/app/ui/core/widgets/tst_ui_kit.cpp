@@ -2,6 +2,7 @@
 #include "test_environment.h"
 #include "ui/core/layout/app_layout.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/utils/accessible_dialogs.h"
 #include "ui/core/utils/accessible_press.h"
 #include "ui/qml_text_scene.h"
 
@@ -14,6 +15,8 @@
 #include <QQuickView>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -38,6 +41,54 @@ Item {
             Accessible.onPressAction: scene.clicks++
         }
         Button { objectName: "disabled"; text: "Off"; enabled: false; onClicked: scene.clicks++ }
+    }
+}
+)";
+
+// A page with buttons under a modal popup, a menu-like popup that may open above it, and the
+// popup's own button.
+const char *kModalScene = R"(
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+Item {
+    id: scene
+    property int behind: 0
+    property int inside: 0
+    property int above: 0
+    width: 600
+    height: 500
+    Column {
+        Button { objectName: "plain"; text: "Plain"; onClicked: scene.behind++ }
+        Button { objectName: "handled"; text: "Own"; Accessible.onPressAction: scene.behind++ }
+        TabButton {
+            objectName: "tab"
+            text: "Tab"
+            checkable: false
+            checked: false
+            onClicked: scene.behind++
+            Accessible.onPressAction: scene.behind++
+        }
+        Rectangle {
+            objectName: "tile"
+            width: 80; height: 40
+            Accessible.role: Accessible.Button
+            Accessible.name: "Tile"
+            Accessible.onPressAction: scene.behind++
+        }
+    }
+    Popup {
+        objectName: "modal"
+        parent: Overlay.overlay
+        modal: true
+        exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 150 } }
+        Button { objectName: "inside"; text: "Inside"; onClicked: scene.inside++ }
+    }
+    Popup {
+        objectName: "above"
+        parent: Overlay.overlay
+        y: 200
+        Button { objectName: "aboveButton"; text: "Above"; onClicked: scene.above++ }
     }
 }
 )";
@@ -116,6 +167,7 @@ private slots:
     {
         // As when a screen reader or UI automation is attached, with the app's press handling.
         installAccessiblePressForwarding();
+        installAccessibleDialogs();
         QAccessible::setActive(true);
         m_outDir = QDir::currentPath() + QStringLiteral("/ui_kit_pictures");
         QDir().mkpath(m_outDir);
@@ -280,6 +332,102 @@ private slots:
         node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(view.rootObject()->property("clicks").toInt(), clicks);
         QCOMPARE(control->property("checked").toBool(), checked);
+    }
+
+    // Qt 6.4 takes no Accessible on a Popup: the dialog's own item carries the role and the
+    // title, and its body texts are on the bus once it opens.
+    void dialogsHaveNamesAndBodies_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("dialog") << "dialog" << "Sign out?" << "You will need to sign in again to keep using the copilot.";
+        QTest::newRow("settings sheet")
+            << "sheet" << "Settings" << "Choose the interface language; the whole app switches at once.";
+    }
+    void dialogsHaveNamesAndBodies()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        auto view = makeView({1280, 800}, false);
+        QVERIFY(view);
+        QVERIFY(QAccessible::queryAccessibleInterface(view.get())); // as assistive technology does first
+        QObject *popup = view->rootObject()->findChild<QObject *>(name);
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content && content->parentItem());
+        QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(content->parentItem());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QCOMPARE(dialog->text(QAccessible::Name), title);
+        QStringList texts;
+        const std::function<void(QAccessibleInterface *)> collect = [&](QAccessibleInterface *node) {
+            if (node->role() == QAccessible::StaticText)
+                texts.append(node->text(QAccessible::Name));
+            for (int i = 0; i < node->childCount(); ++i)
+                collect(node->child(i));
+        };
+        collect(dialog);
+        QVERIFY2(texts.contains(body), qPrintable(texts.join(" | ")));
+
+        popup->setProperty("title", QStringLiteral("Renamed"));
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Renamed"));
+    }
+
+    // While a modal popup is open, what it covers takes no accessible press, whether the press
+    // is Qt's button click or a handler of the QML's own; the popup and a popup above it do.
+    void pressesBehindAModalPopupDoNothing()
+    {
+        QQuickView view;
+        QTemporaryDir dir;
+        QVERIFY(showQmlTextScene(view, dir, kModalScene));
+        QVERIFY(QAccessible::queryAccessibleInterface(&view));
+        QObject *root = view.rootObject();
+        const auto press = [&](const char *name) {
+            auto *item = root->findChild<QQuickItem *>(QLatin1String(name));
+            QVERIFY2(item, name);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+            QVERIFY2(node && node->actionInterface(), name);
+            node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        const auto pressBehind = [&] {
+            press("plain");
+            press("handled");
+            press("tab");
+            press("tile");
+        };
+        pressBehind();
+        QCOMPARE(root->property("behind").toInt(), 4);
+
+        QObject *modal = root->findChild<QObject *>(QStringLiteral("modal"));
+        QMetaObject::invokeMethod(modal, "open");
+        QTRY_VERIFY(modal->property("opened").toBool());
+        QVERIFY(coveredByModalPopup(root->findChild<QQuickItem *>(QStringLiteral("plain"))));
+        pressBehind();
+        QCOMPARE(root->property("behind").toInt(), 4);
+        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("tab"))->property("checked").toBool());
+        press("inside");
+        QCOMPARE(root->property("inside").toInt(), 1);
+
+        QObject *above = root->findChild<QObject *>(QStringLiteral("above"));
+        QMetaObject::invokeMethod(above, "open");
+        QTRY_VERIFY(above->property("opened").toBool());
+        press("aboveButton");
+        QCOMPARE(root->property("above").toInt(), 1);
+        pressBehind();
+        QCOMPARE(root->property("behind").toInt(), 4);
+
+        QMetaObject::invokeMethod(above, "close");
+        QMetaObject::invokeMethod(modal, "close");
+        // Only once the exit transition has ended.
+        QTRY_VERIFY(!modal->property("contentItem").value<QQuickItem *>()->parentItem()->isVisible());
+        QTest::qWait(50);
+        pressBehind();
+        QCOMPARE(root->property("behind").toInt(), 8);
     }
 
     // A counting clock keeps its width: every digit takes the widest digit's room.

@@ -438,6 +438,18 @@ private slots:
         QCOMPARE(f.screen->announcement(), QStringLiteral("Answer: I build reliable systems."));
     }
 
+    // A question that arrives with its answer already written is said whole: the question, then
+    // the answer, once.
+    void aQuestionWithItsAnswerIsSaidWhole()
+    {
+        Fixture f;
+        QVERIFY(f.load());
+        f.send(message("1", "Why us?", "Your team ships **weekly**.", "Why us?"));
+        QTRY_COMPARE(f.screen->announcement(), QStringLiteral("New question: Why us? Answer: Your team ships weekly."));
+        f.send(message("1", "Why us?", "Your team ships **weekly**.", "Why us?"));
+        QCOMPARE(f.screen->announcement(), QStringLiteral("New question: Why us? Answer: Your team ships weekly."));
+    }
+
     // The page in both layouts over the same session.
     void pageShowsTheSession_data()
     {

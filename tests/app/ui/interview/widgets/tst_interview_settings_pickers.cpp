@@ -1,5 +1,6 @@
 #include "../view_models/copilot_fixture.h"
 #include "quick_item_search.h"
+#include "resume_routes.h"
 
 #include "unused_jd_analysis_repository.h"
 #include "data/services/interview_edge_latency_probe.h"
@@ -269,6 +270,33 @@ private slots:
         QMetaObject::invokeMethod(question, "closeWith", Q_ARG(QVariant, true));
         QTRY_VERIFY(list->property("opened").toBool());
         QVERIFY(scene.vm().interviewAnswerInstructions().isEmpty());
+    }
+
+    // What sits at the lists' ends shows: the default answer style above the prompts (it is
+    // chosen there) and the next page's indicator under the resumes while more pages wait.
+    void listEndsShow()
+    {
+        Scene scene;
+        auto &resumes = resumeRoutesState(scene.copilot.h.fixture.service());
+        resumes.pageSize = 2;
+        for (int i = 0; i < 3; ++i)
+            resumes.records.append({101 + i, QStringLiteral("CV %1").arg(i), 0, QJsonValue()});
+        QVERIFY(scene.load());
+        testsupport::awaitTask(scene.vm().listResumesCommand()->execute(1));
+        QVERIFY(scene.vm().hasMoreResumes());
+        scene.open("resumePicker");
+        QTRY_VERIFY(scene.opened("resumePicker"));
+        QVERIFY(shows(scene.inside(scene.popup("resumePicker"), QStringLiteral("resumeMore"))));
+        QMetaObject::invokeMethod(scene.popup("resumePicker"), "close");
+        QTRY_VERIFY(!scene.popup("resumePicker")->property("visible").toBool());
+
+        QMetaObject::invokeMethod(scene.popup("instructions"), "open");
+        QObject *list = scene.popup("instructionList");
+        QTRY_VERIFY(list->property("opened").toBool());
+        QQuickItem *defaultStyle = scene.inside(list, QStringLiteral("instructionDefault"));
+        QVERIFY(shows(defaultStyle));
+        QVERIFY(defaultStyle->height() > 0);
+        QVERIFY(defaultStyle->property("marked").toBool());
     }
 
     void sessionTierListFollowsTheWindow_data()

@@ -7,11 +7,14 @@
 #include "data/services/api/user/user_api.h"
 #include "data/services/preferences/preferences_store.h"
 #include "fake_clock.h"
+#include "fake_user_repository.h"
 #include "jd_analysis_routes.h"
 #include "local_service_fixture.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
 #include "test_latch.h"
+#include "platform/app_lifecycle.h"
+#include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/jd_analysis/view_models/jd_analysis_view_model.h"
 #include "utils/detach.h"
 
@@ -102,23 +105,6 @@ public:
     }
 };
 
-class FakeUserRepository : public UserRepository {
-public:
-    qint64 points = 120;
-    int reads = 0;
-    QCoro::Task<Result<UserProfile>> getUserProfile() override
-    {
-        ++reads;
-        UserProfile profile;
-        profile.point = points;
-        co_return Result<UserProfile>::ok(profile);
-    }
-    QCoro::Task<Result<PromotionCode>> redeemCode(QString) override
-    {
-        co_return Result<PromotionCode>::ok(PromotionCode::unknown);
-    }
-};
-
 JdAnalysisConfig configWith(qint64 maxImages, qint64 maxImageBytes, bool freeQuotaUsed = false)
 {
     return {{{QStringLiteral("free"), QStringLiteral("Free"), 0, true},
@@ -140,6 +126,7 @@ struct Fixture {
         : vm(std::make_unique<JdAnalysisViewModel>(&repository, &users, withSignal ? &pointsChanged : nullptr, &clock,
                                                    initialAttempt, initialTopic))
     {
+        users.points = 120;
     }
 
     void loadConfig(const JdAnalysisConfig &config)
@@ -184,6 +171,7 @@ private slots:
     void againstTheLocalService();
     void screenRows();
     void commandsRunTheOperations();
+    void pollingPausesBehindTheWindow();
 };
 
 // Which tiers may be chosen, and where the selection goes when the configuration loads.
@@ -444,6 +432,53 @@ void TestJdAnalysisViewModel::createSelectAndPollToTheEnd()
     f.vm->setDraftText(QStringLiteral("again"));
     testsupport::awaitTask(f.vm->createAnalysis());
     QVERIFY(f.repository.creates.at(1).requestId != create.requestId);
+}
+
+// The page follows the app's foreground state: no poll reads while in the background, one at
+// once on return when one came due, and none when nothing is being followed.
+void TestJdAnalysisViewModel::pollingPausesBehindTheWindow()
+{
+    FakeJdAnalysisRepository repository;
+    FakeUserRepository users;
+    FakeClock clock;
+    AppLifecycle lifecycle;
+    auto *vm = new JdAnalysisViewModel(&repository, &users, nullptr, &clock);
+    JdAnalysisPage page(vm, {}, &lifecycle);
+    repository.config = Result<JdAnalysisConfig>::ok(configWith(3, 1000));
+    testsupport::awaitTask(vm->load());
+    const auto running = Result<JdAnalysisAttemptDetail>::ok(detail(7, JdAnalysisAttemptStatus::running));
+    repository.attempts[7] = {running, running, running, running,
+                              Result<JdAnalysisAttemptDetail>::ok(detail(7, JdAnalysisAttemptStatus::succeeded))};
+    const auto reads = [&repository]() { return int(repository.calls.count(QStringLiteral("attempt 7"))); };
+
+    vm->pollAttemptUntilTerminal(7);
+    QTRY_COMPARE(reads(), 1);
+    lifecycle.setState(Qt::ApplicationInactive);
+    QVERIFY(vm->isPollingPaused());
+    clock.advance(10'000);
+    QCOMPARE(reads(), 1);
+    QVERIFY(vm->isPolling());
+
+    lifecycle.setState(Qt::ApplicationActive);
+    QTRY_COMPARE(reads(), 2);
+    clock.advance(1999);
+    QCOMPARE(reads(), 2);
+    clock.advance(1);
+    QTRY_COMPARE(reads(), 3);
+
+    // A pause while the next read waits: back in front it reads at once, then every 2 s.
+    lifecycle.setState(Qt::ApplicationHidden);
+    clock.advance(500);
+    QCOMPARE(reads(), 3);
+    lifecycle.setState(Qt::ApplicationActive);
+    QTRY_COMPARE(reads(), 4);
+    clock.advance(2000);
+    QTRY_COMPARE(reads(), 5);
+    QTRY_VERIFY(!vm->isPolling());
+    lifecycle.setState(Qt::ApplicationInactive);
+    lifecycle.setState(Qt::ApplicationActive);
+    clock.advance(10'000);
+    QCOMPARE(reads(), 5);
 }
 
 void TestJdAnalysisViewModel::createThatAlreadyEndedIsNotPolled()

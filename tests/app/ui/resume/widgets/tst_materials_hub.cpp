@@ -126,6 +126,25 @@ private slots:
             QCOMPARE(hub.app.text(QStringLiteral("materials-resume-see-all")), QStringLiteral("All 4 resumes"));
     }
 
+    // The full list says more resumes are on their way while a page waits below it.
+    void allResumesShowMoreWhileAPageWaits()
+    {
+        Hub hub(QSize(1000, 600));
+        hub.addRecords(30);
+        QVERIFY(hub.open());
+        QTRY_VERIFY(hub.viewModel()->resumes()->threadsLoaded());
+        hub.app.settle();
+        QTRY_VERIFY(hub.app.item(QStringLiteral("materials-resume-see-all")));
+        hub.app.click(hub.app.item(QStringLiteral("materials-resume-see-all")));
+        QTRY_VERIFY(hub.app.page(QStringLiteral("allResumesPage")));
+        hub.app.settle();
+        QVERIFY(hub.viewModel()->resumes()->hasMoreThreads());
+        QQuickItem *more = findShown(hub.app.page(QStringLiteral("allResumesPage")),
+                                     [](QQuickItem *item) { return item->objectName() == QLatin1String("resume-list-all-more"); });
+        QVERIFY(more);
+        QVERIFY(more->width() > 0 && more->height() > 0);
+    }
+
     void refusesFilesItCannotImport_data()
     {
         QTest::addColumn<QString>("name");

@@ -8,6 +8,7 @@ import Kestrova
 Popup {
     id: root
     property CopilotQuestionListModel questions: null
+    property string title: qsTr("Questions")
     property int selectedIndex: -1
     signal chosen(int row)
 
@@ -45,7 +46,7 @@ Popup {
 
     CopilotSheetFrame {
         anchors.fill: parent
-        title: qsTr("Questions")
+        title: root.title
         subtitle: qsTr("%1 questions").arg(root.rowCount)
         onCloseRequested: root.close()
 

@@ -9,6 +9,7 @@ import Kestrova
 Popup {
     id: root
     property CopilotTranscriptListModel lines: null
+    property string title: qsTr("Transcript")
     property bool live: false
     property string selectedLineId
     property bool atBottom: true
@@ -43,7 +44,7 @@ Popup {
 
     CopilotSheetFrame {
         anchors.fill: parent
-        title: qsTr("Transcript")
+        title: root.title
         subtitle: qsTr("%1 lines").arg(root.lineCount)
         onCloseRequested: root.close()
 

@@ -1,0 +1,310 @@
+#include "jd_analysis_routes.h"
+#include "routing/route_extras.h"
+#include "ui/app_scene.h"
+#include "ui/jd_analysis/view_models/jd_analysis_page.h"
+#include "ui/jd_analysis/view_models/jd_analysis_view_model.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QStyleHints>
+#include <QTemporaryDir>
+
+// The jobs screen as a signed-in user meets it, against the local stand-in of the service:
+// its three layouts, a create followed to its report, use-for-interview in pick mode, the
+// second report layout's parts and first topic, and an unreadable screenshot.
+namespace {
+
+using Layout = JdAnalysisRoutesState::ReportLayout;
+
+struct JdScene {
+    AppScene app;
+    explicit JdScene(int width, const QString &language = QStringLiteral("en"), int height = 900)
+        : app(QSize(width, height), language)
+    {
+    }
+    JdAnalysisRoutesState &state() { return jdAnalysisRoutesState(app.stub()); }
+    bool signedIn()
+    {
+        if (!app.start() || !app.signIn())
+            return false;
+        return QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000);
+    }
+    bool open(const QString &location, const QVariant &extra = {})
+    {
+        if (!signedIn())
+            return false;
+        app.mainApp->router()->push(location, extra);
+        return shows(QStringLiteral("jdAnalysisScreen"));
+    }
+    bool shows(const QString &name, int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, ms);
+    }
+    JdAnalysisPage *page()
+    {
+        QQuickItem *screen = app.item(QStringLiteral("jdAnalysisScreen"));
+        return screen ? screen->property("viewModel").value<JdAnalysisPage *>() : nullptr;
+    }
+    // Loaded: configuration and attempts read.
+    bool loaded()
+    {
+        return QTest::qWaitFor([&] {
+            JdAnalysisPage *p = page();
+            return p && !p->analysis()->isLoadingConfig() && !p->analysis()->isLoadingAttempts()
+                && !p->analysis()->isLoadingAttempt();
+        }, 5000);
+    }
+    void typeDraft(const QString &text)
+    {
+        QQuickItem *draft = app.item(QStringLiteral("jd-analysis-draft"));
+        QVERIFY(draft);
+        draft->setProperty("text", text);
+    }
+};
+
+} // namespace
+
+class TestJdAnalysisScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QAccessible::setActive(true);
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+        qRegisterMetaType<InterviewJdAttachment>();
+    }
+    void init() { testsupport::failOnQmlWarnings(); }
+
+    // Below 700 the screen has its own app bar; from 700 the compact pages carry titles; from
+    // 980 the workspace and the rail.
+    void layoutByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("appBar");
+        QTest::addColumn<bool>("pageTitle");
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("699") << 699 << true << false << false;
+        QTest::newRow("700") << 700 << false << true << false;
+        QTest::newRow("980") << 980 << false << false << true;
+    }
+    void layoutByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, appBar);
+        QFETCH(bool, pageTitle);
+        QFETCH(bool, expanded);
+        JdScene s(width);
+        s.state().addFinishedAttempt(QStringLiteral("Platform engineer"), Layout::V2);
+        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
+        QVERIFY(s.loaded());
+        QCOMPARE(s.app.item(QStringLiteral("jd-analysis-app-bar")) != nullptr, appBar);
+        QCOMPARE(s.app.item(QStringLiteral("jd-analysis-page-title")) != nullptr, pageTitle);
+        QCOMPARE(s.app.item(QStringLiteral("jd-analysis-expanded")) != nullptr, expanded);
+        QCOMPARE(s.app.item(QStringLiteral("jd-analysis-compact")) != nullptr, !expanded);
+        // The bare location's dashboard has no back action.
+        if (appBar)
+            QVERIFY(!s.app.item(QStringLiteral("jd-analysis-app-bar"))->property("showBack").toBool());
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-attempt-101")));
+        QVERIFY(s.app.checkLayout());
+    }
+
+    // Pasted text, then start: the page follows the new attempt from its progress header to
+    // the report by polling, with the text sent as it was typed.
+    void createFollowsToTheReport_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("expanded") << 1200 << "/jd-analysis";
+        QTest::newRow("compact create page") << 600 << "/jd-analysis?view=create";
+    }
+    void createFollowsToTheReport()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, location);
+        JdScene s(width);
+        s.state().activeReads = 2;
+        QVERIFY(s.open(location));
+        QVERIFY(s.loaded());
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-draft")));
+        s.typeDraft(QStringLiteral("Senior Backend Engineer\nOwn the order service."));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-submit")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-progress")));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-v2-summary")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-summary"), 10000));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-progress")));
+        const QList<QJsonObject> bodies = s.app.bodies("/api/jd-analysis/analyze");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies.first().value("jd_text").toString(),
+                 QStringLiteral("Senior Backend Engineer\nOwn the order service."));
+    }
+
+    // Where use-for-interview shows, and that in pick mode it ends the picker with the chosen
+    // JD as an InterviewJdAttachment.
+    void useForInterview_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("compact, second layout: the report's own action")
+            << 600 << int(Layout::V2) << "jd-analysis-v2-use-for-interview" << "Senior Backend Engineer";
+        QTest::newRow("compact, first layout: the app bar") << 600 << int(Layout::V1) << "jd-analysis-app-bar-use"
+                                                            << "Senior Backend Engineer";
+        QTest::newRow("expanded, first layout: the header")
+            << 1200 << int(Layout::V1) << "jd-analysis-use-for-interview" << "Senior Backend Engineer";
+        QTest::newRow("expanded, second layout") << 1200 << int(Layout::V2) << "jd-analysis-v2-use-for-interview"
+                                                 << "Senior Backend Engineer";
+    }
+    void useForInterview()
+    {
+        QFETCH(int, width);
+        QFETCH(int, layout);
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        JdScene s(width);
+        const qint64 id = s.state().addFinishedAttempt(QStringLiteral("Backend"), Layout(layout));
+        QVERIFY(s.signedIn());
+        AppRouter *router = s.app.mainApp->router();
+        const JdAnalysisRouteExtra pick{true, JdAnalysisCompactMode::detail, false};
+        auto result = router->pushForResult(jdAnalysisLocation(JdAnalysisCompactMode::detail, id),
+                                            QVariant::fromValue(pick));
+        QVERIFY(s.shows(QStringLiteral("jdAnalysisScreen")));
+        QVERIFY(s.loaded());
+        if (width >= 980)
+            QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-attempt-%1").arg(id)));
+        QVERIFY(s.shows(button));
+        QVERIFY(s.app.clickNamed(button));
+        const QVariant chosen = QCoro::waitFor(std::move(result));
+        QCOMPARE(chosen.value<InterviewJdAttachment>(), (InterviewJdAttachment{id, title}));
+    }
+
+    // No use-for-interview for a running attempt, nor for a first-layout report at medium
+    // width (no app bar there).
+    void useForInterviewHidden_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("running, compact") << 600 << true;
+        QTest::newRow("running, expanded") << 1200 << true;
+        QTest::newRow("first layout, medium") << 800 << false;
+    }
+    void useForInterviewHidden()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, running);
+        JdScene s(width);
+        qint64 id = s.state().addFinishedAttempt(QStringLiteral("Backend"), Layout::V1);
+        if (running) {
+            s.state().attempts.first().finalStatus = QStringLiteral("succeeded");
+            s.state().attempts.first().activeReads = 1000;
+        }
+        QVERIFY(s.open(jdAnalysisLocation(JdAnalysisCompactMode::detail, id)));
+        QVERIFY(s.loaded());
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-report-header")));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-app-bar-use")));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-use-for-interview")));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-v2-use-for-interview")));
+        QCOMPARE(s.app.item(QStringLiteral("jd-analysis-progress")) != nullptr, running);
+    }
+
+    // The second layout's parts carry their keys; the route's topic is scrolled to once.
+    void secondLayoutKeysAndFirstTopic()
+    {
+        JdScene s(600, QStringLiteral("en"), 520);
+        const qint64 id = s.state().addFinishedAttempt(QStringLiteral("Backend"), Layout::V2);
+        QVERIFY(s.open(jdAnalysisLocation(JdAnalysisCompactMode::detail, id, 1)));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-summary")));
+        const QStringList keys{"jd-analysis-v2-role", "jd-analysis-v2-conclusion", "jd-analysis-v2-first-question-0",
+                               "jd-analysis-v2-first-question-1", "jd-analysis-v2-requirements",
+                               "jd-analysis-v2-requirements-required", "jd-analysis-v2-requirements-bonus",
+                               "jd-analysis-v2-topic-0", "jd-analysis-v2-topic-0-why", "jd-analysis-v2-topic-0-evidence",
+                               "jd-analysis-v2-topic-1", "jd-analysis-v2-checklist", "jd-analysis-v2-ask-employer",
+                               "jd-analysis-v2-original-jd", "jd-analysis-v2-original-jd-toggle",
+                               "jd-analysis-v2-disclaimer"};
+        for (const QString &key : keys)
+            QVERIFY2(s.app.item(key), qPrintable(key));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-v2-no-topics")));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-v2-topic-1-evidence")));
+        QVERIFY(!s.app.item(QStringLiteral("jd-analysis-v2-original-jd-text")));
+
+        // The route's topic 1: its card is brought to the top of the view.
+        QQuickItem *scroller = s.app.item(QStringLiteral("jd-analysis-compact"));
+        QQuickItem *card = s.app.item(QStringLiteral("jd-analysis-v2-topic-1"));
+        QTRY_VERIFY(scroller->property("contentY").toDouble() > 0);
+        const auto atTopOrEnd = [&]() {
+            const double top = card->mapToItem(scroller, QPointF()).y();
+            const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+            return qAbs(top) < 1 || qAbs(scroller->property("contentY").toDouble() - end) < 1;
+        };
+        QTRY_VERIFY(atTopOrEnd());
+        QVERIFY(card->mapToItem(scroller, QPointF()).y() < scroller->height());
+        QCOMPARE(s.page()->analysis()->takeInitialTopic(id), -1);
+
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-original-jd-toggle")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-original-jd-text")));
+        QCOMPARE(s.app.text(QStringLiteral("jd-analysis-v2-original-jd-text")), QStringLiteral("Backend"));
+    }
+
+    // A picked file that is not an image: the read error shows and the draft stays as it was.
+    void unreadableScreenshot()
+    {
+        JdScene s(1200);
+        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
+        QVERIFY(s.loaded());
+        s.typeDraft(QStringLiteral("Keep me"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("these are not pixels");
+        file.close();
+        s.page()->pickImageCommand()->trigger(QVariant(QUrl::fromLocalFile(path)));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-snack")));
+        QCOMPARE(s.app.text(QStringLiteral("jd-analysis-snack")),
+                 QStringLiteral("This image could not be read. Try another screenshot."));
+        QCOMPARE(s.page()->analysis()->draftText(), QStringLiteral("Keep me"));
+        QVERIFY(s.page()->analysis()->imageList().isEmpty());
+        QVERIFY(s.app.bodies("/api/jd-analysis/images").isEmpty());
+    }
+
+    // The form and both report layouts at the shared widths, in both languages.
+    void layoutCheck_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "zh_CN"}) {
+            for (int width : {600, 1000, 1440})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(language).arg(width))) << width << language;
+        }
+    }
+    void layoutCheck()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        JdScene s(width, language);
+        const qint64 v1 = s.state().addFinishedAttempt(QStringLiteral("First layout"), Layout::V1);
+        const qint64 v2 = s.state().addFinishedAttempt(QStringLiteral("Second layout"), Layout::V2);
+        QVERIFY(s.open(QStringLiteral("/jd-analysis?view=create")));
+        QVERIFY(s.loaded());
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-draft")));
+        // KESTROVA_SHOT_DIR keeps what the window showed, for looking at it.
+        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
+        const auto keep = [&](const QImage &picture, const char *what) {
+            QVERIFY(!picture.isNull());
+            if (!shots.isEmpty())
+                picture.save(QStringLiteral("%1/%2-%3-%4.png").arg(shots, QLatin1String(what), language).arg(width));
+        };
+        keep(s.app.picture(), "form");
+        for (const qint64 id : {v1, v2}) {
+            s.app.mainApp->router()->push(jdAnalysisLocation(JdAnalysisCompactMode::detail, id));
+            QVERIFY(QTest::qWaitFor([&] { return s.page() && s.page()->analysis()->selectedAttempt()
+                                                 && s.page()->analysis()->selectedAttempt()->attemptId == id; },
+                                    5000));
+            QVERIFY(s.shows(QString::fromLatin1(id == v1 ? "jd-analysis-report-header" : "jd-analysis-v2-summary")));
+            keep(s.app.picture(), id == v1 ? "report-v1" : "report-v2");
+        }
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TestJdAnalysisScreen)
+#include "tst_jd_analysis_screen.moc"
