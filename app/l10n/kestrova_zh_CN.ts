@@ -2640,11 +2640,9 @@ Swipe left and right to switch questions.</source>
         <source>All Q&amp;A</source>
         <translation>全部问答</translation>
     </message>
-    <message numerus="yes">
-        <source>%n item(s)</source>
-        <translation>
-            <numerusform>共 %n 条</numerusform>
-        </translation>
+    <message>
+        <source>%1 in total</source>
+        <translation>共 %1 条</translation>
     </message>
     <message>
         <source>Add item</source>

@@ -8,6 +8,7 @@ Row {
     property string countText: ""
     spacing: 8
     Text {
+        id: titleText
         objectName: "knowledgeBaseListTitle"
         text: root.title
         font: AppTheme.font(17, 700)
@@ -18,6 +19,7 @@ Row {
     Text {
         objectName: "knowledgeBaseListCount"
         visible: root.countText !== ""
+        anchors.baseline: titleText.baseline
         text: root.countText
         font: AppTheme.font(13)
         color: AppTheme.secondaryText

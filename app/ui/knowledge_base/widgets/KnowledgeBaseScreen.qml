@@ -252,7 +252,7 @@ Rectangle {
                     topPadding: 8
                     title: qsTr("All Q&A")
                     countText: root.knowledgeBase.hasCapacitySnapshot && root.knowledgeBase.total > 0
-                               ? qsTr("%n item(s)", "", root.knowledgeBase.total) : ""
+                               ? qsTr("%1 in total").arg(root.knowledgeBase.total) : ""
                 }
             }
 

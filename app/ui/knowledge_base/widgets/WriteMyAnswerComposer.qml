@@ -84,7 +84,7 @@ Column {
     Row {
         width: parent.width
         spacing: 6
-        AppIcon { id: bulb; width: 16; height: 16; name: "info"; color: AppTheme.mutedText }
+        AppIcon { id: bulb; width: 16; height: 16; name: "lightbulb"; color: AppTheme.mutedText }
         Text {
             objectName: "write-my-answer-hint"
             width: parent.width - bulb.width - 6
