@@ -2492,6 +2492,207 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>KnowledgeBaseItemDialog</name>
+    <message>
+        <source>Matching keywords</source>
+        <translation>匹配关键词</translation>
+    </message>
+    <message>
+        <source>e.g. recommendation system cold start</source>
+        <translation>例如：推荐系统 冷启动 怎么解决</translation>
+    </message>
+    <message>
+        <source>Use project names, tech stacks, experience keywords, and follow-up angles; full questions also work.</source>
+        <translation>写项目名、技术栈、经历关键词和追问方向；也可以写完整问题。</translation>
+    </message>
+    <message>
+        <source>Reference answer</source>
+        <translation>参考答案</translation>
+    </message>
+    <message>
+        <source>Include key facts, reasoning, examples, and citeable details.</source>
+        <translation>写高质量参考答案，包含关键事实、思路、案例和可引用细节。</translation>
+    </message>
+    <message>
+        <source>The AI will use it after a keyword match and apply the current answer style.</source>
+        <translation>AI 会在匹配后结合当前回答风格使用。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBaseItemDisplayScreen</name>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Matching keywords</source>
+        <translation>匹配关键词</translation>
+    </message>
+    <message>
+        <source>e.g. recommendation system cold start</source>
+        <translation>例如：推荐系统 冷启动 怎么解决</translation>
+    </message>
+    <message>
+        <source>Use project names, tech stacks, experience keywords, and follow-up angles; full questions also work.</source>
+        <translation>写项目名、技术栈、经历关键词和追问方向；也可以写完整问题。</translation>
+    </message>
+    <message>
+        <source>Reference answer</source>
+        <translation>参考答案</translation>
+    </message>
+    <message>
+        <source>Include key facts, reasoning, examples, and citeable details.</source>
+        <translation>写高质量参考答案，包含关键事实、思路、案例和可引用细节。</translation>
+    </message>
+    <message>
+        <source>The AI will use it after a keyword match and apply the current answer style.</source>
+        <translation>AI 会在匹配后结合当前回答风格使用。</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>不保存</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBaseItemEditor</name>
+    <message>
+        <source>Knowledge item</source>
+        <translation>知识条目</translation>
+    </message>
+    <message>
+        <source>Add knowledge item</source>
+        <translation>添加知识条目</translation>
+    </message>
+    <message>
+        <source>Enter matching keywords and a reference answer</source>
+        <translation>请填写匹配关键词和参考答案</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Updated successfully</source>
+        <translation>更新成功</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBaseItemRow</name>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBasePageModel</name>
+    <message>
+        <source>Knowledge base full. Expand by 50 items for 250 points, valid for one year.</source>
+        <translation>知识库满了。扩容 250 点 / 50 条，一年有效。</translation>
+    </message>
+    <message>
+        <source>%1 more items fit. Expand by 50 items for 250 points, valid for one year.</source>
+        <translation>还能加 %1 条。扩容 250 点 / 50 条，一年有效。</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBaseScreen</name>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Knowledge base</source>
+        <translation>知识库</translation>
+    </message>
+    <message>
+        <source>In interviews the AI looks here first and answers with your own experience and words</source>
+        <translation>面试时 AI 先查这里，按你自己的经历和说法回答</translation>
+    </message>
+    <message>
+        <source>Reading capacity</source>
+        <translation>正在读取容量</translation>
+    </message>
+    <message>
+        <source>Could not read the capacity</source>
+        <translation>容量读取失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>All Q&amp;A</source>
+        <translation>全部问答</translation>
+    </message>
+    <message>
+        <source>%1 in total</source>
+        <translation>共 %1 条</translation>
+    </message>
+    <message>
+        <source>Add item</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>No knowledge items yet</source>
+        <translation>还没有知识条目</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this item?</source>
+        <translation>确定要删除这个知识条目吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>扩容</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBaseUsageBar</name>
+    <message>
+        <source>%1 / %2 items used</source>
+        <translation>已用 %1 / %2 条</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>扩容</translation>
+    </message>
+</context>
+<context>
     <name>LandingAgreementLine</name>
     <message>
         <source>I have read and agree to the </source>
@@ -5169,6 +5370,92 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Wired network</source>
         <translation>有线网络</translation>
+    </message>
+</context>
+<context>
+    <name>WriteMyAnswerComposer</name>
+    <message>
+        <source>Write your answer here</source>
+        <translation>在这里写你的回答</translation>
+    </message>
+    <message>
+        <source>Just write the key facts: what you did, the numbers, the results. The AI phrases it your way and never makes up experience for you.</source>
+        <translation>写关键事实就行：做了什么、数字、结果。AI 会照你的说法组织语言，不会替你编经历。</translation>
+    </message>
+</context>
+<context>
+    <name>WriteMyAnswerDialog</name>
+    <message>
+        <source>Write my answer</source>
+        <translation>写我的回答</translation>
+    </message>
+    <message>
+        <source>Save to knowledge base</source>
+        <translation>存进知识库</translation>
+    </message>
+</context>
+<context>
+    <name>WriteMyAnswerDiscardDialog</name>
+    <message>
+        <source>Discard this answer?</source>
+        <translation>放弃这段回答？</translation>
+    </message>
+    <message>
+        <source>What you wrote is not in the knowledge base yet and will not be kept after closing.</source>
+        <translation>写的内容还没存进知识库，关掉后不会保留。</translation>
+    </message>
+    <message>
+        <source>Keep writing</source>
+        <translation>继续写</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>放弃</translation>
+    </message>
+</context>
+<context>
+    <name>WriteMyAnswerFullNotice</name>
+    <message>
+        <source>Knowledge base full</source>
+        <translation>知识库满了</translation>
+    </message>
+    <message>
+        <source>. Expand by 50 items for 250 points, valid for one year.</source>
+        <translation>。扩容 250 点 / 50 条，一年有效。</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>扩容</translation>
+    </message>
+</context>
+<context>
+    <name>WriteMyAnswerScreen</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Write my answer</source>
+        <translation>写我的回答</translation>
+    </message>
+    <message>
+        <source>Save to knowledge base</source>
+        <translation>存进知识库</translation>
+    </message>
+</context>
+<context>
+    <name>WriteMyAnswerViewModel</name>
+    <message>
+        <source>Knowledge base: %1 / %2 items used</source>
+        <translation>知识库已用 %1 / %2 条</translation>
+    </message>
+    <message>
+        <source>Saved to the knowledge base</source>
+        <translation>已存进知识库</translation>
+    </message>
+    <message>
+        <source>Save failed, please try again later</source>
+        <translation>保存失败，请稍后重试</translation>
     </message>
 </context>
 </TS>

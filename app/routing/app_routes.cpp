@@ -2,6 +2,7 @@
 
 #include "routing/account_route_factories.h"
 #include "routing/jd_analysis_route_factories.h"
+#include "routing/knowledge_base_route_factories.h"
 #include "routing/landing_route_factories.h"
 #include "routing/mock_interview_route_factories.h"
 #include "routing/resume_route_factories.h"
@@ -241,8 +242,15 @@ constexpr RouteRow kRoutes[] = {
      .viewModel = newPlaceholder},
     {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
-    {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .analytics = "knowledge_base", .qml = kPlaceholder, .kind = kMaterials,
-     .viewModel = newPlaceholder},
+    {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .analytics = "knowledge_base",
+     .qml = "ui/knowledge_base/widgets/KnowledgeBaseScreen.qml", .kind = kMaterials,
+     .viewModel = newKnowledgeBasePageModel},
+    {.path = "/knowledge-base/item", .screen = "KnowledgeBaseItemDisplayScreen", .analytics = "knowledge_base_item",
+     .qml = "ui/knowledge_base/widgets/KnowledgeBaseItemDisplayScreen.qml", .redirect = knowledgeBaseItemRedirect,
+     .viewModel = newKnowledgeBaseItemEditor},
+    {.path = "/write-my-answer", .screen = "WriteMyAnswerScreen", .analytics = "write_my_answer",
+     .qml = "ui/knowledge_base/widgets/WriteMyAnswerScreen.qml", .redirect = writeMyAnswerRedirect,
+     .viewModel = newWriteMyAnswerViewModel},
     {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .analytics = "knowledge_base_purchase", .qml = kPlaceholder,
      .kind = kMaterials,
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),

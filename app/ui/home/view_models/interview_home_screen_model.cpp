@@ -17,6 +17,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
+#include "routing/knowledge_base_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -30,6 +31,9 @@
 #include "ui/home/view_models/interview_home_view_model.h"
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
+#include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
@@ -71,6 +75,62 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     m_clock->singleShot(kRatingDelayMs, this, [this] { detach(decideRatingPrompt(), this, "rating prompt"); });
     // The maker's notice, then the update check, each time the page opens.
     detach(loadNoticesAndUpdates(), this, "home notices");
+
+    m_newKnowledgeBase = std::move(parts.newKnowledgeBase);
+    m_questionIndex = parts.questionIndex;
+    if (m_questionIndex) {
+        m_questionIndex->setParent(this);
+        connect(m_questionIndex, &KnowledgeBaseQuestionIndex::changed, this,
+                &InterviewHomeScreenModel::updateSavedAnswers);
+        RowList<LikelyQuestion> *rows = m_questions->questions();
+        connect(rows, &QAbstractItemModel::modelReset, this, &InterviewHomeScreenModel::updateSavedAnswers);
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &InterviewHomeScreenModel::updateSavedAnswers);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &InterviewHomeScreenModel::updateSavedAnswers);
+        connect(rows, &QAbstractItemModel::dataChanged, this, &InterviewHomeScreenModel::updateSavedAnswers);
+        detach(m_questionIndex->refresh(), m_questionIndex, "knowledge-base question index");
+    }
+}
+
+void InterviewHomeScreenModel::updateSavedAnswers()
+{
+    QStringList saved;
+    if (m_questionIndex) {
+        for (const LikelyQuestion &question : m_questions->questions()->rows()) {
+            if (m_questionIndex->contains(question.text))
+                saved.append(question.text);
+        }
+    }
+    if (saved == m_savedAnswers)
+        return;
+    m_savedAnswers = saved;
+    emit savedAnswersChanged();
+}
+
+void InterviewHomeScreenModel::releaseWriteMyAnswer(QObject *viewModel)
+{
+    if (viewModel && viewModel->parent() == this)
+        viewModel->deleteLater();
+}
+
+void InterviewHomeScreenModel::writeMyAnswer(int topicIndex, const QString &question, bool dialog)
+{
+    if (!m_newKnowledgeBase)
+        return;
+    QString topic;
+    for (const LikelyQuestion &row : m_questions->questions()->rows()) {
+        if (row.topicIndex == topicIndex && row.text == question) {
+            topic = row.topicTitle;
+            break;
+        }
+    }
+    if (dialog) {
+        emit writeMyAnswerRequested(
+            new WriteMyAnswerViewModel(question, topic, m_newKnowledgeBase(), m_questionIndex, m_notifications, this));
+        return;
+    }
+    if (m_router)
+        m_router->push(QStringLiteral("/write-my-answer"),
+                       QVariant::fromValue(WriteMyAnswerRouteExtra{question, topic, m_questionIndex}));
 }
 
 QCoro::Task<> InterviewHomeScreenModel::loadNoticesAndUpdates()
@@ -120,6 +180,14 @@ InterviewHomeScreenModel::~InterviewHomeScreenModel()
     }
     m_questions->dispose();
     m_controller->dispose();
+    if (m_questionIndex)
+        m_questionIndex->dispose();
+    // A write-my-answer dialog still open goes with the page after this: its view model
+    // outlives it until the next turn of the event loop.
+    for (auto *open : findChildren<WriteMyAnswerViewModel *>(Qt::FindDirectChildrenOnly)) {
+        open->setParent(nullptr);
+        open->deleteLater();
+    }
 }
 
 QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const RoutePage &)
@@ -163,7 +231,11 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          .lifecycle = lifecycle,
                                          .paywall = services.tryRead<PaywallService>(),
                                          .updater = services.tryRead<DesktopAutoUpdater>(),
-                                         .updatePrompt = services.tryRead<AppUpdatePrompt>()});
+                                         .updatePrompt = services.tryRead<AppUpdatePrompt>(),
+                                         .questionIndex = new KnowledgeBaseQuestionIndex(interviews),
+                                         .newKnowledgeBase = [container = &services] {
+                                             return newKnowledgeBaseViewModel(*container);
+                                         }});
 }
 
 QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }

@@ -9,6 +9,7 @@
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/home/view_models/phone_sound_check.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 #include "utils/command.h"
 
 #include <QObject>
@@ -26,6 +27,9 @@ class Clock;
 class Completion;
 class NotificationManager;
 class JdAnalysisRepository;
+class KnowledgeBaseQuestionIndex;
+class KnowledgeBaseViewModel;
+class WriteMyAnswerViewModel;
 #include "ui/interview/view_models/interview_jd_selector_view_model.h"
 struct RoutePage;
 class ServiceContainer;
@@ -62,6 +66,8 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     Q_PROPERTY(DesktopAutoUpdater *updater READ updater CONSTANT FINAL)
     // An optional update the user has not dismissed on this page.
     Q_PROPERTY(bool updateBannerShown READ updateBannerShown NOTIFY updateBannerChanged FINAL)
+    // The likely questions (as shown) whose answer is in the knowledge base.
+    Q_PROPERTY(QList<QString> savedAnswers READ savedAnswers NOTIFY savedAnswersChanged FINAL)
 
 public:
     struct Parts {
@@ -78,6 +84,9 @@ public:
         PaywallService *paywall = nullptr;            // optional: without it nothing is bought
         DesktopAutoUpdater *updater = nullptr;        // optional: no update banner without it
         AppUpdatePrompt *updatePrompt = nullptr;      // optional: a forced update prompts there
+        KnowledgeBaseQuestionIndex *questionIndex = nullptr; // optional: taken over, refreshed at once
+        // A knowledge base for one write-my-answer; without it nothing can be written.
+        std::function<KnowledgeBaseViewModel *()> newKnowledgeBase;
     };
 
     static constexpr qint64 kRatingDelayMs = 1'000;
@@ -105,6 +114,14 @@ public:
     LikelyQuestionsViewModel *questions() const { return m_questions; }
     HomeInterviewStartFlow *startFlow() const { return m_flow; }
     HomeInterviewPresenter *presenter() const { return m_presenter; }
+
+    QList<QString> savedAnswers() const { return m_savedAnswers; }
+    KnowledgeBaseQuestionIndex *questionIndex() const { return m_questionIndex; }
+    // Write my answer for a likely question: in a dialog (writeMyAnswerRequested) or on its
+    // page; a saved answer marks the question in the index.
+    Q_INVOKABLE void writeMyAnswer(int topicIndex, const QString &question, bool dialog);
+    // The dialog closed: its view model (and the knowledge base it made) goes.
+    Q_INVOKABLE void releaseWriteMyAnswer(QObject *viewModel);
 
     // The page hands over its router for the live screen.
     Q_INVOKABLE void setRouter(AppRouter *router);
@@ -157,10 +174,14 @@ signals:
     void ratingPromptRequested();
     void updateBannerChanged();
     void feedbackThanked();
+    void savedAnswersChanged();
+    // The page opens the dialog over the view model, which the dialog then owns.
+    void writeMyAnswerRequested(WriteMyAnswerViewModel *viewModel);
 
 private:
     void onCopilotError();
     void updateLikelyQuestions();
+    void updateSavedAnswers();
     QCoro::Task<> decideRatingPrompt();
     QCoro::Task<> loadNoticesAndUpdates();
     CommandBase *buyPointsCommandBase() const { return m_buyPoints; }
@@ -184,6 +205,9 @@ private:
     QPointer<AppRouter> m_router;
     PcPairingScreens *m_pairing = nullptr;
     MicrophoneAudioRecorderFactory m_microphoneRecorders;
+    KnowledgeBaseQuestionIndex *m_questionIndex = nullptr;
+    std::function<KnowledgeBaseViewModel *()> m_newKnowledgeBase;
+    QStringList m_savedAnswers;
 
     std::shared_ptr<Completion> m_guideClosed;
     bool m_guideContinued = false;

@@ -38,6 +38,8 @@ InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateRepository *updates, Int
     if (m_settings)
         connect(m_settings, &AppSettingsProvider::changed, this, &InterviewHomeViewModel::changed);
     m_listResumes = new Command1<ListThreads, int>([this](int page) { return m_interviews->listResumes(page); }, this);
+    m_getNumberOfQaPairsLimit =
+        new Command0<qint64>([this] { return m_interviews->getNumberOfQaPairsLimit(); }, this);
     m_fetchUserProfile = new Command0<UserProfile>([this] { return m_users->getUserProfile(); }, this);
     m_checkAppUpdate = new Command0<AppUpdateDecision>([this] { return _checkAppUpdate(); }, this);
     m_shouldShowRatingPrompt = new Command0<bool>([this] { return _shouldShowRatingPrompt(); }, this);

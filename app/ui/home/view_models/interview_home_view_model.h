@@ -59,6 +59,7 @@ public:
     const std::optional<AppInfoSnapshot> &currentAppInfo() const { return m_currentAppInfo; }
 
     Command1<ListThreads, int> *listResumes() const { return m_listResumes; }
+    Command0<qint64> *getNumberOfQaPairsLimit() const { return m_getNumberOfQaPairsLimit; }
     Command0<UserProfile> *fetchUserProfile() const { return m_fetchUserProfile; }
     Command0<AppUpdateDecision> *checkAppUpdate() const { return m_checkAppUpdate; }
     Command0<VersionActivityInfoResponseApiModel> *getVersionAndActivityInfo() const { return m_getVersionInfo; }
@@ -91,6 +92,7 @@ private:
     std::optional<AppInfoSnapshot> m_currentAppInfo;
 
     Command1<ListThreads, int> *m_listResumes;
+    Command0<qint64> *m_getNumberOfQaPairsLimit;
     Command0<UserProfile> *m_fetchUserProfile;
     Command0<AppUpdateDecision> *m_checkAppUpdate;
     Command0<VersionActivityInfoResponseApiModel> *m_getVersionInfo;

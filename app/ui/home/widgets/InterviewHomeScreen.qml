@@ -37,6 +37,28 @@ Rectangle {
     color: "#faf8f4"
     Component.onCompleted: root.viewModel.setRouter(root.router)
 
+    // Write my answer on wide windows: a dialog that owns its view model.
+    Connections {
+        target: root.viewModel
+        function onWriteMyAnswerRequested(viewModel: WriteMyAnswerViewModel) {
+            (writeMyAnswerHost.createObject(root, { viewModel: viewModel }) as WriteMyAnswerDialog).open()
+        }
+    }
+    Component {
+        id: writeMyAnswerHost
+        WriteMyAnswerDialog {
+            id: writeDialog
+            parent: Overlay.overlay
+            router: root.router
+            // The dialog goes before its view model, so no binding reads a deleted one.
+            onClosed: {
+                var viewModel = writeDialog.viewModel
+                writeDialog.destroy()
+                root.viewModel.releaseWriteMyAnswer(viewModel)
+            }
+        }
+    }
+
     Connections {
         target: root.viewModel
         function onPermissionGuideRequested() { permissionGuide.open() }
@@ -240,6 +262,8 @@ Rectangle {
                     besideCard: true
                     viewModel: root.viewModel.questions
                     onImportResume: root.router.push("/resumes")
+                    savedAnswers: root.viewModel.savedAnswers
+                    onWriteAnswer: (topicIndex, text) => root.viewModel.writeMyAnswer(topicIndex, text, root.expanded)
                     onAddJob: root.viewModel.pickJobFromAnalysis()
                 }
             }
@@ -252,6 +276,8 @@ Rectangle {
                 width: parent.width
                 viewModel: root.viewModel.questions
                 onImportResume: root.router.push("/resumes")
+                savedAnswers: root.viewModel.savedAnswers
+                onWriteAnswer: (topicIndex, text) => root.viewModel.writeMyAnswer(topicIndex, text, root.expanded)
                 onAddJob: root.viewModel.pickJobFromAnalysis()
             }
         }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -39,6 +40,8 @@ public:
 // Lives as long as the screen or dialog that made it; its first refresh starts at once.
 class KnowledgeBaseViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by its screen")
     Q_PROPERTY(int currentPage READ currentPage NOTIFY changed FINAL)
     Q_PROPERTY(int totalPage READ totalPage NOTIFY changed FINAL)
     Q_PROPERTY(int total READ total NOTIFY changed FINAL)

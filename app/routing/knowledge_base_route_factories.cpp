@@ -1,0 +1,62 @@
+#include "routing/knowledge_base_route_factories.h"
+
+#include "config/service_container.h"
+#include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/order/order_repository.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/analytics/app_analytics_service.h"
+#include "routing/route_table.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
+#include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
+#include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
+#include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
+
+KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
+{
+    return new KnowledgeBaseViewModel({.analytics = services.read<AppAnalyticsService>(),
+                                       .interviews = services.read<InterviewRepository>(),
+                                       .orders = services.read<OrderRepository>(),
+                                       .users = services.read<UserRepository>()});
+}
+
+QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &)
+{
+    return new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), services.tryRead<NotificationManager>());
+}
+
+std::optional<QString> knowledgeBaseItemRedirect(const RouteRequest &request)
+{
+    if (request.extra.metaType() == QMetaType::fromType<KnowledgeBaseItemRouteExtra>()
+        && request.extra.value<KnowledgeBaseItemRouteExtra>().viewModel)
+        return std::nullopt;
+    return QStringLiteral("/knowledge-base");
+}
+
+QObject *newKnowledgeBaseItemEditor(ServiceContainer &services, const RoutePage &page)
+{
+    if (page.extra.metaType() != QMetaType::fromType<KnowledgeBaseItemRouteExtra>())
+        return nullptr;
+    const auto extra = page.extra.value<KnowledgeBaseItemRouteExtra>();
+    if (!extra.viewModel)
+        return nullptr;
+    return new KnowledgeBaseItemEditor(extra.viewModel, extra.qaPair, extra.initialQuestion,
+                                       KnowledgeBaseItemEditor::Form::page, services.tryRead<NotificationManager>());
+}
+
+std::optional<QString> writeMyAnswerRedirect(const RouteRequest &request)
+{
+    if (request.extra.metaType() == QMetaType::fromType<WriteMyAnswerRouteExtra>())
+        return std::nullopt;
+    return QStringLiteral("/");
+}
+
+QObject *newWriteMyAnswerViewModel(ServiceContainer &services, const RoutePage &page)
+{
+    if (page.extra.metaType() != QMetaType::fromType<WriteMyAnswerRouteExtra>())
+        return nullptr;
+    const auto extra = page.extra.value<WriteMyAnswerRouteExtra>();
+    return new WriteMyAnswerViewModel(extra.question, extra.topic, newKnowledgeBaseViewModel(services), extra.index,
+                                      services.tryRead<NotificationManager>());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QObject;
+class ServiceContainer;
+struct RoutePage;
+struct RouteRequest;
+
+// The knowledge-base page: one page model owning a knowledge base made for this visit.
+QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &page);
+
+// The item page, from the opener's KnowledgeBaseItemRouteExtra; without one it goes to the
+// knowledge-base page.
+std::optional<QString> knowledgeBaseItemRedirect(const RouteRequest &request);
+QObject *newKnowledgeBaseItemEditor(ServiceContainer &services, const RoutePage &page);
+
+// Write my answer as a page, from the home's WriteMyAnswerRouteExtra; without one it goes home.
+std::optional<QString> writeMyAnswerRedirect(const RouteRequest &request);
+QObject *newWriteMyAnswerViewModel(ServiceContainer &services, const RoutePage &page);
+
+// A knowledge base over the container's services, its first refresh started.
+class KnowledgeBaseViewModel;
+KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "domain/models/interview/qa_pair.h"
+#include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "utils/command.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class NotificationManager;
+
+// What the item page is opened with: the knowledge base it saves through (its opener's),
+// the item (none: a new one) and the question a new item starts with.
+struct KnowledgeBaseItemRouteExtra {
+    QPointer<KnowledgeBaseViewModel> viewModel;
+    std::optional<QaPair> qaPair;
+    QString initialQuestion;
+    bool operator==(const KnowledgeBaseItemRouteExtra &) const = default;
+};
+Q_DECLARE_METATYPE(KnowledgeBaseItemRouteExtra)
+
+// One knowledge-base item in an editor, as a page or a dialog. Saving checks that neither
+// text is blank, stores a new item or changes the given one through the knowledge base's
+// commands and reports the outcome with a toast; the dialog saves trimmed texts, the page
+// the texts as typed.
+class KnowledgeBaseItemEditor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by its knowledge-base screen")
+    Q_PROPERTY(bool creating READ creating CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString initialQuestion READ initialQuestion CONSTANT FINAL)
+    Q_PROPERTY(QString initialAnswer READ initialAnswer CONSTANT FINAL)
+    // Runs with {question, answer}; Ok(true) once saved, when the editor closes.
+    Q_PROPERTY(CommandBase *save READ saveBase CONSTANT FINAL)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged FINAL)
+
+public:
+    enum class Form { page, dialog };
+    struct Draft {
+        QString question;
+        QString answer;
+    };
+
+    KnowledgeBaseItemEditor(KnowledgeBaseViewModel *knowledgeBase, std::optional<QaPair> qaPair,
+                            const QString &initialQuestion, Form form, NotificationManager *notifications,
+                            QObject *parent = nullptr);
+
+    bool creating() const { return !m_given; }
+    QString title() const;
+    QString initialQuestion() const { return m_initial.question; }
+    QString initialAnswer() const { return m_initial.answer; }
+    bool saving() const { return m_save->running(); }
+    Command1<bool, Draft> *saveCommand() const { return m_save; }
+
+    // Whether the texts differ from the item's, white space included.
+    Q_INVOKABLE bool isModified(const QString &question, const QString &answer) const;
+
+    static QString blankMessage();
+    static QString failedMessage();
+    static QString savedMessage();
+
+signals:
+    void savingChanged();
+    // A save succeeded: the editor closes.
+    void saved();
+
+private:
+    CommandBase *saveBase() const { return m_save; }
+    QCoro::Task<Result<bool>> _save(Draft draft);
+    void toast(bool error, const QString &message);
+
+    QPointer<KnowledgeBaseViewModel> m_knowledgeBase;
+    bool m_given;
+    QaPair m_initial;
+    Form m_form;
+    QPointer<NotificationManager> m_notifications;
+    Command1<bool, Draft> *m_save;
+};

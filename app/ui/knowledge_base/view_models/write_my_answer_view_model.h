@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
+#include "utils/command.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class AppRouter;
+class KnowledgeBaseViewModel;
+class NotificationManager;
+
+// What the write-my-answer page is opened with: the question as the home shows it, its
+// group's title and the home's question index to mark once the answer is saved.
+struct WriteMyAnswerRouteExtra {
+    QString question;
+    QString topic;
+    QPointer<KnowledgeBaseQuestionIndex> index;
+    bool operator==(const WriteMyAnswerRouteExtra &) const = default;
+};
+Q_DECLARE_METATYPE(WriteMyAnswerRouteExtra)
+
+// One likely question answered in the user's words and stored as a new knowledge-base item.
+// Owns a knowledge-base view model of its own for its life (the capacity and the store
+// command); a successful save marks the question in the home's index.
+class WriteMyAnswerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen or the route")
+    Q_PROPERTY(QString question READ question CONSTANT FINAL)
+    Q_PROPERTY(QString topic READ topic CONSTANT FINAL)
+    Q_PROPERTY(KnowledgeBaseViewModel *knowledgeBase READ knowledgeBase CONSTANT FINAL)
+    // Runs with the answer text; Ok(true) once stored, when the view closes.
+    Q_PROPERTY(CommandBase *save READ saveBase CONSTANT FINAL)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged FINAL)
+    Q_PROPERTY(bool full READ full NOTIFY capacityChanged FINAL)
+    Q_PROPERTY(bool hasRoom READ hasRoom NOTIFY capacityChanged FINAL)
+    // The usage line shows only with a snapshot that has room.
+    Q_PROPERTY(bool showsUsage READ showsUsage NOTIFY capacityChanged FINAL)
+    Q_PROPERTY(QString usageText READ usageText NOTIFY capacityChanged FINAL)
+
+public:
+    static constexpr int kAnswerMaxCharacters = 1000;
+    enum Limits { AnswerMaxCharacters = kAnswerMaxCharacters };
+    Q_ENUM(Limits)
+
+    // Takes over the knowledge base and disposes it when it goes.
+    WriteMyAnswerViewModel(const QString &question, const QString &topic, KnowledgeBaseViewModel *knowledgeBase,
+                           KnowledgeBaseQuestionIndex *index, NotificationManager *notifications,
+                           QObject *parent = nullptr);
+    ~WriteMyAnswerViewModel() override;
+
+    QString question() const { return m_question; }
+    QString topic() const { return m_topic; }
+    KnowledgeBaseViewModel *knowledgeBase() const { return m_knowledgeBase; }
+    bool saving() const { return m_saving; }
+    bool full() const;
+    bool hasRoom() const;
+    bool showsUsage() const;
+    QString usageText() const;
+    Command1<bool, QString> *saveCommand() const { return m_save; }
+
+    // Whether the text has something besides white space.
+    Q_INVOKABLE bool hasAnswer(const QString &answer) const;
+    // User-perceived characters, for the counter.
+    Q_INVOKABLE int characterCount(const QString &answer) const;
+    // The text cut to the limit without splitting a character.
+    Q_INVOKABLE QString limited(const QString &answer) const;
+    // Reads the capacity again (after the purchase page closed, or a failed save).
+    Q_INVOKABLE void refreshCapacity();
+    // The purchase page over this knowledge base, then the capacity read again; the written
+    // answer stays.
+    Q_INVOKABLE void expandCapacity(AppRouter *router);
+
+    static QString savedMessage();
+    static QString failedMessage();
+
+signals:
+    void savingChanged();
+    void capacityChanged();
+    // Stored: the view closes with true.
+    void saved();
+
+private:
+    CommandBase *saveBase() const { return m_save; }
+    QCoro::Task<Result<bool>> _save(QString answer);
+    QCoro::Task<> _expandCapacity(QPointer<AppRouter> router);
+
+    QString m_asked; // as passed in: what the index marks
+    QString m_question;
+    QString m_topic;
+    KnowledgeBaseViewModel *m_knowledgeBase;
+    QPointer<KnowledgeBaseQuestionIndex> m_index;
+    QPointer<NotificationManager> m_notifications;
+    bool m_saving = false;
+    Command1<bool, QString> *m_save;
+};
