@@ -10,6 +10,7 @@
 #include "screen_checks.h"
 #include "stand_in_api_client.h"
 #include "test_environment.h"
+#include "quick_item_search.h"
 #include "ui/qml_text_scene.h"
 #include "ui/sign_in_test_support.h"
 
@@ -144,18 +145,7 @@ struct Window {
         view.resize(width, 800);
         return showQmlTextScene(view, dir, kScene, {{QStringLiteral("model"), QVariant::fromValue(vm)}});
     }
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from->isVisible())
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = find(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem *item(const QString &name) { return find(view.contentItem(), name); }
+    QQuickItem *item(const QString &name) { return testsupport::findShownItem(view.contentItem(), name); }
     QString text(const QString &name)
     {
         QQuickItem *found = item(name);

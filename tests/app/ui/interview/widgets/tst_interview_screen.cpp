@@ -4,6 +4,7 @@
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_screen_view_model.h"
 #include "ui/purchase/paywall_service.h"
+#include "quick_item_search.h"
 #include "ui/qml_text_scene.h"
 
 #include <QAccessible>
@@ -120,18 +121,7 @@ struct Window {
         view.resize(width, 800);
         return showQmlTextScene(view, dir, kScene, {{QStringLiteral("screenModel"), QVariant::fromValue(screen)}});
     }
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from->isVisible())
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = find(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem *item(const QString &name) { return find(view.contentItem(), name); }
+    QQuickItem *item(const QString &name) { return testsupport::findShownItem(view.contentItem(), name); }
     // A click in the middle of a shown item, as the user's mouse makes it.
     bool click(const QString &name)
     {
@@ -476,13 +466,13 @@ private slots:
         if (desktop) {
             QTRY_VERIFY(w.item("questionRow1"));
             // The first question is on screen; the second is marked new until opened.
-            QVERIFY(!Window::find(w.item("questionRow0"), QStringLiteral("newBadge")));
-            QVERIFY(Window::find(w.item("questionRow1"), QStringLiteral("newBadge")));
+            QVERIFY(!testsupport::findShownItem(w.item("questionRow0"), QStringLiteral("newBadge")));
+            QVERIFY(testsupport::findShownItem(w.item("questionRow1"), QStringLiteral("newBadge")));
             QVERIFY(!w.item("questionFollowPill")); // the list fits
             QTRY_VERIFY(w.item("answerText"));
             QTRY_VERIFY(w.item("answerText")->property("text").toString().contains(QStringLiteral("<i>n</i>")));
             f.screen->selectQuestion(1);
-            QTRY_VERIFY(!Window::find(w.item("questionRow1"), QStringLiteral("newBadge")));
+            QTRY_VERIFY(!testsupport::findShownItem(w.item("questionRow1"), QStringLiteral("newBadge")));
         } else {
             QTRY_VERIFY(w.item("phonePages"));
             QTRY_COMPARE(w.item("phoneQuestionsCount")->property("text").toString(), QStringLiteral("1 / 2"));
