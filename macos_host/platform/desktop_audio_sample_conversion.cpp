@@ -209,19 +209,24 @@ float *SampleRateConverter::monoBuffer(quint32 frames)
     return m_state->mono.data();
 }
 
+bool SampleRateConverter::prepare(double inputRate)
+{
+    const auto rate = spx_uint32_t(std::lround(inputRate));
+    if (m_state->resampler && m_state->inputRate == rate)
+        return true;
+    if (m_state->resampler)
+        speex_resampler_destroy(m_state->resampler);
+    int error = 0;
+    m_state->resampler = speex_resampler_init(1, rate, spx_uint32_t(kTargetRate), kResamplerQuality, &error);
+    m_state->inputRate = m_state->resampler ? rate : 0;
+    return m_state->resampler != nullptr;
+}
+
 bool SampleRateConverter::resample(double inputRate, const float *input, quint32 inputFrames,
                                    float *output, quint32 *outputFrames)
 {
-    const auto rate = spx_uint32_t(std::lround(inputRate));
-    if (!m_state->resampler || m_state->inputRate != rate) {
-        if (m_state->resampler)
-            speex_resampler_destroy(m_state->resampler);
-        int error = 0;
-        m_state->resampler = speex_resampler_init(1, rate, spx_uint32_t(kTargetRate), kResamplerQuality, &error);
-        m_state->inputRate = m_state->resampler ? rate : 0;
-        if (!m_state->resampler)
-            return false;
-    }
+    if (!prepare(inputRate))
+        return false;
     spx_uint32_t consumed = inputFrames;
     spx_uint32_t produced = *outputFrames;
     if (speex_resampler_process_float(m_state->resampler, 0, input, &consumed, output, &produced)
@@ -240,6 +245,9 @@ std::optional<PcmBuffer> convertTo16kMonoFloat(const PcmBuffer &input, SampleRat
         return input;
 
     const quint32 frames = input.frameLength();
+    // A rate the resampler refuses fails here, before a rate near zero sizes a huge output.
+    if (in.sampleRate != target.sampleRate && !converter.prepare(in.sampleRate))
+        return std::nullopt;
     const auto capacity = quint32(double(frames) * target.sampleRate / in.sampleRate) + 256;
     auto output = PcmBuffer::make(target, capacity);
     if (!output)

@@ -91,6 +91,8 @@ public:
     SampleRateConverter(const SampleRateConverter &) = delete;
     SampleRateConverter &operator=(const SampleRateConverter &) = delete;
 
+    // Makes the resampler for this input rate unless it is already made; false when it cannot be.
+    bool prepare(double inputRate);
     // Output frames for the given mono input; false when the resampler cannot be made.
     bool resample(double inputRate, const float *input, quint32 inputFrames, float *output,
                   quint32 *outputFrames);

@@ -120,6 +120,24 @@ private slots:
         QCOMPARE(output->floatChannelData(0), input.floatChannelData(0));
     }
 
+    // A rate the resampler refuses gives nothing, and is refused before an output is sized
+    // from it (past any integer at 1e-9 Hz).
+    void unusableRateGivesNothing_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("0.4 Hz") << 0.4;
+        QTest::newRow("1e-9 Hz") << 1e-9;
+    }
+    void unusableRateGivesNothing()
+    {
+        QFETCH(double, rate);
+        auto input = PcmBuffer::make({rate, 1, PcmSampleFormat::Float32, false}, 1024);
+        QVERIFY(input);
+        input->setFrameLength(1024);
+        SampleRateConverter converter;
+        QVERIFY(!convertTo16kMonoFloat(*input, converter));
+    }
+
     // The captured bytes are read in their real format and layout; channels average to one.
     void capturedLayouts_data()
     {

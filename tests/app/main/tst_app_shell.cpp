@@ -15,6 +15,7 @@
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
 
+#include <algorithm>
 #include <QQuickItem>
 
 // The application as it starts: container, root view, router and settings, against the
@@ -84,7 +85,13 @@ private slots:
         QVERIFY(token.isOk() && token.value());
 
         QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isOk());
-        QCOMPARE(app.service.service().requests().constLast().header("authorization"), "Bearer " + token.value()->toUtf8());
+        // Other start-up calls (the update check) may land after it, so look for the profile read itself.
+        const auto &requests = app.service.service().requests();
+        const auto profile = std::find_if(requests.crbegin(), requests.crend(), [](const LocalService::Request &r) {
+            return r.path == QLatin1String("/api/user/profile");
+        });
+        QVERIFY(profile != requests.crend());
+        QCOMPARE(profile->header("authorization"), "Bearer " + token.value()->toUtf8());
 
         accountStandIn(app.service.service())->expireAllTokens();
         QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isError());
