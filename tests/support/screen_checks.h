@@ -19,7 +19,7 @@ namespace testsupport {
 inline void failOnQmlWarnings()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(
-        R"(\.qml:\d+|TypeError|ReferenceError|is not a type|Cannot assign|[Bb]inding loop|polish\(\) loop)")));
+        R"(\.qml:\d+|TypeError|ReferenceError|is not a type|Cannot assign|Cannot instantiate|[Bb]inding loop|polish\(\) loop)")));
 }
 
 namespace screencheck {

@@ -283,14 +283,38 @@ Rectangle {
                     }
                 ]
                 analysisView: [
+                    // Qt 6.4 will not load an inline component of a Bound file into a Loader:
+                    // the view loads from its file and its other values follow by Binding.
                     Loader {
+                        id: analysisLoader
+                        readonly property ResumeAnalysisWorkspaceModel workspace: root.viewModel.analysisWorkspace
+                        readonly property ResumeAnalysisWorkspaceView view: analysisLoader.item as ResumeAnalysisWorkspaceView
+                        function follow(): void {
+                            if (analysisLoader.workspace)
+                                analysisLoader.setSource("../../resume_analysis/widgets/ResumeAnalysisWorkspaceView.qml",
+                                                         { model: analysisLoader.workspace })
+                            else
+                                analysisLoader.source = ""
+                        }
                         anchors.fill: parent
-                        active: root.viewModel.analysisWorkspace !== null
-                        sourceComponent: ResumeAnalysisWorkspaceView {
-                            model: root.viewModel.analysisWorkspace
-                            compact: !root.expanded
-                            starting: root.viewModel.starting
-                            onStartInterviewRequested: root.viewModel.startInterview.trigger()
+                        onWorkspaceChanged: analysisLoader.follow()
+                        Component.onCompleted: analysisLoader.follow()
+
+                        Binding {
+                            target: analysisLoader.view
+                            property: "compact"
+                            value: !root.expanded
+                            when: analysisLoader.view !== null
+                        }
+                        Binding {
+                            target: analysisLoader.view
+                            property: "starting"
+                            value: root.viewModel.starting
+                            when: analysisLoader.view !== null
+                        }
+                        Connections {
+                            target: analysisLoader.view
+                            function onStartInterviewRequested() { root.viewModel.startInterview.trigger() }
                         }
                     }
                 ]

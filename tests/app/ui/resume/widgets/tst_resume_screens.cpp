@@ -1,6 +1,7 @@
 #include "resume_routes.h"
 #include "ui/app_scene.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
+#include "screen_checks.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -321,6 +322,27 @@ private slots:
         QVERIFY(s.gone(QStringLiteral("resumeDisplayScreen")));
         if (leave.contains(QLatin1String("tart")))
             QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
+    }
+
+    // The analysis tab holds the analysis workspace, laid out for the screen's width.
+    void analysisTabShowsTheWorkspace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("page") << 900;
+        QTest::newRow("sheet") << 1300;
+    }
+    void analysisTabShowsTheWorkspace()
+    {
+        QFETCH(int, width);
+        ResumeScene s(width);
+        QVERIFY(s.open());
+        QVERIFY(s.app.clickNamed(QStringLiteral("resume-workspace-analysis-tab")));
+        QVERIFY(s.shows(QStringLiteral("resumeAnalysisWorkspace")));
+        QQuickItem *workspace = s.app.item(QStringLiteral("resumeAnalysisWorkspace"));
+        QTRY_VERIFY(testsupport::screencheck::shown(workspace));
+        QVERIFY(workspace->width() > 0 && workspace->height() > 0);
+        const bool expanded = s.app.item(QStringLiteral("resumeDisplayScreen"))->property("expanded").toBool();
+        QCOMPARE(workspace->property("compact").toBool(), !expanded);
     }
 
     void sheetWidth_data()
