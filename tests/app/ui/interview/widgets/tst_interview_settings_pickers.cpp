@@ -103,6 +103,15 @@ class TstInterviewSettingsPickers : public QObject {
             auto *content = popup->property("contentItem").value<QQuickItem *>();
             return content ? findItem(content, name) : nullptr;
         }
+        // Waits for the item first: a list makes its rows on the frame after its data changes.
+        bool clickInside(QObject *popup, const QString &name)
+        {
+            QQuickItem *item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = inside(popup, name)) != nullptr; }, 5000))
+                return false;
+            click(item);
+            return true;
+        }
         void click(QQuickItem *item)
         {
             QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -203,7 +212,7 @@ private slots:
         auto *pickers = scene.view.rootObject()->findChild<InterviewSettingsPickers *>(QStringLiteral("pickers"));
         QVERIFY(!pickers->selectEdgeNode(QStringLiteral("edge-hk-1"), QStringLiteral("hk")));
 
-        scene.click(scene.inside(picker, QStringLiteral("edge-node-edge-sh-1-cn-shanghai")));
+        QVERIFY(scene.clickInside(picker, QStringLiteral("edge-node-edge-sh-1-cn-shanghai")));
         QTRY_VERIFY(!scene.opened("edgePicker"));
         QCOMPARE(scene.vm().sessionSettings().selectedEdgeNodeId, std::optional<QString>(QStringLiteral("edge-sh-1")));
         // The new node's languages load before the harness goes.
@@ -237,7 +246,7 @@ private slots:
         QMetaObject::invokeMethod(flow, "open");
         QObject *list = scene.popup("instructionList");
         QTRY_VERIFY(list->property("opened").toBool());
-        scene.click(scene.inside(list, QStringLiteral("instructionNew")));
+        QVERIFY(scene.clickInside(list, QStringLiteral("instructionNew")));
         QTRY_VERIFY(!list->property("opened").toBool());
         QObject *editor = nullptr;
         const auto editors = scene.view.rootObject()->findChildren<QObject *>();
@@ -385,13 +394,13 @@ private slots:
 
         // Retry reads every page again; the attached JD that is not completed comes first.
         scene.jobs.failingPage = 0;
-        scene.click(scene.inside(dialog, QStringLiteral("jdRetry")));
+        QVERIFY(scene.clickInside(dialog, QStringLiteral("jdRetry")));
         QTRY_COMPARE(scene.jd->state(), QStringLiteral("loaded"));
         const RowListModel *rows = scene.jd->rows();
         QCOMPARE(rows->count(), 4);
         QCOMPARE(rows->value(0, "missingCurrent").toBool(), true);
         QCOMPARE(rows->value(3, "title").toString(), QStringLiteral("Job 3"));
-        scene.click(scene.inside(dialog, QStringLiteral("jdRow0")));
+        QVERIFY(scene.clickInside(dialog, QStringLiteral("jdRow0")));
         QTRY_COMPARE(scene.view.rootObject()->property("jdChoice").toString(), QStringLiteral("77:Old"));
     }
 
