@@ -14,9 +14,6 @@ Rectangle {
     required property AppRouter router
     readonly property HomeInterviewPresenter presenter: root.viewModel.presenter
     readonly property HomeInterviewStartFlow startFlow: root.viewModel.startFlow
-    // The application's home relay, when this build has one; the card shows it when the
-    // answers go to the phone.
-    readonly property PcRelayViewModel homeRelayViewModel: root.viewModel.homeRelay ? root.viewModel.homeRelay.viewModel : null
     readonly property bool expanded: AppLayout.usesExpandedContent(root.Window.width > 0 ? root.Window.width : width)
     readonly property bool sidebarShell: AppLayout.usesSidebarShell(root.Window.width > 0 ? root.Window.width : width)
     readonly property real padding: root.expanded ? (width >= 900 ? 48 : 32) : 20
@@ -230,7 +227,6 @@ Rectangle {
                     compact: !root.expanded || root.cardWidth < 440
                     starting: root.startFlow.starting
                     errorText: root.startFlow.startErrorText
-                    relaySection: root.relayCard
                     onChangeResume: {
                         root.viewModel.interview.trackAction("resume_change_clicked", {})
                         resumePicker.open()
@@ -286,18 +282,6 @@ Rectangle {
             }
         }
     }
-
-    Loader {
-        id: relayLoader
-        active: root.homeRelayViewModel !== null
-        sourceComponent: HomeRelayCardSection {
-            width: card.width - 2 * card.insets
-            viewModel: root.homeRelayViewModel as PcRelayViewModel
-            startRunning: root.viewModel.startHomeRelay.running
-            onStartRequested: root.viewModel.startHomeRelay.trigger()
-        }
-    }
-    readonly property Item relayCard: relayLoader.item as Item
 
     SessionSettingsDialog {
         id: settingsDialog

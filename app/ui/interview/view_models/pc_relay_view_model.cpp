@@ -121,7 +121,6 @@ void PcRelayViewModel::updateNetworkRows()
 void PcRelayViewModel::updatePairingClock()
 {
     const bool shown = m_endpoint && m_endpoint->pairingExpiresAtMs && m_state == State::running;
-    const qint64 before = m_pairingNowMs;
     m_pairingNowMs = m_clock->nowMs();
     if (shown && !pairingExpired()) {
         if (!m_pairingTimer->isActive())
@@ -129,8 +128,8 @@ void PcRelayViewModel::updatePairingClock()
     } else {
         m_pairingTimer->stop();
     }
-    if (before != m_pairingNowMs)
-        emit pairingClockChanged();
+    // A new code or none: the remaining time reads differently even when the clock has not moved.
+    emit pairingClockChanged();
 }
 
 int PcRelayViewModel::selectedNetworkIndex() const
