@@ -44,7 +44,9 @@
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "platform/window/desktop_window_client.h"
+#include "application/pc_relay/desktop_pc_relay_service.h"
 #include "ui/home/view_models/interview_home_handoff.h"
+#include "ui/interview/view_models/home_relay_controller.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "application/updates/desktop_auto_updater.h"
 #include "platform/update/appcast_software_updater.h"
@@ -92,7 +94,24 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<MockInterviewAudioEngineFactory>(Kind::Plain, [messenger = env.messenger](ServiceContainer &) {
         return new MockInterviewAudioEngineFactory(messenger);
     });
-    // 11 HomeRelayController
+    // The relay needs the host's channels: without them there is no home relay, and the relay
+    // route shows the unavailable screen.
+    if (env.messenger) {
+        // Not one of the list's services.
+        c.add<PcRelayViewModelFactory>(Kind::Plain, [messenger = env.messenger](ServiceContainer &c) {
+            auto *capture = c.read<DesktopAudioCaptureClient>();
+            return new PcRelayViewModelFactory([messenger, capture](PcRelayPurpose purpose, bool preselect) {
+                auto *service = DesktopPcRelayService::platformDefault(messenger, capture, Clock::system());
+                return new PcRelayViewModel(service, capture, Clock::system(), purpose, preselect);
+            });
+        });
+        // The factory is read when the home first shows the relay, not before.
+        c.add<HomeRelayController>(Kind::Plain, [](ServiceContainer &c) {
+            return new HomeRelayController(true, [container = &c] {
+                return container->read<PcRelayViewModelFactory>()->create(PcRelayPurpose::interview, true);
+            });
+        }); // 11
+    }
     c.add<AnalyticsContextProvider>(Kind::Notifies, [](ServiceContainer &) {
         return new AnalyticsContextProvider();
     }); // 12

@@ -5360,6 +5360,18 @@ Swipe left and right to switch questions.</source>
         <source>Several network interfaces found. Choose the one on the same local network as your phone.</source>
         <translation>检测到多个网络接口，请选择与手机在同一局域网的网卡。</translation>
     </message>
+    <message>
+        <source>Short-lived</source>
+        <translation>短期有效</translation>
+    </message>
+    <message>
+        <source>Expired</source>
+        <translation>已过期</translation>
+    </message>
+    <message>
+        <source>Pairing address hidden</source>
+        <translation>配对地址已隐藏</translation>
+    </message>
 </context>
 <context>
     <name>RelayNetwork</name>
@@ -5456,6 +5468,504 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Save failed, please try again later</source>
         <translation>保存失败，请稍后重试</translation>
+    </message>
+</context>
+<context>
+    <name>HomeRelayCardSection</name>
+    <message>
+        <source>Phone</source>
+        <translation>手机</translation>
+    </message>
+    <message>
+        <source>Open Kestrova → &quot;Scan&quot; at the top right of its home screen</source>
+        <translation>打开Kestrova → 首页右上角「扫一扫」</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>Checking the network</source>
+        <translation>正在检测网络</translation>
+    </message>
+    <message>
+        <source>Choose the network your phone is on</source>
+        <translation>请选择和手机相同的网络</translation>
+    </message>
+    <message>
+        <source>The phone must be on the same Wi-Fi</source>
+        <translation>手机要连同一个 Wi-Fi</translation>
+    </message>
+    <message>
+        <source>The phone must use the same router as this computer</source>
+        <translation>手机要和这台电脑连同一个路由器</translation>
+    </message>
+    <message>
+        <source>This computer is on %1 networks, %2 chosen; %3</source>
+        <translation>这台电脑连着 %1 个网络，已选 %2；%3</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>重新检查</translation>
+    </message>
+    <message>
+        <source>Other network</source>
+        <translation>选其他网络</translation>
+    </message>
+    <message>
+        <source>Choose network</source>
+        <translation>选择网络</translation>
+    </message>
+    <message>
+        <source>Materials</source>
+        <translation>资料</translation>
+    </message>
+    <message>
+        <source>Chosen on the phone</source>
+        <translation>在手机上选</translation>
+    </message>
+    <message>
+        <source>The relay uses the resume, job and answer settings on the phone</source>
+        <translation>转发时用手机上的简历、岗位和回答设置</translation>
+    </message>
+    <message>
+        <source>Start relaying</source>
+        <translation>开始转发</translation>
+    </message>
+    <message>
+        <source>Connection address</source>
+        <translation>连接地址</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>已复制</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Connection QR code</source>
+        <translation>连接二维码</translation>
+    </message>
+    <message>
+        <source>Scan with the phone, or type this address on the phone</source>
+        <translation>手机扫码，或在手机上手动输入这个地址</translation>
+    </message>
+    <message>
+        <source>Phone connected</source>
+        <translation>手机已连接</translation>
+    </message>
+    <message>
+        <source>Waiting for the phone</source>
+        <translation>等待手机连接</translation>
+    </message>
+    <message>
+        <source>Computer sound</source>
+        <translation>电脑声音</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Stop relaying</source>
+        <translation>停止转发</translation>
+    </message>
+</context>
+<context>
+    <name>HomeRelayCollisionHost</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Stop relaying and continue</source>
+        <translation>停止转发并继续</translation>
+    </message>
+</context>
+<context>
+    <name>HomeRelayController</name>
+    <message>
+        <source>Relaying to the phone</source>
+        <translation>正在转发到手机</translation>
+    </message>
+    <message>
+        <source>Relaying to the phone. Starting an interview on this computer stops the relay first, and the interview running on the phone disconnects.</source>
+        <translation>正在转发到手机。在这台电脑上开始面试会先停止转发，手机上正在进行的面试会断开。</translation>
+    </message>
+    <message>
+        <source>Relaying to the phone. Starting an interview on this computer stops the relay first.</source>
+        <translation>正在转发到手机。在这台电脑上开始面试会先停止转发。</translation>
+    </message>
+    <message>
+        <source>The written-test screenshot relay and the interview relay cannot run together. Continuing stops the interview relay first, and the interview running on the phone disconnects.</source>
+        <translation>笔试截图转发和面试转发不能同时进行。继续会先停止面试转发，手机上正在进行的面试会断开。</translation>
+    </message>
+    <message>
+        <source>The written-test screenshot relay and the interview relay cannot run together. Continuing stops the home interview relay first.</source>
+        <translation>笔试截图转发和面试转发不能同时进行。继续会先停止首页的面试转发。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeRelayLevelRow</name>
+    <message>
+        <source>%1 volume</source>
+        <translation>%1音量</translation>
+    </message>
+    <message>
+        <source>Heard</source>
+        <translation>已听到</translation>
+    </message>
+    <message>
+        <source>Waiting for sound</source>
+        <translation>等待声音</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayGuide</name>
+    <message>
+        <source>How it works</source>
+        <translation>使用方式</translation>
+    </message>
+    <message>
+        <source>First put the phone and the computer on one local network where they can reach each other; with several network adapters, choose the one the phone can reach.</source>
+        <translation>先让手机和电脑连接同一个可互访的局域网；有多个网卡时，选择手机能访问的电脑网卡。</translation>
+    </message>
+    <message>
+        <source>Allow screen recording, then start the service on the computer.</source>
+        <translation>允许屏幕录制权限后，在电脑端启动服务。</translation>
+    </message>
+    <message>
+        <source>Scan the QR code in the phone&apos;s written-test helper to connect; the phone then asks the computer for screenshots to read the questions.</source>
+        <translation>在手机端笔试辅助扫描二维码连接，随后由手机请求电脑截图识别题目。</translation>
+    </message>
+    <message>
+        <source>Only full screenshots of the main display are sent and the phone crops the question; use this on trusted local networks only.</source>
+        <translation>当前只发送电脑主屏的完整截图，并由手机裁剪题目；请仅在可信局域网中使用。</translation>
+    </message>
+    <message>
+        <source>Confirm the computer sound and microphone permissions, then start the service on the computer.</source>
+        <translation>确认系统声音与麦克风权限后，在电脑端启动服务。</translation>
+    </message>
+    <message>
+        <source>Enter the computer&apos;s address in the phone&apos;s advanced mode to connect; the phone then uses the sound and screenshots the computer sends back.</source>
+        <translation>在手机高级模式输入电脑地址连接，随后使用电脑回传的声音和截图。</translation>
+    </message>
+    <message>
+        <source>What the connection needs</source>
+        <translation>连接条件</translation>
+    </message>
+    <message>
+        <source>The phone and the computer must be on the same local network. Guest networks, VPNs or hotspot isolation may keep the phone from connecting.</source>
+        <translation>手机和电脑需要在同一个局域网内。公司访客网络、VPN 或热点隔离可能导致手机无法连上。</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>权限说明</translation>
+    </message>
+    <message>
+        <source>The computer only takes screenshots; it needs the screen recording permission and never records any sound.</source>
+        <translation>电脑端只负责截图，需要允许屏幕录制权限，全程不采集任何音频。</translation>
+    </message>
+    <message>
+        <source>The computer captures its sound, the microphone and screenshots. If a permission fails, check the waveforms on the interview settings page first.</source>
+        <translation>电脑端负责采集系统声音、麦克风和截图。权限异常时，先回到面试设置页检查波形。</translation>
+    </message>
+    <message>
+        <source>On the phone</source>
+        <translation>手机端操作</translation>
+    </message>
+    <message>
+        <source>In the phone&apos;s written-test helper, tap &quot;Scan to connect the computer&quot; and scan the QR code on the left. Once connected, this page shows that the phone is connected.</source>
+        <translation>手机端进入笔试辅助后，点击“扫码连接电脑”扫描左侧二维码。连接成功后这里会显示手机已连接。</translation>
+    </message>
+    <message>
+        <source>Start the advanced mode on the phone and enter the address on the left to connect. Once connected, this page shows that the phone is connected.</source>
+        <translation>手机端开始高级模式后，填入左侧地址即可连接。连接成功后这里会显示手机已连接。</translation>
+    </message>
+    <message>
+        <source>Screenshots and network</source>
+        <translation>截图范围与网络</translation>
+    </message>
+    <message>
+        <source>Only full screenshots of the main display are sent and the phone crops the question. The pairing address is sensitive; use it on trusted local networks only.</source>
+        <translation>当前只发送主屏完整截图，题目区域由手机裁剪。配对地址属于敏感信息，请仅在可信局域网内使用。</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayNetworkSection</name>
+    <message>
+        <source>Computer network interface</source>
+        <translation>电脑网络接口</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Checking network interfaces…</source>
+        <translation>正在检查网络接口…</translation>
+    </message>
+    <message>
+        <source>Choose a network</source>
+        <translation>选择网络</translation>
+    </message>
+    <message>
+        <source>After switching Wi-Fi or VPN, stop the service first, then choose the network interface again.</source>
+        <translation>切换 Wi-Fi 或 VPN 后，请先停止服务，再重新选择网络接口。</translation>
+    </message>
+    <message>
+        <source>Make sure this address belongs to a trusted network your phone can reach.</source>
+        <translation>确认此地址属于手机可访问的可信网络。</translation>
+    </message>
+    <message>
+        <source>Choose the trusted network your phone is on; use a VPN or virtual adapter only if the phone can reach it too.</source>
+        <translation>请选择手机所在的可信网络；VPN 或虚拟网卡仅在手机也能访问时使用。</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayPairingSection</name>
+    <message>
+        <source>Connection address</source>
+        <translation>连接地址</translation>
+    </message>
+    <message>
+        <source>The address appears once the service runs</source>
+        <translation>启动服务后显示地址</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Connection address copied</source>
+        <translation>已复制连接地址</translation>
+    </message>
+    <message>
+        <source>Connection QR code</source>
+        <translation>连接二维码</translation>
+    </message>
+    <message>
+        <source>Put the phone and this computer on the same Wi-Fi. Open Kestrova on the phone and tap &quot;Scan&quot; at the top right of its home screen to scan this code; if it cannot scan, copy the address and type it on the phone.</source>
+        <translation>手机和这台电脑连同一个 Wi‑Fi。打开手机Kestrova，点首页右上角「扫一扫」扫这个码；扫不了就复制地址，在手机上手动输入。</translation>
+    </message>
+    <message>
+        <source>Pairing complete. Switch back to the question window</source>
+        <translation>配对已完成，请切回题目窗口</translation>
+    </message>
+    <message>
+        <source>The address and QR code are hidden so the pairing credential never shows in a screenshot; once the connection ends the old code is not shown again, so refresh the pairing code.</source>
+        <translation>为避免配对凭证进入电脑截图，地址和二维码已隐藏；连接断开后旧二维码不会重新显示，请刷新配对码。</translation>
+    </message>
+    <message>
+        <source>The phone disconnected</source>
+        <translation>手机连接已断开</translation>
+    </message>
+    <message>
+        <source>To protect the pairing credential the old QR code is not shown again. Refresh the QR code and scan it again on the phone.</source>
+        <translation>为保护配对凭证，旧二维码不会再次显示。请刷新二维码后，在手机端重新扫码连接。</translation>
+    </message>
+    <message>
+        <source>The pairing QR code appears once the service runs</source>
+        <translation>启动服务后显示配对二维码</translation>
+    </message>
+    <message>
+        <source>The QR code has expired</source>
+        <translation>二维码已过期</translation>
+    </message>
+    <message>
+        <source>The short-lived pairing credential is no longer valid. Refreshing stops and restarts the relay service and makes a new QR code.</source>
+        <translation>短期配对凭证已失效。刷新后会停止并重新启动转发服务，生成新的二维码。</translation>
+    </message>
+    <message>
+        <source>Scan with the phone to connect</source>
+        <translation>用手机扫码连接</translation>
+    </message>
+    <message>
+        <source>Open Kestrova on the phone and tap &quot;Scan&quot; at the top right of its home screen to scan this code</source>
+        <translation>打开手机Kestrova，点首页右上角「扫一扫」扫这个码</translation>
+    </message>
+    <message>
+        <source>Kestrova written-test pairing QR code</source>
+        <translation>Kestrova笔试配对二维码</translation>
+    </message>
+    <message>
+        <source>QR code valid for %1</source>
+        <translation>二维码有效时间 %1</translation>
+    </message>
+    <message>
+        <source>The phone and the computer must be on the same local network. The QR code holds a short-lived pairing credential; do not screenshot it or send it to anyone.</source>
+        <translation>手机和电脑需连接同一个局域网。二维码包含短期配对凭证，请勿截图转发给他人。</translation>
+    </message>
+    <message>
+        <source>Hide the pairing address</source>
+        <translation>收起配对地址</translation>
+    </message>
+    <message>
+        <source>Cannot scan? Copy the pairing address</source>
+        <translation>无法扫码？复制配对地址</translation>
+    </message>
+    <message>
+        <source>The full pairing credential is hidden; it goes to the clipboard only when you copy it.</source>
+        <translation>完整配对凭证已隐藏，仅在点击复制时写入剪贴板。</translation>
+    </message>
+    <message>
+        <source>Full pairing address copied</source>
+        <translation>已复制完整配对地址</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayRefreshCard</name>
+    <message>
+        <source>Refresh QR code</source>
+        <translation>刷新二维码</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayScreen</name>
+    <message>
+        <source>Written-test screenshot relay</source>
+        <translation>笔试截图转发</translation>
+    </message>
+    <message>
+        <source>Connect the phone to the computer</source>
+        <translation>手机连接电脑</translation>
+    </message>
+    <message>
+        <source>Open the written-test helper on the phone and scan the QR code so the phone can ask this computer for screenshots.</source>
+        <translation>打开手机端笔试辅助并扫描二维码，让手机请求这台电脑的屏幕截图。</translation>
+    </message>
+    <message>
+        <source>Let the phone&apos;s advanced mode use this computer&apos;s sound, microphone and screenshots.</source>
+        <translation>让手机端高级模式使用这台电脑的系统声音、麦克风和截图能力。</translation>
+    </message>
+    <message>
+        <source>Open the written-test helper on the phone and scan the QR code to pair; the computer sends screenshots back when the phone asks.</source>
+        <translation>打开手机端笔试辅助，扫描二维码完成配对；电脑会按手机请求回传屏幕截图。</translation>
+    </message>
+    <message>
+        <source>Once the phone has this computer&apos;s address, its advanced mode uses the computer&apos;s sound, microphone and screenshots.</source>
+        <translation>在手机端输入这台电脑的地址后，手机高级模式会使用电脑的系统声音、麦克风和截图。</translation>
+    </message>
+    <message>
+        <source>Phone connected</source>
+        <translation>手机已连接</translation>
+    </message>
+    <message>
+        <source>Pair again</source>
+        <translation>需要重新配对</translation>
+    </message>
+    <message>
+        <source>Waiting for the phone</source>
+        <translation>等待手机连接</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>正在启动</translation>
+    </message>
+    <message>
+        <source>Stopping</source>
+        <translation>正在停止</translation>
+    </message>
+    <message>
+        <source>Start failed</source>
+        <translation>启动失败</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>未启动</translation>
+    </message>
+    <message>
+        <source>Stop service</source>
+        <translation>停止服务</translation>
+    </message>
+    <message>
+        <source>Retry start</source>
+        <translation>重试启动</translation>
+    </message>
+    <message>
+        <source>Start service</source>
+        <translation>启动服务</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>The phone&apos;s written test is connected</source>
+        <translation>手机端笔试已接入</translation>
+    </message>
+    <message>
+        <source>The phone&apos;s advanced mode is connected</source>
+        <translation>手机端高级模式已接入</translation>
+    </message>
+    <message>
+        <source>Relay service on this computer</source>
+        <translation>电脑端转发服务</translation>
+    </message>
+    <message>
+        <source>Once the service runs, the phone can reach this computer over the local network and ask for screenshots of the screen to solve the written test.</source>
+        <translation>服务启动后，手机可以通过局域网连接这台电脑，请求电脑的屏幕截图来做笔试题。</translation>
+    </message>
+    <message>
+        <source>Once the service runs, the phone can reach this computer over the local network and keep using the sound and screenshots the computer captures.</source>
+        <translation>服务启动后，手机可以通过局域网连接这台电脑，继续使用电脑采集到的音频和截图。</translation>
+    </message>
+    <message>
+        <source>Computer sound</source>
+        <translation>电脑声音</translation>
+    </message>
+    <message>
+        <source>The interviewer&apos;s voice in the video meeting</source>
+        <translation>视频会议里的面试官声音</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Your spoken answers</source>
+        <translation>你的回答声音</translation>
+    </message>
+    <message>
+        <source>Screenshots</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Sent back when the phone asks to recognise</source>
+        <translation>手机端发起识别时回传</translation>
+    </message>
+</context>
+<context>
+    <name>PcRelayScreenshotPreflight</name>
+    <message>
+        <source>Screen recording permission</source>
+        <translation>屏幕录制权限</translation>
+    </message>
+    <message>
+        <source>Not checked yet</source>
+        <translation>尚未检查</translation>
+    </message>
+    <message>
+        <source>Allowed</source>
+        <translation>已允许</translation>
+    </message>
+    <message>
+        <source>Needs permission</source>
+        <translation>需要授权</translation>
+    </message>
+    <message>
+        <source>The computer captures the main screen only when the phone asks and sends it back; the written-test relay never records the microphone or the computer&apos;s sound.</source>
+        <translation>电脑只会在手机发起请求时截取主屏并回传；笔试转发不会采集麦克风或系统声音。</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>重新检查</translation>
+    </message>
+    <message>
+        <source>Allow and check</source>
+        <translation>允许并检查</translation>
     </message>
 </context>
 </TS>

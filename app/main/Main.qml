@@ -49,6 +49,11 @@ Item {
         prompt: root.mainApp.updatePrompt
     }
 
+    HomeRelayCollisionHost {
+        objectName: "homeRelayCollisionHost"
+        controller: root.mainApp.homeRelay
+    }
+
     PaywallHost {
         objectName: "paywallHost"
         service: root.mainApp.paywall

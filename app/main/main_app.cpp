@@ -61,6 +61,11 @@ AppUpdatePrompt *MainApp::updatePrompt() const
     return m_container.read<AppUpdatePrompt>();
 }
 
+HomeRelayController *MainApp::homeRelay() const
+{
+    return m_container.tryRead<HomeRelayController>();
+}
+
 PaywallService *MainApp::paywall() const
 {
     return m_container.read<PaywallService>();

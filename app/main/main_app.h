@@ -10,6 +10,7 @@
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/update/app_update_prompt.h"
+#include "ui/interview/view_models/home_relay_controller.h"
 #include "ui/purchase/paywall_service.h"
 
 class AppLifecycle;
@@ -34,6 +35,8 @@ class MainApp : public QObject {
     Q_PROPERTY(FlashNotificationManager *notifications READ notifications CONSTANT FINAL)
     Q_PROPERTY(PaywallService *paywall READ paywall CONSTANT FINAL)
     Q_PROPERTY(AppUpdatePrompt *updatePrompt READ updatePrompt CONSTANT FINAL)
+    // Null in a build without the host's channels.
+    Q_PROPERTY(HomeRelayController *homeRelay READ homeRelay CONSTANT FINAL)
     // "zh" or "en": the active interface language.
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeNameChanged FINAL)
 public:
@@ -45,6 +48,7 @@ public:
     FlashNotificationManager *notifications() const;
     PaywallService *paywall() const;
     AppUpdatePrompt *updatePrompt() const;
+    HomeRelayController *homeRelay() const;
     QString localeName() const;
     bool isMounted() const { return m_mounted; }
 

@@ -4,6 +4,7 @@
 #include "routing/jd_analysis_route_factories.h"
 #include "routing/knowledge_base_route_factories.h"
 #include "routing/landing_route_factories.h"
+#include "routing/pc_relay_route_factories.h"
 #include "routing/mock_interview_route_factories.h"
 #include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
@@ -229,8 +230,8 @@ constexpr RouteRow kRoutes[] = {
      .qml = "ui/interview/widgets/copilot/InterviewScreen.qml",
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },
      .viewModel = newInterviewScreenViewModel},
-    {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = kPlaceholder, .arguments = pcRelayArguments,
-     .fallback = "/copilot/written-test/unavailable", .viewModel = newPlaceholder},
+    {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = "ui/interview/widgets/relay/PcRelayScreen.qml",
+     .arguments = pcRelayArguments, .fallback = "/copilot/written-test/unavailable", .viewModel = newPcRelayViewModel},
     // The phone's written test has no desktop screen.
     {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .analytics = "written_test_setup", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},

@@ -67,6 +67,19 @@ DesktopPcRelayService::DesktopPcRelayService(PcRelayServer *server, InterviewAud
         connect(desktop, &MacDesktopAudioSource::level, this, &DesktopPcRelayService::audioLevel);
 }
 
+DesktopPcRelayService *DesktopPcRelayService::platformDefault(BinaryMessenger *messenger,
+                                                             DesktopAudioCaptureClient *capture, Clock *clock)
+{
+    auto *server = new PcRelayServer(clock);
+    auto *audio = new MacDesktopAudioSource(capture);
+    auto *screenshots = new MethodChannelDesktopScreenshotClient(messenger);
+    auto *service = new DesktopPcRelayService(server, audio, screenshots, clock);
+    server->setParent(service);
+    audio->setParent(service);
+    screenshots->setParent(service);
+    return service;
+}
+
 DesktopPcRelayService::~DesktopPcRelayService()
 {
     m_audioSubscription.cancel();

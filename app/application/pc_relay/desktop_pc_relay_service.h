@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class BinaryMessenger;
 class Clock;
 class Completion;
 class InterviewAudioSource;
@@ -38,6 +39,11 @@ public:
     DesktopPcRelayService(PcRelayServer *server, InterviewAudioSource *audio, DesktopScreenshotClient *screenshots,
                           Clock *clock, QObject *parent = nullptr);
     ~DesktopPcRelayService() override;
+
+    // The host's relay: the system's interfaces, the sound of the given capture client (which
+    // stays its owner's) and the host's screenshot channel, all owned by the service.
+    static DesktopPcRelayService *platformDefault(BinaryMessenger *messenger, DesktopAudioCaptureClient *capture,
+                                                  Clock *clock);
 
     // withAudio: the interview with its sound; otherwise the written test. Throws
     // PcRelayBindException, the audio feed's failure, or DesktopPcRelayStateException.

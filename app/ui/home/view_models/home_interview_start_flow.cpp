@@ -3,6 +3,7 @@
 #include "ui/core/platform/platform_actions.h"
 #include "ui/home/view_models/home_copilot_session.h"
 #include "ui/home/view_models/home_interview_controller.h"
+#include "ui/interview/view_models/home_relay_controller.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
 
@@ -108,6 +109,16 @@ QCoro::Task<> HomeInterviewStartFlow::startInterview()
             self->setStarting(false, self->m_startError);
     };
     try {
+        // The home relay and a local interview would capture the same sound: one stops first.
+        if (m_homeRelay) {
+            const bool relayStopped = co_await ensureHomeRelayStoppedBeforeLocalInterview(m_homeRelay);
+            if (!self)
+                co_return;
+            if (!relayStopped) {
+                finish();
+                co_return;
+            }
+        }
         const bool checked = co_await checkPointsAndSettings();
         if (!self) // the home went during the checks
             co_return;

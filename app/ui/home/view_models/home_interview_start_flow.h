@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/microphone_permission.h"
+#include "ui/interview/view_models/home_relay_controller.h"
 #include "utils/command.h"
 
 #include <QCoroTask>
@@ -67,6 +68,9 @@ public:
                            MicrophonePermission *permission = nullptr);
     ~HomeInterviewStartFlow() override;
 
+    // The home relay that a start on this computer asks to stop first; none: nothing to stop.
+    void setHomeRelay(HomeRelayController *relay) { m_homeRelay = relay; }
+
     bool starting() const { return m_starting; }
     // A start through a scanned computer code is under way: it reports its own failures.
     bool computerStarting() const { return m_computerStarting; }
@@ -103,6 +107,7 @@ private:
     QCoro::Task<ComputerStartResult> runComputerStart(QString host, int port);
 
     QPointer<HomeInterviewController> m_controller;
+    QPointer<HomeRelayController> m_homeRelay;
     HomeStartScreen *m_screen;
     std::unique_ptr<MicrophonePermission> m_ownPermission;
     MicrophonePermission *m_permission;

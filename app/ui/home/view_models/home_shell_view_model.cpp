@@ -11,7 +11,9 @@
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/home/view_models/sidebar_user_footer_view_model.h"
+#include "ui/interview/view_models/home_relay_controller.h"
 #include "ui/purchase/paywall_service.h"
+#include "utils/detach.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -51,7 +53,9 @@ QObject *HomeShellViewModel::create(ServiceContainer &services)
                                                   services.read<PointsChangedSignal>(), imports, importJobs,
                                                   services.read<PaywallService>());
     const QString webSite = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite;
-    return new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);
+    auto *shell = new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);
+    shell->m_homeRelay = services.tryRead<HomeRelayController>();
+    return shell;
 }
 
 QString HomeShellViewModel::questionBankUrl() const
@@ -74,7 +78,14 @@ void HomeShellViewModel::openExternal(const QString &url)
 
 void HomeShellViewModel::startWrittenTest(AppRouter *router)
 {
-    // No phone relay runs from the home in this build, so there is none to stop first.
-    if (router)
+    detach(openWrittenTestRelay(router), this, "written-test relay");
+}
+
+QCoro::Task<> HomeShellViewModel::openWrittenTestRelay(QPointer<AppRouter> router)
+{
+    // Only one relay runs on this computer: the home relay stops first, if the user agrees.
+    const QPointer<HomeShellViewModel> self(this);
+    const bool go = co_await ensureHomeRelayStoppedBeforeRelay(m_homeRelay);
+    if (go && self && router)
         router->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::writtenTest));
 }

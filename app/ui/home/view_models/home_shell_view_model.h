@@ -2,6 +2,7 @@
 
 #include "ui/home/view_models/sidebar_user_footer_view_model.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppRouter;
+class HomeRelayController;
 class NotificationManager;
 class ServiceContainer;
 
@@ -38,11 +40,15 @@ public:
 
     // Opens the page in the external browser; a failure is shown as an error toast.
     Q_INVOKABLE void openExternal(const QString &url);
-    // The written-test relay page, on the router's nearest navigator.
+    // The written-test relay page, on the router's nearest navigator, once a running home
+    // relay has been stopped with the user's consent.
     Q_INVOKABLE void startWrittenTest(AppRouter *router);
 
 private:
+    QCoro::Task<> openWrittenTestRelay(QPointer<AppRouter> router);
+
     SidebarUserFooterViewModel *m_footer;
+    QPointer<HomeRelayController> m_homeRelay;
     QPointer<NotificationManager> m_notifications;
     QString m_webSite;
 };

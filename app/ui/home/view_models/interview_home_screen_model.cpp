@@ -35,6 +35,7 @@
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 #include "ui/purchase/paywall_service.h"
+#include "utils/command_run.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
 
@@ -55,7 +56,7 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     : QObject(parent), m_home(parts.home), m_controller(parts.controller), m_copilot(parts.copilot),
       m_questions(parts.questions), m_notifications(parts.notifications), m_jdAnalyses(parts.jdAnalyses),
       m_clock(parts.clock ? parts.clock : Clock::system()), m_paywall(parts.paywall), m_updater(parts.updater),
-      m_updatePrompt(parts.updatePrompt)
+      m_updatePrompt(parts.updatePrompt), m_homeRelay(parts.homeRelay)
 {
     m_buyPoints = new Command1<bool, QString>([this](QString source) { return _buyPoints(std::move(source)); }, this);
     m_pairing = parts.pairing;
@@ -65,6 +66,8 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     m_questions->setParent(this);
     m_presenter = new HomeInterviewPresenter(m_controller, m_copilot, m_questions, parts.lifecycle, this);
     m_flow = new HomeInterviewStartFlow(m_controller, this, this);
+    m_flow->setHomeRelay(m_homeRelay);
+    m_startHomeRelay = new Command0<void>([this] { return ranToEnd(startHomeRelay()); }, this);
 
     connect(m_controller, &HomeInterviewController::changed, this, &InterviewHomeScreenModel::updateLikelyQuestions);
     connect(m_home, &InterviewHomeViewModel::changed, this, &InterviewHomeScreenModel::updateBannerChanged);
@@ -232,6 +235,7 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          .paywall = services.tryRead<PaywallService>(),
                                          .updater = services.tryRead<DesktopAutoUpdater>(),
                                          .updatePrompt = services.tryRead<AppUpdatePrompt>(),
+                                         .homeRelay = services.tryRead<HomeRelayController>(),
                                          .questionIndex = new KnowledgeBaseQuestionIndex(interviews),
                                          .newKnowledgeBase = [container = &services] {
                                              return newKnowledgeBaseViewModel(*container);
@@ -534,3 +538,13 @@ void InterviewHomeScreenModel::selectJob(int attemptId, const QString &title)
         m_controller->selectJob(InterviewJdAttachment{attemptId, title});
 }
 
+QCoro::Task<> InterviewHomeScreenModel::startHomeRelay()
+{
+    const QPointer<InterviewHomeScreenModel> self(this);
+    const QPointer<PcRelayViewModel> relay = m_homeRelay ? m_homeRelay->viewModel() : nullptr;
+    if (!relay || !relay->canStartRelay())
+        co_return;
+    const bool ready = co_await m_flow->ensureDesktopCapturePermissions();
+    if (self && ready && relay)
+        co_await relay->start();
+}

@@ -9,6 +9,7 @@
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/home/view_models/phone_sound_check.h"
 #include "ui/interview/view_models/copilot_view_model.h"
+#include "ui/interview/view_models/home_relay_controller.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 #include "utils/command.h"
 
@@ -62,6 +63,10 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     // The purchase step, given the source that opens the paywall: records the request, shows
     // the paywall and then reads the balance again (announcing a change).
     Q_PROPERTY(CommandBase *buyPoints READ buyPointsCommandBase CONSTANT FINAL)
+    // The application's home relay (null without one) and the card's start of it: the capture
+    // permissions first, then the relay.
+    Q_PROPERTY(HomeRelayController *homeRelay READ homeRelay CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *startHomeRelay READ startHomeRelayCommand CONSTANT FINAL)
     // The process's updater, for the optional-update banner; null without one.
     Q_PROPERTY(DesktopAutoUpdater *updater READ updater CONSTANT FINAL)
     // An optional update the user has not dismissed on this page.
@@ -84,6 +89,7 @@ public:
         PaywallService *paywall = nullptr;            // optional: without it nothing is bought
         DesktopAutoUpdater *updater = nullptr;        // optional: no update banner without it
         AppUpdatePrompt *updatePrompt = nullptr;      // optional: a forced update prompts there
+        HomeRelayController *homeRelay = nullptr;     // optional: the card's relay and its guard
         KnowledgeBaseQuestionIndex *questionIndex = nullptr; // optional: taken over, refreshed at once
         // A knowledge base for one write-my-answer; without it nothing can be written.
         std::function<KnowledgeBaseViewModel *()> newKnowledgeBase;
@@ -106,6 +112,8 @@ public:
 
     InterviewHomeViewModel *home() const { return m_home; }
     DesktopAutoUpdater *updater() const { return m_updater; }
+    HomeRelayController *homeRelay() const { return m_homeRelay; }
+    Command0<void> *startHomeRelayCommand() const { return m_startHomeRelay; }
     bool updateBannerShown() const;
     // The banner's Later: hidden for the life of this page, and the updater stops.
     Q_INVOKABLE void dismissUpdateBanner();
@@ -179,6 +187,7 @@ signals:
     void writeMyAnswerRequested(WriteMyAnswerViewModel *viewModel);
 
 private:
+    QCoro::Task<> startHomeRelay();
     void onCopilotError();
     void updateLikelyQuestions();
     void updateSavedAnswers();
@@ -197,6 +206,8 @@ private:
     QPointer<PaywallService> m_paywall;
     QPointer<DesktopAutoUpdater> m_updater;
     QPointer<AppUpdatePrompt> m_updatePrompt;
+    QPointer<HomeRelayController> m_homeRelay;
+    Command0<void> *m_startHomeRelay = nullptr;
     bool m_updateBannerDismissed = false;
     bool m_updateDialogShown = false;
     Command1<bool, QString> *m_buyPoints = nullptr;

@@ -3,9 +3,14 @@
 #include "application/pc_relay/desktop_pc_relay_service.h"
 #include "application/pc_relay/relay_network_preference.h"
 #include "platform/audio/interview_audio_source.h"
+#include "utils/command_run.h"
 #include "utils/detach.h"
 
 #include "clock.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
 
 #include <cmath>
 
@@ -23,9 +28,38 @@ bool pcRelayLevelHeard(double rms, double peak)
 PcRelayViewModel::PcRelayViewModel(DesktopPcRelayService *service, DesktopAudioCaptureClient *capture, Clock *clock,
                                    PcRelayPurpose purpose, bool preselectPreferredNetwork, QObject *parent)
     : QObject(parent), m_service(service), m_capture(capture), m_clock(clock), m_purpose(purpose),
-      m_preselectPreferred(preselectPreferredNetwork)
+      m_preselectPreferred(preselectPreferredNetwork),
+      m_networkRows(new RowList<PcRelayNetworkRow>({rowRole("key", &PcRelayNetworkRow::key),
+                                                    rowRole("label", &PcRelayNetworkRow::label),
+                                                    rowRole("displayName", &PcRelayNetworkRow::displayName),
+                                                    rowRole("address", &PcRelayNetworkRow::address),
+                                                    rowRole("interfaceName", &PcRelayNetworkRow::interfaceName),
+                                                    rowRole("selected", &PcRelayNetworkRow::selected)},
+                                                   this)),
+      m_pairingTimer(clock->createTimer(this)),
+      m_startCommand(new Command0<void>([this] { return ranToEnd(start()); }, this)),
+      m_stopCommand(new Command0<void>([this] { return ranToEnd(stop()); }, this)),
+      m_refreshNetworksCommand(new Command0<void>([this] { return ranToEnd(refreshNetworkCandidates()); }, this)),
+      m_refreshPairingCommand(new Command0<void>([this] { return ranToEnd(refreshSecurePairing()); }, this)),
+      m_screenshotCheckCommand(new Command0<void>(
+          [this]() -> QCoro::Task<Result<void>> {
+              // The refusal shows as the permission message, not as the command's error.
+              if (m_screenshotPermissionGranted)
+                  co_await checkScreenshotPermissions();
+              else
+                  co_await requestScreenshotPermissions();
+              co_return Result<void>::ok();
+          },
+          this))
 {
     service->setParent(this);
+    m_pairingTimer->setInterval(1'000);
+    connect(m_pairingTimer, &ClockTimer::timeout, this, [this] {
+        m_pairingNowMs = m_clock->nowMs();
+        if (pairingExpired())
+            m_pairingTimer->stop();
+        emit pairingClockChanged();
+    });
 }
 
 namespace {
@@ -64,8 +98,119 @@ bool PcRelayViewModel::requiresSecurePairingRefresh() const
 
 void PcRelayViewModel::notify()
 {
-    if (!m_disposed)
-        emit changed();
+    if (m_disposed)
+        return;
+    updateNetworkRows();
+    updatePairingClock();
+    emit changed();
+}
+
+void PcRelayViewModel::updateNetworkRows()
+{
+    QList<PcRelayNetworkRow> rows;
+    for (const PcRelayBindCandidate &candidate : std::as_const(m_candidates)) {
+        const QString address = candidate.address.toString();
+        rows.append({candidate.interfaceName + QLatin1Char('|') + address,
+                     address + QStringLiteral(" \u00b7 ") + candidate.interfaceName, relayNetworkDisplayName(candidate),
+                     address, candidate.interfaceName, m_selected && candidate.matches(*m_selected)});
+    }
+    m_networkRows->setRows(rows);
+}
+
+// The countdown runs while a code with an expiry is on offer; a new code restarts it.
+void PcRelayViewModel::updatePairingClock()
+{
+    const bool shown = m_endpoint && m_endpoint->pairingExpiresAtMs && m_state == State::running;
+    m_pairingNowMs = m_clock->nowMs();
+    if (shown && !pairingExpired()) {
+        if (!m_pairingTimer->isActive())
+            m_pairingTimer->start();
+    } else {
+        m_pairingTimer->stop();
+    }
+    // A new code or none: the remaining time reads differently even when the clock has not moved.
+    emit pairingClockChanged();
+}
+
+int PcRelayViewModel::selectedNetworkIndex() const
+{
+    if (!m_selected)
+        return -1;
+    for (int i = 0; i < m_candidates.size(); ++i)
+        if (m_candidates.at(i).matches(*m_selected))
+            return i;
+    return -1;
+}
+
+QString PcRelayViewModel::selectedNetworkLabel() const
+{
+    return m_selected ? m_selected->address.toString() + QStringLiteral(" \u00b7 ") + m_selected->interfaceName : QString();
+}
+
+QString PcRelayViewModel::selectedNetworkName() const
+{
+    return m_selected ? relayNetworkDisplayName(*m_selected) : QString();
+}
+
+QString PcRelayViewModel::pairingRemaining() const
+{
+    if (!m_endpoint || !m_endpoint->pairingExpiresAtMs)
+        return remainingLabel(std::nullopt);
+    return remainingLabel(*m_endpoint->pairingExpiresAtMs - m_pairingNowMs);
+}
+
+bool PcRelayViewModel::pairingExpired() const
+{
+    return m_endpoint && m_endpoint->pairingExpiresAtMs && m_pairingNowMs >= *m_endpoint->pairingExpiresAtMs;
+}
+
+QString PcRelayViewModel::remainingLabel(std::optional<qint64> remainingMs)
+{
+    if (!remainingMs)
+        return tr("Short-lived");
+    if (*remainingMs <= 0)
+        return tr("Expired");
+    const qint64 seconds = (*remainingMs + 999) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString PcRelayViewModel::redactedPairingEndpoint(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return tr("Pairing address hidden");
+    QString shown = url.scheme() + QStringLiteral("://") + url.host();
+    if (url.port() >= 0)
+        shown += QLatin1Char(':') + QString::number(url.port());
+    return shown + QStringLiteral("/\u2026");
+}
+
+void PcRelayViewModel::selectNetworkAt(int index)
+{
+    if (index >= 0 && index < m_candidates.size())
+        selectNetworkCandidate(m_candidates.at(index));
+}
+
+double PcRelayViewModel::liveLevel(bool microphone) const
+{
+    return liveAudioLevel(microphone ? DesktopAudioCaptureSource::microphone : DesktopAudioCaptureSource::system).level;
+}
+
+bool PcRelayViewModel::liveLevelHeard(bool microphone) const
+{
+    return liveAudioLevel(microphone ? DesktopAudioCaptureSource::microphone : DesktopAudioCaptureSource::system).heard;
+}
+
+void PcRelayViewModel::copyAddress() const
+{
+    if (m_endpoint)
+        QGuiApplication::clipboard()->setText(address());
+}
+
+void PcRelayViewModel::copyPairingAddress() const
+{
+    if (m_endpoint)
+        QGuiApplication::clipboard()->setText(pairingAddress());
 }
 
 void PcRelayViewModel::setState(State state)
@@ -350,6 +495,7 @@ void PcRelayViewModel::dispose()
     ++m_permissionGeneration;
     ++m_listingGeneration;
     cancelRelaySubscriptions();
+    m_pairingTimer->stop();
     if (m_service) {
         m_service->disconnect(this);
         m_service->setParent(nullptr);

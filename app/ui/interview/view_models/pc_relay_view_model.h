@@ -3,6 +3,8 @@
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/relay/pc_relay_server.h"
 #include "routing/route_extras.h"
+#include "ui/core/models/row_list_model.h"
+#include "utils/command.h"
 #include "utils/result.h"
 #include "utils/signal_subscription.h"
 
@@ -12,15 +14,28 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class Clock;
+class ClockTimer;
 class DesktopPcRelayService;
 
 struct PcRelayLiveLevel {
     double level = 0.0;
     bool heard = false;
     bool operator==(const PcRelayLiveLevel &) const = default;
+};
+
+// One of the computer's addresses as the network choices show it.
+struct PcRelayNetworkRow {
+    QString key;         // interface name and address: the candidate's identity
+    QString label;       // the address, " · " and the interface name
+    QString displayName; // "Wi-Fi", wired, local network or the interface name
+    QString address;
+    QString interfaceName;
+    bool selected = false;
+    bool operator==(const PcRelayNetworkRow &) const = default;
 };
 
 // The visual level of a capture level event, and whether it counts as sound.
@@ -35,6 +50,12 @@ class PcRelayViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the relay route or the home relay controller")
     Q_PROPERTY(State state READ state NOTIFY changed FINAL)
+    // The state for QML, which cannot name lower-case enumerators.
+    Q_PROPERTY(bool idle READ isIdle NOTIFY changed FINAL)
+    Q_PROPERTY(bool starting READ isStarting NOTIFY changed FINAL)
+    Q_PROPERTY(bool running READ isRunning NOTIFY changed FINAL)
+    Q_PROPERTY(bool stopping READ isStopping NOTIFY changed FINAL)
+    Q_PROPERTY(bool failed READ isFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool clientConnected READ clientConnected NOTIFY changed FINAL)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed FINAL)
     Q_PROPERTY(QString networkError READ networkErrorText NOTIFY changed FINAL)
@@ -42,6 +63,35 @@ class PcRelayViewModel : public QObject {
     Q_PROPERTY(bool hasEndpoint READ hasEndpoint NOTIFY changed FINAL)
     Q_PROPERTY(QString address READ address NOTIFY changed FINAL)
     Q_PROPERTY(QString pairingAddress READ pairingAddress NOTIFY changed FINAL)
+    // The pairing address with its path, query and token hidden.
+    Q_PROPERTY(QString redactedPairingAddress READ redactedPairingAddress NOTIFY changed FINAL)
+    Q_PROPERTY(bool writtenTest READ writtenTest CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *networks READ networks CONSTANT FINAL)
+    Q_PROPERTY(int networkCount READ networkCount NOTIFY changed FINAL)
+    Q_PROPERTY(int selectedNetworkIndex READ selectedNetworkIndex NOTIFY changed FINAL)
+    Q_PROPERTY(QString selectedNetworkLabel READ selectedNetworkLabel NOTIFY changed FINAL)
+    Q_PROPERTY(QString selectedNetworkName READ selectedNetworkName NOTIFY changed FINAL)
+    Q_PROPERTY(QString selectedNetworkAddress READ selectedNetworkAddress NOTIFY changed FINAL)
+    Q_PROPERTY(bool networkCandidatesLoaded READ networkCandidatesLoaded NOTIFY changed FINAL)
+    Q_PROPERTY(bool networkCandidatesLoading READ networkCandidatesLoading NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasScreenshotPermissionStatus READ hasScreenshotPermissionStatus NOTIFY changed FINAL)
+    Q_PROPERTY(bool screenshotPermissionGranted READ screenshotPermissionGranted NOTIFY changed FINAL)
+    Q_PROPERTY(bool screenshotPermissionBusy READ screenshotPermissionBusy NOTIFY changed FINAL)
+    Q_PROPERTY(QString screenshotPermissionMessage READ screenshotPermissionMessageText NOTIFY changed FINAL)
+    Q_PROPERTY(bool canPreflightScreenshot READ canPreflightScreenshot NOTIFY changed FINAL)
+    Q_PROPERTY(bool requiresSecurePairingRefresh READ requiresSecurePairingRefresh NOTIFY changed FINAL)
+    Q_PROPERTY(bool systemAudioHeard READ systemAudioHeard NOTIFY changed FINAL)
+    Q_PROPERTY(bool microphoneHeard READ microphoneHeard NOTIFY changed FINAL)
+    // The written-test code's remaining time ("05:00") and whether it has run out.
+    Q_PROPERTY(QString pairingRemaining READ pairingRemaining NOTIFY pairingClockChanged FINAL)
+    Q_PROPERTY(bool pairingExpired READ pairingExpired NOTIFY pairingClockChanged FINAL)
+    // Actions: their errors show as errorMessage, networkError or the permission message.
+    Q_PROPERTY(CommandBase *startRelay READ startRelayCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *stopRelay READ stopRelayCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *refreshNetworks READ refreshNetworksCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *refreshPairing READ refreshPairingCommand CONSTANT FINAL)
+    // Checks the screen-recording permission again once granted, else asks for it.
+    Q_PROPERTY(CommandBase *screenshotPermissionCheck READ screenshotPermissionCheckCommand CONSTANT FINAL)
 public:
     enum class State { idle, starting, running, stopping, failed };
     Q_ENUM(State)
@@ -56,10 +106,31 @@ public:
 
     PcRelayPurpose purpose() const { return m_purpose; }
     State state() const { return m_state; }
+    bool isIdle() const { return m_state == State::idle; }
+    bool isStarting() const { return m_state == State::starting; }
+    bool isRunning() const { return m_state == State::running; }
+    bool isStopping() const { return m_state == State::stopping; }
+    bool isFailed() const { return m_state == State::failed; }
     std::optional<PcRelayServerEndpoint> endpoint() const { return m_endpoint; }
     bool hasEndpoint() const { return m_endpoint.has_value(); }
     QString address() const { return m_endpoint ? m_endpoint->address() : QString(); }
     QString pairingAddress() const { return m_endpoint ? m_endpoint->pairingAddress() : QString(); }
+    QString redactedPairingAddress() const { return redactedPairingEndpoint(pairingAddress()); }
+    bool writtenTest() const { return m_purpose == PcRelayPurpose::writtenTest; }
+    RowListModel *networks() const { return m_networkRows; }
+    int networkCount() const { return int(m_candidates.size()); }
+    int selectedNetworkIndex() const;
+    QString selectedNetworkLabel() const;
+    QString selectedNetworkName() const;
+    QString selectedNetworkAddress() const { return m_selected ? m_selected->address.toString() : QString(); }
+    QString screenshotPermissionMessageText() const { return m_screenshotPermissionMessage.value_or(QString()); }
+    QString pairingRemaining() const;
+    bool pairingExpired() const;
+    Command0<void> *startRelayCommand() const { return m_startCommand; }
+    Command0<void> *stopRelayCommand() const { return m_stopCommand; }
+    Command0<void> *refreshNetworksCommand() const { return m_refreshNetworksCommand; }
+    Command0<void> *refreshPairingCommand() const { return m_refreshPairingCommand; }
+    Command0<void> *screenshotPermissionCheckCommand() const { return m_screenshotCheckCommand; }
     bool clientConnected() const { return m_clientConnected; }
     bool securePairingConsumed() const { return m_securePairingConsumed; }
     QString errorMessage() const { return m_errorMessage; }
@@ -91,11 +162,25 @@ public:
     PcRelayLiveLevel liveAudioLevel(DesktopAudioCaptureSource source) const;
     void dispose();
 
+    Q_INVOKABLE void selectNetworkAt(int index);
+    // The live meters' samples, taken by their own timers.
+    Q_INVOKABLE double liveLevel(bool microphone) const;
+    Q_INVOKABLE bool liveLevelHeard(bool microphone) const;
+    // Put the address (or the whole pairing address, token included) on the clipboard.
+    Q_INVOKABLE void copyAddress() const;
+    Q_INVOKABLE void copyPairingAddress() const;
+
+    // Scheme, host and an explicit port of a pairing address, then "/…".
+    static QString redactedPairingEndpoint(const QString &address);
+    // Minutes and seconds left, counted upwards; none: no expiry.
+    static QString remainingLabel(std::optional<qint64> remainingMs);
+
     // The start failure as the user reads it.
     static QString startErrorText(const AppException &error);
 
 signals:
     void changed();
+    void pairingClockChanged();
 
 private:
     QCoro::Task<bool> listCandidates();
@@ -104,6 +189,8 @@ private:
     void notify();
     void resetRelayLevels();
     void cancelRelaySubscriptions();
+    void updateNetworkRows();
+    void updatePairingClock();
     bool busyWithChecks() const { return m_screenshotPermissionBusy || m_candidatesLoading; }
 
     QPointer<DesktopPcRelayService> m_service;
@@ -137,4 +224,28 @@ private:
     quint64 m_permissionGeneration = 0;
     quint64 m_listingGeneration = 0;
     bool m_disposed = false;
+    RowList<PcRelayNetworkRow> *m_networkRows;
+    ClockTimer *m_pairingTimer;
+    qint64 m_pairingNowMs = 0;
+    Command0<void> *m_startCommand;
+    Command0<void> *m_stopCommand;
+    Command0<void> *m_refreshNetworksCommand;
+    Command0<void> *m_refreshPairingCommand;
+    Command0<void> *m_screenshotCheckCommand;
+};
+
+// Makes the relay view models of the relay screen and the home relay, each with a service of
+// its own; the container's one is over the host's channels, a test's over fakes.
+class PcRelayViewModelFactory : public QObject {
+    Q_OBJECT
+public:
+    using Make = std::function<PcRelayViewModel *(PcRelayPurpose purpose, bool preselectPreferredNetwork)>;
+    explicit PcRelayViewModelFactory(Make make, QObject *parent = nullptr) : QObject(parent), m_make(std::move(make)) {}
+    PcRelayViewModel *create(PcRelayPurpose purpose, bool preselectPreferredNetwork = false) const
+    {
+        return m_make(purpose, preselectPreferredNetwork);
+    }
+
+private:
+    Make m_make;
 };

@@ -1,0 +1,129 @@
+#include "../../app_scene.h"
+#include "../view_models/pc_relay_rig.h"
+#include "platform/relay/pc_relay_codec.h"
+#include "ui/interview/view_models/home_relay_controller.h"
+
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace pcrelaytest;
+
+namespace {
+
+// The whole app, its relays over loopback rigs (fake clock, capture and screenshots).
+struct RelayScene {
+    std::vector<std::unique_ptr<Rig>> rigs;
+    AppScene app;
+
+    RelayScene(int width, const QString &language) : app(QSize(width, 760), language)
+    {
+        app.container->replace<PcRelayViewModelFactory>(ServiceContainer::Kind::Plain, [this](ServiceContainer &) {
+            return new PcRelayViewModelFactory([this](PcRelayPurpose purpose, bool preselect) {
+                rigs.push_back(std::make_unique<Rig>(purpose, preselect));
+                return rigs.back()->viewModel.release();
+            });
+        });
+    }
+    bool home()
+    {
+        return app.start() && app.signIn() && QTest::qWaitFor([this] { return app.location() == QLatin1String("/"); }, 5000);
+    }
+    QString badge(const QString &name) const
+    {
+        QQuickItem *item = app.item(name);
+        return item ? item->property("label").toString() : QString();
+    }
+    void save(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QTest::qWait(250);
+        const QImage picture = app.picture();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+};
+
+bool zh(const QString &language)
+{
+    return language == QLatin1String("zh");
+}
+
+} // namespace
+
+class TestPcRelayScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void writtenTestPairsByCountdownCode_data();
+    void writtenTestPairsByCountdownCode();
+};
+
+void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh 1000") << 1000 << "zh";
+    QTest::newRow("en 1000") << 1000 << "en";
+    QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("en 1300") << 1300 << "en";
+}
+
+void TestPcRelayScreens::writtenTestPairsByCountdownCode()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    RelayScene scene(width, language);
+    QVERIFY(scene.home());
+    const QString tag = QStringLiteral("%1-%2").arg(language).arg(width);
+
+    // The sidebar's written-test entry (the bottom bar has none on narrow windows).
+    if (width >= 700)
+        QVERIFY(scene.app.clickNamed(QStringLiteral("sidebarWrittenTest")));
+    else
+        scene.app.mainApp->router()->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::writtenTest));
+    QTRY_COMPARE(scene.app.location(), QStringLiteral("/copilot/pc-relay"));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-screen")));
+    // The page's own relay, beside the home relay's.
+    Rig &rig = *scene.rigs.back();
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayStart")) && scene.app.item(QStringLiteral("pcRelayStart"))->isEnabled());
+    QVERIFY(scene.app.item(QStringLiteral("pcRelayPairingPlaceholder")));
+    scene.save(QStringLiteral("relay-idle-") + tag);
+
+    QVERIFY(scene.app.clickNamed(QStringLiteral("pcRelayStart")));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-pairing-countdown")));
+    QVERIFY(scene.app.item(QStringLiteral("pc-relay-secure-pairing-qr")));
+    const QString countdown = scene.badge(QStringLiteral("pc-relay-pairing-countdown"));
+    QCOMPARE(countdown, zh(language) ? QStringLiteral("\u4e8c\u7ef4\u7801\u6709\u6548\u65f6\u95f4 05:00") : QStringLiteral("QR code valid for 05:00"));
+    QCOMPARE(scene.badge(QStringLiteral("pcRelayStatusBadge")), zh(language) ? QStringLiteral("\u7b49\u5f85\u624b\u673a\u8fde\u63a5") : QStringLiteral("Waiting for the phone"));
+    rig.clock.advance(1'000);
+    QTRY_COMPARE(scene.badge(QStringLiteral("pc-relay-pairing-countdown")),
+                 zh(language) ? QStringLiteral("\u4e8c\u7ef4\u7801\u6709\u6548\u65f6\u95f4 04:59") : QStringLiteral("QR code valid for 04:59"));
+    scene.save(QStringLiteral("relay-waiting-") + tag);
+
+    // The phone pairs: the code goes and the badge says so.
+    const PcRelayServerEndpoint endpoint = *rig.server->endpoint();
+    QWebSocket phone;
+    phone.open(QUrl(endpoint.pairingInfo().webSocketUri()));
+    QTRY_COMPARE(phone.state(), QAbstractSocket::ConnectedState);
+    phone.sendTextMessage(QString::fromUtf8(PcRelayCodec::encodeHello(*endpoint.pairingToken)));
+    QTRY_COMPARE(scene.badge(QStringLiteral("pcRelayStatusBadge")), zh(language) ? QStringLiteral("\u624b\u673a\u5df2\u8fde\u63a5") : QStringLiteral("Phone connected"));
+    QVERIFY(!scene.app.item(QStringLiteral("pc-relay-secure-pairing-qr")));
+    QVERIFY(!scene.app.item(QStringLiteral("pc-relay-pairing-countdown")));
+    QVERIFY(scene.app.item(QStringLiteral("pc-relay-secure-pairing-hidden")));
+    scene.save(QStringLiteral("relay-connected-") + tag);
+
+    // Gone again: only a new code helps.
+    phone.close();
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-secure-pairing-refresh-required")));
+    QVERIFY(scene.app.checkLayout());
+
+    // Leaving the page stops the relay.
+    QPointer<PcRelayServer> server = rig.server;
+    scene.app.mainApp->router()->pop();
+    QTRY_VERIFY(!server || !server->endpoint());
+}
+
+KESTROVA_WEB_VIEW_TEST_MAIN(TestPcRelayScreens)
+#include "tst_pc_relay_screens.moc"
