@@ -38,6 +38,8 @@ std::atomic<bool> g_counting{false};
 std::atomic<long long> g_allocations{0};
 } // namespace
 
+// Not under AddressSanitizer: it owns malloc, and calls it before this program is relocated.
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C" {
 void *__libc_malloc(std::size_t size);
 void *__libc_calloc(std::size_t count, std::size_t size);
@@ -62,6 +64,7 @@ void *realloc(void *p, std::size_t size)
     return __libc_realloc(p, size);
 }
 }
+#endif
 
 namespace {
 

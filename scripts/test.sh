@@ -26,8 +26,10 @@ case "${1:-}" in
     config=(-DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON)
     # Leak checking is off: Qt, fontconfig and the GL stack keep process-lifetime
     # allocations that would fail every test. Memory errors and UB are what this run is for.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=1}"
-    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    # The web engine's own allocator frees some blocks with a smaller size than it took them
+    # (new_delete_type_mismatch inside libQt6WebEngineCore); that check is off for the same reason.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_init_order=1:detect_stack_use_after_return=1:new_delete_type_mismatch=0}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt}"
     ;;
 esac
 jobs="${KESTROVA_JOBS:-$(nproc)}"

@@ -352,7 +352,7 @@ private slots:
             QCOMPARE(failure.code(), QString("queue_full"));
         }
         cost.report(QStringLiteral("64 MiB chunk"));
-        QVERIFY2(cost.grownBytes() < 16 * 1024 * 1024, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, 16 * 1024 * 1024);
         QVERIFY2(cost.elapsedMs() < 500, qPrintable(QString::number(cost.elapsedMs())));
         QVERIFY(backend->scheduled.empty());
         QCOMPARE(engine->enqueue(1, "r2", pcm(2400), true).value("queuedBytes").toLongLong(), 4800);

@@ -12,12 +12,14 @@ namespace {
 
 const char kForwarded[] = "kestrovaPressForwarded";
 
-// Reads how many handlers a signal has; receivers() is protected.
+// Reads how many handlers a signal has. receivers() is protected: reached through a member
+// pointer named in a subclass, since the object is not one of ours to cast.
 class SignalReceivers : public QObject {
 public:
     static int count(const QObject *object, const char *signal)
     {
-        return static_cast<const SignalReceivers *>(object)->receivers(signal);
+        int (QObject::*receivers)(const char *) const = &SignalReceivers::receivers;
+        return (object->*receivers)(signal);
     }
 };
 

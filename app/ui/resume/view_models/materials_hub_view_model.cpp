@@ -539,7 +539,9 @@ void MaterialsHubViewModel::_endPresenting(const QString &requestId)
 
 void MaterialsHubViewModel::_acknowledgeVisibleImportTerminals()
 {
-    for (const ResumeImportSession &session : m_strip->sessions()) {
+    // A copy: an acknowledgement can change the imports, and so the strip, before it returns.
+    const QList<ResumeImportSession> sessions = m_strip->sessions();
+    for (const ResumeImportSession &session : sessions) {
         const bool finished = session.status == ResumeImportJobStatus::failed || hasImportedResume(session);
         // Between the import screen's close and the detail's push the hub is on top
         // for a moment without being seen; the import it presents is not the strip's.

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(t.socket->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
         QVERIFY2(cost.elapsedMs() < kStartDelayMs + WebSocketLimits::kCloseGraceMs + 1500,
                  qPrintable(QString::number(cost.elapsedMs())));
-        QVERIFY2(cost.grownBytes() < 4 * cap + 32 * kMiB, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, 4 * cap + 32 * kMiB);
     }
 
     // Floods: messages are handled as they come and memory stays bounded; pings that the
@@ -166,8 +166,7 @@ private slots:
             QVERIFY(!t.ended);
         }
         cost.report(transport + QLatin1Char(' ') + flood);
-        QVERIFY2(cost.grownBytes() < WebSocketLimits::kMaxUnsentBytes + 48 * kMiB,
-                 qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, WebSocketLimits::kMaxUnsentBytes + 48 * kMiB);
     }
 
     // A close that the service never answers (it stopped reading while we were sending) ends

@@ -171,7 +171,7 @@ private slots:
         QVERIFY2(error, qPrintable(result.toString()));
         QCOMPARE(error->code, int(QNetworkReply::OperationCanceledError));
         QVERIFY2(cost.elapsedMs() < kShortLimits.deadlineMs + 1000, qPrintable(QString::number(cost.elapsedMs())));
-        QVERIFY2(cost.grownBytes() < 64 * kMiB, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, 64 * kMiB);
         // Qt leaves a connection whose headers never ended open after the abort (it reads no
         // more of it); the others are closed.
         if (which != QLatin1String("flood-headers"))
@@ -229,7 +229,7 @@ private slots:
         QVERIFY2(error, qPrintable(record.firstError()));
         QCOMPARE(error->code, int(QNetworkReply::OperationCanceledError));
         QVERIFY2(cost.elapsedMs() < kShortLimits.deadlineMs + 1000, qPrintable(QString::number(cost.elapsedMs())));
-        QVERIFY2(cost.grownBytes() < 64 * kMiB, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, 64 * kMiB);
         if (which != QLatin1String("flood-headers"))
             QTRY_COMPARE(server.closedByClient(), 1);
     }
@@ -313,7 +313,7 @@ private slots:
         const qint64 lagMs = record.endedAtMs - server.floodEndedAtMs();
         qInfo("handled the last event %lld ms after the service stopped", lagMs);
         QVERIFY2(lagMs < 1000, qPrintable(QString::number(lagMs)));
-        QVERIFY2(cost.grownBytes() < 64 * kMiB, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, 64 * kMiB);
     }
 
     // A refused stream fails at once when its body passes 1 MiB; it does not wait for an end.
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(error->httpStatusCode, 500);
         QCOMPARE(error->response.size(), SseClient::kMaxErrorBodyBytes);
         QVERIFY2(cost.elapsedMs() < 2000, qPrintable(QString::number(cost.elapsedMs())));
-        QVERIFY2(cost.grownBytes() < 64 * kMiB, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, 64 * kMiB);
         QTRY_COMPARE(server.closedByClient(), 1);
     }
 
@@ -443,7 +443,7 @@ private slots:
             QCOMPARE(result, outcome);
         const qint64 limitMs = kShortUploadLimits.deadlineMs(bytes.size());
         QVERIFY2(cost.elapsedMs() < limitMs + 1000, qPrintable(QString::number(cost.elapsedMs())));
-        QVERIFY2(cost.grownBytes() < bytes.size() * 3 + 64 * kMiB, qPrintable(QString::number(cost.grownBytes())));
+        KESTROVA_VERIFY_GROWTH(cost, bytes.size() * 3 + 64 * kMiB);
         // The transfer is aborted, not left running.
         if (which.startsWith(QLatin1String("stall"))) {
             QTest::qWait(int(1500 + 1000 - cost.elapsedMs()));

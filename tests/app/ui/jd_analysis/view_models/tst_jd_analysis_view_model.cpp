@@ -736,7 +736,9 @@ void TestJdAnalysisViewModel::screenRows()
     auto *images = f.vm->imageRows();
     f.repository.holdUploads = std::make_shared<Latch>();
     const auto held = f.repository.holdUploads;
-    detach(f.vm->attachImage(QByteArray(4, 'x'), QStringLiteral("image/png"), QStringLiteral("a.png")), nullptr, "test");
+    bool firstDone = false;
+    detach(f.vm->attachImage(QByteArray(4, 'x'), QStringLiteral("image/png"), QStringLiteral("a.png")), nullptr, "test",
+           [&firstDone]() { firstDone = true; });
     f.repository.holdUploads.reset();
     QSignalSpy changedRows(images, &QAbstractItemModel::dataChanged);
     QSignalSpy removedRows(images, &QAbstractItemModel::rowsRemoved);
@@ -753,7 +755,9 @@ void TestJdAnalysisViewModel::screenRows()
     QCOMPARE(removedRows.at(0).at(1).toInt(), 0);
     QCOMPARE(changedRows.count(), 0);
     QCOMPARE(images->data(images->index(0), images->roleOf("name")).toString(), QStringLiteral("b.png"));
+    // The held upload ends before the fake it waits in goes.
     held->open();
+    QVERIFY(QTest::qWaitFor([&] { return firstDone; }));
 }
 
 // The screen's commands run the operations and show them running until they end.
