@@ -132,8 +132,8 @@ Column {
             color: AppTheme.mutedText
         }
         Item { width: 1; height: 48 }
-        Rectangle { width: parent.width; height: 1; color: AppTheme.border }
-        Item { width: 1; height: 24; visible: root.showActions }
+        // With the actions, their own rule closes the panel.
+        Rectangle { visible: !root.showActions; width: parent.width; height: 1; color: AppTheme.border }
         ResumeAnalysisReportActions {
             visible: root.showActions
             width: parent.width
