@@ -10,6 +10,7 @@ Rectangle {
     objectName: "resumeAnalysisHistoryScreen"
     required property ResumeAnalysisHistoryModel viewModel
     required property AppRouter router
+    property RouteEntry routeEntry: null
     color: AppTheme.pageBackground
 
     Connections {
