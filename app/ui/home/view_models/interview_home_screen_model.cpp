@@ -565,41 +565,59 @@ QString InterviewHomeScreenModel::jdAnalysisPageLocation(std::optional<qint64> a
                               topicIndex ? std::optional<qint64>(*topicIndex) : std::nullopt);
 }
 
+InterviewHomeScreenModel::LikelyOpening
+InterviewHomeScreenModel::likelyOpening(const LikelyQuestionsViewModel::State &state, LikelyHook hook,
+                                        std::optional<int> topicIndex)
+{
+    const bool ready = state.status == LikelyQuestionsViewModel::Ready;
+    const bool fromResume = state.source == LikelyQuestionsViewModel::Resume;
+    switch (hook) {
+    case LikelyHook::question:
+        if (!ready)
+            return {};
+        return {fromResume ? LikelyOpening::resume : LikelyOpening::job, topicIndex,
+                QStringLiteral("likely_question_opened"), fromResume ? QStringLiteral("resume") : QStringLiteral("job")};
+    case LikelyHook::fullAnalysis:
+        return {ready && fromResume ? LikelyOpening::resume : LikelyOpening::job, std::nullopt,
+                QStringLiteral("full_analysis_opened"), QString()};
+    case LikelyHook::analyzeResume: break;
+    }
+    return {LikelyOpening::resume, std::nullopt, QString(), QString()};
+}
+
 void InterviewHomeScreenModel::openLikelyQuestion(int topicIndex, bool expanded)
 {
-    const auto &state = m_questions->state();
-    if (state.status != LikelyQuestionsViewModel::Ready)
-        return;
-    const bool resume = state.source == LikelyQuestionsViewModel::Resume;
-    m_controller->track(QStringLiteral("likely_question_opened"),
-                        {{QStringLiteral("source"), resume ? QStringLiteral("resume") : QStringLiteral("job")}});
-    openAnalysis(resume, topicIndex, expanded);
+    openLikely(LikelyHook::question, topicIndex, expanded);
 }
 
 void InterviewHomeScreenModel::openFullAnalysis(bool expanded)
 {
-    const auto &state = m_questions->state();
-    m_controller->track(QStringLiteral("full_analysis_opened"));
-    openAnalysis(state.status == LikelyQuestionsViewModel::Ready && state.source == LikelyQuestionsViewModel::Resume,
-                 std::nullopt, expanded);
+    openLikely(LikelyHook::fullAnalysis, std::nullopt, expanded);
 }
 
 void InterviewHomeScreenModel::analyzeResume()
 {
-    openAnalysis(true, std::nullopt, false);
+    openLikely(LikelyHook::analyzeResume, std::nullopt, false);
 }
 
-void InterviewHomeScreenModel::openAnalysis(bool resume, std::optional<int> topicIndex, bool expanded)
+void InterviewHomeScreenModel::openLikely(LikelyHook hook, std::optional<int> topicIndex, bool expanded)
 {
-    if (!m_router)
+    const LikelyOpening opening = likelyOpening(m_questions->state(), hook, topicIndex);
+    if (!opening.event.isEmpty()) {
+        AnalyticsProperties properties;
+        if (!opening.eventSource.isEmpty())
+            properties.append({QStringLiteral("source"), opening.eventSource});
+        m_controller->track(opening.event, properties);
+    }
+    if (!m_router || opening.analysis == LikelyOpening::nothing)
         return;
-    if (!resume) {
-        const QString location = jdAnalysisPageLocation(attachedJdAttempt(), topicIndex, expanded);
+    if (opening.analysis == LikelyOpening::job) {
+        const QString location = jdAnalysisPageLocation(attachedJdAttempt(), opening.topicIndex, expanded);
         if (!location.isEmpty())
             m_router->push(location);
         return;
     }
-    const QString location = resumeAnalysisLocation(selectedResumeId(), topicIndex);
+    const QString location = resumeAnalysisLocation(selectedResumeId(), opening.topicIndex);
     if (location.isEmpty())
         return;
     // Back from the analysis, the questions may have changed.

@@ -156,6 +156,18 @@ public:
     Q_INVOKABLE void openLikelyQuestion(int topicIndex, bool expanded);
     Q_INVOKABLE void openFullAnalysis(bool expanded);
     Q_INVOKABLE void analyzeResume();
+    // What a likely-questions hook opens, given the panel's state: the resume's or the JD's
+    // analysis (or nothing), at a topic or none, and the analytics event it sends (if any).
+    enum class LikelyHook { question, fullAnalysis, analyzeResume };
+    struct LikelyOpening {
+        enum Analysis { nothing, resume, job } analysis = nothing;
+        std::optional<int> topicIndex;
+        QString event;        // empty: none
+        QString eventSource;  // "source" of the event; empty: none
+        bool operator==(const LikelyOpening &) const = default;
+    };
+    static LikelyOpening likelyOpening(const LikelyQuestionsViewModel::State &state, LikelyHook hook,
+                                       std::optional<int> topicIndex = std::nullopt);
     // The resume's detail on its analysis tab, at a topic or none; empty without a resume.
     static QString resumeAnalysisLocation(const std::optional<QString> &resumeId, std::optional<int> topicIndex);
     // The JD analysis page of an attempt, at a topic or none; empty without an attempt.
@@ -200,7 +212,7 @@ signals:
 
 private:
     QCoro::Task<> startHomeRelay();
-    void openAnalysis(bool resume, std::optional<int> topicIndex, bool expanded);
+    void openLikely(LikelyHook hook, std::optional<int> topicIndex, bool expanded);
     std::optional<QString> selectedResumeId() const;
     std::optional<qint64> attachedJdAttempt() const;
     void onCopilotError();

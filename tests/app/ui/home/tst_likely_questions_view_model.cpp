@@ -88,6 +88,8 @@ private slots:
     void repositorySourceReadsTheLatestSucceededReport_data();
     void repositorySourceReadsTheLatestSucceededReport();
     void analysisLocations();
+    void hooksOpenTheirAnalysis_data();
+    void hooksOpenTheirAnalysis();
     void staleReloadIsDropped();
     void pollsEveryThreeSecondsWhileAnalysing();
     void jobTakesPrecedenceOverResume();
@@ -259,6 +261,51 @@ void TstLikelyQuestionsViewModel::analysisLocations()
     QCOMPARE(M::jdAnalysisPageLocation(std::nullopt, 1, true), QString());
     QCOMPARE(M::jdAnalysisPageLocation(7, 1, true), QStringLiteral("/jd-analysis?attempt_id=7&topic=1"));
     QCOMPARE(M::jdAnalysisPageLocation(7, std::nullopt, false), QStringLiteral("/jd-analysis?view=detail&attempt_id=7"));
+}
+
+void TstLikelyQuestionsViewModel::hooksOpenTheirAnalysis_data()
+{
+    using M = InterviewHomeScreenModel;
+    using VM = LikelyQuestionsViewModel;
+    using O = M::LikelyOpening;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("hook");
+    QTest::addColumn<int>("analysis");
+    QTest::addColumn<int>("topic"); // -1: none
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("eventSource");
+    const int question = int(M::LikelyHook::question), full = int(M::LikelyHook::fullAnalysis),
+              analyse = int(M::LikelyHook::analyzeResume);
+    QTest::newRow("question, resume") << int(VM::Ready) << int(VM::Resume) << question << int(O::resume) << 2 << "likely_question_opened" << "resume";
+    QTest::newRow("question, job") << int(VM::Ready) << int(VM::Job) << question << int(O::job) << 2 << "likely_question_opened" << "job";
+    QTest::newRow("question while loading") << int(VM::Loading) << int(VM::Resume) << question << int(O::nothing) << -1 << "" << "";
+    QTest::newRow("full, resume ready") << int(VM::Ready) << int(VM::Resume) << full << int(O::resume) << -1 << "full_analysis_opened" << "";
+    QTest::newRow("full, resume analysing") << int(VM::Analyzing) << int(VM::Resume) << full << int(O::job) << -1 << "full_analysis_opened" << "";
+    QTest::newRow("full, job") << int(VM::Ready) << int(VM::Job) << full << int(O::job) << -1 << "full_analysis_opened" << "";
+    QTest::newRow("analyse my resume") << int(VM::ResumeNotAnalyzed) << int(VM::Resume) << analyse << int(O::resume) << -1 << "" << "";
+}
+
+void TstLikelyQuestionsViewModel::hooksOpenTheirAnalysis()
+{
+    QFETCH(int, status);
+    QFETCH(int, source);
+    QFETCH(int, hook);
+    QFETCH(int, analysis);
+    QFETCH(int, topic);
+    QFETCH(QString, event);
+    QFETCH(QString, eventSource);
+    LikelyQuestionsViewModel::State state;
+    state.status = LikelyQuestionsViewModel::Status(status);
+    state.source = LikelyQuestionsViewModel::Source(source);
+    const auto opening = InterviewHomeScreenModel::likelyOpening(state, InterviewHomeScreenModel::LikelyHook(hook),
+                                                                 hook == int(InterviewHomeScreenModel::LikelyHook::question)
+                                                                     ? std::optional<int>(2)
+                                                                     : std::nullopt);
+    QCOMPARE(int(opening.analysis), analysis);
+    QCOMPARE(opening.topicIndex, topic < 0 ? std::nullopt : std::optional<int>(topic));
+    QCOMPARE(opening.event, event);
+    QCOMPARE(opening.eventSource, eventSource);
 }
 
 void TstLikelyQuestionsViewModel::staleReloadIsDropped()
