@@ -170,6 +170,7 @@ private slots:
     void actionsFollowCompactAndWidth_data();
     void actionsFollowCompactAndWidth();
     void staleNoticeComesFirst();
+    void limitsEscapeServiceText();
 };
 
 void TestResumeAnalysisReport::firstQuestionsSkipTopicsWithoutQuestions()
@@ -510,6 +511,21 @@ void TestResumeAnalysisReport::staleNoticeComesFirst()
     QTRY_VERIFY(scene.item(QStringLiteral("resume-analysis-stale-notice")));
     QVERIFY(scene.item(QStringLiteral("resume-analysis-stale-notice"))->mapToScene({0, 0}).y()
             < scene.item(QStringLiteral("resume-analysis-report-unavailable"))->mapToScene({0, 0}).y());
+}
+
+// The limits' one bold is ours; the service's markup is shown as text, blank limits go.
+void TestResumeAnalysisReport::limitsEscapeServiceText()
+{
+    auto attempt = legacyAttempt();
+    attempt.report->limits = {{kMarkup, QStringLiteral("only the text")}, {QString(), QStringLiteral(" a & b ")},
+                              {QStringLiteral("  "), QString()}};
+    Scene scene(attempt);
+    QCOMPARE(scene.content.limitRows()->count(), 2);
+    QCOMPARE(scene.content.limitRows()->value(0, "line").toString(),
+             QStringLiteral("<b>&lt;b&gt;x&lt;/b&gt;&lt;img src=&quot;http://127.0.0.1:9/x.png&quot;&gt;</b> \u2014 only the text"));
+    QCOMPARE(scene.content.limitRows()->value(1, "line").toString(), QStringLiteral("a &amp; b"));
+    QVERIFY(scene.load(1000));
+    QTRY_VERIFY(scene.item(QStringLiteral("resume-analysis-limits")));
 }
 
 KESTROVA_GUI_TEST_MAIN(TestResumeAnalysisReport)
