@@ -374,6 +374,9 @@ Column {
         height: badgeLabel.implicitHeight + 6
         radius: height / 2
         color: AppTheme.badgeColors(badge.tone).background
+        // The neutral pill is close to the page's colour: a rule keeps its shape.
+        border.width: badge.tone === AppTheme.BadgeNeutral ? 1 : 0
+        border.color: AppTheme.border
         Text {
             id: badgeLabel
             anchors.centerIn: parent
