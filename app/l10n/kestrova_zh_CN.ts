@@ -4297,8 +4297,8 @@ Swipe left and right to switch questions.</source>
         <translation>分析历史</translation>
     </message>
     <message>
-        <source>Not analyzed</source>
-        <translation>尚未分析</translation>
+        <source>No analysis history yet</source>
+        <translation>还没有分析记录</translation>
     </message>
 </context>
 <context>
@@ -5966,6 +5966,256 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Allow and check</source>
         <translation>允许并检查</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisHistory</name>
+    <message>
+        <source>Analyzing</source>
+        <translation>分析中</translation>
+    </message>
+    <message>
+        <source>Report ready</source>
+        <translation>已有报告</translation>
+    </message>
+    <message>
+        <source>Analysis incomplete</source>
+        <translation>分析未完成</translation>
+    </message>
+    <message>
+        <source>Interviewer view</source>
+        <translation>面试官视角</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisLegacyReport</name>
+    <message>
+        <source>Interviewer read</source>
+        <translation>面试官速读</translation>
+    </message>
+    <message>
+        <source>Strongest signal</source>
+        <translation>最值得讲</translation>
+    </message>
+    <message>
+        <source>Analysis conclusion</source>
+        <translation>分析结论</translation>
+    </message>
+    <message>
+        <source>Prepare before the interview</source>
+        <translation>面试前先准备</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>先做</translation>
+    </message>
+    <message>
+        <source>Then</source>
+        <translation>再做</translation>
+    </message>
+    <message>
+        <source>What this analysis can and cannot tell</source>
+        <translation>这份分析能看出什么、看不出什么</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisReport</name>
+    <message>
+        <source>Item</source>
+        <translation>条目</translation>
+    </message>
+    <message>
+        <source>Knowledge</source>
+        <translation>专业知识</translation>
+    </message>
+    <message>
+        <source>Challenge</source>
+        <translation>挑战追问</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>经历深挖</translation>
+    </message>
+    <message>
+        <source>The question most likely to come first</source>
+        <translation>最可能先被问的 1 个问题</translation>
+    </message>
+    <message>
+        <source>The %1 questions most likely to come first</source>
+        <translation>最可能先被问的 %1 个问题</translation>
+    </message>
+    <message>
+        <source>1 line from your resume</source>
+        <translation>你简历里的原文（1 处）</translation>
+    </message>
+    <message>
+        <source>%1 lines from your resume</source>
+        <translation>你简历里的原文（%1 处）</translation>
+    </message>
+    <message>
+        <source>Most likely first · %1</source>
+        <translation>按被问到的可能性排序 · %1 个</translation>
+    </message>
+    <message>
+        <source>From the tools and terms in your resume · %1</source>
+        <translation>按你简历里出现的技术和名词 · %1 题</translation>
+    </message>
+    <message>
+        <source>Follow-up rehearsal</source>
+        <translation>追问预演</translation>
+    </message>
+    <message>
+        <source>Claims, evidence and gaps</source>
+        <translation>关键表述的依据与缺口</translation>
+    </message>
+    <message>
+        <source>Evidence-supported strengths</source>
+        <translation>已有依据的优势</translation>
+    </message>
+    <message>
+        <source>What the resume leaves unclear</source>
+        <translation>简历没说清的地方</translation>
+    </message>
+    <message>
+        <source>Error code</source>
+        <translation>错误代码</translation>
+    </message>
+    <message>
+        <source>Uncertainty signals</source>
+        <translation>不确定性线索</translation>
+    </message>
+    <message>
+        <source>Why this is worth preparing</source>
+        <translation>为什么值得准备</translation>
+    </message>
+    <message>
+        <source>Questions to prepare for</source>
+        <translation>可准备的追问</translation>
+    </message>
+    <message>
+        <source>Existing support</source>
+        <translation>已有支持</translation>
+    </message>
+    <message>
+        <source>Prepare before you walk in</source>
+        <translation>进场前准备</translation>
+    </message>
+    <message>
+        <source>Evidence</source>
+        <translation>依据</translation>
+    </message>
+    <message>
+        <source>Resume excerpt</source>
+        <translation>简历原文</translation>
+    </message>
+    <message>
+        <source>Available evidence</source>
+        <translation>已有依据</translation>
+    </message>
+    <message>
+        <source>What needs clarification</source>
+        <translation>尚待说明</translation>
+    </message>
+    <message>
+        <source>Preparation advice</source>
+        <translation>准备建议</translation>
+    </message>
+    <message>
+        <source>Evidence for this strength</source>
+        <translation>优势依据</translation>
+    </message>
+    <message>
+        <source>Still unproven</source>
+        <translation>还没被证明的一面</translation>
+    </message>
+    <message>
+        <source>Related questions</source>
+        <translation>相关追问</translation>
+    </message>
+    <message>
+        <source>How to express this accurately</source>
+        <translation>如何据实表达</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>具体表现</translation>
+    </message>
+    <message>
+        <source>A reasonable explanation</source>
+        <translation>也可能是</translation>
+    </message>
+    <message>
+        <source>Straighten this out first</source>
+        <translation>面试前捋一捋</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisReportActions</name>
+    <message>
+        <source>Interview with this resume</source>
+        <translation>带这份简历去面试</translation>
+    </message>
+    <message>
+        <source>Update report</source>
+        <translation>更新报告</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisReportV5Content</name>
+    <message>
+        <source>The interviewer&apos;s first impression of this resume</source>
+        <translation>面试官读完这份简历的第一印象</translation>
+    </message>
+    <message>
+        <source>Tap to see how to answer</source>
+        <translation>点开看怎么答</translation>
+    </message>
+    <message>
+        <source>Topics they will dig into</source>
+        <translation>会被深挖的话题</translation>
+    </message>
+    <message>
+        <source>The resume has little to follow up on, so there are no topics to dig into yet. Add project or work details and analyze again.</source>
+        <translation>简历里能展开追问的内容不多，暂时没有可以深挖的话题。补充项目或工作细节后再分析一次。</translation>
+    </message>
+    <message>
+        <source>How they will ask</source>
+        <translation>会怎么问</translation>
+    </message>
+    <message>
+        <source>How to answer</source>
+        <translation>怎么答</translation>
+    </message>
+    <message>
+        <source>Decide beforehand</source>
+        <translation>面试前想好</translation>
+    </message>
+    <message>
+        <source>Avoid</source>
+        <translation>避免</translation>
+    </message>
+    <message>
+        <source>Fundamentals that may come up</source>
+        <translation>可能顺带问到的基础题</translation>
+    </message>
+    <message>
+        <source>These questions are inferred from your resume, and a real interview may not ask them all. The analysis reads only the resume text, not a specific role.</source>
+        <translation>以上问题根据简历内容推测，实际面试不一定都会问到；分析只看简历文字，没有结合具体岗位。</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeAnalysisReportView</name>
+    <message>
+        <source>Interviewer read</source>
+        <translation>面试官速读</translation>
+    </message>
+    <message>
+        <source>The resume has changed. This report is still readable but may not cover the latest content.</source>
+        <translation>简历已更新，这份报告仍可阅读，但可能没有覆盖最新内容。</translation>
+    </message>
+    <message>
+        <source>This report cannot be read right now</source>
+        <translation>报告内容暂时无法读取</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "routing/landing_route_factories.h"
 #include "routing/pc_relay_route_factories.h"
 #include "routing/mock_interview_route_factories.h"
+#include "routing/resume_analysis_route_factories.h"
 #include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
@@ -264,7 +265,8 @@ constexpr RouteRow kRoutes[] = {
      .qml = "ui/resume/widgets/AllResumesPage.qml", .inShell = true, .redirect = allResumesRedirect,
      .arguments = allResumesArguments},
     {.path = "/resumes/analysis-history", .screen = "ResumeAnalysisHistoryScreen",
-     .analytics = "resume_analysis_history", .qml = "ui/resume/widgets/analysis_stand_in/ResumeAnalysisHistoryScreen.qml"},
+     .analytics = "resume_analysis_history", .qml = "ui/resume_analysis/widgets/ResumeAnalysisHistoryScreen.qml",
+     .redirect = resumeAnalysisHistoryRedirect, .viewModel = newResumeAnalysisHistoryModel},
     {.path = "/resumes/detail", .screen = "ResumeDisplayScreen", .qml = "ui/resume/widgets/ResumeDisplayScreen.qml",
      .redirect = resumeDetailRedirect, .arguments = resumeDetailArguments, .viewModel = newResumeDetailViewModel},
     {.path = "/resumes/editor/personal-info", .screen = "PersonalInfoEditorScreen", .analytics = "resume_editor",

@@ -1,5 +1,7 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 
+#include <QUrlQuery>
+
 #include "clock.h"
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
@@ -7,6 +9,7 @@
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/app_update/app_update_repository.h"
@@ -43,12 +46,6 @@ namespace {
 
 // Set when the rating dialog shows; never cleared, so a run asks at most once.
 bool s_ratingPromptShown = false;
-
-NoResumeAnalysisQuestionsSource *noResumeAnalysis()
-{
-    static NoResumeAnalysisQuestionsSource source;
-    return &source;
-}
 
 } // namespace
 
@@ -221,7 +218,9 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
         .handoff = services.tryRead<InterviewHomeHandoff>(),
     };
     auto *controller = new HomeInterviewController(controllerServices, new CopilotViewModelSession(copilot), true);
-    auto *questions = new LikelyQuestionsViewModel(services.read<JdAnalysisRepository>(), noResumeAnalysis());
+    auto *questions = new LikelyQuestionsViewModel(
+        services.read<JdAnalysisRepository>(),
+        std::make_unique<RepositoryResumeAnalysisQuestionsSource>(services.read<ResumeAnalysisRepository>()));
     auto *home = new InterviewHomeViewModel(services.read<AppUpdateRepository>(), interviews, ratings, users,
                                             services.tryRead<VersionRepository>(),
                                             services.tryRead<AppSettingsProvider>());
@@ -530,6 +529,108 @@ void InterviewHomeScreenModel::pickJobFromAnalysis()
             self->m_controller->selectJob(chosen.value<InterviewJdAttachment>());
     };
     detach(pick(this, m_router), this, "home JD picker");
+}
+
+std::optional<QString> InterviewHomeScreenModel::selectedResumeId() const
+{
+    const auto &resume = m_copilot ? m_copilot->sessionSettings().resume : std::nullopt;
+    return resume ? std::optional<QString>(resume->id) : std::nullopt;
+}
+
+std::optional<qint64> InterviewHomeScreenModel::attachedJdAttempt() const
+{
+    const auto &attachment = m_copilot ? m_copilot->sessionSettings().jdAttachment : std::nullopt;
+    return attachment ? std::optional<qint64>(attachment->attemptId) : std::nullopt;
+}
+
+QString InterviewHomeScreenModel::resumeAnalysisLocation(const std::optional<QString> &resumeId,
+                                                         std::optional<int> topicIndex)
+{
+    if (!resumeId || resumeId->isEmpty())
+        return {};
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(*resumeId)));
+    query.addQueryItem(QStringLiteral("tab"), QStringLiteral("analysis"));
+    if (topicIndex)
+        query.addQueryItem(QStringLiteral("topic"), QString::number(*topicIndex));
+    return QStringLiteral("/resumes/detail?") + query.toString(QUrl::FullyEncoded);
+}
+
+QString InterviewHomeScreenModel::jdAnalysisPageLocation(std::optional<qint64> attemptId, std::optional<int> topicIndex,
+                                                         bool expanded)
+{
+    if (!attemptId)
+        return {};
+    return jdAnalysisLocation(expanded ? JdAnalysisCompactMode::dashboard : JdAnalysisCompactMode::detail, attemptId,
+                              topicIndex ? std::optional<qint64>(*topicIndex) : std::nullopt);
+}
+
+InterviewHomeScreenModel::LikelyOpening
+InterviewHomeScreenModel::likelyOpening(const LikelyQuestionsViewModel::State &state, LikelyHook hook,
+                                        std::optional<int> topicIndex)
+{
+    const bool ready = state.status == LikelyQuestionsViewModel::Ready;
+    const bool fromResume = state.source == LikelyQuestionsViewModel::Resume;
+    switch (hook) {
+    case LikelyHook::question:
+        if (!ready)
+            return {};
+        return {fromResume ? LikelyOpening::resume : LikelyOpening::job, topicIndex,
+                QStringLiteral("likely_question_opened"), fromResume ? QStringLiteral("resume") : QStringLiteral("job")};
+    case LikelyHook::fullAnalysis:
+        return {ready && fromResume ? LikelyOpening::resume : LikelyOpening::job, std::nullopt,
+                QStringLiteral("full_analysis_opened"), QString()};
+    case LikelyHook::analyzeResume: break;
+    }
+    return {LikelyOpening::resume, std::nullopt, QString(), QString()};
+}
+
+void InterviewHomeScreenModel::openLikelyQuestion(int topicIndex, bool expanded)
+{
+    openLikely(LikelyHook::question, topicIndex, expanded);
+}
+
+void InterviewHomeScreenModel::openFullAnalysis(bool expanded)
+{
+    openLikely(LikelyHook::fullAnalysis, std::nullopt, expanded);
+}
+
+void InterviewHomeScreenModel::analyzeResume()
+{
+    openLikely(LikelyHook::analyzeResume, std::nullopt, false);
+}
+
+void InterviewHomeScreenModel::openLikely(LikelyHook hook, std::optional<int> topicIndex, bool expanded)
+{
+    const LikelyOpening opening = likelyOpening(m_questions->state(), hook, topicIndex);
+    if (!opening.event.isEmpty()) {
+        AnalyticsProperties properties;
+        if (!opening.eventSource.isEmpty())
+            properties.append({QStringLiteral("source"), opening.eventSource});
+        m_controller->track(opening.event, properties);
+    }
+    if (!m_router || opening.analysis == LikelyOpening::nothing)
+        return;
+    if (opening.analysis == LikelyOpening::job) {
+        const QString location = jdAnalysisPageLocation(attachedJdAttempt(), opening.topicIndex, expanded);
+        if (!location.isEmpty())
+            m_router->push(location);
+        return;
+    }
+    const QString location = resumeAnalysisLocation(selectedResumeId(), opening.topicIndex);
+    if (location.isEmpty())
+        return;
+    // Back from the analysis, the questions may have changed.
+    const auto open = [](QPointer<InterviewHomeScreenModel> self, QPointer<AppRouter> router,
+                         QString location) -> QCoro::Task<> {
+        if (!router)
+            co_return;
+        const QVariant none;
+        co_await router->pushForResult(location, none);
+        if (self)
+            co_await self->m_questions->reload(false);
+    };
+    detach(open(this, m_router, location), this, "home resume analysis");
 }
 
 void InterviewHomeScreenModel::selectJob(int attemptId, const QString &title)

@@ -148,6 +148,30 @@ public:
     Q_INVOKABLE void selectJob(int attemptId, const QString &title);
     // Opens the JD analysis screen as the interview's picker; the JD chosen there becomes the job.
     Q_INVOKABLE void pickJobFromAnalysis();
+    // The likely questions' hooks. A question (only while they are ready) opens its analysis
+    // at its topic; the full analysis opens the resume's analysis when the questions came
+    // from it, else the attached JD's; "analyse my resume" opens the resume's analysis. A
+    // resume's analysis reads the questions again once its detail closes. `expanded`: the
+    // window's layout, which picks the JD page's mode.
+    Q_INVOKABLE void openLikelyQuestion(int topicIndex, bool expanded);
+    Q_INVOKABLE void openFullAnalysis(bool expanded);
+    Q_INVOKABLE void analyzeResume();
+    // What a likely-questions hook opens, given the panel's state: the resume's or the JD's
+    // analysis (or nothing), at a topic or none, and the analytics event it sends (if any).
+    enum class LikelyHook { question, fullAnalysis, analyzeResume };
+    struct LikelyOpening {
+        enum Analysis { nothing, resume, job } analysis = nothing;
+        std::optional<int> topicIndex;
+        QString event;        // empty: none
+        QString eventSource;  // "source" of the event; empty: none
+        bool operator==(const LikelyOpening &) const = default;
+    };
+    static LikelyOpening likelyOpening(const LikelyQuestionsViewModel::State &state, LikelyHook hook,
+                                       std::optional<int> topicIndex = std::nullopt);
+    // The resume's detail on its analysis tab, at a topic or none; empty without a resume.
+    static QString resumeAnalysisLocation(const std::optional<QString> &resumeId, std::optional<int> topicIndex);
+    // The JD analysis page of an attempt, at a topic or none; empty without an attempt.
+    static QString jdAnalysisPageLocation(std::optional<qint64> attemptId, std::optional<int> topicIndex, bool expanded);
     // Ok(whether points were bought).
     Command1<bool, QString> *buyPoints() const { return m_buyPoints; }
     // The mock interview for the attached job, if any.
@@ -188,6 +212,9 @@ signals:
 
 private:
     QCoro::Task<> startHomeRelay();
+    void openLikely(LikelyHook hook, std::optional<int> topicIndex, bool expanded);
+    std::optional<QString> selectedResumeId() const;
+    std::optional<qint64> attachedJdAttempt() const;
     void onCopilotError();
     void updateLikelyQuestions();
     void updateSavedAnswers();

@@ -2,6 +2,8 @@
 
 #include "clock.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "domain/models/resume_analysis/resume_analysis_summary.h"
 #include "utils/detach.h"
 
 #include <QVariantMap>
@@ -9,15 +11,33 @@
 #include <algorithm>
 
 QCoro::Task<Result<QList<ResumeAnalysisQuestionsSource::Attempt>>>
-NoResumeAnalysisQuestionsSource::listAttempts(int, qint64)
+RepositoryResumeAnalysisQuestionsSource::listAttempts(int page, qint64 resumeId)
 {
-    co_return Result<QList<Attempt>>::ok({});
+    const Result<ResumeAnalysisAttemptList> listed = co_await m_repository->listAttempts(page, resumeId);
+    co_return listed.map([](const ResumeAnalysisAttemptList &list) {
+        QList<Attempt> attempts;
+        for (const auto &attempt : list.attempts)
+            attempts.append({attempt.attemptId, attempt.status, attempt.createdAt});
+        return attempts;
+    });
 }
 
 QCoro::Task<Result<std::optional<QList<ResumeAnalysisQuestionsSource::Topic>>>>
-NoResumeAnalysisQuestionsSource::attemptTopics(qint64)
+RepositoryResumeAnalysisQuestionsSource::attemptTopics(qint64 attemptId)
 {
-    co_return Result<std::optional<QList<Topic>>>::ok(std::nullopt);
+    const Result<ResumeAnalysisAttemptDetail> detail = co_await m_repository->getAttempt(attemptId);
+    co_return detail.map([](const ResumeAnalysisAttemptDetail &attempt) -> std::optional<QList<Topic>> {
+        if (!attempt.reportV5)
+            return std::nullopt;
+        QList<Topic> topics;
+        for (const auto &topic : attempt.reportV5->topics) {
+            QStringList questions;
+            for (const auto &question : topic.questions)
+                questions.append(question.text);
+            topics.append({topic.title, questions});
+        }
+        return topics;
+    });
 }
 
 namespace {
@@ -25,38 +45,13 @@ namespace {
 using Attempt = ResumeAnalysisQuestionsSource::Attempt;
 using AttemptStatus = ResumeAnalysisQuestionsSource::Status;
 
-// What the newest attempts of a resume say about its analysis.
-struct ResumeAnalysisOverview {
-    std::optional<Attempt> latestSucceeded;
-    bool active = false;
-    bool failedOnly = false;
-};
-
-ResumeAnalysisOverview overview(QList<Attempt> attempts)
+// The resume's analysis as the resume list sums it up.
+ResumeAnalysisResumeSummary overview(const QList<Attempt> &attempts)
 {
-    std::stable_sort(attempts.begin(), attempts.end(),
-                     [](const Attempt &a, const Attempt &b) { return a.createdAt > b.createdAt; });
-    ResumeAnalysisOverview result;
-    bool failed = false;
-    for (const Attempt &attempt : attempts) {
-        switch (attempt.status) {
-        case AttemptStatus::queued:
-        case AttemptStatus::running:
-            result.active = true;
-            break;
-        case AttemptStatus::succeeded:
-            if (!result.latestSucceeded)
-                result.latestSucceeded = attempt;
-            break;
-        case AttemptStatus::failed:
-            failed = true;
-            break;
-        case AttemptStatus::abandoned:
-            break;
-        }
-    }
-    result.failedOnly = failed && !result.active && !result.latestSucceeded;
-    return result;
+    QList<ResumeAnalysisAttemptSummary> summaries;
+    for (const Attempt &attempt : attempts)
+        summaries.append({attempt.attemptId, attempt.status, QString(), 0, attempt.createdAt});
+    return summarizeResumeAnalysis(summaries);
 }
 
 } // namespace
@@ -73,6 +68,14 @@ LikelyQuestionsViewModel::LikelyQuestionsViewModel(JdAnalysisRepository *jobs, R
     m_pollTimer->setSingleShot(true);
     m_pollTimer->setInterval(kPollIntervalMs);
     connect(m_pollTimer, &ClockTimer::timeout, this, [this] { detach(reload(false), this, "likely questions poll"); });
+}
+
+LikelyQuestionsViewModel::LikelyQuestionsViewModel(JdAnalysisRepository *jobs,
+                                                   std::unique_ptr<ResumeAnalysisQuestionsSource> resumes, Clock *clock,
+                                                   QObject *parent)
+    : LikelyQuestionsViewModel(jobs, resumes.get(), clock, parent)
+{
+    m_ownedResumes = std::move(resumes);
 }
 
 LikelyQuestionsViewModel::~LikelyQuestionsViewModel()
@@ -178,9 +181,9 @@ QCoro::Task<LikelyQuestionsViewModel::State> LikelyQuestionsViewModel::loadResum
         state.status = LoadFailed;
         co_return state;
     }
-    const ResumeAnalysisOverview summary = overview(attempts.value());
-    if (summary.latestSucceeded) {
-        const qint64 attemptId = summary.latestSucceeded->attemptId;
+    const ResumeAnalysisResumeSummary summary = overview(attempts.value());
+    if (summary.latestSuccessfulAttempt) {
+        const qint64 attemptId = summary.latestSuccessfulAttempt->attemptId;
         Result<std::optional<QList<ResumeAnalysisQuestionsSource::Topic>>> topics =
             co_await m_resumes->attemptTopics(attemptId);
         if (topics.isError()) {
@@ -191,9 +194,10 @@ QCoro::Task<LikelyQuestionsViewModel::State> LikelyQuestionsViewModel::loadResum
         if (topics.value())
             co_return ready(Resume, *topics.value());
     }
-    if (summary.active)
+    using Summary = ResumeAnalysisResumeStatus;
+    if (summary.status == Summary::running || summary.status == Summary::updating)
         state.status = Analyzing;
-    else if (summary.failedOnly)
+    else if (summary.status == Summary::failed)
         state.status = AnalysisFailed;
     else
         state.status = ResumeNotAnalyzed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/models/resume_analysis/resume_analysis_models.h"
 #include "ui/core/models/row_list_model.h"
 #include "utils/result.h"
 
@@ -11,25 +12,29 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class Clock;
 class ClockTimer;
 class JdAnalysisRepository;
+class ResumeAnalysisRepository;
 
 // What the likely questions read of resume analysis: the attempts of one resume and the
 // topics of one attempt's current report. Resume analysis provides the real one.
 class ResumeAnalysisQuestionsSource {
 public:
-    enum class Status { queued, running, succeeded, failed, abandoned };
+    using Status = ResumeAnalysisAttemptStatus;
     struct Attempt {
         qint64 attemptId = 0;
         Status status = Status::queued;
         qint64 createdAt = 0; // epoch milliseconds
+        bool operator==(const Attempt &) const = default;
     };
     struct Topic {
         QString title;
         QStringList questions;
+        bool operator==(const Topic &) const = default;
     };
 
     virtual ~ResumeAnalysisQuestionsSource() = default;
@@ -39,11 +44,16 @@ public:
     virtual QCoro::Task<Result<std::optional<QList<Topic>>>> attemptTopics(qint64 attemptId) = 0;
 };
 
-// Until resume analysis is part of the app no resume has an analysis.
-class NoResumeAnalysisQuestionsSource : public ResumeAnalysisQuestionsSource {
+// The source over the resume analysis repository: the attempts as listed, and the topics of
+// an attempt's report when it is of the current version.
+class RepositoryResumeAnalysisQuestionsSource : public ResumeAnalysisQuestionsSource {
 public:
+    explicit RepositoryResumeAnalysisQuestionsSource(ResumeAnalysisRepository *repository) : m_repository(repository) {}
     QCoro::Task<Result<QList<Attempt>>> listAttempts(int page, qint64 resumeId) override;
     QCoro::Task<Result<std::optional<QList<Topic>>>> attemptTopics(qint64 attemptId) override;
+
+private:
+    ResumeAnalysisRepository *m_repository;
 };
 
 struct LikelyQuestion {
@@ -85,6 +95,9 @@ public:
 
     LikelyQuestionsViewModel(JdAnalysisRepository *jobs, ResumeAnalysisQuestionsSource *resumes,
                              Clock *clock = nullptr, QObject *parent = nullptr);
+    // Keeps the resume source for its own life.
+    LikelyQuestionsViewModel(JdAnalysisRepository *jobs, std::unique_ptr<ResumeAnalysisQuestionsSource> resumes,
+                             Clock *clock = nullptr, QObject *parent = nullptr);
     ~LikelyQuestionsViewModel() override;
 
     const State &state() const { return m_state; }
@@ -115,6 +128,7 @@ private:
     QCoro::Task<State> loadResume(QString resumeId);
 
     JdAnalysisRepository *m_jobs;
+    std::unique_ptr<ResumeAnalysisQuestionsSource> m_ownedResumes;
     ResumeAnalysisQuestionsSource *m_resumes;
     ClockTimer *m_pollTimer;
     RowList<LikelyQuestion> *m_questions;

@@ -265,6 +265,9 @@ Rectangle {
                     savedAnswers: root.viewModel.savedAnswers
                     onWriteAnswer: (topicIndex, text) => root.viewModel.writeMyAnswer(topicIndex, text, root.expanded)
                     onAddJob: root.viewModel.pickJobFromAnalysis()
+                    onOpenQuestion: (topicIndex, text) => root.viewModel.openLikelyQuestion(topicIndex, root.expanded)
+                    onOpenFullAnalysis: root.viewModel.openFullAnalysis(root.expanded)
+                    onAnalyzeResume: root.viewModel.analyzeResume()
                 }
             }
 
@@ -279,6 +282,9 @@ Rectangle {
                 savedAnswers: root.viewModel.savedAnswers
                 onWriteAnswer: (topicIndex, text) => root.viewModel.writeMyAnswer(topicIndex, text, root.expanded)
                 onAddJob: root.viewModel.pickJobFromAnalysis()
+                onOpenQuestion: (topicIndex, text) => root.viewModel.openLikelyQuestion(topicIndex, root.expanded)
+                onOpenFullAnalysis: root.viewModel.openFullAnalysis(root.expanded)
+                onAnalyzeResume: root.viewModel.analyzeResume()
             }
         }
     }

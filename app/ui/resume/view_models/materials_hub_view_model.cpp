@@ -6,7 +6,6 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
 #include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
-#include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_date_label.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -124,19 +123,9 @@ QString MaterialsHubViewModel::seeAllLabel() const
     return total ? tr("All %1 resumes").arg(*total) : tr("View all resumes");
 }
 
-bool MaterialsHubViewModel::analysisBusy() const
-{
-    return m_summaries->isLoading() && !m_summaries->hasLoaded();
-}
-
 QString MaterialsHubViewModel::updatedLabel(const QDateTime &updatedAt) const
 {
     return tr("Updated %1").arg(materialsDateLabel(updatedAt));
-}
-
-ResumeAnalysisStatusCopy MaterialsHubViewModel::analysisStatus(const QString &resumeId) const
-{
-    return resumeAnalysisStatusCopy(m_summaries->summaryFor(resumeId).status, analysisBusy());
 }
 
 void MaterialsHubViewModel::_syncAnalysisResumeIds()

@@ -7,7 +7,7 @@
 #include "ui/resume/view_models/resume_import_strip_model.h"
 #include "ui/resume/view_models/materials_jd_attempts_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
-#include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -30,7 +30,6 @@ class JdAnalysisRepository;
 class NotificationManager;
 class PaywallService;
 class ResumeAnalysisRepository;
-class ResumeAnalysisSummaryCoordinator;
 class UserRepository;
 
 // The materials tab: the first resumes with their analysis status, renaming, deleting and
@@ -49,7 +48,8 @@ class MaterialsHubViewModel : public QObject {
     Q_PROPERTY(QString countLabel READ countLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool showsSeeAll READ showsSeeAll NOTIFY changed FINAL)
     Q_PROPERTY(QString seeAllLabel READ seeAllLabel NOTIFY changed FINAL)
-    Q_PROPERTY(bool analysisBusy READ analysisBusy NOTIFY changed FINAL)
+    // The analysis state of every listed resume; each row's status control reads it.
+    Q_PROPERTY(ResumeAnalysisSummaryCoordinator *summaries READ summaries CONSTANT FINAL)
     Q_PROPERTY(QString questionBankUrl READ questionBankUrl CONSTANT FINAL)
     // Where the file dialog opens: the user's documents, else the home folder.
     Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
@@ -89,7 +89,6 @@ public:
     QString countLabel() const;
     bool showsSeeAll() const;
     QString seeAllLabel() const;
-    bool analysisBusy() const;
     QString questionBankUrl() const { return m_services.questionBankUrl; }
 
     // The up to three imports of the strip: unfinished first, then newest job first.
@@ -97,7 +96,6 @@ public:
 
     // The row texts.
     Q_INVOKABLE QString updatedLabel(const QDateTime &updatedAt) const;
-    Q_INVOKABLE ResumeAnalysisStatusCopy analysisStatus(const QString &resumeId) const;
 
     // The page's router: imports, details and the all-resumes page are pushed on it, and
     // acknowledgements wait while another page is above this one.

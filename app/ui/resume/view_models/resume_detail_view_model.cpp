@@ -106,6 +106,7 @@ void ResumeDetailViewModel::show(const Thread &thread)
         m_analysis->setParent(this);
         m_workspace = new ResumeAnalysisWorkspaceModel(std::make_unique<ResumeAnalysisViewModelSource>(m_analysis),
                                                        m_paywall, this);
+        m_workspace->setInitialTopicIndex(m_topicIndex);
         connect(m_analysis, &ResumeAnalysisViewModel::changed, m_workspace, &ResumeAnalysisWorkspaceModel::sync);
         connect(m_analysis, &ResumeAnalysisViewModel::changed, this, &ResumeDetailViewModel::analysisChanged);
     }

@@ -4,6 +4,7 @@
 #include "ui/core/models/row_list_model.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_history_model.h"
 #include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "ui/resume_analysis/view_models/resume_analysis_workspace.h"
 #include "utils/command.h"
@@ -123,6 +124,11 @@ public:
     Command0<void> *closeCommand() const { return m_close; }
     Command1<void, QString> *switchResumeCommand() const { return m_switchResume; }
     Command0<void> *startInterviewCommand() const { return m_startInterview; }
+    // What the analysis history's route takes: this detail's analysis.
+    Q_INVOKABLE QVariant historyExtra() const
+    {
+        return QVariant::fromValue(ResumeAnalysisHistoryRouteExtra{m_analysis});
+    }
     // The analysis history closed: show the analysis.
     Q_INVOKABLE void historyClosed() { setSelectedTab(Analysis); }
     // The app came to the front (true) or left it.

@@ -26,7 +26,7 @@ Rectangle {
         if (root.viewModel.analysis)
             root.viewModel.analysis.trackHistoryOpened()
         root.historyOpen = true
-        root.router.push("/resumes/analysis-history")
+        root.router.push("/resumes/analysis-history", root.viewModel.historyExtra())
     }
 
     StackView.onActivated: {

@@ -306,12 +306,13 @@ Rectangle {
         id: status
         required property MaterialsHubViewModel hub
         property string resumeId
-        // Read again on every change of the hub, which the summaries' changes reach.
-        copy: {
-            void status.hub.analysisBusy
-            return status.hub.analysisStatus(status.resumeId)
-        }
+        copy: statusSource.copy
         onClicked: status.hub.openResume(status.resumeId, true)
+        ResumeAnalysisStatusSource {
+            id: statusSource
+            summaries: status.hub.summaries
+            resumeId: status.resumeId
+        }
     }
 
     component ResumeMenuButton: ToolButton {

@@ -73,3 +73,30 @@ ResumeAnalysisStatusCopy resumeAnalysisStatusCopy(ResumeAnalysisResumeStatus sta
     }
     return copy;
 }
+
+void ResumeAnalysisStatusSource::setSummaries(ResumeAnalysisSummaryCoordinator *summaries)
+{
+    if (m_summaries == summaries)
+        return;
+    disconnect(m_connection);
+    m_summaries = summaries;
+    if (m_summaries)
+        m_connection = connect(m_summaries, &ResumeAnalysisSummaryCoordinator::changed, this, &ResumeAnalysisStatusSource::changed);
+    emit changed();
+}
+
+void ResumeAnalysisStatusSource::setResumeId(const QString &resumeId)
+{
+    if (m_resumeId == resumeId)
+        return;
+    m_resumeId = resumeId;
+    emit changed();
+}
+
+ResumeAnalysisStatusCopy ResumeAnalysisStatusSource::copy() const
+{
+    if (!m_summaries)
+        return resumeAnalysisStatusCopy(ResumeAnalysisResumeStatus::unavailable, true);
+    const bool busy = m_summaries->isLoading() && !m_summaries->hasLoaded();
+    return resumeAnalysisStatusCopy(m_summaries->summaryFor(m_resumeId).status, busy);
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "domain/models/resume_analysis/resume_analysis_summary.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,3 +35,30 @@ public:
     bool operator==(const ResumeAnalysisStatusCopy &) const = default;
 };
 ResumeAnalysisStatusCopy resumeAnalysisStatusCopy(ResumeAnalysisResumeStatus status, bool busy);
+
+
+// What one resume's status control shows, read from the resume list's summaries: made in QML
+// beside the control with the summaries and the resume's id; follows every change of them.
+class ResumeAnalysisStatusSource : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ResumeAnalysisSummaryCoordinator *summaries READ summaries WRITE setSummaries NOTIFY changed FINAL)
+    Q_PROPERTY(QString resumeId READ resumeId WRITE setResumeId NOTIFY changed FINAL)
+    Q_PROPERTY(ResumeAnalysisStatusCopy copy READ copy NOTIFY changed FINAL)
+public:
+    using QObject::QObject;
+    ResumeAnalysisSummaryCoordinator *summaries() const { return m_summaries; }
+    void setSummaries(ResumeAnalysisSummaryCoordinator *summaries);
+    QString resumeId() const { return m_resumeId; }
+    void setResumeId(const QString &resumeId);
+    // Busy while the summaries have not loaded once.
+    ResumeAnalysisStatusCopy copy() const;
+
+signals:
+    void changed();
+
+private:
+    QPointer<ResumeAnalysisSummaryCoordinator> m_summaries;
+    QMetaObject::Connection m_connection;
+    QString m_resumeId;
+};

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -20,6 +21,8 @@ class ResumeAnalysisRepository;
 // attempt is active. Summaries are computed anew on each call. Belongs to the list screen.
 class ResumeAnalysisSummaryCoordinator : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the resume list")
 public:
     static constexpr qint64 kPollIntervalMs = 2000;
     // A total_pages that keeps growing ends the refresh as a failure after this many pages.

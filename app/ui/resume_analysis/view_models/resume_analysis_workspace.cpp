@@ -245,7 +245,8 @@ ResumeAnalysisWorkspaceModel::ResumeAnalysisWorkspaceModel(std::unique_ptr<Resum
       m_retrySave(new Command0<void>([this] { return ranToEnd(m_source->retryResumeSave()); }, this)),
       m_retryOptions(new Command0<void>([this] { return ranToEnd(m_source->refreshConfig()); }, this)),
       m_issueAction(new Command0<void>([this] { return ranToEnd(issueAction()); }, this)),
-      m_updateReport(new Command0<void>([this] { return ranToEnd(updateReport()); }, this))
+      m_updateReport(new Command0<void>([this] { return ranToEnd(updateReport()); }, this)),
+      m_report(new ResumeAnalysisReportContent(this))
 {
     QCoreApplication::instance()->installEventFilter(this);
     sync();
@@ -264,7 +265,17 @@ void ResumeAnalysisWorkspaceModel::sync()
                      option.displayTier == m_state.selectedDisplayTier});
     }
     m_tierRows->setRows(rows);
+    m_report->setAttempt(face() == ReportFace ? m_state.selectedAttempt : std::nullopt);
     emit changed();
+}
+
+int ResumeAnalysisWorkspaceModel::takeInitialTopic()
+{
+    if (!m_initialTopic || m_report->page() != QLatin1String("v5"))
+        return -1;
+    const int index = *m_initialTopic;
+    m_initialTopic.reset();
+    return index >= 0 && index < m_report->topicCount() ? index : -1;
 }
 
 bool ResumeAnalysisWorkspaceModel::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/models/row_list_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_report_content.h"
 #include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "utils/command.h"
 
@@ -179,6 +180,8 @@ class ResumeAnalysisWorkspaceModel : public QObject {
     // Empty: the report view's own "Update report".
     Q_PROPERTY(QString updateActionLabel READ updateActionLabel NOTIFY changed FINAL)
     Q_PROPERTY(CommandBase *updateReport READ updateReportCommand CONSTANT FINAL)
+    // The selected attempt as the report view shows it.
+    Q_PROPERTY(ResumeAnalysisReportContent *report READ report CONSTANT FINAL)
 public:
     enum Face { LoadingFace, SetupFace, ProgressFace, FailureFace, ReportFace };
     Q_ENUM(Face)
@@ -216,6 +219,12 @@ public:
     bool updateFailedNotice() const { return m_state.hasFailedUpdateWarning; }
     bool previousReportNotice() const { return m_state.showingPreviousReportWhileActive; }
     QString updateActionLabel() const;
+
+    ResumeAnalysisReportContent *report() const { return m_report; }
+    // The topic the tab was opened at (the home's likely questions), handed out once: to the
+    // first current report shown that has such a topic.
+    void setInitialTopicIndex(std::optional<int> index) { m_initialTopic = index; }
+    Q_INVOKABLE int takeInitialTopic();
 
     // The tier the user tapped ("standard", "deep", "precision"); an unknown name does nothing.
     Q_INVOKABLE void selectTier(const QString &displayTier);
@@ -262,4 +271,6 @@ private:
     Command0<void> *m_retryOptions;
     Command0<void> *m_issueAction;
     Command0<void> *m_updateReport;
+    ResumeAnalysisReportContent *m_report;
+    std::optional<int> m_initialTopic;
 };

@@ -54,6 +54,7 @@ Item {
         }
     }
     FaceScroll {
+        id: reportScroll
         anchors.fill: parent
         visible: root.model.face === ResumeAnalysisWorkspaceModel.ReportFace
         objectName: "resume-analysis-report-scroll"
@@ -73,7 +74,34 @@ Item {
                 live: true
                 text: qsTr("A new report is still being generated. The previous report is shown below.")
             }
+            ResumeAnalysisReportView {
+                id: reportView
+                width: parent.width
+                content: root.model.report
+                compact: root.compact
+                updateLabel: root.model.updateActionLabel
+                scroller: reportScroll
+                onStartInterviewRequested: root.startInterviewRequested()
+                onUpdateRequested: root.model.updateReport.trigger()
+            }
         }
+    }
+
+    // The topic the tab was opened at, once its report shows; two frames later, so the
+    // cards have their places.
+    readonly property bool showsCurrentReport: root.model.face === ResumeAnalysisWorkspaceModel.ReportFace
+                                               && root.model.report.page === "v5"
+    onShowsCurrentReportChanged: if (root.showsCurrentReport) firstFrame.restart()
+    Component.onCompleted: if (root.showsCurrentReport) firstFrame.restart()
+    Timer {
+        id: firstFrame
+        interval: 16
+        onTriggered: secondFrame.start()
+    }
+    Timer {
+        id: secondFrame
+        interval: 16
+        onTriggered: reportView.openTopic(root.model.takeInitialTopic())
     }
 
     // A face's own scroll area with its content at most maxWidth wide, centred at the top.

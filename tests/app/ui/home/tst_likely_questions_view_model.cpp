@@ -1,10 +1,13 @@
 #include "home_fakes.h"
 
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
 #include "fake_clock.h"
 #include "ui/home/view_models/likely_questions_view_model.h"
 
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <QTest>
 
 #include <map>
@@ -25,6 +28,52 @@ struct Rig {
     LikelyQuestionsViewModel vm{&jobs, &resumes, &clock};
 };
 
+// The resume analysis repository as the home reads it: attempts by resume, details by id.
+class ScriptedAnalysisRepository : public ResumeAnalysisRepository {
+public:
+    QList<ResumeAnalysisAttemptSummary> attempts;
+    std::map<qint64, ResumeAnalysisAttemptDetail> details;
+    QStringList calls;
+    QCoro::Task<Result<ResumeAnalysisConfig>> getConfig() override { co_return Result<ResumeAnalysisConfig>::ok({}); }
+    QCoro::Task<Result<ResumeAnalysisAttemptList>> listAttempts(qint64 page, std::optional<qint64> resumeId) override
+    {
+        calls << QStringLiteral("list %1 of %2").arg(page).arg(resumeId.value_or(-1));
+        co_return Result<ResumeAnalysisAttemptList>::ok({attempts, 1});
+    }
+    QCoro::Task<Result<ResumeAnalysisAttemptDetail>> getAttempt(qint64 attemptId) override
+    {
+        calls << QStringLiteral("attempt %1").arg(attemptId);
+        const auto found = details.find(attemptId);
+        if (found == details.end())
+            co_return Result<ResumeAnalysisAttemptDetail>::error(ApiError(404, 0, QString()));
+        co_return Result<ResumeAnalysisAttemptDetail>::ok(found->second);
+    }
+    QCoro::Task<Result<ResumeAnalysisCreateResult>> createAnalysis(qint64, QString, std::optional<QString>) override
+    {
+        co_return Result<ResumeAnalysisCreateResult>::error(ApiError(500, 0, QString()));
+    }
+};
+
+ResumeAnalysisAttemptDetail analysisDetail(qint64 id, bool current)
+{
+    ResumeAnalysisAttemptDetail d;
+    d.attemptId = id;
+    d.status = ResumeAnalysisAttemptStatus::succeeded;
+    if (current) {
+        ResumeAnalysisReportV5 report;
+        ResumeAnalysisTopic empty;
+        empty.title = QStringLiteral("No questions");
+        ResumeAnalysisTopic lead;
+        lead.title = QStringLiteral("Lead");
+        lead.questions = {{QStringLiteral("Who reported to you?"), QString()}, {QStringLiteral("How big?"), QString()}};
+        report.topics = {empty, lead};
+        d.reportV5 = report;
+    } else {
+        d.report = ResumeAnalysisReport{};
+    }
+    return d;
+}
+
 } // namespace
 
 class TstLikelyQuestionsViewModel : public QObject {
@@ -36,6 +85,11 @@ private slots:
     void statesWithoutQuestions();
     void resumeAnalysis_data();
     void resumeAnalysis();
+    void repositorySourceReadsTheLatestSucceededReport_data();
+    void repositorySourceReadsTheLatestSucceededReport();
+    void analysisLocations();
+    void hooksOpenTheirAnalysis_data();
+    void hooksOpenTheirAnalysis();
     void staleReloadIsDropped();
     void pollsEveryThreeSecondsWhileAnalysing();
     void jobTakesPrecedenceOverResume();
@@ -133,6 +187,9 @@ void TstLikelyQuestionsViewModel::resumeAnalysis_data()
     QTest::newRow("legacy report, newer running") << QList{A{1, S::succeeded, 10}, A{2, S::queued, 20}} << false
                                                   << int(VM::Analyzing);
     QTest::newRow("legacy report only") << QList{A{1, S::succeeded, 10}} << false << int(VM::ResumeNotAnalyzed);
+    QTest::newRow("abandoned only") << QList{A{1, S::abandoned, 10}} << true << int(VM::AnalysisFailed);
+    QTest::newRow("failed after a legacy report") << QList{A{1, S::succeeded, 10}, A{2, S::failed, 20}} << false
+                                                  << int(VM::ResumeNotAnalyzed);
 }
 
 void TstLikelyQuestionsViewModel::resumeAnalysis()
@@ -148,6 +205,107 @@ void TstLikelyQuestionsViewModel::resumeAnalysis()
     QTRY_COMPARE(int(rig.vm.state().status), status);
     if (status != LikelyQuestionsViewModel::ResumeNotAnalyzed)
         QCOMPARE(rig.vm.state().source, LikelyQuestionsViewModel::Resume);
+}
+
+void TstLikelyQuestionsViewModel::repositorySourceReadsTheLatestSucceededReport_data()
+{
+    using S = ResumeAnalysisAttemptStatus;
+    QTest::addColumn<QList<ResumeAnalysisAttemptSummary>>("attempts");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("calls");
+    const auto attempt = [](qint64 id, S status, qint64 at) { return ResumeAnalysisAttemptSummary{id, status, QString(), 12, at}; };
+    QTest::newRow("newest success, a newer one running")
+        << QList{attempt(1, S::succeeded, 10), attempt(3, S::succeeded, 30), attempt(4, S::running, 40)} << true
+        << int(LikelyQuestionsViewModel::Ready) << QStringList{"list 1 of 12", "attempt 3"};
+    QTest::newRow("older report, a newer one running")
+        << QList{attempt(3, S::succeeded, 30), attempt(4, S::queued, 40)} << false
+        << int(LikelyQuestionsViewModel::Analyzing) << QStringList{"list 1 of 12", "attempt 3"};
+    QTest::newRow("never analysed") << QList<ResumeAnalysisAttemptSummary>{} << true
+                                    << int(LikelyQuestionsViewModel::ResumeNotAnalyzed) << QStringList{"list 1 of 12"};
+}
+
+void TstLikelyQuestionsViewModel::repositorySourceReadsTheLatestSucceededReport()
+{
+    QFETCH(QList<ResumeAnalysisAttemptSummary>, attempts);
+    QFETCH(bool, current);
+    QFETCH(int, status);
+    QFETCH(QStringList, calls);
+    FakeClock clock;
+    FakeJobs jobs;
+    auto *repository = new ScriptedAnalysisRepository;
+    std::unique_ptr<ResumeAnalysisRepository> owner(repository);
+    repository->attempts = attempts;
+    repository->details[3] = analysisDetail(3, current);
+    LikelyQuestionsViewModel vm(&jobs, std::make_unique<RepositoryResumeAnalysisQuestionsSource>(repository), &clock);
+    vm.update(std::nullopt, QStringLiteral("12"));
+    QTRY_COMPARE(int(vm.state().status), status);
+    QCOMPARE(repository->calls, calls);
+    if (status == LikelyQuestionsViewModel::Ready) {
+        QCOMPARE(vm.state().source, LikelyQuestionsViewModel::Resume);
+        QCOMPARE(vm.state().questions, (QList<LikelyQuestion>{{1, QStringLiteral("Lead"), QStringLiteral("Who reported to you?")}}));
+        QCOMPARE(vm.state().total, 2);
+    }
+    vm.dispose();
+}
+
+void TstLikelyQuestionsViewModel::analysisLocations()
+{
+    using M = InterviewHomeScreenModel;
+    QCOMPARE(M::resumeAnalysisLocation(std::nullopt, 2), QString());
+    QCOMPARE(M::resumeAnalysisLocation(QStringLiteral("12"), std::nullopt), QStringLiteral("/resumes/detail?id=12&tab=analysis"));
+    // An id reads back as it was.
+    const QUrl odd(M::resumeAnalysisLocation(QStringLiteral("a&b c"), 2));
+    QCOMPARE(QUrlQuery(odd).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), QStringLiteral("a&b c"));
+    QCOMPARE(QUrlQuery(odd).queryItemValue(QStringLiteral("topic")), QStringLiteral("2"));
+    QCOMPARE(M::jdAnalysisPageLocation(std::nullopt, 1, true), QString());
+    QCOMPARE(M::jdAnalysisPageLocation(7, 1, true), QStringLiteral("/jd-analysis?attempt_id=7&topic=1"));
+    QCOMPARE(M::jdAnalysisPageLocation(7, std::nullopt, false), QStringLiteral("/jd-analysis?view=detail&attempt_id=7"));
+}
+
+void TstLikelyQuestionsViewModel::hooksOpenTheirAnalysis_data()
+{
+    using M = InterviewHomeScreenModel;
+    using VM = LikelyQuestionsViewModel;
+    using O = M::LikelyOpening;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("hook");
+    QTest::addColumn<int>("analysis");
+    QTest::addColumn<int>("topic"); // -1: none
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("eventSource");
+    const int question = int(M::LikelyHook::question), full = int(M::LikelyHook::fullAnalysis),
+              analyse = int(M::LikelyHook::analyzeResume);
+    QTest::newRow("question, resume") << int(VM::Ready) << int(VM::Resume) << question << int(O::resume) << 2 << "likely_question_opened" << "resume";
+    QTest::newRow("question, job") << int(VM::Ready) << int(VM::Job) << question << int(O::job) << 2 << "likely_question_opened" << "job";
+    QTest::newRow("question while loading") << int(VM::Loading) << int(VM::Resume) << question << int(O::nothing) << -1 << "" << "";
+    QTest::newRow("full, resume ready") << int(VM::Ready) << int(VM::Resume) << full << int(O::resume) << -1 << "full_analysis_opened" << "";
+    QTest::newRow("full, resume analysing") << int(VM::Analyzing) << int(VM::Resume) << full << int(O::job) << -1 << "full_analysis_opened" << "";
+    QTest::newRow("full, job") << int(VM::Ready) << int(VM::Job) << full << int(O::job) << -1 << "full_analysis_opened" << "";
+    QTest::newRow("analyse my resume") << int(VM::ResumeNotAnalyzed) << int(VM::Resume) << analyse << int(O::resume) << -1 << "" << "";
+}
+
+void TstLikelyQuestionsViewModel::hooksOpenTheirAnalysis()
+{
+    QFETCH(int, status);
+    QFETCH(int, source);
+    QFETCH(int, hook);
+    QFETCH(int, analysis);
+    QFETCH(int, topic);
+    QFETCH(QString, event);
+    QFETCH(QString, eventSource);
+    LikelyQuestionsViewModel::State state;
+    state.status = LikelyQuestionsViewModel::Status(status);
+    state.source = LikelyQuestionsViewModel::Source(source);
+    const auto opening = InterviewHomeScreenModel::likelyOpening(state, InterviewHomeScreenModel::LikelyHook(hook),
+                                                                 hook == int(InterviewHomeScreenModel::LikelyHook::question)
+                                                                     ? std::optional<int>(2)
+                                                                     : std::nullopt);
+    QCOMPARE(int(opening.analysis), analysis);
+    QCOMPARE(opening.topicIndex, topic < 0 ? std::nullopt : std::optional<int>(topic));
+    QCOMPARE(opening.event, event);
+    QCOMPARE(opening.eventSource, eventSource);
 }
 
 void TstLikelyQuestionsViewModel::staleReloadIsDropped()

@@ -324,7 +324,7 @@ private slots:
         QFETCH(int, results);
         FakeClock clock;
         FakeJobs jobs;
-        NoResumeAnalysisQuestionsSource noAnalysis;
+        FakeResumes noAnalysis;
         FakePairing pairing;
         for (const QString &scan : scans) {
             if (scan == QLatin1String("computer"))
@@ -473,7 +473,7 @@ private slots:
         testsupport::awaitTask(ratings.recordInterviewDuration(25));
         FakeClock clock;
         FakeJobs jobs;
-        NoResumeAnalysisQuestionsSource noAnalysis;
+        FakeResumes noAnalysis;
         auto makeHome = [&] {
             Home *fakes = new Home(500);
             auto *model = new InterviewHomeScreenModel(
@@ -509,7 +509,7 @@ private slots:
     {
         FakeClock clock;
         FakeJobs jobs;
-        NoResumeAnalysisQuestionsSource noAnalysis;
+        FakeResumes noAnalysis;
         Home fakes(500);
         FakeSession *session = fakes.session;
         InterviewHomeScreenModel model({.home = new InterviewHomeViewModel(nullptr, nullptr, nullptr, nullptr),

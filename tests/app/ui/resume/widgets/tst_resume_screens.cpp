@@ -1,3 +1,4 @@
+#include "resume_analysis_routes.h"
 #include "resume_routes.h"
 #include "ui/app_scene.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -343,6 +344,25 @@ private slots:
         QVERIFY(workspace->width() > 0 && workspace->height() > 0);
         const bool expanded = s.app.item(QStringLiteral("resumeDisplayScreen"))->property("expanded").toBool();
         QCOMPARE(workspace->property("compact").toBool(), !expanded);
+    }
+
+    // The history lists the resume's analyses; choosing one shows it in the analysis tab.
+    void historyShowsTheChosenAttemptInTheTab()
+    {
+        ResumeScene s(900);
+        ResumeAnalysisRoutesState &analyses = resumeAnalysisRoutesState(s.app.stub());
+        const qint64 report = analyses.addAttempt(kResumeId, QStringLiteral("succeeded"), 0, 1'700'000'000'000);
+        const qint64 failed = analyses.addAttempt(kResumeId, QStringLiteral("failed"), 0, 1'700'000'100'000);
+        QVERIFY(s.open());
+        QVERIFY(s.app.clickNamed(QStringLiteral("compactHistoryButton")));
+        QVERIFY(s.shows(QStringLiteral("resumeAnalysisHistoryScreen")));
+        QVERIFY(s.shows(QStringLiteral("resume-analysis-history-row-%1").arg(failed)));
+        QVERIFY(s.app.clickNamed(QStringLiteral("resume-analysis-history-row-%1").arg(report)));
+        QVERIFY(s.gone(QStringLiteral("resumeAnalysisHistoryScreen")));
+        QTRY_COMPARE(s.detail()->selectedTab(), int(ResumeDetailViewModel::Analysis));
+        QTRY_COMPARE(s.detail()->analysis()->selectedAttempt()->attemptId, report);
+        QVERIFY(s.shows(QStringLiteral("resume-analysis-report")));
+        QVERIFY(!s.app.item(QStringLiteral("resume-analysis-report-unavailable")));
     }
 
     void sheetWidth_data()

@@ -1,6 +1,9 @@
 #include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
 
+#include "resume_analysis_fakes.h"
+#include "coro_wait.h"
 #include "screen_checks.h"
+#include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 #include "test_environment.h"
 #include "ui/qml_text_scene.h"
 
@@ -20,6 +23,7 @@ Q_DECLARE_METATYPE(ResumeAnalysisResumeStatus)
 class TestResumeAnalysisStatusLabels : public QObject {
     Q_OBJECT
 private slots:
+    void sourceFollowsTheSummaries();
     void followsTheTable_data()
     {
         QTest::addColumn<Status>("status");
@@ -122,6 +126,41 @@ void TestResumeAnalysisStatusLabels::controlDropsItsChevronWhenNarrow()
     const QPointF centre = action->mapToScene(QPointF(action->width() / 2, action->height() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     QTRY_COMPARE(view.rootObject()->property("taps").toInt(), 1);
+}
+
+// The control of one resume follows the list's summaries: preparing until the first load
+// ends, then the resume's own status; a failed first load is "Status unavailable".
+void TestResumeAnalysisStatusLabels::sourceFollowsTheSummaries()
+{
+    FakeResumeAnalysisRepository repository;
+    repository.all = {attemptOf(1, ResumeAnalysisAttemptStatus::succeeded, 7, 1000),
+                      attemptOf(2, ResumeAnalysisAttemptStatus::failed, 7, 2000)};
+    repository.pageAnswers.emplace(1, Result<ResumeAnalysisAttemptList>::error(NetworkException(QStringLiteral("down"))));
+    repository.holdLists = std::make_shared<Latch>();
+    FakeClock clock;
+    ResumeAnalysisSummaryCoordinator summaries(&repository, &clock);
+    ResumeAnalysisStatusSource source;
+    source.setSummaries(&summaries);
+    source.setResumeId(QStringLiteral("7"));
+    QSignalSpy changed(&source, &ResumeAnalysisStatusSource::changed);
+    auto loading = summaries.load();
+    QVERIFY(source.copy().busy);
+    QCOMPARE(source.copy().statusText, QStringLiteral("Preparing analysis options\u2026"));
+    QCOMPARE(source.copy().actionText, QStringLiteral("Open"));
+    repository.holdLists->open();
+    testsupport::awaitTask(std::move(loading));
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(source.copy(), resumeAnalysisStatusCopy(Status::unavailable, false));
+    QCOMPARE(source.copy().visual, QStringLiteral("neutral"));
+
+    repository.pageAnswers.clear();
+    repository.holdLists.reset();
+    testsupport::awaitTask(summaries.refresh());
+    QCOMPARE(source.copy().statusText, QStringLiteral("Report ready \u00b7 latest update incomplete"));
+    QCOMPARE(source.copy().visual, QStringLiteral("warning"));
+    source.setResumeId(QStringLiteral("8"));
+    QCOMPARE(source.copy().statusText, QStringLiteral("Not analyzed"));
+    summaries.dispose();
 }
 
 KESTROVA_GUI_TEST_MAIN(TestResumeAnalysisStatusLabels)

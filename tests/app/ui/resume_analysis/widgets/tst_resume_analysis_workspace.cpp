@@ -1,11 +1,14 @@
 #include "ui/resume_analysis/view_models/resume_analysis_workspace.h"
 
+#include "../resume_analysis_report_fixtures.h"
 #include "screen_checks.h"
 #include "test_environment.h"
 #include "ui/qml_text_scene.h"
 #include "utils/app_exception.h"
 
 #include <QQuickItem>
+#include <QDir>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -99,6 +102,19 @@ ResumeAnalysisWorkspaceState withSelected(ResumeAnalysisAttemptDetail detail)
     return s;
 }
 
+// The tab on the resume page's background, for pictures.
+const char *kPageScene = "\n"
+                         "import QtQuick\n"
+                         "import Kestrova\n"
+                         "Rectangle {\n"
+                         "    id: root\n"
+                         "    width: 1000\n"
+                         "    height: 900\n"
+                         "    color: AppTheme.pageBackground\n"
+                         "    required property ResumeAnalysisWorkspaceModel model\n"
+                         "    ResumeAnalysisWorkspaceView { anchors.fill: parent; model: root.model; compact: root.width < 980 }\n"
+                         "}\n";
+
 const char *kScene = "\n"
                      "import QtQuick\n"
                      "import Kestrova\n"
@@ -117,12 +133,13 @@ struct Scene {
     QQuickView view;
 
     explicit Scene(ResumeAnalysisWorkspaceState state) { source->state = std::move(state); model.sync(); }
-    bool load(int width = 1000)
+    bool load(int width = 1000, int height = 900, const char *scene = kScene)
     {
-        view.resize(width, 900);
-        if (!showQmlTextScene(view, dir, kScene, {{QStringLiteral("model"), QVariant::fromValue(&model)}}))
+        view.resize(width, height);
+        if (!showQmlTextScene(view, dir, scene, {{QStringLiteral("model"), QVariant::fromValue(&model)}}))
             return false;
         view.rootObject()->setWidth(width);
+        view.rootObject()->setHeight(height);
         return true;
     }
     void set(ResumeAnalysisWorkspaceState state)
@@ -197,6 +214,9 @@ private slots:
     void failureButtonsStackBelow420();
     void progressShowsElapsedAndEstimate();
     void topUpReadsTheBalanceAndKeepsTheTier();
+    void reportFaceShowsTheReportAndItsUpdate();
+    void pictures_data();
+    void pictures();
 };
 
 void TestResumeAnalysisWorkspace::textsFollowTheirRules()
@@ -557,6 +577,86 @@ void TestResumeAnalysisWorkspace::topUpReadsTheBalanceAndKeepsTheTier()
     QVERIFY(scene.click(QStringLiteral("resume-analysis-action-issue-action")));
     QTRY_COMPARE(scene.source->calls, (QStringList{"topup_clicked", "refreshBalance", "clearActionIssue"}));
     QCOMPARE(scene.source->state.selectedDisplayTier, Tier::precision);
+}
+
+void TestResumeAnalysisWorkspace::reportFaceShowsTheReportAndItsUpdate()
+{
+    auto detail = report_fixtures::succeeded(3);
+    detail.reportV5 = report_fixtures::currentReport();
+    auto s = withSelected(detail);
+    s.summary.activeAttempt = summaryOf(4, S::running);
+    s.showingPreviousReportWhileActive = true;
+    Scene scene(s);
+    scene.model.setInitialTopicIndex(3);
+    QVERIFY(scene.load(1000, 900));
+    QTRY_VERIFY(scene.item(QStringLiteral("resume-analysis-v5-summary")));
+    QVERIFY(scene.item(QStringLiteral("resume-analysis-previous-report-notice")));
+    // While another attempt runs, the update action opens its progress.
+    QCOMPARE(scene.buttonLabel(QStringLiteral("resume-analysis-update-report")), QStringLiteral("View progress"));
+    // The topic the tab was opened at comes to the top once.
+    QQuickItem *scroll = scene.item(QStringLiteral("resume-analysis-report-scroll"));
+    QTRY_VERIFY(scroll->property("contentY").toReal() > 0);
+    QCOMPARE(scene.model.takeInitialTopic(), -1);
+    scroll->setProperty("contentY", 0);
+    QVERIFY(scene.click(QStringLiteral("resume-analysis-update-report")));
+    QTRY_COMPARE(scene.source->calls, QStringList{QStringLiteral("select 4")});
+}
+
+void TestResumeAnalysisWorkspace::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("zh") << "zh";
+}
+
+void TestResumeAnalysisWorkspace::pictures()
+{
+    QFETCH(QString, language);
+    const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("resume_analysis_pictures"));
+    QDir().mkpath(dir);
+    std::optional<Chinese> zh;
+    if (language == QLatin1String("zh"))
+        zh.emplace();
+
+    auto progress = withSelected(detailOf(3, S::running));
+    progress.pollElapsedMs = 42'000;
+    progress.previousSuccessfulAttempt = summaryOf(2, S::succeeded);
+    auto current = report_fixtures::succeeded(3);
+    current.reportV5 = report_fixtures::currentReport();
+    auto legacy = report_fixtures::succeeded(2);
+    legacy.report = report_fixtures::legacyReport();
+    auto unreadable = report_fixtures::succeeded(5);
+    unreadable.errorMessage = QStringLiteral("The report could not be parsed.");
+    unreadable.errorCode = QStringLiteral("REPORT_PARSE_FAILED");
+    const QList<std::pair<QString, ResumeAnalysisWorkspaceState>> faces = {
+        {QStringLiteral("setup"), setupState()},
+        {QStringLiteral("progress"), progress},
+        {QStringLiteral("report"), withSelected(current)},
+        {QStringLiteral("legacy-report"), withSelected(legacy)},
+        {QStringLiteral("unreadable-report"), withSelected(unreadable)},
+    };
+    for (const auto &[name, state] : faces) {
+        for (const int width : {600, 1000, 1440}) {
+            Scene scene(state);
+            QVERIFY(scene.load(width, 900, kPageScene));
+            scene.view.engine()->retranslate();
+            scene.model.sync();
+            QTest::qWait(150);
+            const QString where = QStringLiteral("%1 %2 %3").arg(name, language).arg(width);
+            KESTROVA_VERIFY_LAYOUT(&scene.view, where);
+            QVERIFY(scene.view.grabWindow().save(dir + QStringLiteral("/resume-analysis-%1-%2-%3.png").arg(name, language).arg(width)));
+            if (name == QLatin1String("report")) {
+                // Further down: the topics, with one evidence list open.
+                QQuickItem *scroll = scene.item(QStringLiteral("resume-analysis-report-scroll"));
+                QQuickItem *topic = scene.item(QStringLiteral("resume-analysis-v5-topic-1"));
+                scroll->setProperty("contentY", topic->mapToItem(scroll->property("contentItem").value<QQuickItem *>(), {0, 0}).y() - 24);
+                QVERIFY(scene.click(QStringLiteral("resume-analysis-v5-topic-1-evidence-toggle")));
+                QTest::qWait(400);
+                KESTROVA_VERIFY_LAYOUT(&scene.view, where + QStringLiteral(" topics"));
+                QVERIFY(scene.view.grabWindow().save(dir + QStringLiteral("/resume-analysis-report-topics-%1-%2.png").arg(language).arg(width)));
+            }
+        }
+    }
 }
 
 KESTROVA_GUI_TEST_MAIN(TestResumeAnalysisWorkspace)
