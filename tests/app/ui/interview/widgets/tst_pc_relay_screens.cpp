@@ -1,6 +1,7 @@
 #include "../../app_scene.h"
 #include "../view_models/pc_relay_rig.h"
 #include "platform/relay/pc_relay_codec.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/interview/view_models/home_relay_controller.h"
 
 #include <QWebSocket>
@@ -58,6 +59,8 @@ class TestPcRelayScreens : public QObject {
 private slots:
     void writtenTestPairsByCountdownCode_data();
     void writtenTestPairsByCountdownCode();
+    void homeCardRelaysTheInterview_data();
+    void homeCardRelaysTheInterview();
 };
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
@@ -123,6 +126,56 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode()
     QPointer<PcRelayServer> server = rig.server;
     scene.app.mainApp->router()->pop();
     QTRY_VERIFY(!server || !server->endpoint());
+}
+
+void TestPcRelayScreens::homeCardRelaysTheInterview_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh 1000") << 1000 << "zh";
+    QTest::newRow("en 1000") << 1000 << "en";
+    QTest::newRow("zh 600") << 600 << "zh";
+}
+
+void TestPcRelayScreens::homeCardRelaysTheInterview()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    RelayScene scene(width, language);
+    QVERIFY(scene.home());
+    const QString tag = QStringLiteral("%1-%2").arg(language).arg(width);
+    QTRY_VERIFY(scene.app.item(QStringLiteral("interviewHomeScreen")));
+    auto *model = scene.app.item(QStringLiteral("interviewHomeScreen"))->property("viewModel").value<InterviewHomeScreenModel *>();
+    QVERIFY(model && model->homeRelay());
+    model->interview()->selectMode(0);
+    model->interview()->selectAnswerSurface(1);
+
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start")));
+    QCOMPARE(scene.app.text(QStringLiteral("home-relay-start")), zh(language) ? QStringLiteral("\u5f00\u59cb\u8f6c\u53d1") : QStringLiteral("Start relaying"));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start"))->isEnabled());
+    QVERIFY(!scene.app.item(QStringLiteral("home-relay-running")));
+    scene.save(QStringLiteral("home-card-ready-") + tag);
+
+    // The home's own start checks the capture permissions first; here the relay starts itself.
+    PcRelayViewModel *relay = model->homeRelay()->viewModel();
+    testsupport::awaitTask(relay->start());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-running")));
+    QTRY_VERIFY(!scene.app.item(QStringLiteral("home-relay-ready")));
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-qr")));
+    QCOMPARE(scene.app.item(QStringLiteral("home-relay-qr"))->property("text").toString(), relay->address());
+    QCOMPARE(scene.app.text(QStringLiteral("home-relay-address")), relay->address());
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-level-system")));
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-level-microphone")));
+    QCOMPARE(scene.app.text(QStringLiteral("homeRelayConnectionText")), zh(language) ? QStringLiteral("\u7b49\u5f85\u624b\u673a\u8fde\u63a5") : QStringLiteral("Waiting for the phone"));
+    scene.rigs.front()->capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.05, 0.2});
+    QWebSocket phone;
+    phone.open(QUrl(QStringLiteral("ws://") + relay->address()));
+    QTRY_COMPARE(scene.app.text(QStringLiteral("homeRelayConnectionText")), zh(language) ? QStringLiteral("\u624b\u673a\u5df2\u8fde\u63a5") : QStringLiteral("Phone connected"));
+    scene.save(QStringLiteral("home-card-running-") + tag);
+    phone.close();
+
+    testsupport::awaitTask(relay->stop());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-ready")));
 }
 
 KESTROVA_WEB_VIEW_TEST_MAIN(TestPcRelayScreens)
