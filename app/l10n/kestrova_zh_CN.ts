@@ -5329,6 +5329,26 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>PcRelayViewModel</name>
     <message>
+        <source>Allow screen and system audio recording to relay the computer&apos;s sound.</source>
+        <translation>需要允许屏幕与系统音频权限后才能转发系统声音。</translation>
+    </message>
+    <message>
+        <source>Allow the microphone to relay the microphone&apos;s sound.</source>
+        <translation>需要允许麦克风权限后才能转发麦克风声音。</translation>
+    </message>
+    <message>
+        <source>No microphone found. Connect one and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
+    </message>
+    <message>
+        <source>Allow screen and system audio recording to check the computer&apos;s sound.</source>
+        <translation>需要允许屏幕与系统音频权限后才能检测系统声音。</translation>
+    </message>
+    <message>
+        <source>Allow the microphone to check the microphone&apos;s sound.</source>
+        <translation>需要允许麦克风权限后才能检测麦克风声音。</translation>
+    </message>
+    <message>
         <source>Allow screen recording so the computer can send written-test screenshots to your phone.</source>
         <translation>需要允许屏幕录制权限，电脑才能把笔试截图发送到手机。</translation>
     </message>

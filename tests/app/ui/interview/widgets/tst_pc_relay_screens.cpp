@@ -61,6 +61,8 @@ private slots:
     void writtenTestPairsByCountdownCode();
     void homeCardRelaysTheInterview_data();
     void homeCardRelaysTheInterview();
+    void interviewRelayChecksTheSoundFirst_data();
+    void interviewRelayChecksTheSoundFirst();
 };
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
@@ -176,6 +178,58 @@ void TestPcRelayScreens::homeCardRelaysTheInterview()
 
     testsupport::awaitTask(relay->stop());
     QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-ready")));
+}
+
+void TestPcRelayScreens::interviewRelayChecksTheSoundFirst_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh 1440") << 1440 << "zh";
+    QTest::newRow("en 1000") << 1000 << "en";
+    QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("en 600") << 600 << "en";
+}
+
+void TestPcRelayScreens::interviewRelayChecksTheSoundFirst()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    RelayScene scene(width, language);
+    QVERIFY(scene.home());
+    const QString tag = QStringLiteral("%1-%2").arg(language).arg(width);
+    scene.app.mainApp->router()->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::interview));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-screen")));
+    Rig &rig = *scene.rigs.back();
+    QVERIFY(rig.viewModel == nullptr); // the page took it over
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayAudioPreflight")));
+    QTRY_VERIFY(rig.capture.calls.contains(QStringLiteral("checkPermissions"))); // asked when the page opens
+    QCOMPARE(scene.app.text(QStringLiteral("pcRelayAddress")),
+             zh(language) ? QStringLiteral("\u542f\u52a8\u670d\u52a1\u540e\u663e\u793a\u5730\u5740") : QStringLiteral("The address appears once the service runs"));
+    QVERIFY(!scene.app.item(QStringLiteral("pcRelayCopyAddress"))->isEnabled());
+    QVERIFY(!scene.app.item(QStringLiteral("pcRelayAddressQr")));
+    QTRY_COMPARE(scene.app.text(QStringLiteral("preflightButton")),
+                 zh(language) ? QStringLiteral("\u68c0\u6d4b\u97f3\u9891") : QStringLiteral("Check audio"));
+    scene.save(QStringLiteral("relay-interview-idle-") + tag);
+
+    // The check listens to both sources; sound on the computer shows on its meter.
+    QVERIFY(scene.app.clickNamed(QStringLiteral("preflightButton")));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("preflightListening")));
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.05, 0.2});
+    QTRY_COMPARE(scene.app.text(QStringLiteral("systemAudioLine")),
+                 zh(language) ? QStringLiteral("\u5df2\u5728\u672c\u8f6e\u68c0\u6d4b\u4e2d\u6536\u5230\u7535\u8111\u58f0\u97f3\u3002")
+                              : QStringLiteral("Computer sound was received in this check."));
+    scene.save(QStringLiteral("relay-interview-check-") + tag);
+
+    // Started: the check goes, the address and its code show.
+    QVERIFY(scene.app.clickNamed(QStringLiteral("pcRelayStart")));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayAddressQr")));
+    QVERIFY(!scene.app.item(QStringLiteral("pcRelayAudioPreflight")));
+    const QString address = rig.server->endpoint()->address();
+    QCOMPARE(scene.app.text(QStringLiteral("pcRelayAddress")), address);
+    QCOMPARE(scene.app.item(QStringLiteral("pcRelayAddressQr"))->property("text").toString(), address);
+    QVERIFY(scene.app.item(QStringLiteral("pcRelayCopyAddress"))->isEnabled());
+    QCOMPARE(rig.capture.calls.count(QStringLiteral("stop")), 1); // the check's capture ended first
+    scene.save(QStringLiteral("relay-interview-running-") + tag);
 }
 
 KESTROVA_WEB_VIEW_TEST_MAIN(TestPcRelayScreens)
