@@ -258,6 +258,16 @@ Rectangle {
                     onOpenMockInterview: root.router.push(root.viewModel.mockInterviewLocation())
                 }
 
+                // Answers on the phone: how to relay to it instead of the likely questions.
+                RelayConnectStepsPanel {
+                    visible: root.expanded && root.presenter.answersOnPhone
+                    y: 12
+                    width: root.contentWidth - root.cardWidth - root.columnGap
+                    maskedPhone: root.viewModel.interview.maskedPhone
+                    iPhoneLink: root.viewModel.iPhoneAppUrl
+                    androidLink: root.viewModel.androidAppUrl
+                }
+
                 LikelyQuestionsPanel {
                     objectName: "likelyBeside"
                     visible: root.expanded && !root.presenter.answersOnPhone

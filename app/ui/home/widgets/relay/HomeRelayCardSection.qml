@@ -321,6 +321,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 6
                     text: root.viewModel.address
+                    errorCorrection: QrCode.Low
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Connection QR code")
                 }

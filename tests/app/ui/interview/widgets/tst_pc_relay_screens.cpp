@@ -72,7 +72,10 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
     QTest::newRow("zh 1000") << 1000 << "zh";
     QTest::newRow("en 1000") << 1000 << "en";
     QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("en 600") << 600 << "en";
+    QTest::newRow("zh 1440") << 1440 << "zh";
     QTest::newRow("en 1300") << 1300 << "en";
+    QTest::newRow("en 1440") << 1440 << "en";
 }
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode()
@@ -90,6 +93,7 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode()
         scene.app.mainApp->router()->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::writtenTest));
     QTRY_COMPARE(scene.app.location(), QStringLiteral("/copilot/pc-relay"));
     QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-screen")));
+    QTRY_VERIFY(!scene.app.item(QStringLiteral("interviewHomeScreen"))); // the push has ended
     // The page's own relay, beside the home relay's.
     Rig &rig = *scene.rigs.back();
     QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayStart")) && scene.app.item(QStringLiteral("pcRelayStart"))->isEnabled());
@@ -137,6 +141,9 @@ void TestPcRelayScreens::homeCardRelaysTheInterview_data()
     QTest::newRow("zh 1000") << 1000 << "zh";
     QTest::newRow("en 1000") << 1000 << "en";
     QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("zh 1440") << 1440 << "zh";
+    QTest::newRow("en 1440") << 1440 << "en";
+    QTest::newRow("en 600") << 600 << "en";
 }
 
 void TestPcRelayScreens::homeCardRelaysTheInterview()
@@ -157,6 +164,35 @@ void TestPcRelayScreens::homeCardRelaysTheInterview()
     QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start"))->isEnabled());
     QVERIFY(!scene.app.item(QStringLiteral("home-relay-running")));
     scene.save(QStringLiteral("home-card-ready-") + tag);
+
+    // Beside the card on wide homes: the steps, and the apps' codes under their link.
+    if (width < 980) {
+        QVERIFY(!scene.app.item(QStringLiteral("relayConnectSteps")));
+    } else {
+        QVERIFY(scene.app.item(QStringLiteral("relayConnectSteps")));
+        QVERIFY(!scene.app.item(QStringLiteral("likelyBeside")));
+        QVERIFY(scene.app.clickNamed(QStringLiteral("relay-app-download-link")));
+        QTRY_VERIFY(scene.app.item(QStringLiteral("relay-app-download-popover")));
+        QVERIFY(scene.app.item(QStringLiteral("relay-download-ios")));
+        QVERIFY(scene.app.item(QStringLiteral("relay-download-qr:") + model->iPhoneAppUrl()));
+        QVERIFY(model->androidAppUrl().endsWith(QStringLiteral("/api/app/update/download/android")));
+        QVERIFY(scene.app.item(QStringLiteral("relay-download-qr:") + model->androidAppUrl()));
+        QTRY_COMPARE(scene.app.text(QStringLiteral("relayDownloadAccountText")),
+                     zh(language) ? QStringLiteral("\u88c5\u597d\u540e\u7528 138****0000 \u767b\u5f55\uff0c\u70b9\u6570\u548c\u7b80\u5386\u901a\u7528\u3002")
+                                  : QStringLiteral("Once installed, sign in with 138****0000; points and resumes are shared."));
+        // Near the window's bottom the card stands above its link, inside the window.
+        QQuickItem *popover = scene.app.item(QStringLiteral("relay-app-download-popover"));
+        QQuickItem *link = scene.app.item(QStringLiteral("relay-app-download-link"));
+        scene.app.waitUntilStill(popover);
+        const QRectF card(popover->mapToScene(QPointF()), popover->size());
+        const QRectF anchor(link->mapToScene(QPointF()), link->size());
+        QVERIFY2(card.bottom() <= anchor.top() || card.top() >= anchor.bottom(), "the card covers its link");
+        QVERIFY(card.left() >= 12 && card.right() <= width - 12);
+        scene.save(QStringLiteral("home-download-popover-") + tag);
+        // A press outside the card closes it.
+        QTest::mouseClick(&scene.app.window, Qt::LeftButton, {}, QPoint(6, 6));
+        QTRY_VERIFY(!scene.app.item(QStringLiteral("relay-app-download-popover")));
+    }
 
     // The home's own start checks the capture permissions first; here the relay starts itself.
     PcRelayViewModel *relay = model->homeRelay()->viewModel();
@@ -185,6 +221,8 @@ void TestPcRelayScreens::interviewRelayChecksTheSoundFirst_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("language");
     QTest::newRow("zh 1440") << 1440 << "zh";
+    QTest::newRow("en 1440") << 1440 << "en";
+    QTest::newRow("zh 1000") << 1000 << "zh";
     QTest::newRow("en 1000") << 1000 << "en";
     QTest::newRow("zh 600") << 600 << "zh";
     QTest::newRow("en 600") << 600 << "en";
@@ -199,6 +237,7 @@ void TestPcRelayScreens::interviewRelayChecksTheSoundFirst()
     const QString tag = QStringLiteral("%1-%2").arg(language).arg(width);
     scene.app.mainApp->router()->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::interview));
     QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-screen")));
+    QTRY_VERIFY(!scene.app.item(QStringLiteral("interviewHomeScreen"))); // the push has ended
     Rig &rig = *scene.rigs.back();
     QVERIFY(rig.viewModel == nullptr); // the page took it over
     QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayAudioPreflight")));
