@@ -317,7 +317,7 @@ Item {
                 border.width: 1
                 border.color: AppTheme.border
                 QrCode {
-                    objectName: "home-relay-qr"
+                    objectName: "home-relay-qr:" + root.viewModel.address
                     anchors.fill: parent
                     anchors.margins: 6
                     text: root.viewModel.address
@@ -350,7 +350,7 @@ Item {
                         width: 8
                         height: 8
                         radius: 4
-                        color: AppTheme.badgeColors(AppTheme.BadgeSuccess).dot
+                        color: AppTheme.badgeColors(AppTheme.BadgeLive).dot
                     }
                     BusyIndicator {
                         visible: !root.viewModel.clientConnected

@@ -199,8 +199,9 @@ void TestPcRelayScreens::homeCardRelaysTheInterview()
     testsupport::awaitTask(relay->start());
     QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-running")));
     QTRY_VERIFY(!scene.app.item(QStringLiteral("home-relay-ready")));
-    QVERIFY(scene.app.item(QStringLiteral("home-relay-qr")));
-    QCOMPARE(scene.app.item(QStringLiteral("home-relay-qr"))->property("text").toString(), relay->address());
+    // The code and the address show the same host:port.
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-qr:") + relay->address()));
+    QCOMPARE(scene.app.item(QStringLiteral("home-relay-qr:") + relay->address())->property("text").toString(), relay->address());
     QCOMPARE(scene.app.text(QStringLiteral("home-relay-address")), relay->address());
     QVERIFY(scene.app.item(QStringLiteral("home-relay-level-system")));
     QVERIFY(scene.app.item(QStringLiteral("home-relay-level-microphone")));
