@@ -11,6 +11,8 @@ Popup {
     // The link the card stands next to; without one the card is centred in the window.
     property Item anchorItem: null
     property string maskedPhone: ""
+    // The dialog's name for assistive technology, and its heading.
+    property string title: qsTr("Scan with the phone to download Kestrova")
     // The download addresses of the two phone apps (settings of the build).
     property string iPhoneLink: ""
     property string androidLink: ""
@@ -171,7 +173,7 @@ Popup {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: qsTr("Scan with the phone to download Kestrova")
+                text: root.title
                 font: AppTheme.font(16, 700)
                 color: AppTheme.ink
                 Accessible.role: Accessible.Heading
