@@ -19,5 +19,7 @@ AppLinks AppLinks::fromBuildSettings(const QString &serviceOrigin)
     links.accountDeletionForm = orDefault(KESTROVA_ACCOUNT_DELETION_URL, serviceOrigin + QStringLiteral("/forms/account-deletion"));
     links.customerServiceChat = orDefault(KESTROVA_CUSTOMER_SERVICE_URL, serviceOrigin + QStringLiteral("/customer-service"));
     links.supportEmail = QString::fromUtf8(KESTROVA_SUPPORT_EMAIL);
+    links.iPhoneApp = QString::fromUtf8(KESTROVA_IPHONE_APP_URL);
+    links.androidApp = serviceOrigin + QStringLiteral("/api/app/update/download/android");
     return links;
 }

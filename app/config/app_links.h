@@ -9,6 +9,8 @@ struct AppLinks {
     QString accountDeletionForm; // the account-deletion request form
     QString customerServiceChat; // opened in the external application
     QString supportEmail;
+    QString iPhoneApp;  // the phone app's page on the App Store (China storefront)
+    QString androidApp; // the Android installation package, served by the service
 
     QString termsUrl() const { return webSite + QStringLiteral("/agreement"); }
     QString privacyUrl() const { return webSite + QStringLiteral("/agreement_privacy"); }

@@ -5329,6 +5329,26 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>PcRelayViewModel</name>
     <message>
+        <source>Allow screen and system audio recording to relay the computer&apos;s sound.</source>
+        <translation>需要允许屏幕与系统音频权限后才能转发系统声音。</translation>
+    </message>
+    <message>
+        <source>Allow the microphone to relay the microphone&apos;s sound.</source>
+        <translation>需要允许麦克风权限后才能转发麦克风声音。</translation>
+    </message>
+    <message>
+        <source>No microphone found. Connect one and check again.</source>
+        <translation>未检测到麦克风设备，请连接麦克风后重新检测。</translation>
+    </message>
+    <message>
+        <source>Allow screen and system audio recording to check the computer&apos;s sound.</source>
+        <translation>需要允许屏幕与系统音频权限后才能检测系统声音。</translation>
+    </message>
+    <message>
+        <source>Allow the microphone to check the microphone&apos;s sound.</source>
+        <translation>需要允许麦克风权限后才能检测麦克风声音。</translation>
+    </message>
+    <message>
         <source>Allow screen recording so the computer can send written-test screenshots to your phone.</source>
         <translation>需要允许屏幕录制权限，电脑才能把笔试截图发送到手机。</translation>
     </message>
@@ -6216,6 +6236,80 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>This report cannot be read right now</source>
         <translation>报告内容暂时无法读取</translation>
+    </message>
+</context>
+<context>
+    <name>RelayAppDownloadPopover</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source> download QR code</source>
+        <translation> 下载二维码</translation>
+    </message>
+    <message>
+        <source>Scan with the phone to download Kestrova</source>
+        <translation>用手机扫码下载Kestrova</translation>
+    </message>
+    <message>
+        <source>iPhone</source>
+        <translation>iPhone</translation>
+    </message>
+    <message>
+        <source>Download on the App Store</source>
+        <translation>在 App Store 下载</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>安卓</translation>
+    </message>
+    <message>
+        <source>Download the installer</source>
+        <translation>下载安装包</translation>
+    </message>
+    <message>
+        <source>Scan with the phone&apos;s camera. Scanning the Android code in WeChat may not download.</source>
+        <translation>请用手机相机扫码。微信里扫安卓的码，可能下载不了。</translation>
+    </message>
+    <message>
+        <source>Once installed, sign in with %1; points and resumes are shared.</source>
+        <translation>装好后用 %1 登录，点数和简历通用。</translation>
+    </message>
+</context>
+<context>
+    <name>RelayConnectStepsPanel</name>
+    <message>
+        <source>Connect on the phone</source>
+        <translation>在手机上连接</translation>
+    </message>
+    <message>
+        <source>While relaying, the interview runs on the phone and the answers show there.</source>
+        <translation>转发时，面试在手机上进行，答案也在手机上看。</translation>
+    </message>
+    <message>
+        <source>Put the phone on the same Wi-Fi as this computer</source>
+        <translation>手机和这台电脑连同一个 Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Open Kestrova on the phone and tap &quot;Scan&quot; at the top right of its home screen</source>
+        <translation>手机打开Kestrova，点首页右上角「扫一扫」</translation>
+    </message>
+    <message>
+        <source>Resume, job and answer settings are all chosen on the phone</source>
+        <translation>简历、岗位和回答设置都在手机上选</translation>
+    </message>
+    <message>
+        <source>Press &quot;Start relaying&quot; on the left and scan the QR code that appears with the phone</source>
+        <translation>点左边「开始转发」，用手机扫出现的二维码</translation>
+    </message>
+    <message>
+        <source>If scanning fails, type the connection address on the phone instead</source>
+        <translation>扫不了时，也可以在手机上输入连接地址</translation>
+    </message>
+    <message>
+        <source>No phone app yet? Scan to download</source>
+        <translation>还没装手机 App？扫码下载</translation>
     </message>
 </context>
 </TS>

@@ -85,3 +85,22 @@ AdaptiveFrameLimits AppLayoutQml::sheetLimits(double windowWidth, double windowH
 {
     return settingsSheetLimits(windowWidth, windowHeight, maxWidth);
 }
+
+QPointF anchoredPopoverPosition(const QRectF &anchor, const QSizeF &popover, const QSizeF &overlay)
+{
+    constexpr double margin = 12;
+    constexpr double gap = 8;
+    const double left = std::clamp(anchor.center().x() - popover.width() / 2, margin,
+                                   std::max(margin, overlay.width() - popover.width() - margin));
+    const double above = anchor.top() - gap - popover.height();
+    const double below = anchor.bottom() + gap;
+    double top = 0;
+    if (above >= margin)
+        top = above;
+    else if (below + popover.height() <= overlay.height() - margin)
+        top = below;
+    else
+        top = std::clamp(anchor.top() >= overlay.height() - anchor.bottom() ? above : below, margin,
+                         std::max(margin, overlay.height() - popover.height() - margin));
+    return {left, top};
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -76,6 +79,10 @@ AdaptiveFrameLimits adaptiveDialogLimits(double windowWidth, double windowHeight
                                          double maxHeight);
 AdaptiveFrameLimits settingsSheetLimits(double windowWidth, double windowHeight, double maxWidth);
 
+// Where a popover of the given size stands beside its anchor in an overlay: above the anchor
+// when it fits there, else below, else on the roomier side; 12 inside the overlay's edges.
+QPointF anchoredPopoverPosition(const QRectF &anchor, const QSizeF &popover, const QSizeF &overlay);
+
 // QML face of the layout rules; screens pass their window width.
 class AppLayoutQml : public QObject {
     Q_OBJECT
@@ -95,6 +102,10 @@ public:
     Q_INVOKABLE AdaptiveFrameLimits dialogLimits(double windowWidth, double windowHeight, double maxWidth,
                                                  double maxHeight) const;
     Q_INVOKABLE AdaptiveFrameLimits sheetLimits(double windowWidth, double windowHeight, double maxWidth) const;
+    Q_INVOKABLE QPointF anchoredPopoverPosition(const QRectF &anchor, const QSizeF &popover, const QSizeF &overlay) const
+    {
+        return ::anchoredPopoverPosition(anchor, popover, overlay);
+    }
     Q_INVOKABLE AppInsets insets(double left, double top, double right, double bottom) const
     {
         return {left, top, right, bottom};

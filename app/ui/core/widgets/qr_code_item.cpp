@@ -6,14 +6,15 @@
 
 #include <memory>
 
-QrMatrix encodeQrCode(const QString &text)
+QrMatrix encodeQrCode(const QString &text, QrErrorCorrection level)
 {
     QrMatrix matrix;
     if (text.isEmpty())
         return matrix;
+    static constexpr QRecLevel levels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
     const QByteArray bytes = text.toUtf8();
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString8bit(bytes.constData(), 0, QR_ECLEVEL_M), &QRcode_free);
+        QRcode_encodeString8bit(bytes.constData(), 0, levels[int(level)]), &QRcode_free);
     if (!code)
         return matrix;
     matrix.size = code->width;
@@ -33,7 +34,29 @@ void QrCodeItem::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    m_matrix = encodeQrCode(text);
+    encode();
+}
+
+void QrCodeItem::setErrorCorrection(ErrorCorrection level)
+{
+    if (m_level == level)
+        return;
+    m_level = level;
+    encode();
+}
+
+void QrCodeItem::setQuietZone(bool quietZone)
+{
+    if (m_quietZone == quietZone)
+        return;
+    m_quietZone = quietZone;
+    emit quietZoneChanged();
+    update();
+}
+
+void QrCodeItem::encode()
+{
+    m_matrix = encodeQrCode(m_text, QrErrorCorrection(m_level));
     emit textChanged();
     update();
 }
@@ -43,8 +66,8 @@ void QrCodeItem::paint(QPainter *painter)
     painter->fillRect(boundingRect(), Qt::white);
     if (m_matrix.size == 0)
         return;
-    // Four modules of quiet zone on each side, as readers expect.
-    const int total = m_matrix.size + 8;
+    // Four modules of quiet zone on each side, as readers expect, unless the frame gives it.
+    const int total = m_matrix.size + (m_quietZone ? 8 : 0);
     const qreal module = qMin(width(), height()) / total;
     const qreal origin = (qMin(width(), height()) - module * m_matrix.size) / 2;
     painter->setPen(Qt::NoPen);

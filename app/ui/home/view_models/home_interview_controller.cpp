@@ -4,6 +4,7 @@
 #include "data/repositories/user/user_repository.h"
 #include "domain/models/interview/interview_billing.h"
 #include "ui/home/view_models/home_copilot_session.h"
+#include "ui/core/utils/formatters.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "utils/detach.h"
 
@@ -246,6 +247,11 @@ void HomeInterviewController::applyHandoff()
         applyRememberedResume();
         track(QStringLiteral("resume_handed_off"));
     }
+}
+
+QString HomeInterviewController::maskedPhone() const
+{
+    return m_profile && !m_profile->phone.isEmpty() ? maskAccountPhone(m_profile->phone) : QString();
 }
 
 QCoro::Task<> HomeInterviewController::refreshPoints(bool announce)

@@ -41,6 +41,8 @@ class HomeInterviewController : public QObject {
     Q_PROPERTY(bool hasEnoughPoints READ hasEnoughPoints NOTIFY changed FINAL)
     Q_PROPERTY(int requiredStartPoints READ requiredStartPoints NOTIFY changed FINAL)
     Q_PROPERTY(bool restored READ isRestored NOTIFY changed FINAL)
+    // The account's phone number as shown masked; empty without one.
+    Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY changed FINAL)
     Q_PROPERTY(QObject *copilot READ copilotViewModel CONSTANT FINAL)
 
 public:
@@ -64,6 +66,7 @@ public:
     const std::optional<UserProfile> &profile() const { return m_profile; }
     bool hasPointsBalance() const { return m_profile.has_value(); }
     qint64 pointsBalance() const { return m_profile ? m_profile->point : 0; }
+    QString maskedPhone() const;
     HomeCopilotSession *copilot() const { return m_copilot; }
     QObject *copilotViewModel() const;
     bool isDesktop() const { return m_desktop; }

@@ -53,7 +53,7 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
     : QObject(parent), m_home(parts.home), m_controller(parts.controller), m_copilot(parts.copilot),
       m_questions(parts.questions), m_notifications(parts.notifications), m_jdAnalyses(parts.jdAnalyses),
       m_clock(parts.clock ? parts.clock : Clock::system()), m_paywall(parts.paywall), m_updater(parts.updater),
-      m_updatePrompt(parts.updatePrompt), m_homeRelay(parts.homeRelay)
+      m_updatePrompt(parts.updatePrompt), m_homeRelay(parts.homeRelay), m_links(parts.links)
 {
     m_buyPoints = new Command1<bool, QString>([this](QString source) { return _buyPoints(std::move(source)); }, this);
     m_pairing = parts.pairing;
@@ -224,6 +224,8 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
     auto *home = new InterviewHomeViewModel(services.read<AppUpdateRepository>(), interviews, ratings, users,
                                             services.tryRead<VersionRepository>(),
                                             services.tryRead<AppSettingsProvider>());
+    auto *apiClient = services.tryRead<BaseApiClient>();
+    const AppLinks links = AppLinks::fromBuildSettings(apiClient ? apiClient->origin().text() : QString());
     return new InterviewHomeScreenModel({.home = home,
                                          .controller = controller,
                                          .copilot = copilot,
@@ -238,7 +240,8 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
                                          .questionIndex = new KnowledgeBaseQuestionIndex(interviews),
                                          .newKnowledgeBase = [container = &services] {
                                              return newKnowledgeBaseViewModel(*container);
-                                         }});
+                                         },
+                                         .links = links});
 }
 
 QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/updates/desktop_auto_updater.h"
+#include "config/app_links.h"
 #include "ui/core/update/app_update_prompt.h"
 #include "ui/home/view_models/home_interview_controller.h"
 #include "ui/home/view_models/home_interview_presenter.h"
@@ -67,6 +68,9 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     // permissions first, then the relay.
     Q_PROPERTY(HomeRelayController *homeRelay READ homeRelay CONSTANT FINAL)
     Q_PROPERTY(CommandBase *startHomeRelay READ startHomeRelayCommand CONSTANT FINAL)
+    // The phone apps' download addresses, shown as codes beside the home relay.
+    Q_PROPERTY(QString iPhoneAppUrl READ iPhoneAppUrl CONSTANT FINAL)
+    Q_PROPERTY(QString androidAppUrl READ androidAppUrl CONSTANT FINAL)
     // The process's updater, for the optional-update banner; null without one.
     Q_PROPERTY(DesktopAutoUpdater *updater READ updater CONSTANT FINAL)
     // An optional update the user has not dismissed on this page.
@@ -93,6 +97,7 @@ public:
         KnowledgeBaseQuestionIndex *questionIndex = nullptr; // optional: taken over, refreshed at once
         // A knowledge base for one write-my-answer; without it nothing can be written.
         std::function<KnowledgeBaseViewModel *()> newKnowledgeBase;
+        AppLinks links; // the phone apps' download addresses
     };
 
     static constexpr qint64 kRatingDelayMs = 1'000;
@@ -114,6 +119,8 @@ public:
     DesktopAutoUpdater *updater() const { return m_updater; }
     HomeRelayController *homeRelay() const { return m_homeRelay; }
     Command0<void> *startHomeRelayCommand() const { return m_startHomeRelay; }
+    QString iPhoneAppUrl() const { return m_links.iPhoneApp; }
+    QString androidAppUrl() const { return m_links.androidApp; }
     bool updateBannerShown() const;
     // The banner's Later: hidden for the life of this page, and the updater stops.
     Q_INVOKABLE void dismissUpdateBanner();
@@ -234,6 +241,7 @@ private:
     QPointer<DesktopAutoUpdater> m_updater;
     QPointer<AppUpdatePrompt> m_updatePrompt;
     QPointer<HomeRelayController> m_homeRelay;
+    AppLinks m_links;
     Command0<void> *m_startHomeRelay = nullptr;
     bool m_updateBannerDismissed = false;
     bool m_updateDialogShown = false;

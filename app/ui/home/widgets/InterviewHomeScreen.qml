@@ -14,6 +14,9 @@ Rectangle {
     required property AppRouter router
     readonly property HomeInterviewPresenter presenter: root.viewModel.presenter
     readonly property HomeInterviewStartFlow startFlow: root.viewModel.startFlow
+    // The application's home relay, when this build has one; the card shows it when the
+    // answers go to the phone.
+    readonly property PcRelayViewModel homeRelayViewModel: root.viewModel.homeRelay ? root.viewModel.homeRelay.viewModel : null
     readonly property bool expanded: AppLayout.usesExpandedContent(root.Window.width > 0 ? root.Window.width : width)
     readonly property bool sidebarShell: AppLayout.usesSidebarShell(root.Window.width > 0 ? root.Window.width : width)
     readonly property real padding: root.expanded ? (width >= 900 ? 48 : 32) : 20
@@ -227,6 +230,7 @@ Rectangle {
                     compact: !root.expanded || root.cardWidth < 440
                     starting: root.startFlow.starting
                     errorText: root.startFlow.startErrorText
+                    relaySection: root.relayCard
                     onChangeResume: {
                         root.viewModel.interview.trackAction("resume_change_clicked", {})
                         resumePicker.open()
@@ -252,6 +256,16 @@ Rectangle {
                     onDesktopAppMissing: root.viewModel.showDesktopAppMissing()
                     onBuyPoints: root.viewModel.buyPoints.trigger("home_low_points")
                     onOpenMockInterview: root.router.push(root.viewModel.mockInterviewLocation())
+                }
+
+                // Answers on the phone: how to relay to it instead of the likely questions.
+                RelayConnectStepsPanel {
+                    visible: root.expanded && root.presenter.answersOnPhone
+                    y: 12
+                    width: root.contentWidth - root.cardWidth - root.columnGap
+                    maskedPhone: root.viewModel.interview.maskedPhone
+                    iPhoneLink: root.viewModel.iPhoneAppUrl
+                    androidLink: root.viewModel.androidAppUrl
                 }
 
                 LikelyQuestionsPanel {
@@ -287,6 +301,36 @@ Rectangle {
                 onAnalyzeResume: root.viewModel.analyzeResume()
             }
         }
+    }
+
+    // Loaded from its file: Qt 6.4 will not load a Bound file's inline component.
+    Loader {
+        id: relayLoader
+        function follow(): void {
+            if (root.homeRelayViewModel)
+                relayLoader.setSource("relay/HomeRelayCardSection.qml", { viewModel: root.homeRelayViewModel })
+            else
+                relayLoader.source = ""
+        }
+        Component.onCompleted: relayLoader.follow()
+    }
+    onHomeRelayViewModelChanged: relayLoader.follow()
+    readonly property HomeRelayCardSection relayCard: relayLoader.item as HomeRelayCardSection
+    Binding {
+        target: root.relayCard
+        property: "width"
+        value: card.width - 2 * card.insets
+        when: root.relayCard !== null
+    }
+    Binding {
+        target: root.relayCard
+        property: "startRunning"
+        value: root.viewModel.startHomeRelay.running
+        when: root.relayCard !== null
+    }
+    Connections {
+        target: root.relayCard
+        function onStartRequested() { root.viewModel.startHomeRelay.trigger() }
     }
 
     SessionSettingsDialog {

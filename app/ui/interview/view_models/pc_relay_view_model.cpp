@@ -50,6 +50,25 @@ PcRelayViewModel::PcRelayViewModel(DesktopPcRelayService *service, DesktopAudioC
                   co_await requestScreenshotPermissions();
               co_return Result<void>::ok();
           },
+          this)),
+      // The panel shows a refusal or a failed check as audioCheckError, not as the command's error.
+      m_audioPermissionCheckCommand(new Command0<void>(
+          [this]() -> QCoro::Task<Result<void>> {
+              co_await checkAudioPermissions();
+              co_return Result<void>::ok();
+          },
+          this)),
+      m_audioPermissionRequestCommand(new Command0<void>(
+          [this]() -> QCoro::Task<Result<void>> {
+              co_await requestAudioPermissions();
+              co_return Result<void>::ok();
+          },
+          this)),
+      m_audioCheckCommand(new Command0<void>(
+          [this]() -> QCoro::Task<Result<void>> {
+              co_await startAudioCheck();
+              co_return Result<void>::ok();
+          },
           this))
 {
     service->setParent(this);
@@ -317,6 +336,12 @@ QCoro::Task<> PcRelayViewModel::start()
         setState(State::failed);
         co_return;
     }
+    // The check's host capture must end before the relay captures.
+    if (m_audioCheckRunning || m_audioCheckSubscription.isActive()) {
+        co_await stopAudioCheck();
+        if (!self || m_disposed || generation != m_startGeneration)
+            co_return;
+    }
     m_errorMessage.clear();
     if (m_purpose == PcRelayPurpose::writtenTest) {
         const Result<void> permission = co_await requestScreenshotPermissions();
@@ -496,6 +521,9 @@ void PcRelayViewModel::dispose()
     ++m_listingGeneration;
     cancelRelaySubscriptions();
     m_pairingTimer->stop();
+    m_audioCheckSubscription.cancel();
+    if (m_audioCheckRunning && m_capture)
+        detach(stopAudioCheck(false), nullptr, "relay sound check stop");
     if (m_service) {
         m_service->disconnect(this);
         m_service->setParent(nullptr);

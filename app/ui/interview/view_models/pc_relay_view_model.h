@@ -82,6 +82,16 @@ class PcRelayViewModel : public QObject {
     Q_PROPERTY(bool requiresSecurePairingRefresh READ requiresSecurePairingRefresh NOTIFY changed FINAL)
     Q_PROPERTY(bool systemAudioHeard READ systemAudioHeard NOTIFY changed FINAL)
     Q_PROPERTY(bool microphoneHeard READ microphoneHeard NOTIFY changed FINAL)
+    // The interview's sound check and the capture permissions it needs.
+    Q_PROPERTY(bool canPreflightAudio READ canPreflightAudio NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasAudioPermissionStatus READ hasAudioPermissionStatus NOTIFY changed FINAL)
+    Q_PROPERTY(bool systemAudioPermissionGranted READ systemAudioPermissionGranted NOTIFY changed FINAL)
+    Q_PROPERTY(bool microphonePermissionGranted READ microphonePermissionGranted NOTIFY changed FINAL)
+    Q_PROPERTY(bool microphoneDevicePresent READ microphoneDevicePresent NOTIFY changed FINAL)
+    Q_PROPERTY(bool audioCheckRunning READ audioCheckRunning NOTIFY changed FINAL)
+    Q_PROPERTY(double systemAudioLevel READ systemAudioLevel NOTIFY changed FINAL)
+    Q_PROPERTY(double microphoneLevel READ microphoneLevel NOTIFY changed FINAL)
+    Q_PROPERTY(QString audioCheckError READ audioCheckErrorText NOTIFY changed FINAL)
     // The written-test code's remaining time ("05:00") and whether it has run out.
     Q_PROPERTY(QString pairingRemaining READ pairingRemaining NOTIFY pairingClockChanged FINAL)
     Q_PROPERTY(bool pairingExpired READ pairingExpired NOTIFY pairingClockChanged FINAL)
@@ -92,6 +102,10 @@ class PcRelayViewModel : public QObject {
     Q_PROPERTY(CommandBase *refreshPairing READ refreshPairingCommand CONSTANT FINAL)
     // Checks the screen-recording permission again once granted, else asks for it.
     Q_PROPERTY(CommandBase *screenshotPermissionCheck READ screenshotPermissionCheckCommand CONSTANT FINAL)
+    // The audio panel's actions; their failures show as audioCheckError.
+    Q_PROPERTY(CommandBase *audioPermissionCheck READ audioPermissionCheckCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *audioPermissionRequest READ audioPermissionRequestCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *audioCheck READ audioCheckCommand CONSTANT FINAL)
 public:
     enum class State { idle, starting, running, stopping, failed };
     Q_ENUM(State)
@@ -131,6 +145,9 @@ public:
     Command0<void> *refreshNetworksCommand() const { return m_refreshNetworksCommand; }
     Command0<void> *refreshPairingCommand() const { return m_refreshPairingCommand; }
     Command0<void> *screenshotPermissionCheckCommand() const { return m_screenshotCheckCommand; }
+    Command0<void> *audioPermissionCheckCommand() const { return m_audioPermissionCheckCommand; }
+    Command0<void> *audioPermissionRequestCommand() const { return m_audioPermissionRequestCommand; }
+    Command0<void> *audioCheckCommand() const { return m_audioCheckCommand; }
     bool clientConnected() const { return m_clientConnected; }
     bool securePairingConsumed() const { return m_securePairingConsumed; }
     QString errorMessage() const { return m_errorMessage; }
@@ -146,9 +163,19 @@ public:
     std::optional<QString> screenshotPermissionMessage() const { return m_screenshotPermissionMessage; }
     bool systemAudioHeard() const { return m_systemHeard; }
     bool microphoneHeard() const { return m_microphoneHeard; }
+    bool hasAudioPermissionStatus() const { return m_hasAudioPermissionStatus; }
+    bool systemAudioPermissionGranted() const { return m_systemAudioPermissionGranted; }
+    bool microphonePermissionGranted() const { return m_microphonePermissionGranted; }
+    bool microphoneDevicePresent() const { return m_microphoneDevicePresent; }
+    bool audioCheckRunning() const { return m_audioCheckRunning; }
+    double systemAudioLevel() const { return m_systemAudioLevel; }
+    double microphoneLevel() const { return m_microphoneLevel; }
+    std::optional<QString> audioCheckError() const { return m_audioCheckError; }
+    QString audioCheckErrorText() const { return m_audioCheckError.value_or(QString()); }
     bool isDisposed() const { return m_disposed; }
 
     bool canStartRelay() const;
+    bool canPreflightAudio() const;
     bool canPreflightScreenshot() const;
     bool requiresSecurePairingRefresh() const;
 
@@ -159,6 +186,10 @@ public:
     QCoro::Task<> refreshSecurePairing();
     QCoro::Task<Result<void>> checkScreenshotPermissions() { return screenshotPermission(false); }
     QCoro::Task<Result<void>> requestScreenshotPermissions() { return screenshotPermission(true); }
+    QCoro::Task<Result<void>> checkAudioPermissions();
+    QCoro::Task<Result<void>> requestAudioPermissions();
+    QCoro::Task<Result<void>> startAudioCheck();
+    QCoro::Task<> stopAudioCheck(bool notifyListeners = true);
     PcRelayLiveLevel liveAudioLevel(DesktopAudioCaptureSource source) const;
     void dispose();
 
@@ -191,6 +222,10 @@ private:
     void cancelRelaySubscriptions();
     void updateNetworkRows();
     void updatePairingClock();
+    void applyAudioPermissions(const DesktopAudioCapturePermissionStatus &status);
+    Result<void> audioCheckFailure(const QString &message);
+    void onAudioCheckEvent(const DesktopAudioCaptureEvent &event);
+    void endAudioCheck(const QString &message);
     bool busyWithChecks() const { return m_screenshotPermissionBusy || m_candidatesLoading; }
 
     QPointer<DesktopPcRelayService> m_service;
@@ -214,6 +249,15 @@ private:
     std::optional<QString> m_screenshotPermissionMessage;
     bool m_systemHeard = false;
     bool m_microphoneHeard = false;
+    bool m_hasAudioPermissionStatus = false;
+    bool m_systemAudioPermissionGranted = false;
+    bool m_microphonePermissionGranted = false;
+    bool m_microphoneDevicePresent = true;
+    bool m_audioCheckRunning = false;
+    double m_systemAudioLevel = 0.0;
+    double m_microphoneLevel = 0.0;
+    std::optional<QString> m_audioCheckError;
+    SignalSubscription m_audioCheckSubscription;
     struct TimedLevel {
         qint64 atMs = 0;
         PcRelayLiveLevel level;
@@ -232,6 +276,9 @@ private:
     Command0<void> *m_refreshNetworksCommand;
     Command0<void> *m_refreshPairingCommand;
     Command0<void> *m_screenshotCheckCommand;
+    Command0<void> *m_audioPermissionCheckCommand;
+    Command0<void> *m_audioPermissionRequestCommand;
+    Command0<void> *m_audioCheckCommand;
 };
 
 // Makes the relay view models of the relay screen and the home relay, each with a service of

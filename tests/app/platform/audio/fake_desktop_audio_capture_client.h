@@ -16,6 +16,8 @@ class FakeDesktopAudioCaptureClient : public DesktopAudioCaptureClient {
     Q_OBJECT
 public:
     DesktopAudioCapturePermissionStatus permissions{true, true, true};
+    // When set, both permission calls fail with it.
+    std::optional<PlatformException> permissionFailure;
     std::optional<PlatformException> startFailure;
     std::optional<PlatformException> stopFailure;
     // When set, stop completes only this long after it was called, on this clock.
@@ -27,11 +29,15 @@ public:
     QCoro::Task<DesktopAudioCapturePermissionStatus> checkPermissions() override
     {
         calls << QStringLiteral("checkPermissions");
+        if (permissionFailure)
+            throw *permissionFailure;
         co_return permissions;
     }
     QCoro::Task<DesktopAudioCapturePermissionStatus> requestPermissions(DesktopAudioCaptureSources) override
     {
         calls << QStringLiteral("requestPermissions");
+        if (permissionFailure)
+            throw *permissionFailure;
         co_return permissions;
     }
     QCoro::Task<> start(DesktopAudioCaptureSources sources) override

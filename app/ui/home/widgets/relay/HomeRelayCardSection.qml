@@ -28,20 +28,27 @@ Item {
         onTriggered: if (root.viewModel.idle || root.viewModel.failed) root.viewModel.refreshNetworks.trigger()
     }
 
+    // The rows' labels share one column, as wide as the widest label.
+    TextMetrics { id: phoneLabel; font: AppTheme.font(13); text: qsTr("Phone") }
+    TextMetrics { id: networkLabel; font: AppTheme.font(13); text: qsTr("Network") }
+    TextMetrics { id: materialsLabel; font: AppTheme.font(13); text: qsTr("Materials") }
+    readonly property real labelWidth: Math.ceil(Math.max(44, phoneLabel.advanceWidth, networkLabel.advanceWidth,
+                                                          materialsLabel.advanceWidth))
+
     component InfoRow: Row {
         id: info
         property string label
         default property alias value: valueColumn.data
         spacing: 12
         Text {
-            width: 44
+            width: root.labelWidth
             text: info.label
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
         }
         Column {
             id: valueColumn
-            width: info.width - 56
+            width: info.width - root.labelWidth - info.spacing
             spacing: 4
         }
     }
@@ -317,10 +324,11 @@ Item {
                 border.width: 1
                 border.color: AppTheme.border
                 QrCode {
-                    objectName: "home-relay-qr"
+                    objectName: "home-relay-qr:" + root.viewModel.address
                     anchors.fill: parent
                     anchors.margins: 6
                     text: root.viewModel.address
+                    errorCorrection: QrCode.Low
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Connection QR code")
                 }
@@ -349,7 +357,7 @@ Item {
                         width: 8
                         height: 8
                         radius: 4
-                        color: AppTheme.badgeColors(AppTheme.BadgeSuccess).dot
+                        color: AppTheme.badgeColors(AppTheme.BadgeLive).dot
                     }
                     BusyIndicator {
                         visible: !root.viewModel.clientConnected

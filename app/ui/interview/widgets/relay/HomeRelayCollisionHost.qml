@@ -26,7 +26,7 @@ Item {
         objectName: "home-relay-collision-dialog"
         parent: Overlay.overlay
         title: root.controller ? root.controller.promptTitle : ""
-        icon: "devices"
+        icon: "wifi"
         maxWidth: 460
         onFinished: (result) => {
             if (root.controller)

@@ -83,6 +83,7 @@ Column {
                     anchors.fill: parent
                     anchors.margins: 8
                     text: root.viewModel.address
+                    errorCorrection: QrCode.Low
                 }
             }
             Text {
@@ -205,6 +206,7 @@ Column {
                     anchors.fill: parent
                     anchors.margins: 12
                     text: root.viewModel.pairingAddress
+                    quietZone: false
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Kestrova written-test pairing QR code")
                 }

@@ -20,6 +20,8 @@ Rectangle {
         root.viewModel.refreshNetworks.trigger()
         if (root.viewModel.writtenTest)
             root.viewModel.screenshotPermissionCheck.trigger()
+        else
+            root.viewModel.audioPermissionCheck.trigger()
     }
 
     readonly property string title: root.viewModel.writtenTest ? qsTr("Written-test screenshot relay") : qsTr("Connect the phone to the computer")
@@ -56,6 +58,25 @@ Rectangle {
         enabled: root.viewModel.running ? !root.viewModel.screenshotPermissionBusy && !root.viewModel.networkCandidatesLoading
                                         : root.viewModel.canStartRelay
         onClicked: root.viewModel.running ? root.viewModel.stopRelay.trigger() : root.viewModel.startRelay.trigger()
+    }
+
+    // The interview's sound check before the start.
+    component AudioCheck: AudioPreflightPanel {
+        objectName: "pcRelayAudioPreflight"
+        visible: root.viewModel.canPreflightAudio
+        allPermissionsGranted: root.viewModel.systemAudioPermissionGranted && root.viewModel.microphonePermissionGranted
+        permissionsKnown: root.viewModel.hasAudioPermissionStatus
+        systemAudioGranted: root.viewModel.systemAudioPermissionGranted
+        microphoneGranted: root.viewModel.microphonePermissionGranted
+        microphoneAvailable: root.viewModel.microphoneDevicePresent
+        listening: root.viewModel.audioCheckRunning
+        systemAudioHeard: root.viewModel.systemAudioHeard
+        microphoneHeard: root.viewModel.microphoneHeard
+        systemAudioLevel: root.viewModel.systemAudioLevel
+        microphoneLevel: root.viewModel.microphoneLevel
+        errorText: root.viewModel.audioCheckError
+        onRequestPermissions: root.viewModel.audioPermissionRequest.trigger()
+        onCheckAudio: root.viewModel.audioCheck.trigger()
     }
 
     component ErrorLine: Text {
@@ -130,6 +151,7 @@ Rectangle {
                             width: parent.width
                             viewModel: root.viewModel
                         }
+                        AudioCheck { width: parent.width }
                         PcRelayPairingSection {
                             width: parent.width
                             viewModel: root.viewModel
@@ -227,6 +249,7 @@ Rectangle {
                                 width: parent.width
                                 viewModel: root.viewModel
                             }
+                            AudioCheck { width: parent.width }
                             PcRelayPairingSection {
                                 width: parent.width
                                 viewModel: root.viewModel

@@ -107,6 +107,30 @@ private slots:
         QCOMPARE(limits.maxHeight, height);
         QCOMPARE(limits.floating, floating);
     }
+
+    // A 400 by 300 popover beside a link, in a 1000 by 700 window unless the row says otherwise.
+    void anchoredPopover_data()
+    {
+        QTest::addColumn<QRectF>("anchor");
+        QTest::addColumn<QSizeF>("overlay");
+        QTest::addColumn<QPointF>("expected");
+        const QSizeF window(1000, 700);
+        QTest::newRow("link near the bottom: above it") << QRectF(300, 600, 200, 20) << window << QPointF(200, 292);
+        QTest::newRow("just fits above") << QRectF(300, 320, 200, 20) << window << QPointF(200, 12);
+        QTest::newRow("link near the top: below it") << QRectF(300, 100, 200, 20) << window << QPointF(200, 128);
+        QTest::newRow("too short, more room below") << QRectF(300, 150, 200, 20) << QSizeF(1000, 400) << QPointF(200, 88);
+        QTest::newRow("too short, more room above") << QRectF(300, 250, 200, 20) << QSizeF(1000, 400) << QPointF(200, 12);
+        QTest::newRow("left edge keeps 12") << QRectF(0, 600, 40, 20) << window << QPointF(12, 292);
+        QTest::newRow("right edge keeps 12") << QRectF(960, 600, 40, 20) << window << QPointF(588, 292);
+        QTest::newRow("narrower than the popover") << QRectF(100, 600, 40, 20) << QSizeF(300, 700) << QPointF(12, 292);
+    }
+    void anchoredPopover()
+    {
+        QFETCH(QRectF, anchor);
+        QFETCH(QSizeF, overlay);
+        QFETCH(QPointF, expected);
+        QCOMPARE(anchoredPopoverPosition(anchor, QSizeF(400, 300), overlay), expected);
+    }
 };
 
 KESTROVA_TEST_MAIN(TestAppLayout)

@@ -18,6 +18,10 @@ private slots:
     void writtenTestPairingRefreshesAfterThePhoneLeft();
     void startFailureTexts();
     void liveLevelsGoSilent();
+    void audioPermissionAnswers_data();
+    void audioPermissionAnswers();
+    void soundCheckListensUntilTheRelayStarts();
+    void soundCheckEndsOnCaptureErrors();
 };
 
 void TestPcRelayViewModel::choosesTheNetwork()
@@ -178,6 +182,135 @@ void TestPcRelayViewModel::liveLevelsGoSilent()
     QVERIFY(rig.viewModel->liveAudioLevel(DesktopAudioCaptureSource::microphone) == PcRelayLiveLevel{});
     QCOMPARE(pcRelayVisualLevel(0.5, 0.0), 1.0);
     awaitTask(rig.viewModel->stop());
+}
+
+void TestPcRelayViewModel::audioPermissionAnswers_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<bool>("microphone");
+    QTest::addColumn<bool>("microphonePresent");
+    QTest::addColumn<QString>("requestText");
+    QTest::addColumn<QString>("checkText");
+    QTest::newRow("computer sound refused") << false << true << true
+                                            << "Allow screen and system audio recording to relay the computer's sound."
+                                            << "Allow screen and system audio recording to check the computer's sound.";
+    QTest::newRow("microphone refused") << true << false << true
+                                        << "Allow the microphone to relay the microphone's sound."
+                                        << "Allow the microphone to check the microphone's sound.";
+    QTest::newRow("no microphone") << true << false << false << "No microphone found. Connect one and check again."
+                                   << "No microphone found. Connect one and check again.";
+}
+
+void TestPcRelayViewModel::audioPermissionAnswers()
+{
+    QFETCH(bool, system);
+    QFETCH(bool, microphone);
+    QFETCH(bool, microphonePresent);
+    QFETCH(QString, requestText);
+    QFETCH(QString, checkText);
+    Rig rig(PcRelayPurpose::interview);
+    rig.capture.permissions = {system, microphone, microphonePresent};
+    QVERIFY(rig.viewModel->canPreflightAudio());
+
+    const Result<void> requested = awaitTask(rig.viewModel->requestAudioPermissions());
+    QVERIFY(requested.isError());
+    QCOMPARE(rig.viewModel->audioCheckErrorText(), QString(requestText));
+    QVERIFY(rig.viewModel->hasAudioPermissionStatus());
+    QCOMPARE(rig.viewModel->systemAudioPermissionGranted(), system);
+    QCOMPARE(rig.viewModel->microphonePermissionGranted(), microphone);
+    QCOMPARE(rig.viewModel->microphoneDevicePresent(), microphonePresent);
+
+    // A plain check clears the line; the sound check refuses with its own words.
+    QVERIFY(awaitTask(rig.viewModel->checkAudioPermissions()).isOk());
+    QVERIFY(!rig.viewModel->audioCheckError());
+    const Result<void> checked = awaitTask(rig.viewModel->startAudioCheck());
+    QVERIFY(checked.isError());
+    QCOMPARE(rig.viewModel->audioCheckErrorText(), QString(checkText));
+    QVERIFY(!rig.viewModel->audioCheckRunning());
+    QVERIFY(!rig.capture.calls.contains(QStringLiteral("start")));
+
+    // A host that cannot answer: its message is the line.
+    rig.capture.permissionFailure = PlatformException(QStringLiteral("channel_error"), QStringLiteral("host gone"));
+    QVERIFY(awaitTask(rig.viewModel->checkAudioPermissions()).isError());
+    QCOMPARE(rig.viewModel->audioCheckErrorText(), QString(QStringLiteral("host gone")));
+}
+
+void TestPcRelayViewModel::soundCheckListensUntilTheRelayStarts()
+{
+    Rig rig(PcRelayPurpose::interview);
+    // Granted on request: the check starts at once and listens to both sources.
+    QVERIFY(awaitTask(rig.viewModel->requestAudioPermissions()).isOk());
+    QVERIFY(rig.viewModel->audioCheckRunning());
+    QCOMPARE(rig.capture.calls, (QStringList{"requestPermissions", "checkPermissions", "start"}));
+    QVERIFY(rig.capture.startedWith.last() == defaultDesktopAudioCaptureSources());
+    QVERIFY(!rig.viewModel->systemAudioHeard() && !rig.viewModel->microphoneHeard());
+
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.001, 0.005});
+    QVERIFY(!rig.viewModel->systemAudioHeard());
+    QCOMPARE(rig.viewModel->systemAudioLevel(), pcRelayVisualLevel(0.001, 0.005));
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::microphone, 0.003, 0.0});
+    QVERIFY(rig.viewModel->microphoneHeard()); // RMS above 0.002
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::microphone, 0.0, 0.0});
+    QVERIFY(rig.viewModel->microphoneHeard()); // heard stays
+    QCOMPARE(rig.viewModel->microphoneLevel(), 0.0);
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.0, 0.02});
+    QVERIFY(rig.viewModel->systemAudioHeard()); // peak above 0.01
+    // A second press while it listens changes nothing.
+    QVERIFY(awaitTask(rig.viewModel->startAudioCheck()).isOk());
+    QCOMPARE(rig.capture.calls.count(QStringLiteral("start")), 1);
+
+    // The relay's start ends the check (the host stops) before the relay captures.
+    rig.capture.calls.clear();
+    awaitTask(rig.viewModel->start());
+    QCOMPARE(rig.viewModel->state(), PcRelayViewModel::State::running);
+    QVERIFY(!rig.viewModel->audioCheckRunning());
+    QVERIFY(!rig.viewModel->canPreflightAudio());
+    QCOMPARE(rig.capture.calls.first(), QStringLiteral("stop"));
+    QVERIFY(rig.capture.calls.lastIndexOf(QStringLiteral("start")) > 0);
+    QVERIFY(!rig.viewModel->systemAudioHeard()); // a new run hears afresh
+    // Levels now belong to the relay: the check's stay where they were.
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.5, 0.5});
+    QCOMPARE(rig.viewModel->systemAudioLevel(), pcRelayVisualLevel(0.0, 0.02));
+    QVERIFY(awaitTask(rig.viewModel->startAudioCheck()).isOk()); // not while relaying
+    QVERIFY(!rig.viewModel->audioCheckRunning());
+    awaitTask(rig.viewModel->stop());
+}
+
+void TestPcRelayViewModel::soundCheckEndsOnCaptureErrors()
+{
+    {
+        Rig rig(PcRelayPurpose::interview);
+        QVERIFY(awaitTask(rig.viewModel->startAudioCheck()).isOk());
+        rig.capture.emitEvent(DesktopAudioCaptureErrorEvent{QStringLiteral("device_lost"), QStringLiteral("mic unplugged"),
+                                                            DesktopAudioCaptureSource::microphone});
+        QVERIFY(!rig.viewModel->audioCheckRunning());
+        QCOMPARE(rig.viewModel->audioCheckErrorText(), QString(QStringLiteral("mic unplugged")));
+        QCOMPARE(rig.capture.listeners(), 0);
+        QTRY_COMPARE(rig.capture.calls.last(), QStringLiteral("stop")); // the microphone does not stay open
+    }
+    {
+        Rig rig(PcRelayPurpose::interview);
+        rig.capture.startFailure = PlatformException(QStringLiteral("start_failed"), QStringLiteral("busy device"));
+        QVERIFY(awaitTask(rig.viewModel->startAudioCheck()).isError());
+        QVERIFY(!rig.viewModel->audioCheckRunning());
+        QCOMPARE(rig.viewModel->audioCheckErrorText(), QString(QStringLiteral("busy device")));
+        QCOMPARE(rig.capture.listeners(), 0);
+    }
+    {
+        // Leaving the screen while the check listens stops the host's capture.
+        Rig rig(PcRelayPurpose::interview);
+        QVERIFY(awaitTask(rig.viewModel->startAudioCheck()).isOk());
+        rig.viewModel.reset();
+        QTRY_COMPARE(rig.capture.calls.last(), QStringLiteral("stop"));
+        QCOMPARE(rig.capture.listeners(), 0);
+    }
+    {
+        // The written test has no sound check.
+        Rig rig(PcRelayPurpose::writtenTest);
+        QVERIFY(!rig.viewModel->canPreflightAudio());
+        QVERIFY(awaitTask(rig.viewModel->startAudioCheck()).isOk());
+        QVERIFY(rig.capture.calls.isEmpty());
+    }
 }
 
 KESTROVA_TEST_MAIN(TestPcRelayViewModel)

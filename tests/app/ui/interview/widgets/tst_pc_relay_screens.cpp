@@ -1,6 +1,7 @@
 #include "../../app_scene.h"
 #include "../view_models/pc_relay_rig.h"
 #include "platform/relay/pc_relay_codec.h"
+#include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/interview/view_models/home_relay_controller.h"
 
 #include <QWebSocket>
@@ -58,6 +59,10 @@ class TestPcRelayScreens : public QObject {
 private slots:
     void writtenTestPairsByCountdownCode_data();
     void writtenTestPairsByCountdownCode();
+    void homeCardRelaysTheInterview_data();
+    void homeCardRelaysTheInterview();
+    void interviewRelayChecksTheSoundFirst_data();
+    void interviewRelayChecksTheSoundFirst();
 };
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
@@ -67,7 +72,10 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
     QTest::newRow("zh 1000") << 1000 << "zh";
     QTest::newRow("en 1000") << 1000 << "en";
     QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("en 600") << 600 << "en";
+    QTest::newRow("zh 1440") << 1440 << "zh";
     QTest::newRow("en 1300") << 1300 << "en";
+    QTest::newRow("en 1440") << 1440 << "en";
 }
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode()
@@ -85,6 +93,7 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode()
         scene.app.mainApp->router()->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::writtenTest));
     QTRY_COMPARE(scene.app.location(), QStringLiteral("/copilot/pc-relay"));
     QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-screen")));
+    QTRY_VERIFY(!scene.app.item(QStringLiteral("interviewHomeScreen"))); // the push has ended
     // The page's own relay, beside the home relay's.
     Rig &rig = *scene.rigs.back();
     QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayStart")) && scene.app.item(QStringLiteral("pcRelayStart"))->isEnabled());
@@ -123,6 +132,144 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode()
     QPointer<PcRelayServer> server = rig.server;
     scene.app.mainApp->router()->pop();
     QTRY_VERIFY(!server || !server->endpoint());
+}
+
+void TestPcRelayScreens::homeCardRelaysTheInterview_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh 1000") << 1000 << "zh";
+    QTest::newRow("en 1000") << 1000 << "en";
+    QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("zh 1440") << 1440 << "zh";
+    QTest::newRow("en 1440") << 1440 << "en";
+    QTest::newRow("en 600") << 600 << "en";
+}
+
+void TestPcRelayScreens::homeCardRelaysTheInterview()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    RelayScene scene(width, language);
+    QVERIFY(scene.home());
+    const QString tag = QStringLiteral("%1-%2").arg(language).arg(width);
+    QTRY_VERIFY(scene.app.item(QStringLiteral("interviewHomeScreen")));
+    auto *model = scene.app.item(QStringLiteral("interviewHomeScreen"))->property("viewModel").value<InterviewHomeScreenModel *>();
+    QVERIFY(model && model->homeRelay());
+    model->interview()->selectMode(0);
+    model->interview()->selectAnswerSurface(1);
+
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start")));
+    QCOMPARE(scene.app.text(QStringLiteral("home-relay-start")), zh(language) ? QStringLiteral("\u5f00\u59cb\u8f6c\u53d1") : QStringLiteral("Start relaying"));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start"))->isEnabled());
+    QVERIFY(!scene.app.item(QStringLiteral("home-relay-running")));
+    scene.save(QStringLiteral("home-card-ready-") + tag);
+
+    // Beside the card on wide homes: the steps, and the apps' codes under their link.
+    if (width < 980) {
+        QVERIFY(!scene.app.item(QStringLiteral("relayConnectSteps")));
+    } else {
+        QVERIFY(scene.app.item(QStringLiteral("relayConnectSteps")));
+        QVERIFY(!scene.app.item(QStringLiteral("likelyBeside")));
+        QVERIFY(scene.app.clickNamed(QStringLiteral("relay-app-download-link")));
+        QTRY_VERIFY(scene.app.item(QStringLiteral("relay-app-download-popover")));
+        QVERIFY(scene.app.item(QStringLiteral("relay-download-ios")));
+        QVERIFY(scene.app.item(QStringLiteral("relay-download-qr:") + model->iPhoneAppUrl()));
+        QVERIFY(model->androidAppUrl().endsWith(QStringLiteral("/api/app/update/download/android")));
+        QVERIFY(scene.app.item(QStringLiteral("relay-download-qr:") + model->androidAppUrl()));
+        QTRY_COMPARE(scene.app.text(QStringLiteral("relayDownloadAccountText")),
+                     zh(language) ? QStringLiteral("\u88c5\u597d\u540e\u7528 138****0000 \u767b\u5f55\uff0c\u70b9\u6570\u548c\u7b80\u5386\u901a\u7528\u3002")
+                                  : QStringLiteral("Once installed, sign in with 138****0000; points and resumes are shared."));
+        // Near the window's bottom the card stands above its link, inside the window.
+        QQuickItem *popover = scene.app.item(QStringLiteral("relay-app-download-popover"));
+        QQuickItem *link = scene.app.item(QStringLiteral("relay-app-download-link"));
+        scene.app.waitUntilStill(popover);
+        const QRectF card(popover->mapToScene(QPointF()), popover->size());
+        const QRectF anchor(link->mapToScene(QPointF()), link->size());
+        QVERIFY2(card.bottom() <= anchor.top() || card.top() >= anchor.bottom(), "the card covers its link");
+        QVERIFY(card.left() >= 12 && card.right() <= width - 12);
+        scene.save(QStringLiteral("home-download-popover-") + tag);
+        // A press outside the card closes it.
+        QTest::mouseClick(&scene.app.window, Qt::LeftButton, {}, QPoint(6, 6));
+        QTRY_VERIFY(!scene.app.item(QStringLiteral("relay-app-download-popover")));
+    }
+
+    // The home's own start checks the capture permissions first; here the relay starts itself.
+    PcRelayViewModel *relay = model->homeRelay()->viewModel();
+    testsupport::awaitTask(relay->start());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-running")));
+    QTRY_VERIFY(!scene.app.item(QStringLiteral("home-relay-ready")));
+    // The code and the address show the same host:port.
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-qr:") + relay->address()));
+    QCOMPARE(scene.app.item(QStringLiteral("home-relay-qr:") + relay->address())->property("text").toString(), relay->address());
+    QCOMPARE(scene.app.text(QStringLiteral("home-relay-address")), relay->address());
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-level-system")));
+    QVERIFY(scene.app.item(QStringLiteral("home-relay-level-microphone")));
+    QCOMPARE(scene.app.text(QStringLiteral("homeRelayConnectionText")), zh(language) ? QStringLiteral("\u7b49\u5f85\u624b\u673a\u8fde\u63a5") : QStringLiteral("Waiting for the phone"));
+    scene.rigs.front()->capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.05, 0.2});
+    QWebSocket phone;
+    phone.open(QUrl(QStringLiteral("ws://") + relay->address()));
+    QTRY_COMPARE(scene.app.text(QStringLiteral("homeRelayConnectionText")), zh(language) ? QStringLiteral("\u624b\u673a\u5df2\u8fde\u63a5") : QStringLiteral("Phone connected"));
+    scene.save(QStringLiteral("home-card-running-") + tag);
+    phone.close();
+
+    testsupport::awaitTask(relay->stop());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-ready")));
+}
+
+void TestPcRelayScreens::interviewRelayChecksTheSoundFirst_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh 1440") << 1440 << "zh";
+    QTest::newRow("en 1440") << 1440 << "en";
+    QTest::newRow("zh 1000") << 1000 << "zh";
+    QTest::newRow("en 1000") << 1000 << "en";
+    QTest::newRow("zh 600") << 600 << "zh";
+    QTest::newRow("en 600") << 600 << "en";
+}
+
+void TestPcRelayScreens::interviewRelayChecksTheSoundFirst()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    RelayScene scene(width, language);
+    QVERIFY(scene.home());
+    const QString tag = QStringLiteral("%1-%2").arg(language).arg(width);
+    scene.app.mainApp->router()->push(QStringLiteral("/copilot/pc-relay"), QVariant::fromValue(PcRelayPurpose::interview));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pc-relay-screen")));
+    QTRY_VERIFY(!scene.app.item(QStringLiteral("interviewHomeScreen"))); // the push has ended
+    Rig &rig = *scene.rigs.back();
+    QVERIFY(rig.viewModel == nullptr); // the page took it over
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayAudioPreflight")));
+    QTRY_VERIFY(rig.capture.calls.contains(QStringLiteral("checkPermissions"))); // asked when the page opens
+    QCOMPARE(scene.app.text(QStringLiteral("pcRelayAddress")),
+             zh(language) ? QStringLiteral("\u542f\u52a8\u670d\u52a1\u540e\u663e\u793a\u5730\u5740") : QStringLiteral("The address appears once the service runs"));
+    QVERIFY(!scene.app.item(QStringLiteral("pcRelayCopyAddress"))->isEnabled());
+    QVERIFY(!scene.app.item(QStringLiteral("pcRelayAddressQr")));
+    QTRY_COMPARE(scene.app.text(QStringLiteral("preflightButton")),
+                 zh(language) ? QStringLiteral("\u68c0\u6d4b\u97f3\u9891") : QStringLiteral("Check audio"));
+    scene.save(QStringLiteral("relay-interview-idle-") + tag);
+
+    // The check listens to both sources; sound on the computer shows on its meter.
+    QVERIFY(scene.app.clickNamed(QStringLiteral("preflightButton")));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("preflightListening")));
+    rig.capture.emitEvent(DesktopAudioLevelEvent{DesktopAudioCaptureSource::system, 0.05, 0.2});
+    QTRY_COMPARE(scene.app.text(QStringLiteral("systemAudioLine")),
+                 zh(language) ? QStringLiteral("\u5df2\u5728\u672c\u8f6e\u68c0\u6d4b\u4e2d\u6536\u5230\u7535\u8111\u58f0\u97f3\u3002")
+                              : QStringLiteral("Computer sound was received in this check."));
+    scene.save(QStringLiteral("relay-interview-check-") + tag);
+
+    // Started: the check goes, the address and its code show.
+    QVERIFY(scene.app.clickNamed(QStringLiteral("pcRelayStart")));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayAddressQr")));
+    QVERIFY(!scene.app.item(QStringLiteral("pcRelayAudioPreflight")));
+    const QString address = rig.server->endpoint()->address();
+    QCOMPARE(scene.app.text(QStringLiteral("pcRelayAddress")), address);
+    QCOMPARE(scene.app.item(QStringLiteral("pcRelayAddressQr"))->property("text").toString(), address);
+    QVERIFY(scene.app.item(QStringLiteral("pcRelayCopyAddress"))->isEnabled());
+    QCOMPARE(rig.capture.calls.count(QStringLiteral("stop")), 1); // the check's capture ended first
+    scene.save(QStringLiteral("relay-interview-running-") + tag);
 }
 
 KESTROVA_WEB_VIEW_TEST_MAIN(TestPcRelayScreens)
