@@ -2693,6 +2693,57 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>KnowledgeImportReviewModel</name>
+    <message>
+        <source>Question %1</source>
+        <translation>问题 %1</translation>
+    </message>
+    <message>
+        <source>Source file</source>
+        <translation>来源文件</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清晰</translation>
+    </message>
+    <message>
+        <source>Review carefully</source>
+        <translation>建议重点核对</translation>
+    </message>
+    <message>
+        <source>Clear selection</source>
+        <translation>清除选择</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Select up to capacity (%1)</source>
+        <translation>按剩余容量选择（最多 %1 项）</translation>
+    </message>
+    <message>
+        <source>Not enough remaining capacity. Select fewer items or expand capacity.</source>
+        <translation>剩余容量不足，请减少选择或先扩容</translation>
+    </message>
+    <message>
+        <source>Enter matching keywords and a reference answer</source>
+        <translation>请填写匹配关键词和参考答案</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Knowledge candidates saved</source>
+        <translation>候选知识已保存</translation>
+    </message>
+    <message>
+        <source>Failed to save knowledge candidates. Try again.</source>
+        <translation>候选知识保存失败，请重试</translation>
+    </message>
+</context>
+<context>
     <name>LandingAgreementLine</name>
     <message>
         <source>I have read and agree to the </source>

@@ -74,6 +74,15 @@ struct Rig : StandInInterviewRepository {
         return n;
     }
 
+    // Waits until the save's pause is armed, then lets it pass.
+    bool passSavePause()
+    {
+        if (!QTest::qWaitFor([&] { return clock.pendingTimers() > 0; }, 3000))
+            return false;
+        clock.advance(KnowledgeImportViewModel::kPollIntervalMs);
+        return true;
+    }
+
     // Moves the clock by ms and says whether exactly one list refresh followed.
     bool refreshAfter(qint64 ms)
     {
@@ -398,12 +407,9 @@ private slots:
         rig.state.saveReads = 2; // followed: running, then failed
         const QList<KnowledgeImportCandidate> candidates{{"Q1", "A1", ""}, {"Q2", "A2", ""}};
         auto saving = rig.vm->saveCandidates(candidates, QStringLiteral("batch:1"));
-        QVERIFY(QTest::qWaitFor([&] { return rig.saveRequestIds().size() == 1; }, 3000));
-        QTest::qWait(20);
-        rig.clock.advance(3'000);
+        QVERIFY(rig.passSavePause());
         QVERIFY(QTest::qWaitFor([&] { return rig.attemptReads() == 1; }, 3000));
-        QTest::qWait(20);
-        rig.clock.advance(3'000);
+        QVERIFY(rig.passSavePause());
         const auto result = awaitTask(std::move(saving));
         const auto *error = result.errorAs<KnowledgeImportSaveException>();
         QVERIFY2(error, qPrintable(result.toString()));
@@ -432,8 +438,7 @@ private slots:
         qint64 moved = 0;
         while (!result && moved < 700'000) {
             const qsizetype reads = rig.attemptReads();
-            QTest::qWait(5);
-            rig.clock.advance(3'000);
+            QVERIFY(rig.passSavePause());
             moved += 3'000;
             QVERIFY(QTest::qWaitFor([&] { return result || rig.attemptReads() == reads + 1; }, 3000));
         }
@@ -446,8 +451,7 @@ private slots:
         rig.state.saveNeverEnds = false;
         const qsizetype reads = rig.attemptReads();
         auto retry = rig.vm->saveCandidates(candidates, QStringLiteral("batch:9"));
-        QTest::qWait(5);
-        rig.clock.advance(3'000);
+        QVERIFY(rig.passSavePause());
         QCOMPARE(awaitTask(std::move(retry)).value(), qint64(1));
         QCOMPARE(rig.saveRequestIds().size(), 1);
         QCOMPARE(rig.attemptReads(), reads + 1);
