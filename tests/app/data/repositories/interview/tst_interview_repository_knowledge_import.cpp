@@ -230,6 +230,7 @@ private slots:
         QTest::newRow("204 succeeds") << 204 << "ok";
         QTest::newRow("403 is refused") << 403 << "knowledge import upload failed: 403";
         QTest::newRow("500 is refused") << 500 << "knowledge import upload failed: 500";
+        QTest::newRow("a redirect is an answer") << 307 << "knowledge import upload failed: 307";
     }
     void uploadAnswers()
     {
