@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 class KnowledgeImportViewModel;
@@ -66,7 +68,7 @@ class KnowledgeImportReviewModel : public QObject {
     QML_UNCREATABLE("Made by the import view model's opener")
     Q_PROPERTY(RowListModel *rows READ rows CONSTANT FINAL)
     Q_PROPERTY(QString sourceFileName READ sourceFileName CONSTANT FINAL)
-    Q_PROPERTY(qint64 extractedCount READ extractedCount CONSTANT FINAL)
+    Q_PROPERTY(int extractedCount READ extractedCountForQml CONSTANT FINAL)
     Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool qualityIsClear READ qualityIsClear CONSTANT FINAL)
     Q_PROPERTY(int warningCount READ warningCount CONSTANT FINAL)
@@ -94,6 +96,7 @@ public:
     RowListModel *rows() const { return m_rows; }
     QString sourceFileName() const;
     qint64 extractedCount() const;
+    int extractedCountForQml() const { return int(std::min<qint64>(extractedCount(), std::numeric_limits<int>::max())); }
     QString qualityLabel() const;
     bool qualityIsClear() const;
     int warningCount() const { return int(m_batch.warnings.size()); }
