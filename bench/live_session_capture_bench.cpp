@@ -164,6 +164,13 @@ public:
     QCoro::Task<Result<void>> storeQaPairs(QList<QaPair>) override { co_return unused<void>(); }
     QCoro::Task<Result<void>> updateQaPair(QaPair) override { co_return unused<void>(); }
     QCoro::Task<Result<void>> deleteQaPair(QStringList) override { co_return unused<void>(); }
+    QCoro::Task<Result<KnowledgeImportUploadTarget>> createKnowledgeImportUpload(KnowledgeImportFile) override { co_return unused<KnowledgeImportUploadTarget>(); }
+    QCoro::Task<Result<void>> uploadKnowledgeImportFile(KnowledgeImportUploadTarget, KnowledgeImportFile, KnowledgeImportProgress, std::shared_ptr<KnowledgeImportUploadCancellation>) override { co_return unused<void>(); }
+    QCoro::Task<Result<KnowledgeImportBatch>> createKnowledgeImportBatch(QString, QStringList) override { co_return unused<KnowledgeImportBatch>(); }
+    QCoro::Task<Result<QList<KnowledgeImportBatch>>> listKnowledgeImportBatches(int, QList<KnowledgeImportBatchStatus>) override { co_return unused<QList<KnowledgeImportBatch>>(); }
+    QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64) override { co_return unused<KnowledgeImportBatch>(); }
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(QString, QList<KnowledgeImportCandidate>) override { co_return unused<KnowledgeImportSaveAttempt>(); }
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64) override { co_return unused<KnowledgeImportSaveAttempt>(); }
 
 private:
     QUrl m_url;

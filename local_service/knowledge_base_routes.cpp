@@ -88,6 +88,11 @@ KnowledgeBaseRoutesState &knowledgeBaseRoutesState(LocalService &service)
     return analysis_stand_in::stateOf<KnowledgeBaseRoutesState>(service, QStringLiteral("knowledgeBaseRoutesState"));
 }
 
+qint64 knowledgeBaseLimit(LocalService &service, const QString &accountKey)
+{
+    return limitOf(service, knowledgeBaseRoutesState(service), accountKey);
+}
+
 QString KnowledgeBaseRoutesState::add(const QString &accountKey, const QString &question, const QString &answer)
 {
     const QString id = QStringLiteral("qa-%1").arg(nextId++);

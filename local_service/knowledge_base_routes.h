@@ -43,3 +43,5 @@ struct KnowledgeBaseRoutesState {
     QString add(const QString &accountKey, const QString &question, const QString &answer);
 };
 KnowledgeBaseRoutesState &knowledgeBaseRoutesState(LocalService &service);
+// The account's capacity: the base limit plus the paid packs.
+qint64 knowledgeBaseLimit(LocalService &service, const QString &accountKey);

@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "mock_interview_routes.h"
 #include "order_routes.h"
 #include "knowledge_base_routes.h"
+#include "knowledge_import_routes.h"
 #include "app_update_routes.h"
 
 namespace {
@@ -60,6 +61,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerMockInterviewRoutes(*this);
     registerOrderRoutes(*this);
     registerKnowledgeBaseRoutes(*this);
+    registerKnowledgeImportRoutes(*this);
     registerAppUpdateRoutes(*this);
 }
 

@@ -161,7 +161,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new HtmlLoader(c.network(), standIn);
     }); // 21
     c.add<InterviewApi>(Kind::Plain, [](ServiceContainer &c) {
-        return new InterviewApiImpl(c.read<BaseApiClient>());
+        return new InterviewApiImpl(c.read<BaseApiClient>(), nullptr, c.network());
     }); // 22
     c.add<ResumeImportJobApi>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeImportJobApiImpl(c.read<BaseApiClient>(), c.network());

@@ -2693,6 +2693,146 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>KnowledgeImportReviewDialog</name>
+    <message>
+        <source>Review knowledge candidates</source>
+        <translation>审核候选知识</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>不保存</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportReviewRow</name>
+    <message>
+        <source>You can edit extracted results before saving</source>
+        <translation>可在保存前修改提取结果</translation>
+    </message>
+    <message>
+        <source>Matching keywords</source>
+        <translation>匹配关键词</translation>
+    </message>
+    <message>
+        <source>Reference answer</source>
+        <translation>参考答案</translation>
+    </message>
+    <message>
+        <source>Source evidence</source>
+        <translation>来源依据</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportReviewWorkspace</name>
+    <message>
+        <source>%1 candidates extracted</source>
+        <translation>已提取 %1 条候选</translation>
+    </message>
+    <message>
+        <source>Document quality</source>
+        <translation>文档质量</translation>
+    </message>
+    <message>
+        <source>Extraction notes</source>
+        <translation>提取提示</translation>
+    </message>
+    <message>
+        <source>Confirm matching keywords and reference answers before saving them.</source>
+        <translation>确认匹配关键词和参考答案，再保存到知识库。</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>已选择</translation>
+    </message>
+    <message>
+        <source>Not enough remaining capacity. Select fewer items or expand capacity.</source>
+        <translation>剩余容量不足，请减少选择或先扩容</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>购买</translation>
+    </message>
+    <message>
+        <source>No knowledge candidates to save</source>
+        <translation>没有可保存的候选知识</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>正在保存</translation>
+    </message>
+    <message>
+        <source>Save selected items (%1)</source>
+        <translation>保存选中条目 (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportReviewModel</name>
+    <message>
+        <source>Question %1</source>
+        <translation>问题 %1</translation>
+    </message>
+    <message>
+        <source>Source file</source>
+        <translation>来源文件</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清晰</translation>
+    </message>
+    <message>
+        <source>Review carefully</source>
+        <translation>建议重点核对</translation>
+    </message>
+    <message>
+        <source>Clear selection</source>
+        <translation>清除选择</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Select up to capacity (%1)</source>
+        <translation>按剩余容量选择（最多 %1 项）</translation>
+    </message>
+    <message>
+        <source>Not enough remaining capacity. Select fewer items or expand capacity.</source>
+        <translation>剩余容量不足，请减少选择或先扩容</translation>
+    </message>
+    <message>
+        <source>Enter matching keywords and a reference answer</source>
+        <translation>请填写匹配关键词和参考答案</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Knowledge candidates saved</source>
+        <translation>候选知识已保存</translation>
+    </message>
+    <message>
+        <source>Failed to save knowledge candidates. Try again.</source>
+        <translation>候选知识保存失败，请重试</translation>
+    </message>
+</context>
+<context>
     <name>LandingAgreementLine</name>
     <message>
         <source>I have read and agree to the </source>

@@ -22,6 +22,13 @@ public:
     QCoro::Task<Result<void>> storeQaPairs(QList<QaPair>) override { return unused<void>(); }
     QCoro::Task<Result<void>> updateQaPair(QaPair) override { return unused<void>(); }
     QCoro::Task<Result<void>> deleteQaPair(QStringList) override { return unused<void>(); }
+    QCoro::Task<Result<KnowledgeImportUploadTarget>> createKnowledgeImportUpload(KnowledgeImportFile) override { return unused<KnowledgeImportUploadTarget>(); }
+    QCoro::Task<Result<void>> uploadKnowledgeImportFile(KnowledgeImportUploadTarget, KnowledgeImportFile, KnowledgeImportProgress, std::shared_ptr<KnowledgeImportUploadCancellation>) override { return unused<void>(); }
+    QCoro::Task<Result<KnowledgeImportBatch>> createKnowledgeImportBatch(QString, QStringList) override { return unused<KnowledgeImportBatch>(); }
+    QCoro::Task<Result<QList<KnowledgeImportBatch>>> listKnowledgeImportBatches(int, QList<KnowledgeImportBatchStatus>) override { return unused<QList<KnowledgeImportBatch>>(); }
+    QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64) override { return unused<KnowledgeImportBatch>(); }
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(QString, QList<KnowledgeImportCandidate>) override { return unused<KnowledgeImportSaveAttempt>(); }
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64) override { return unused<KnowledgeImportSaveAttempt>(); }
 
 protected:
     template <typename T>

@@ -15,7 +15,7 @@
 struct StandInInterviewRepository {
     LocalServiceFixture fixture;
     StandInApiClient api{fixture};
-    InterviewApiImpl interviewApi{api.client.get()};
+    InterviewApiImpl interviewApi{api.client.get(), nullptr, &api.network};
     TemporaryPreferences prefs;
     InterviewRepositoryImpl repository{
         &interviewApi, std::make_unique<InterviewLanguageCatalogRepository>(

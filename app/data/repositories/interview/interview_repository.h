@@ -6,12 +6,14 @@
 #include "domain/models/interview/interview_edge_node.h"
 #include "domain/models/interview/interview_language_catalog.h"
 #include "domain/models/interview/interview_model_tier.h"
+#include "domain/models/interview/knowledge_import.h"
 #include "domain/models/resume/thread.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +61,25 @@ public:
     virtual QCoro::Task<Result<void>> storeQaPairs(QList<QaPair> pairs) = 0;
     virtual QCoro::Task<Result<void>> updateQaPair(QaPair pair) = 0;
     virtual QCoro::Task<Result<void>> deleteQaPair(QStringList ids) = 0;
+
+    // Knowledge import (interview_repository_knowledge_import.cpp). A batch or save attempt
+    // whose status is outside the table fails its call (a list: the whole list) with a
+    // FormatException.
+    using KnowledgeImportProgress = std::function<void(double fraction)>;
+    virtual QCoro::Task<Result<KnowledgeImportUploadTarget>> createKnowledgeImportUpload(KnowledgeImportFile file) = 0;
+    // The file's bytes to its target, through the service client's upload.
+    virtual QCoro::Task<Result<void>>
+    uploadKnowledgeImportFile(KnowledgeImportUploadTarget target, KnowledgeImportFile file,
+                              KnowledgeImportProgress onProgress,
+                              std::shared_ptr<KnowledgeImportUploadCancellation> cancellation) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportBatch>> createKnowledgeImportBatch(QString requestId,
+                                                                                 QStringList uploadRefs) = 0;
+    virtual QCoro::Task<Result<QList<KnowledgeImportBatch>>>
+    listKnowledgeImportBatches(int limit, QList<KnowledgeImportBatchStatus> statuses) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64 batchId) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportSaveAttempt>>
+    createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidate> candidates) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64 attemptId) = 0;
 };
 
 class InterviewRepositoryImpl : public InterviewRepository {
@@ -92,6 +113,17 @@ public:
     QCoro::Task<Result<void>> storeQaPairs(QList<QaPair> pairs) override;
     QCoro::Task<Result<void>> updateQaPair(QaPair pair) override;
     QCoro::Task<Result<void>> deleteQaPair(QStringList ids) override;
+    QCoro::Task<Result<KnowledgeImportUploadTarget>> createKnowledgeImportUpload(KnowledgeImportFile file) override;
+    QCoro::Task<Result<void>> uploadKnowledgeImportFile(KnowledgeImportUploadTarget target, KnowledgeImportFile file,
+                                                        KnowledgeImportProgress onProgress,
+                                                        std::shared_ptr<KnowledgeImportUploadCancellation> cancellation) override;
+    QCoro::Task<Result<KnowledgeImportBatch>> createKnowledgeImportBatch(QString requestId, QStringList uploadRefs) override;
+    QCoro::Task<Result<QList<KnowledgeImportBatch>>>
+    listKnowledgeImportBatches(int limit, QList<KnowledgeImportBatchStatus> statuses) override;
+    QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64 batchId) override;
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>>
+    createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidate> candidates) override;
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64 attemptId) override;
 
 private:
     InterviewApi *m_api;

@@ -67,8 +67,9 @@ QueryParams interviewSessionQueryParams(const InterviewCopilotSessionInitialSett
     return query;
 }
 
-InterviewApiImpl::InterviewApiImpl(BaseApiClient *client, Clock *clock)
-    : m_client(client), m_clock(clock ? clock : Clock::system())
+InterviewApiImpl::InterviewApiImpl(BaseApiClient *client, Clock *clock, QNetworkAccessManager *network,
+                                   UploadTimeLimits uploadLimits)
+    : m_client(client), m_clock(clock ? clock : Clock::system()), m_network(network), m_uploadLimits(uploadLimits)
 {
 }
 

@@ -4,18 +4,23 @@
 #include "data/services/api/model/interview_catalog_api_models.h"
 #include "data/services/api/model/interview_languages_api_model.h"
 #include "data/services/api/model/interview_session_api_models.h"
+#include "data/services/api/model/knowledge_import_api_models.h"
 #include "data/services/api/model/qa_pair_api_models.h"
 #include "data/services/api/model/resume_api_models.h"
+#include "data/services/api/reply_limits.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class Clock;
+class KnowledgeImportUploadCancellation;
+class QNetworkAccessManager;
 
 // The caller gives up a PC relay connection attempt by cancelling this.
 class PcRelayConnectCancellation : public QObject {
@@ -76,6 +81,27 @@ public:
     virtual QCoro::Task<Result<void>> storeQaPairs(QList<QaPairApiModel> pairs) = 0;
     virtual QCoro::Task<Result<void>> updateQaPair(QaPairApiModel pair) = 0;
     virtual QCoro::Task<Result<void>> deleteQaPair(QStringList ids) = 0;
+
+    // Knowledge import (interview_api_knowledge_import.cpp). A file that fails the file checks
+    // is refused with a FormatException before any request.
+    using KnowledgeImportProgress = std::function<void(double fraction)>;
+    virtual QCoro::Task<Result<KnowledgeImportUploadTargetApiModel>>
+    createKnowledgeImportUpload(KnowledgeImportFileApiModel file) = 0;
+    // The bytes to the presigned target in 64 KiB pieces; a cancelled token ends it with
+    // KnowledgeImportUploadCancelledException wherever it is seen.
+    virtual QCoro::Task<Result<void>>
+    uploadKnowledgeImportFile(KnowledgeImportUploadTargetApiModel target, KnowledgeImportFileApiModel file,
+                              KnowledgeImportProgress onProgress,
+                              std::shared_ptr<KnowledgeImportUploadCancellation> cancellation) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportBatchApiModel>> createKnowledgeImportBatch(QString requestId,
+                                                                                         QStringList uploadRefs) = 0;
+    // statuses: wire texts, sent joined with "," when there are any.
+    virtual QCoro::Task<Result<KnowledgeImportBatchListResponseApiModel>>
+    listKnowledgeImportBatches(int limit, QStringList statuses) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportBatchApiModel>> getKnowledgeImportBatch(qint64 batchId) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>>
+    createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidateApiModel> candidates) = 0;
+    virtual QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>> getKnowledgeImportSaveAttempt(qint64 attemptId) = 0;
 };
 
 // The session query: settings members in wire order, edge members only when kept, and
@@ -87,7 +113,10 @@ class InterviewApiImpl : public InterviewApi {
 public:
     static constexpr qint64 kPcRelayMaxTimeLimitMs = 10'000;
 
-    explicit InterviewApiImpl(BaseApiClient *client, Clock *clock = nullptr);
+    // network: the process's one manager, for the knowledge files' presigned uploads (which
+    // carry none of the client's headers); without one those uploads fail.
+    explicit InterviewApiImpl(BaseApiClient *client, Clock *clock = nullptr, QNetworkAccessManager *network = nullptr,
+                              UploadTimeLimits uploadLimits = {});
 
     QCoro::Task<Result<WebSocketChannel>>
     startInterviewCopilotSession(InterviewCopilotSessionInitialSettingsApiModel settings) override;
@@ -116,8 +145,24 @@ public:
     QCoro::Task<Result<void>> storeQaPairs(QList<QaPairApiModel> pairs) override;
     QCoro::Task<Result<void>> updateQaPair(QaPairApiModel pair) override;
     QCoro::Task<Result<void>> deleteQaPair(QStringList ids) override;
+    QCoro::Task<Result<KnowledgeImportUploadTargetApiModel>>
+    createKnowledgeImportUpload(KnowledgeImportFileApiModel file) override;
+    QCoro::Task<Result<void>> uploadKnowledgeImportFile(KnowledgeImportUploadTargetApiModel target,
+                                                        KnowledgeImportFileApiModel file,
+                                                        KnowledgeImportProgress onProgress,
+                                                        std::shared_ptr<KnowledgeImportUploadCancellation> cancellation) override;
+    QCoro::Task<Result<KnowledgeImportBatchApiModel>> createKnowledgeImportBatch(QString requestId,
+                                                                                 QStringList uploadRefs) override;
+    QCoro::Task<Result<KnowledgeImportBatchListResponseApiModel>> listKnowledgeImportBatches(int limit,
+                                                                                             QStringList statuses) override;
+    QCoro::Task<Result<KnowledgeImportBatchApiModel>> getKnowledgeImportBatch(qint64 batchId) override;
+    QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>>
+    createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidateApiModel> candidates) override;
+    QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>> getKnowledgeImportSaveAttempt(qint64 attemptId) override;
 
 private:
     BaseApiClient *m_client;
     Clock *m_clock;
+    QNetworkAccessManager *m_network;
+    UploadTimeLimits m_uploadLimits;
 };

@@ -1,5 +1,6 @@
 #include "resume_import_job_api.h"
 
+#include "presigned_upload.h"
 #include "reply_limits.h"
 #include "utils/ordered_json.h"
 
@@ -24,45 +25,6 @@ QString jobPath(qint64 jobId)
 {
     return kJobsPath + QLatin1Char('/') + QString::number(jobId);
 }
-
-// An upload body that is handed over piece by piece while the request is under way.
-// Sequential: the network reads what has been handed over and waits for more.
-class UploadBody : public QIODevice {
-public:
-    UploadBody() { open(QIODevice::ReadOnly); }
-
-    void handOver(const QByteArray &piece)
-    {
-        m_pending.append(piece);
-        emit readyRead();
-    }
-    void finish()
-    {
-        m_finished = true;
-        emit readyRead();
-        emit readChannelFinished();
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_pending.size() + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return m_finished && m_pending.isEmpty() && QIODevice::bytesAvailable() == 0; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_pending.isEmpty())
-            return m_finished ? -1 : 0;
-        const qint64 n = std::min<qint64>(maxSize, m_pending.size());
-        memcpy(data, m_pending.constData(), size_t(n));
-        m_pending.remove(0, n);
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_pending;
-    bool m_finished = false;
-};
 
 // A stream that ends with one error and sends nothing: what a call with a bad argument gives.
 template <typename T>
@@ -141,87 +103,27 @@ QCoro::Task<Result<void>> ResumeImportJobApiImpl::uploadToTarget(ResumeImportUpl
     const qint64 total = file.bytes.size();
     if (total > target.maxBytes)
         co_return Result<void>::error(FormatException(QStringLiteral("resume exceeds upload limit")));
-    const QUrl url(target.uploadUrl, QUrl::StrictMode);
-    // The file must not travel in clear to anyone but the local stand-in.
-    if (!url.isValid() || url.scheme().isEmpty() || url.authority().isEmpty() || !isSecureOrLoopback(url, WireTransport::http)) {
-        qCWarning(lcResumeImportJobApi) << "Upload target refused: not an https address";
-        co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("invalid_target")));
-    }
-
-    QNetworkRequest request(url);
-    // Only where the service said: a redirect is an answer, not a new destination.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    // A target that stops taking bytes or answering fails the upload, which is then aborted.
-    request.setTransferTimeout(m_uploadLimits.inactivityMs);
-    bool hasContentType = false;
-    for (auto it = target.headers.cbegin(); it != target.headers.cend(); ++it) {
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-        hasContentType = hasContentType || it.key().compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0;
-    }
-    if (!hasContentType)
-        request.setRawHeader("content-type", file.contentType.toUtf8());
-    request.setHeader(QNetworkRequest::ContentLengthHeader, total);
-
-    const auto report = [&onProgress](qint64 sent, qint64 size) {
-        if (!onProgress)
-            return;
-        try {
+    const UploadProgress report = [&onProgress](qint64 sent, qint64 size) {
+        if (onProgress)
             onProgress(sent, size);
-        } catch (...) {
-            // A failing listener does not stop the upload.
-        }
     };
-
-    const QString method = target.method.trimmed().isEmpty() ? QStringLiteral("PUT") : target.method.trimmed();
-    auto *body = new UploadBody();
-    report(0, total);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        m_network->sendCustomRequest(request, method.toLatin1(), body), [](QNetworkReply *r) { r->deleteLater(); });
-    QNetworkReply *const raw = reply.get();
-    body->setParent(raw); // read by the reply until it is gone
-    const qint64 deadlineMs = m_uploadLimits.deadlineMs(total);
-    const auto deadline = ReplyDeadline::arm(raw, m_clock, deadlineMs);
-    const auto answer = DrainedAnswer::attach(raw);
-    // The network manager may go first (the app shutting down) and take the reply with it.
-    const QPointer<QNetworkReply> alive(raw);
-    for (qint64 sent = 0; sent < total && !raw->isFinished();) {
-        const QByteArray piece = file.bytes.mid(sent, kUploadChunkBytes);
-        body->handOver(piece);
-        sent += piece.size();
-        report(sent, total);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!alive) {
-            reply.release();
-            co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("transport_failed")));
-        }
-    }
-    body->finish();
-    if (!raw->isFinished())
-        co_await raw;
-
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    answer->takeRest(raw);
-    const bool stopped = raw->error() == QNetworkReply::OperationCanceledError && !answer->capped;
-    if (stopped) {
-        qCWarning(lcResumeImportJobApi) << "Upload failed: the target took too long";
+    PresignedUpload upload{target.uploadUrl, target.method, target.headers, file.contentType, file.bytes};
+    auto sending = sendPresignedUpload(m_network, m_clock, m_uploadLimits, std::move(upload), report);
+    const PresignedUploadOutcome sent = co_await sending;
+    using Kind = PresignedUploadOutcome::Kind;
+    switch (sent.kind) {
+    case Kind::accepted: co_return Result<void>::ok();
+    case Kind::invalidTarget:
+        co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("invalid_target")));
+    case Kind::refused:
         co_return Result<void>::error(
-            TimeoutException(QStringLiteral("resume upload timed out"),
-                             deadline->passed() ? deadlineMs : qint64(m_uploadLimits.inactivityMs)));
+            ResumeImportUploadException(QStringLiteral("http_") + QString::number(sent.httpStatus)));
+    case Kind::timedOut:
+        co_return Result<void>::error(TimeoutException(QStringLiteral("resume upload timed out"), sent.timeLimitMs));
+    case Kind::transportFailed:
+    case Kind::stopped: break;
     }
-    // A success whose answer was cut short is a failed transfer; a refusal stands as it is.
-    const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
-    const bool cut = !answer->capped && (isTransportFailure(raw->error()) || replyBodyCutShort(raw, answer->bytes));
-    if (!status.isValid() || (success && cut)) {
-        qCWarning(lcResumeImportJobApi) << "Upload failed: transport" << int(raw->error());
-        co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("transport_failed")));
-    }
-    const int code = status.toInt();
-    if (code < 200 || code > 299) {
-        qCWarning(lcResumeImportJobApi) << "Upload refused with HTTP" << code;
-        co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("http_") + QString::number(code)));
-    }
-    co_return Result<void>::ok();
+    co_return Result<void>::error(ResumeImportUploadException(QStringLiteral("transport_failed")));
 }
 
 QCoro::Task<Result<ResumeImportJobCreateApiModel>>

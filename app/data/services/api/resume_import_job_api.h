@@ -2,6 +2,7 @@
 
 #include "data/services/api/api_client.h"
 #include "data/services/api/model/resume_import_api_models.h"
+#include "data/services/api/presigned_upload.h"
 #include "data/services/api/reply_limits.h"
 #include "data/services/api/stream_response.h"
 #include "domain/models/resume/resume_import_job.h"
@@ -71,7 +72,7 @@ public:
 class ResumeImportJobApiImpl : public ResumeImportJobApi {
 public:
     // The upload hands the body over in pieces of this size, reporting after each.
-    static constexpr qsizetype kUploadChunkBytes = 65'536;
+    static constexpr qsizetype kUploadChunkBytes = PresignedUpload::kChunkBytes;
     // Job and preview events carry small JSON objects; an event past this fails the stream.
     static constexpr qsizetype kMaxEventDataChars = 512 * 1024;
 

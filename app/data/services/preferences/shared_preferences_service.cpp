@@ -172,3 +172,22 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveVersionInfo(QString latest
         co_return VoidResult::error(e.share());
     }
 }
+
+QCoro::Task<Result<QStringList>> SharedPreferencesService::fetchKnowledgeImportDismissedBatchIds()
+{
+    try {
+        co_return Result<QStringList>::ok(
+            m_store->getStringList(QString::fromLatin1(kKnowledgeImportDismissedBatchIdsKey)).value_or(QStringList()));
+    } catch (const AppException &e) {
+        co_return Result<QStringList>::error(e.share());
+    }
+}
+
+QCoro::Task<Result<bool>> SharedPreferencesService::saveKnowledgeImportDismissedBatchIds(QStringList ids)
+{
+    try {
+        co_return Result<bool>::ok(m_store->setStringList(QString::fromLatin1(kKnowledgeImportDismissedBatchIdsKey), ids));
+    } catch (const AppException &e) {
+        co_return Result<bool>::error(e.share());
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -37,6 +38,11 @@ public:
     QCoro::Task<VoidResult> saveResumeAnalysisPendingCreate(qint64 resumeId, std::optional<QString> record);
     QCoro::Task<Result<std::optional<QString>>> fetchResumeAnalysisPendingCreate(qint64 resumeId);
     QCoro::Task<VoidResult> saveVersionInfo(QString latestVersion, QString minVersion, QString latestVersionUrl);
+    // The knowledge import's dismissed batch ids, one decimal text each (not per account). A
+    // missing key reads as an empty list; the save answers whether the store took it.
+    static constexpr auto kKnowledgeImportDismissedBatchIdsKey = "vornix.knowledge_import.dismissed_batch_ids.v1";
+    QCoro::Task<Result<QStringList>> fetchKnowledgeImportDismissedBatchIds();
+    QCoro::Task<Result<bool>> saveKnowledgeImportDismissedBatchIds(QStringList ids);
 
 private:
     struct SaveRule {

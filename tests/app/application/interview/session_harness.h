@@ -199,6 +199,13 @@ public:
     QCoro::Task<Result<void>> storeQaPairs(QList<QaPair> pairs) override { return m_real->storeQaPairs(pairs); }
     QCoro::Task<Result<void>> updateQaPair(QaPair pair) override { return m_real->updateQaPair(pair); }
     QCoro::Task<Result<void>> deleteQaPair(QStringList ids) override { return m_real->deleteQaPair(ids); }
+    QCoro::Task<Result<KnowledgeImportUploadTarget>> createKnowledgeImportUpload(KnowledgeImportFile file) override { return m_real->createKnowledgeImportUpload(file); }
+    QCoro::Task<Result<void>> uploadKnowledgeImportFile(KnowledgeImportUploadTarget target, KnowledgeImportFile file, KnowledgeImportProgress onProgress, std::shared_ptr<KnowledgeImportUploadCancellation> cancellation) override { return m_real->uploadKnowledgeImportFile(target, file, onProgress, cancellation); }
+    QCoro::Task<Result<KnowledgeImportBatch>> createKnowledgeImportBatch(QString requestId, QStringList refs) override { return m_real->createKnowledgeImportBatch(requestId, refs); }
+    QCoro::Task<Result<QList<KnowledgeImportBatch>>> listKnowledgeImportBatches(int limit, QList<KnowledgeImportBatchStatus> statuses) override { return m_real->listKnowledgeImportBatches(limit, statuses); }
+    QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64 id) override { return m_real->getKnowledgeImportBatch(id); }
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidate> candidates) override { return m_real->createKnowledgeImportSaveAttempt(requestId, candidates); }
+    QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64 id) override { return m_real->getKnowledgeImportSaveAttempt(id); }
 
 private:
     InterviewRepository *m_real;
