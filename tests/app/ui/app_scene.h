@@ -10,6 +10,7 @@
 #include "local_service_fixture.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
+#include "quick_item_search.h"
 #include "screen_checks.h"
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -71,18 +72,7 @@ struct AppScene {
     QQuickItem *root() const { return qobject_cast<QQuickItem *>(engine.rootObject()); }
     // The showing item of that name on the page the router shows.
     // In the scene as drawn (popups included) and not hidden.
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from->isVisible())
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickItem *from, const QString &name) { return testsupport::findShownItem(from, name); }
     QQuickItem *item(const QString &name) const { return find(window.contentItem(), name); }
     QQuickItem *page(const QString &name) const { return item(name); }
     // Laid out as the next frame shows it.

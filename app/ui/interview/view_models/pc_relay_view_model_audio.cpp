@@ -13,6 +13,40 @@ QString failureText(const AppException &error)
     return error.toString();
 }
 
+// A host call's answer, or the text the user reads of its failure.
+template <typename T>
+struct HostAnswer {
+    std::optional<T> value;
+    QString failure;
+};
+
+template <typename T>
+QCoro::Task<HostAnswer<T>> askHost(QCoro::Task<T> call)
+{
+    HostAnswer<T> answer;
+    try {
+        answer.value = co_await std::move(call);
+    } catch (const AppException &e) {
+        answer.failure = failureText(e);
+    } catch (const std::exception &e) {
+        answer.failure = QString::fromUtf8(e.what());
+    }
+    co_return answer;
+}
+
+// The same for a call without an answer: nothing when it went through.
+QCoro::Task<std::optional<QString>> hostFailure(QCoro::Task<> call)
+{
+    try {
+        co_await std::move(call);
+        co_return std::nullopt;
+    } catch (const AppException &e) {
+        co_return failureText(e);
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+}
+
 // The check's capture outlives a view model that went away while it listened.
 QCoro::Task<> stopHostCapture(QPointer<DesktopAudioCaptureClient> capture)
 {
@@ -48,20 +82,12 @@ QCoro::Task<Result<void>> PcRelayViewModel::checkAudioPermissions()
         co_return Result<void>::ok();
     const QPointer<PcRelayViewModel> self(this);
     const QPointer<DesktopAudioCaptureClient> capture = m_capture;
-    std::optional<DesktopAudioCapturePermissionStatus> status;
-    QString failure;
-    try {
-        status = co_await capture->checkPermissions();
-    } catch (const AppException &e) {
-        failure = failureText(e);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const HostAnswer<DesktopAudioCapturePermissionStatus> status = co_await askHost(capture->checkPermissions());
     if (!self || m_disposed)
         co_return Result<void>::ok();
-    if (!status)
-        co_return audioCheckFailure(failure);
-    applyAudioPermissions(*status);
+    if (!status.value)
+        co_return audioCheckFailure(status.failure);
+    applyAudioPermissions(*status.value);
     m_audioCheckError.reset();
     notify();
     co_return Result<void>::ok();
@@ -73,20 +99,13 @@ QCoro::Task<Result<void>> PcRelayViewModel::requestAudioPermissions()
         co_return Result<void>::ok();
     const QPointer<PcRelayViewModel> self(this);
     const QPointer<DesktopAudioCaptureClient> capture = m_capture;
-    std::optional<DesktopAudioCapturePermissionStatus> status;
-    QString failure;
-    try {
-        status = co_await capture->requestPermissions(defaultDesktopAudioCaptureSources());
-    } catch (const AppException &e) {
-        failure = failureText(e);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const HostAnswer<DesktopAudioCapturePermissionStatus> status =
+        co_await askHost(capture->requestPermissions(defaultDesktopAudioCaptureSources()));
     if (!self || m_disposed)
         co_return Result<void>::ok();
-    if (!status)
-        co_return audioCheckFailure(failure);
-    applyAudioPermissions(*status);
+    if (!status.value)
+        co_return audioCheckFailure(status.failure);
+    applyAudioPermissions(*status.value);
     if (m_systemAudioPermissionGranted && m_microphonePermissionGranted) {
         m_audioCheckError.reset();
         notify();
@@ -129,16 +148,9 @@ QCoro::Task<Result<void>> PcRelayViewModel::startAudioCheck()
         this, [this](const DesktopAudioCaptureEvent &event) { onAudioCheckEvent(event); },
         [this](const PlatformException &error) { endAudioCheck(failureText(error)); });
 
-    QString failure;
-    bool started = false;
-    try {
-        co_await capture->start(defaultDesktopAudioCaptureSources());
-        started = true;
-    } catch (const AppException &e) {
-        failure = failureText(e);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const std::optional<QString> startFailure = co_await hostFailure(capture->start(defaultDesktopAudioCaptureSources()));
+    const bool started = !startFailure;
+    const QString failure = startFailure.value_or(QString());
     if (!self || m_disposed || (started && !m_audioCheckSubscription.isActive())) {
         // Given up while the host started (the view model went, or the relay took over):
         // a capture nobody listens to must not keep the microphone open.
@@ -194,18 +206,11 @@ QCoro::Task<> PcRelayViewModel::stopAudioCheck(bool notifyListeners)
     const QPointer<PcRelayViewModel> self(this);
     const QPointer<DesktopAudioCaptureClient> capture = m_capture;
     if (wasRunning && capture) {
-        QString failure;
-        try {
-            co_await capture->stop();
-        } catch (const AppException &e) {
-            failure = failureText(e);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        const std::optional<QString> failure = co_await hostFailure(capture->stop());
         if (!self)
             co_return;
-        if (!failure.isEmpty())
-            m_audioCheckError = failure;
+        if (failure && !failure->isEmpty())
+            m_audioCheckError = *failure;
     }
     m_audioCheckRunning = false;
     if (notifyListeners)

@@ -7,6 +7,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "routing/resume_analysis_route_factories.h"
 #include "routing/route_table.h"
+#include "quick_item_search.h"
 #include "screen_checks.h"
 #include "test_environment.h"
 #include "ui/qml_text_scene.h"
@@ -68,18 +69,7 @@ struct Scene {
     }
     void chinese(Chinese &) { view.engine()->retranslate(); }
     QQuickItem *item(const QString &name) const { return find(view.rootObject(), name); }
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from->isVisible())
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickItem *from, const QString &name) { return testsupport::findShownItem(from, name); }
     QString textIn(const QString &row, const QString &name) const
     {
         QQuickItem *r = item(row);

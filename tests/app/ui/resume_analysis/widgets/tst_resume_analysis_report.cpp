@@ -1,6 +1,7 @@
 #include "ui/resume_analysis/view_models/resume_analysis_report_content.h"
 
 #include "../resume_analysis_report_fixtures.h"
+#include "quick_item_search.h"
 #include "screen_checks.h"
 #include "test_environment.h"
 #include "ui/qml_text_scene.h"
@@ -76,18 +77,7 @@ struct Scene {
         for (QQuickItem *child : from->childItems())
             collect(child, name, out);
     }
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from->isVisible())
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickItem *from, const QString &name) { return testsupport::findShownItem(from, name); }
     QString text(const QString &name) const
     {
         QQuickItem *found = item(name);
