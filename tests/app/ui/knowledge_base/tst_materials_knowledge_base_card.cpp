@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("canAdd");
         QTest::newRow("50, empty") << 50 << 0 << true << true << false << QString() << true;
-        QTest::newRow("0, empty") << 0 << 0 << true << false << false << QString() << false;
+        QTest::newRow("0, empty") << 0 << 0 << true << false << true << QString() << false;
         QTest::newRow("50, 37") << 50 << 37 << false << false << false << QString() << true;
         QTest::newRow("50, 38") << 50 << 38 << false << false << true
                                 << QStringLiteral("12 more items fit. Expand by 50 items for 250 points, valid for one year.")
@@ -108,8 +108,9 @@ private slots:
         if (invitation)
             QCOMPARE(s.enabled(QStringLiteral("materials-knowledge-base-starter-Self-introduction")), startersActive);
         QCOMPARE(s.card()->warn(), warn);
-        QCOMPARE(s.app.item(QStringLiteral("materials-knowledge-base-capacity-notice")) != nullptr, warn);
-        if (warn)
+        // An empty card has no status block, full or not.
+        QCOMPARE(s.app.item(QStringLiteral("materials-knowledge-base-capacity-notice")) != nullptr, warn && !invitation);
+        if (warn && !invitation)
             QCOMPARE(s.card()->capacityNoticeText(), notice);
         QCOMPARE(s.enabled(QStringLiteral("materials-knowledge-base-manual-add")), canAdd);
         QVERIFY(s.enabled(QStringLiteral("materials-knowledge-base-import")));
@@ -166,7 +167,9 @@ private slots:
     {
         CardScene s(QSize(900, 900));
         QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-starter-Project details")));
         QVERIFY(s.app.clickNamed(QStringLiteral("materials-knowledge-base-starter-Project details")));
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base/item"));
         QVERIFY(s.shows(QStringLiteral("knowledgeBaseItemDisplayScreen")));
         QTRY_COMPARE(s.app.item(QStringLiteral("knowledgeBaseItemDisplayScreen"))
                          ->property("viewModel").value<KnowledgeBaseItemEditor *>()->initialQuestion(),
