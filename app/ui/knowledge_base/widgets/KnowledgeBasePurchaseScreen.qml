@@ -96,6 +96,7 @@ Rectangle {
                 visible: root.wide
             }
             Flow {
+                id: layout
                 width: parent.width
                 spacing: root.sideBySide ? (root.contentWidth >= 760 ? 40 : 32) : 24
                 KnowledgeBasePurchaseCard {
@@ -104,7 +105,7 @@ Rectangle {
                     showButton: root.wide
                 }
                 KnowledgeBasePurchaseNotes {
-                    width: root.sideBySide ? Math.min(520, root.contentWidth - root.cardWidth - parent.spacing)
+                    width: root.sideBySide ? Math.min(520, root.contentWidth - root.cardWidth - layout.spacing)
                                            : root.cardWidth
                 }
             }

@@ -157,7 +157,7 @@ AppCard {
                             text: chip.topic
                             enabled: root.model.startersActive
                             focusPolicy: Qt.StrongFocus
-                            implicitWidth: chipText.implicitWidth + 28
+                            implicitWidth: chip.implicitContentWidth + 28
                             implicitHeight: 34
                             Accessible.name: chip.topic
                             background: Rectangle {
@@ -166,7 +166,6 @@ AppCard {
                                 border.color: AppTheme.border
                             }
                             contentItem: Text {
-                                id: chipText
                                 text: chip.topic
                                 font: AppTheme.font(14)
                                 color: chip.enabled ? AppTheme.ink : AppTheme.mutedText
@@ -201,13 +200,14 @@ AppCard {
                         background: Item {
                             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.border }
                         }
+                        // No ids inside: the control defers its content item.
                         contentItem: Item {
-                            AppIcon { id: bubble; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; name: "forum"; color: AppTheme.secondaryText }
+                            AppIcon { anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; name: "forum"; color: AppTheme.secondaryText }
                             Text {
-                                anchors.left: bubble.right
-                                anchors.leftMargin: 10
-                                anchors.right: chevron.left
-                                anchors.rightMargin: 8
+                                anchors.left: parent.left
+                                anchors.leftMargin: 28
+                                anchors.right: parent.right
+                                anchors.rightMargin: 26
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.question
                                 font: AppTheme.font(14)
@@ -215,7 +215,7 @@ AppCard {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
-                            AppIcon { id: chevron; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; name: "chevron_right"; color: AppTheme.mutedText }
+                            AppIcon { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; name: "chevron_right"; color: AppTheme.mutedText }
                         }
                         onClicked: root.openItem(row.index)
                     }
