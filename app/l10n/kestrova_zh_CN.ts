@@ -2619,6 +2619,129 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>KnowledgeBasePointsShortDialog</name>
+    <message>
+        <source>Not enough points</source>
+        <translation>点数不足</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Buy points</source>
+        <translation>购买点数</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBasePurchaseCard</name>
+    <message>
+        <source>Current capacity</source>
+        <translation>当前容量</translation>
+    </message>
+    <message>
+        <source>Loading capacity</source>
+        <translation>正在读取容量</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>购买数量</translation>
+    </message>
+    <message>
+        <source>Decrease</source>
+        <translation>减少</translation>
+    </message>
+    <message>
+        <source>Increase</source>
+        <translation>增加</translation>
+    </message>
+    <message>
+        <source>Capacity after purchase</source>
+        <translation>购买后容量</translation>
+    </message>
+    <message>
+        <source>Cost</source>
+        <translation>本次消耗</translation>
+    </message>
+    <message>
+        <source>Current balance</source>
+        <translation>当前余额</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>购买</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBasePurchaseNotes</name>
+    <message>
+        <source>Before you buy</source>
+        <translation>购买须知</translation>
+    </message>
+    <message>
+        <source>Takes effect at once; each pack adds 50 items to the limit</source>
+        <translation>购买后立即生效，每包增加 50 条容量上限</translation>
+    </message>
+    <message>
+        <source>Knowledge base capacity is valid for one year</source>
+        <translation>知识库容量有效期一年</translation>
+    </message>
+    <message>
+        <source>Up to 100 packs per purchase</source>
+        <translation>一次最多可购买 100 包</translation>
+    </message>
+    <message>
+        <source>You cannot buy without enough points; add points first</source>
+        <translation>Kestrova点不足时无法购买，请先充值</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBasePurchasePage</name>
+    <message>
+        <source>%1 items per pack · %2</source>
+        <translation>每包 %1 条 · %2</translation>
+    </message>
+    <message>
+        <source>+%1 items</source>
+        <translation>+%1 条</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 条</translation>
+    </message>
+    <message>
+        <source>Purchase · %1</source>
+        <translation>购买 · %1</translation>
+    </message>
+    <message>
+        <source>The expansion needs %1 points; you have %2.</source>
+        <translation>扩容需要 %1 点，现在有 %2 点。</translation>
+    </message>
+    <message>
+        <source>Purchase successful! Thank you for your support</source>
+        <translation>购买成功！感谢您的支持</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeBasePurchaseScreen</name>
+    <message>
+        <source>Expand knowledge base</source>
+        <translation>扩容知识库</translation>
+    </message>
+    <message>
+        <source>Knowledge base</source>
+        <translation>知识库</translation>
+    </message>
+    <message>
+        <source>Each pack adds 50 items of capacity, bought with points and effective at once</source>
+        <translation>每包增加 50 条容量，使用Kestrova点购买，购买后立即生效</translation>
+    </message>
+</context>
+<context>
     <name>KnowledgeBaseScreen</name>
     <message>
         <source>Materials</source>
@@ -3503,6 +3626,84 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>No job analyses yet</source>
         <translation>还没有岗位分析</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsKnowledgeBaseCard</name>
+    <message>
+        <source>Knowledge base</source>
+        <translation>知识库</translation>
+    </message>
+    <message>
+        <source>In interviews the AI looks here first and answers with your own experience and words</source>
+        <translation>面试时 AI 先查这里，按你自己的经历和说法回答</translation>
+    </message>
+    <message>
+        <source>Loading the knowledge base</source>
+        <translation>正在读取知识库</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the knowledge base</source>
+        <translation>知识库加载失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Save how you want to answer: your introduction, project details, why you left. The AI answers with them in interviews and makes nothing up.</source>
+        <translation>把自我介绍、项目细节、离职原因这些你想好的说法存进来，面试时 AI 会照着答，不替你编。</translation>
+    </message>
+    <message>
+        <source>Self-introduction</source>
+        <translation>自我介绍</translation>
+    </message>
+    <message>
+        <source>Project details</source>
+        <translation>项目细节</translation>
+    </message>
+    <message>
+        <source>Why I left</source>
+        <translation>离职原因</translation>
+    </message>
+    <message>
+        <source>Salary expectations</source>
+        <translation>期望薪资</translation>
+    </message>
+    <message>
+        <source>Add by hand</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Import PDF or Markdown; it becomes Q&amp;A pairs you check before saving</source>
+        <translation>导入 PDF 或 Markdown，自动整理成问答，你看过再存</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialsKnowledgeBaseCardModel</name>
+    <message>
+        <source>All %1 items</source>
+        <translation>全部 %1 条</translation>
+    </message>
+    <message>
+        <source>Import file</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Cancel upload</source>
+        <translation>取消上传</translation>
+    </message>
+    <message>
+        <source>Cancel upload · %1%</source>
+        <translation>取消上传 · %1%</translation>
+    </message>
+    <message>
+        <source>Submitting</source>
+        <translation>正在提交</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
     </message>
 </context>
 <context>

@@ -140,11 +140,6 @@ std::optional<QVariantMap> mockLiveArguments(const RouteRequest &request)
         {QStringLiteral("hasCallback"), live && !live->callback.isNull()}};
 }
 
-std::optional<QVariantMap> extraAsViewModel(const RouteRequest &request)
-{
-    return QVariantMap{{QStringLiteral("viewModel"), request.extra}};
-}
-
 // Relay enabled and written test allowed on this desktop; no purpose: the unavailable screen.
 std::optional<QVariantMap> pcRelayArguments(const RouteRequest &request)
 {
@@ -253,11 +248,11 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/write-my-answer", .screen = "WriteMyAnswerScreen", .analytics = "write_my_answer",
      .qml = "ui/knowledge_base/widgets/WriteMyAnswerScreen.qml", .redirect = writeMyAnswerRedirect,
      .viewModel = newWriteMyAnswerViewModel},
-    {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .analytics = "knowledge_base_purchase", .qml = kPlaceholder,
-     .kind = kMaterials,
+    {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .analytics = "knowledge_base_purchase",
+     .qml = "ui/knowledge_base/widgets/KnowledgeBasePurchaseScreen.qml", .kind = kMaterials,
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),
                                                              "/knowledge-base"); },
-     .arguments = extraAsViewModel, .viewModel = newPlaceholder},
+     .viewModel = newKnowledgeBasePurchasePage},
     {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .analytics = "resume_import",
      .qml = "ui/resume/widgets/AsyncResumeImportScreen.qml", .redirect = uploadRedirect,
      .arguments = uploadArguments, .viewModel = newAsyncResumeImportViewModel},

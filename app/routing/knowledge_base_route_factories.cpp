@@ -5,10 +5,13 @@
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "routing/route_extras.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/purchase/paywall_service.h"
 #include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
 #include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
+#include "ui/knowledge_base/view_models/knowledge_base_purchase_page.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
@@ -59,4 +62,13 @@ QObject *newWriteMyAnswerViewModel(ServiceContainer &services, const RoutePage &
     const auto extra = page.extra.value<WriteMyAnswerRouteExtra>();
     return new WriteMyAnswerViewModel(extra.question, extra.topic, newKnowledgeBaseViewModel(services), extra.index,
                                       services.tryRead<NotificationManager>());
+}
+
+QObject *newKnowledgeBasePurchasePage(ServiceContainer &services, const RoutePage &page)
+{
+    auto *knowledgeBase = extraAs<KnowledgeBaseViewModel>(page.extra);
+    if (!knowledgeBase)
+        return nullptr;
+    return new KnowledgeBasePurchasePage(knowledgeBase, services.tryRead<PaywallService>(),
+                                         services.tryRead<NotificationManager>());
 }

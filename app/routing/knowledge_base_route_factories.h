@@ -22,6 +22,10 @@ QObject *newKnowledgeBaseItemEditor(ServiceContainer &services, const RoutePage 
 std::optional<QString> writeMyAnswerRedirect(const RouteRequest &request);
 QObject *newWriteMyAnswerViewModel(ServiceContainer &services, const RoutePage &page);
 
+// The capacity purchase page over the opener's knowledge base (the route extra), which it
+// reads and never owns; without one, no page.
+QObject *newKnowledgeBasePurchasePage(ServiceContainer &services, const RoutePage &page);
+
 // A knowledge base over the container's services, its first refresh started.
 class KnowledgeBaseViewModel;
 KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services);

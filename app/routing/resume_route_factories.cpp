@@ -10,7 +10,10 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/api_client.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "platform/app_lifecycle.h"
+#include "routing/knowledge_base_route_factories.h"
+#include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "routing/route_extras.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -92,6 +95,11 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.lifecycle = services.read<AppLifecycle>();
     needs.questionBankUrl = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite
         + QStringLiteral("/interview-questions?app_shell=1");
+    needs.knowledgeBase = newKnowledgeBaseViewModel(services);
+    needs.knowledgeImport = new KnowledgeImportViewModel({.interviews = services.read<InterviewRepository>(),
+                                                          .preferences = services.read<SharedPreferencesService>(),
+                                                          .clock = Clock::system(),
+                                                          .lifecycle = services.read<AppLifecycle>()});
     return new MaterialsHubViewModel(std::move(needs));
 }
 

@@ -43,7 +43,10 @@ MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
       m_resumes(new ResumeViewModel(m_services.interviews, this, m_services.pendingSaves)),
       m_jdAttempts(new MaterialsJdAttemptsViewModel(m_services.jdAnalyses, m_services.clock, m_services.lifecycle, this)),
       m_summaries(new ResumeAnalysisSummaryCoordinator(m_services.analysis, m_services.clock, this)),
-      m_strip(new ResumeImportStripModel(this)), m_retry(m_services.clock->createTimer(this)),
+      m_strip(new ResumeImportStripModel(this)),
+      m_knowledgeCard(new MaterialsKnowledgeBaseCardModel(m_services.knowledgeBase, m_services.knowledgeImport,
+                                                          m_services.notifications, this)),
+      m_retry(m_services.clock->createTimer(this)),
       m_rename(new Command1<void, ResumeTitleChange>([this](ResumeTitleChange c) { return _rename(std::move(c)); },
                                                      this)),
       m_delete(new Command1<void, QString>([this](QString id) { return _delete(std::move(id)); }, this)),
@@ -56,6 +59,9 @@ MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
         return ResumeTitleChange{map.value(QStringLiteral("resumeId")).toString(),
                                  map.value(QStringLiteral("title")).toString()};
     });
+    // The card owns the pair from here on.
+    m_services.knowledgeBase = nullptr;
+    m_services.knowledgeImport = nullptr;
     m_retry->setSingleShot(true);
     m_retry->setInterval(kAcknowledgeRetryMs);
     connect(m_retry, &ClockTimer::timeout, this, &MaterialsHubViewModel::_handleResumeImportsChanged);
@@ -92,6 +98,7 @@ QUrl MaterialsHubViewModel::pickerFolder()
 void MaterialsHubViewModel::attachRouter(AppRouter *router)
 {
     m_router = router;
+    m_knowledgeCard->setRouter(router);
 }
 
 // ---- the resume section -----------------------------------------------------------------

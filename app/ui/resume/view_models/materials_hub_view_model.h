@@ -4,6 +4,7 @@
 
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "domain/models/user/user_profile.h"
+#include "ui/knowledge_base/view_models/materials_knowledge_base_card_model.h"
 #include "ui/resume/view_models/resume_import_strip_model.h"
 #include "ui/resume/view_models/materials_jd_attempts_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
@@ -43,6 +44,7 @@ class MaterialsHubViewModel : public QObject {
     Q_PROPERTY(ResumeViewModel *resumes READ resumes CONSTANT FINAL)
     Q_PROPERTY(MaterialsJdAttemptsViewModel *jdAttempts READ jdAttempts CONSTANT FINAL)
     Q_PROPERTY(ResumeImportStripModel *imports READ imports CONSTANT FINAL)
+    Q_PROPERTY(MaterialsKnowledgeBaseCardModel *knowledgeCard READ knowledgeCard CONSTANT FINAL)
     Q_PROPERTY(bool hasImports READ hasImports NOTIFY changed FINAL)
     Q_PROPERTY(int shownResumeCount READ shownResumeCount NOTIFY changed FINAL)
     Q_PROPERTY(QString countLabel READ countLabel NOTIFY changed FINAL)
@@ -76,6 +78,9 @@ public:
         JdAnalysisRepository *jdAnalyses = nullptr; // none: the JD section reads nothing
         AppLifecycle *lifecycle = nullptr;          // none: the JD section polls as if in front
         QString questionBankUrl;
+        // The knowledge-base card's pair, made for this page and taken over with it.
+        KnowledgeBaseViewModel *knowledgeBase = nullptr;
+        KnowledgeImportViewModel *knowledgeImport = nullptr;
     };
     explicit MaterialsHubViewModel(Services services, QObject *parent = nullptr);
     ~MaterialsHubViewModel() override;
@@ -83,6 +88,7 @@ public:
     ResumeViewModel *resumes() const { return m_resumes; }
     MaterialsJdAttemptsViewModel *jdAttempts() const { return m_jdAttempts; }
     ResumeImportStripModel *imports() const { return m_strip; }
+    MaterialsKnowledgeBaseCardModel *knowledgeCard() const { return m_knowledgeCard; }
     ResumeAnalysisSummaryCoordinator *summaries() const { return m_summaries; }
     bool hasImports() const { return m_strip->rowCount() > 0; }
     int shownResumeCount() const;
@@ -163,6 +169,7 @@ private:
     MaterialsJdAttemptsViewModel *m_jdAttempts;
     ResumeAnalysisSummaryCoordinator *m_summaries;
     ResumeImportStripModel *m_strip;
+    MaterialsKnowledgeBaseCardModel *m_knowledgeCard;
     ClockTimer *m_retry;
     Command1<void, ResumeTitleChange> *m_rename;
     Command1<void, QString> *m_delete;

@@ -94,10 +94,12 @@ Rectangle {
             y: 28
             spacing: 28
             MaterialsPageTitle { wide: true }
-            KnowledgeBaseCard {
+            MaterialsKnowledgeBaseCard {
                 width: parent.width
+                model: root.viewModel.knowledgeCard
                 wide: true
-                onOpenRequested: root.router.push("/knowledge-base")
+                onAddItem: (initialQuestion) => root.openKnowledgeItem(-1, initialQuestion)
+                onOpenItem: (row) => root.openKnowledgeItem(row, "")
             }
             Row {
                 width: parent.width
@@ -162,9 +164,12 @@ Rectangle {
             y: 16
             spacing: 24
             MaterialsPageTitle { wide: false }
-            KnowledgeBaseCard {
+            MaterialsKnowledgeBaseCard {
                 width: parent.width
-                onOpenRequested: root.router.push("/knowledge-base")
+                model: root.viewModel.knowledgeCard
+                wide: false
+                onAddItem: (initialQuestion) => root.openKnowledgeItem(-1, initialQuestion)
+                onOpenItem: (row) => root.openKnowledgeItem(row, "")
             }
             ResumeSection {
                 width: parent.width
@@ -351,20 +356,29 @@ Rectangle {
         }
     }
 
-    // The knowledge base's card: its full card arrives with the knowledge-base screens.
-    component KnowledgeBaseCard: AppCard {
-        id: kbCard
-        property bool wide: false
-        signal openRequested()
-        objectName: "materialsKnowledgeBaseCard"
-        insets: 20
-        MaterialsSectionHeader {
-            width: parent.width
-            title: qsTr("Knowledge base")
-            description: qsTr("Your prepared answers, used during interviews")
-            actionLabel: qsTr("View all")
-            actionName: "materialsKnowledgeBaseOpen"
-            onActionClicked: kbCard.openRequested()
+    // A knowledge item: a dialog on expanded windows, else its page; either way the card
+    // reads the capacity again unless nothing changed.
+    function openKnowledgeItem(row: int, initialQuestion: string): void {
+        const card = root.viewModel.knowledgeCard
+        if (AppLayout.usesExpandedContent(root.windowWidth))
+            (knowledgeItemDialog.createObject(root, { editor: card.newDialogEditor(row, initialQuestion) }) as KnowledgeBaseItemDialog).open()
+        else
+            card.openItemPage(row, initialQuestion)
+    }
+    Component {
+        id: knowledgeItemDialog
+        KnowledgeBaseItemDialog {
+            id: itemDialog
+            property bool changed: false
+            parent: Overlay.overlay
+            onFinished: (result) => { itemDialog.changed = result !== false }
+            // The dialog goes before its editor, so no binding reads a deleted one.
+            onClosed: {
+                var editor = itemDialog.editor
+                var changed = itemDialog.changed
+                itemDialog.destroy()
+                root.viewModel.knowledgeCard.releaseEditor(editor, changed)
+            }
         }
     }
 

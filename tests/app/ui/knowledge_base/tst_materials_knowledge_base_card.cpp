@@ -1,0 +1,223 @@
+#include "knowledge_base_routes.h"
+#include "routing/app_router.h"
+#include "ui/app_scene.h"
+#include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
+#include "ui/knowledge_base/view_models/materials_knowledge_base_card_model.h"
+#include "ui/resume/view_models/materials_hub_view_model.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+// The knowledge base's card on the materials hub as a signed-in user meets it, against the
+// local stand-in of the service.
+namespace {
+
+constexpr auto kPhone = "+8613800000000";
+
+struct CardScene {
+    AppScene app;
+    explicit CardScene(QSize size, const QString &language = QStringLiteral("en")) : app(size, language) {}
+
+    KnowledgeBaseRoutesState &state() { return knowledgeBaseRoutesState(app.stub()); }
+    void addItems(int count)
+    {
+        for (int i = count; i >= 1; --i)
+            state().add(QString::fromLatin1(kPhone), QStringLiteral("Question %1").arg(i), QStringLiteral("Answer"));
+    }
+    MaterialsKnowledgeBaseCardModel *card()
+    {
+        QQuickItem *page = app.page(QStringLiteral("resumeListScreen"));
+        auto *hub = page ? page->property("viewModel").value<MaterialsHubViewModel *>() : nullptr;
+        return hub ? hub->knowledgeCard() : nullptr;
+    }
+    // Signed in, on the materials hub, until the card's first load has ended.
+    bool open()
+    {
+        if (!app.start() || !app.signIn())
+            return false;
+        app.mainApp->router()->go(QStringLiteral("/resumes"));
+        return QTest::qWaitFor([&] { return card() && !card()->loading(); }, 5000)
+            && QTest::qWaitFor([&] { return !card()->knowledgeBase()->isRefreshingCapacity(); }, 5000);
+    }
+    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000); }
+    bool enabled(const QString &name)
+    {
+        QQuickItem *found = app.item(name);
+        return found && found->isEnabled();
+    }
+    static void save(const QImage &image, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("knowledge_base_pictures"));
+        QDir().mkpath(dir);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QStringLiteral("%1/%2.png").arg(dir, name)));
+    }
+};
+
+} // namespace
+
+class TestMaterialsKnowledgeBaseCard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QAccessible::setActive(true);
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+    }
+
+    // What the card shows for the capacity: the invitation while empty (its topics active only
+    // with plenty of room), the usage in the warning colour from 75 % with the notice, and the
+    // manual add only while items still fit. Importing never depends on the capacity.
+    void capacityStates_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("invitation");
+        QTest::addColumn<bool>("startersActive");
+        QTest::addColumn<bool>("warn");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("canAdd");
+        QTest::newRow("50, empty") << 50 << 0 << true << true << false << QString() << true;
+        QTest::newRow("0, empty") << 0 << 0 << true << false << true << QString() << false;
+        QTest::newRow("50, 37") << 50 << 37 << false << false << false << QString() << true;
+        QTest::newRow("50, 38") << 50 << 38 << false << false << true
+                                << QStringLiteral("12 more items fit. Expand by 50 items for 250 points, valid for one year.")
+                                << true;
+        QTest::newRow("50, 50") << 50 << 50 << false << false << true
+                                << QStringLiteral("Knowledge base full. Expand by 50 items for 250 points, valid for one year.")
+                                << false;
+    }
+    void capacityStates()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, items);
+        QFETCH(bool, invitation);
+        QFETCH(bool, startersActive);
+        QFETCH(bool, warn);
+        QFETCH(QString, notice);
+        QFETCH(bool, canAdd);
+        CardScene s(QSize(1000, 900));
+        s.state().baseLimit = limit;
+        s.addItems(items);
+        QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-card")));
+        s.app.settle();
+        QCOMPARE(s.app.item(QStringLiteral("materials-knowledge-base-invitation")) != nullptr, invitation);
+        QCOMPARE(s.app.item(QStringLiteral("materials-knowledge-base-usage")) != nullptr, !invitation);
+        if (invitation)
+            QCOMPARE(s.enabled(QStringLiteral("materials-knowledge-base-starter-Self-introduction")), startersActive);
+        QCOMPARE(s.card()->warn(), warn);
+        // An empty card has no status block, full or not.
+        QCOMPARE(s.app.item(QStringLiteral("materials-knowledge-base-capacity-notice")) != nullptr, warn && !invitation);
+        if (warn && !invitation)
+            QCOMPARE(s.card()->capacityNoticeText(), notice);
+        QCOMPARE(s.enabled(QStringLiteral("materials-knowledge-base-manual-add")), canAdd);
+        QVERIFY(s.enabled(QStringLiteral("materials-knowledge-base-import")));
+        if (items > 0)
+            QCOMPARE(s.app.text(QStringLiteral("materials-knowledge-base-see-all")), QStringLiteral("All %1 items").arg(items));
+    }
+
+    // Wide cards list three items, narrow ones two.
+    void rowsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("narrow") << 600 << 2;
+        QTest::newRow("wide") << 1440 << 3;
+    }
+    void rowsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        CardScene s(QSize(width, 900));
+        s.addItems(5);
+        QVERIFY(s.open());
+        QTRY_COMPARE(s.card()->items()->rowCount(), 5);
+        s.app.settle();
+        int shown = 0;
+        for (int row = 0; row < 5; ++row)
+            shown += s.app.item(QStringLiteral("materials-knowledge-base-item-")
+                                + s.card()->items()->qaPairAt(row).id) != nullptr;
+        QCOMPARE(shown, rows);
+    }
+
+    // A first load that fails: the failed line and retry, no body, no manual add; the import
+    // stays. Retry shows the knowledge base once the service answers again.
+    void failedLoadRetries()
+    {
+        CardScene s(QSize(1000, 900));
+        s.state().refuseWith = 500123;
+        QVERIFY(s.open());
+        QVERIFY(s.card()->failed());
+        QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-retry")));
+        QVERIFY(!s.app.item(QStringLiteral("materials-knowledge-base-see-all")));
+        QVERIFY(!s.enabled(QStringLiteral("materials-knowledge-base-manual-add")));
+        QVERIFY(s.enabled(QStringLiteral("materials-knowledge-base-import")));
+        s.state().refuseWith.reset();
+        s.addItems(1);
+        QVERIFY(s.app.clickNamed(QStringLiteral("materials-knowledge-base-retry")));
+        QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-see-all")));
+        QVERIFY(!s.card()->failed());
+    }
+
+    // Below 980 px a starter topic opens the item page with the topic as its question; expanding opens the
+    // purchase page over the card's knowledge base, and the card reads the capacity after.
+    void startersAndExpand()
+    {
+        CardScene s(QSize(900, 900));
+        QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-starter-Project details")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("materials-knowledge-base-starter-Project details")));
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base/item"));
+        QVERIFY(s.shows(QStringLiteral("knowledgeBaseItemDisplayScreen")));
+        QTRY_COMPARE(s.app.item(QStringLiteral("knowledgeBaseItemDisplayScreen"))
+                         ->property("viewModel").value<KnowledgeBaseItemEditor *>()->initialQuestion(),
+                     QStringLiteral("Project details"));
+        // Back without saving: the card reads the capacity again.
+        s.addItems(1);
+        s.app.mainApp->router()->pop();
+        QTRY_COMPARE(s.card()->used(), 1);
+        QVERIFY(s.app.clickNamed(QStringLiteral("materials-knowledge-base-expand")));
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base/purchase"));
+        s.addItems(1);
+        s.app.mainApp->router()->pop();
+        QTRY_COMPARE(s.card()->used(), 2);
+    }
+
+    // The card at each width in both languages, empty and with items; every picture passes
+    // the layout check.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"zh", "en"})
+            for (int width : {600, 1000, 1440})
+                QTest::addRow("%s-%d", language, width) << width << QString::fromLatin1(language);
+    }
+    void pictures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        {
+            CardScene s(QSize(width, 900), language);
+            QVERIFY(s.open());
+            QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-invitation")));
+            QTest::qWait(300);
+            CardScene::save(s.app.picture(), QStringLiteral("card-empty-%1").arg(tag));
+        }
+        {
+            CardScene s(QSize(width, 900), language);
+            s.state().baseLimit = 50;
+            s.addItems(40);
+            QVERIFY(s.open());
+            QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-see-all")));
+            QTest::qWait(300);
+            CardScene::save(s.app.picture(), QStringLiteral("card-items-%1").arg(tag));
+        }
+    }
+};
+
+KESTROVA_GUI_TEST_MAIN(TestMaterialsKnowledgeBaseCard)
+#include "tst_materials_knowledge_base_card.moc"
