@@ -5,12 +5,15 @@
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "data/services/preferences/shared_preferences_service.h"
+#include "platform/app_lifecycle.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
 #include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 
 KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
@@ -23,7 +26,11 @@ KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
 
 QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &)
 {
-    return new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), services.tryRead<NotificationManager>());
+    auto *imports = new KnowledgeImportViewModel({.interviews = services.read<InterviewRepository>(),
+                                                  .preferences = services.read<SharedPreferencesService>(),
+                                                  .lifecycle = services.tryRead<AppLifecycle>()});
+    return new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), imports,
+                                      services.tryRead<NotificationManager>());
 }
 
 std::optional<QString> knowledgeBaseItemRedirect(const RouteRequest &request)

@@ -111,6 +111,8 @@ public:
     Q_INVOKABLE void startMonitoring();
     Q_INVOKABLE void stopMonitoring();
     QCoro::Task<Result<void>> refreshBatches();
+    // The recent section's retry: refreshBatches without waiting.
+    Q_INVOKABLE void retryBatches();
     QCoro::Task<Result<KnowledgeImportBatch>> loadBatch(qint64 batchId);
     Q_INVOKABLE void dismissBatch(qint64 batchId);
     // scope: "batch:" + the batch id. The same scope and candidates retried reuse the request
