@@ -6,6 +6,7 @@
 #include "utils/completion.h"
 #include "utils/detach.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -29,7 +30,7 @@ double knowledgeBasePageInset(double windowWidth)
 KnowledgeBasePageModel::KnowledgeBasePageModel(KnowledgeBaseViewModel *knowledgeBase,
                                                KnowledgeImportViewModel *imports, NotificationManager *notifications,
                                                QObject *parent)
-    : QObject(parent), m_knowledgeBase(knowledgeBase), m_notifications(notifications), m_imports(imports)
+    : QObject(parent), m_knowledgeBase(knowledgeBase), m_imports(imports), m_notifications(notifications)
 {
     m_knowledgeBase->setParent(this);
     m_imports->setParent(this);
@@ -46,8 +47,9 @@ KnowledgeBasePageModel::KnowledgeBasePageModel(KnowledgeBaseViewModel *knowledge
 
 KnowledgeBasePageModel::~KnowledgeBasePageModel()
 {
+    // A review still waited for ends once the page is gone, not while it is going.
     if (m_reviewClosed)
-        m_reviewClosed->complete();
+        QTimer::singleShot(0, QCoreApplication::instance(), [closed = m_reviewClosed] { closed->complete(); });
     m_imports->dispose();
     m_knowledgeBase->dispose();
     // An item dialog still open goes with the page after this: its editor outlives it until

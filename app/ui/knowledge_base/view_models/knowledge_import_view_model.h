@@ -66,6 +66,8 @@ class KnowledgeImportViewModel : public QObject {
     QML_UNCREATABLE("Made by its screen")
     Q_PROPERTY(UploadStage uploadStage READ uploadStage NOTIFY changed FINAL)
     Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed FINAL)
+    // No import runs: a new one may start.
+    Q_PROPERTY(bool isUploadIdle READ isUploadIdle NOTIFY changed FINAL)
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY changed FINAL)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed FINAL)
     Q_PROPERTY(bool isRefreshingBatches READ isRefreshingBatches NOTIFY changed FINAL)
@@ -94,6 +96,7 @@ public:
 
     UploadStage uploadStage() const { return m_uploadStage; }
     double uploadProgress() const { return m_uploadProgress; }
+    bool isUploadIdle() const { return m_uploadStage == UploadStage::idle; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool hasErrorMessage() const { return m_errorMessage.has_value(); }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }

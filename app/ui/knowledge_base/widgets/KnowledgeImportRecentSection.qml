@@ -16,14 +16,13 @@ Column {
 
     readonly property bool shown: root.rows.count > 0 || root.viewModel.isRefreshingBatches
                                   || root.viewModel.hasErrorMessage
-    readonly property bool canUploadAgain: root.viewModel.uploadStage === KnowledgeImportViewModel.idle
+    readonly property bool canUploadAgain: root.viewModel.isUploadIdle
     visible: root.shown
     height: root.shown ? implicitHeight : 0
     spacing: 0
 
     Component.onCompleted: root.viewModel.startMonitoring()
     Component.onDestruction: root.viewModel.stopMonitoring()
-    onViewModelChanged: root.viewModel.startMonitoring()
 
     Item {
         width: root.width

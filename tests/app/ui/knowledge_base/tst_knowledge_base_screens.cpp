@@ -325,8 +325,9 @@ private slots:
         s.addItems(2);
         QVERIFY(s.open());
         QVERIFY(s.shows(QStringLiteral("knowledge-base-primary-import")));
-        QCOMPARE(s.app.item(QStringLiteral("knowledgeBaseAppBar"))->isVisible(), width < 700);
-        QCOMPARE(s.app.item(QStringLiteral("knowledge-base-back"))->isVisible(), width >= 700);
+        // Only shown items are found.
+        QCOMPARE(s.app.item(QStringLiteral("knowledgeBaseAppBar")) != nullptr, width < 700);
+        QCOMPARE(s.app.item(QStringLiteral("knowledge-base-back")) != nullptr, width >= 700);
         QQuickItem *import = s.app.item(QStringLiteral("knowledge-base-primary-import"));
         QQuickItem *add = s.app.item(QStringLiteral("knowledge-base-manual-add"));
         QVERIFY(import->isVisible() && add->isVisible());
@@ -445,11 +446,16 @@ private slots:
         QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(id)));
         QQuickItem *row = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(id));
         s.app.click(row->findChild<QQuickItem *>(QStringLiteral("rowControl")));
-        QVERIFY(s.shows(QStringLiteral("knowledgeImportReviewDialog")));
-        auto review = [&] {
-            QQuickItem *dialog = s.app.item(QStringLiteral("knowledgeImportReviewDialog"));
-            QObject *popup = dialog ? dialog : s.app.window.findChild<QObject *>(QStringLiteral("knowledgeImportReviewDialog"));
-            return popup ? popup->property("review").value<KnowledgeImportReviewModel *>() : nullptr;
+        // The dialog is a popup of the screen, open while it is visible.
+        auto review = [&]() -> KnowledgeImportReviewModel * {
+            QQuickItem *screen = s.app.item(QStringLiteral("knowledgeBaseScreen"));
+            const auto popups = screen ? screen->findChildren<QObject *>(QStringLiteral("knowledgeImportReviewDialog"))
+                                       : QList<QObject *>{};
+            for (auto *popup : popups) {
+                if (popup->property("visible").toBool())
+                    return popup->property("review").value<KnowledgeImportReviewModel *>();
+            }
+            return nullptr;
         };
         QTRY_VERIFY(review());
         QPointer<KnowledgeImportReviewModel> first = review();
