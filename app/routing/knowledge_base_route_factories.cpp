@@ -1,5 +1,6 @@
 #include "routing/knowledge_base_route_factories.h"
 
+#include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/order/order_repository.h"
@@ -29,8 +30,12 @@ QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &
     auto *imports = new KnowledgeImportViewModel({.interviews = services.read<InterviewRepository>(),
                                                   .preferences = services.read<SharedPreferencesService>(),
                                                   .lifecycle = services.tryRead<AppLifecycle>()});
-    return new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), imports,
-                                      services.tryRead<NotificationManager>());
+    auto *page = new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), imports,
+                                            services.tryRead<NotificationManager>());
+    const auto *settings = services.tryRead<AppSettingsProvider>();
+    if (settings && settings->appLocale().languageCode == QLatin1String("zh"))
+        page->setDateLocale(QLocale(QLocale::Chinese, QLocale::China));
+    return page;
 }
 
 std::optional<QString> knowledgeBaseItemRedirect(const RouteRequest &request)

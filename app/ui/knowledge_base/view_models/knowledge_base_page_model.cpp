@@ -183,9 +183,15 @@ QUrl KnowledgeBasePageModel::pickerFolder()
     return QUrl::fromLocalFile(QDir::homePath());
 }
 
+void KnowledgeBasePageModel::setDateLocale(const QLocale &locale)
+{
+    m_dateLocale = locale;
+    _updateRecentImports();
+}
+
 void KnowledgeBasePageModel::_updateRecentImports()
 {
-    m_recentImports->setRows(KnowledgeImportRecentRows::rowsOf(m_imports->batches(), QLocale()));
+    m_recentImports->setRows(KnowledgeImportRecentRows::rowsOf(m_imports->batches(), m_dateLocale));
 }
 
 void KnowledgeBasePageModel::triggerImport()

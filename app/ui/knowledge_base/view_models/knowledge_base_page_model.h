@@ -73,6 +73,8 @@ public:
     static QUrl pickerFolder();
     bool importEnabled() const { return m_imports->uploadStage() != KnowledgeImportViewModel::UploadStage::submitting; }
 
+    // The locale of the dates shown, the active language's.
+    void setDateLocale(const QLocale &locale);
     // The page hands over its router for the item page and the purchase page.
     Q_INVOKABLE void setRouter(AppRouter *router);
     Q_INVOKABLE double pageInset(double windowWidth) const { return knowledgeBasePageInset(windowWidth); }
@@ -124,6 +126,7 @@ private:
     KnowledgeImportViewModel *m_imports;
     RowList<KnowledgeImportRecentRow> *m_recentImports;
     // The review shown, with what it ended with.
+    QLocale m_dateLocale{QLocale::English, QLocale::UnitedStates};
     QPointer<KnowledgeImportReviewModel> m_review;
     std::shared_ptr<Completion> m_reviewClosed;
     std::optional<KnowledgeImportReviewResult> m_reviewResult;

@@ -100,8 +100,12 @@ QString KnowledgeImportRecentRows::timeText(const std::optional<QDateTime> &crea
     if (!createdAt || !createdAt->isValid())
         return {};
     const QDateTime local = createdAt->toLocalTime();
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    // The numeric date with the full year, then hours and minutes.
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    if (!date.contains(QLatin1String("yyyy")))
+        date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(local.date(), date) + QLatin1Char(' ')
+        + locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
 }
 
 KnowledgeImportRecentRow KnowledgeImportRecentRows::rowOf(const KnowledgeImportBatch &batch, const QLocale &locale)

@@ -115,13 +115,15 @@ Column {
                     width: 40
                     height: 40
                     radius: 10
-                    color: row.failed ? Qt.rgba(0.86, 0.15, 0.15, 0.08) : AppTheme.pageBackground
+                    color: row.failed ? Qt.rgba(0.86, 0.15, 0.15, 0.08) : "white"
+                    border.width: row.failed ? 0 : 1
+                    border.color: AppTheme.border
                     BusyIndicator {
                         anchors.centerIn: parent
                         visible: !row.failed
                         running: visible
-                        width: 22
-                        height: 22
+                        width: 26
+                        height: 26
                     }
                     AppIcon {
                         anchors.centerIn: parent
