@@ -209,9 +209,16 @@ void KnowledgeBasePageModel::triggerImport()
     }
 }
 
-void KnowledgeBasePageModel::chooseImportFiles(const QList<QUrl> &files)
+void KnowledgeBasePageModel::chooseImportFiles(const QVariant &files)
 {
-    detach(startImport(KnowledgeImportStart::pickedFromUrls(files)), this, "knowledge import start");
+    // The dialog's list of URLs, as QML hands it over.
+    QList<QUrl> urls;
+    if (files.canConvert<QList<QUrl>>())
+        urls = files.value<QList<QUrl>>();
+    else
+        for (const QVariant &file : files.toList())
+            urls.append(file.toUrl());
+    detach(startImport(KnowledgeImportStart::pickedFromUrls(urls)), this, "knowledge import start");
 }
 
 QCoro::Task<> KnowledgeBasePageModel::startImport(QList<KnowledgeImportStart::PickedFile> picked)

@@ -93,7 +93,7 @@ public:
     // The import button: the file picker when idle, cancels while preparing or uploading.
     Q_INVOKABLE void triggerImport();
     // The picker's choice: checked, read and imported, or refused with a toast.
-    Q_INVOKABLE void chooseImportFiles(const QList<QUrl> &files);
+    Q_INVOKABLE void chooseImportFiles(const QVariant &files);
     QCoro::Task<> startImport(QList<KnowledgeImportStart::PickedFile> picked);
     // Loads the batch and runs its review until saved or left; reviews ask for more
     // capacity through the purchase page and then reopen with their drafts.

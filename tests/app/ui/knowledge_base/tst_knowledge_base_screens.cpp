@@ -31,6 +31,9 @@ struct KnowledgeScene {
     qint64 addBatch(const QString &status, const QStringList &files, const QString &errorMessage = QString())
     {
         imports().batchSteps.clear();
+        // Ids new to the process: dismissed ids stay in the preferences between scenes.
+        static qint64 unused = 1000;
+        imports().nextId = std::max(imports().nextId, unused);
         auto &batch = imports().addBatch(QString::fromLatin1(kPhone), status);
         batch.errorMessage = errorMessage;
         for (const QString &file : files) {
@@ -45,6 +48,7 @@ struct KnowledgeScene {
             imports().uploads.append(upload);
             batch.uploadRefs.append(upload.ref);
         }
+        unused = imports().nextId;
         return batch.id;
     }
     int importRequests(const QString &tail)
@@ -382,7 +386,7 @@ private slots:
         }
         KnowledgeScene s(QSize(1000, 900));
         QVERIFY(s.open());
-        s.page()->chooseImportFiles(urls);
+        s.page()->chooseImportFiles(QVariant::fromValue(urls));
         QVERIFY(s.toastShown(toast));
         QTest::qWait(100);
         QCOMPARE(s.importRequests(QStringLiteral("/import_uploads")), 0);
