@@ -54,7 +54,7 @@ QJsonObject batchJson(const State &state, const State::Batch &batch)
         }
     }
     const bool done = batch.status == QLatin1String("succeeded");
-    return QJsonObject{{QStringLiteral("batch_id"), double(batch.id)},
+    QJsonObject out{{QStringLiteral("batch_id"), double(batch.id)},
                        {QStringLiteral("status"), batch.status},
                        {QStringLiteral("pairs"), done ? batch.pairs : QJsonArray()},
                        {QStringLiteral("document_quality"), done ? QJsonValue(QStringLiteral("good")) : QJsonValue()},
@@ -63,6 +63,9 @@ QJsonObject batchJson(const State &state, const State::Batch &batch)
                        {QStringLiteral("source"), QJsonObject{{QStringLiteral("file_count"), files.size()},
                                                               {QStringLiteral("files"), files}}},
                        {QStringLiteral("created_at"), double(batch.createdAt)}};
+    if (!batch.errorMessage.isEmpty())
+        out.insert(QStringLiteral("error_message"), batch.errorMessage);
+    return out;
 }
 
 // One read moves a batch one step along the scripted path.

@@ -39,6 +39,7 @@ struct KnowledgeImportRoutesState {
         QString status; // as sent: tests may set any text
         QJsonArray pairs;
         qint64 createdAt = 0;
+        QString errorMessage; // sent when set
     };
     struct SaveAttempt {
         qint64 id = 0;

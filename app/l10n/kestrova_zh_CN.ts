@@ -2803,6 +2803,18 @@ Swipe left and right to switch questions.</source>
         <source>Expand</source>
         <translation>扩容</translation>
     </message>
+    <message>
+        <source>Choose files to import</source>
+        <translation>选择要导入的文件</translation>
+    </message>
+    <message>
+        <source>PDF or Markdown (*.pdf *.md *.markdown)</source>
+        <translation>PDF 或 Markdown (*.pdf *.md *.markdown)</translation>
+    </message>
+    <message>
+        <source>Import PDF or Markdown, it becomes Q&amp;A automatically, you check it before saving</source>
+        <translation>导入 PDF 或 Markdown，自动整理成问答，你看过再存</translation>
+    </message>
 </context>
 <context>
     <name>KnowledgeBaseUsageBar</name>
@@ -2813,6 +2825,95 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Expand</source>
         <translation>扩容</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportStart</name>
+    <message>
+        <source>Choose up to 5 files at a time</source>
+        <translation>每次最多导入 5 份文件</translation>
+    </message>
+    <message>
+        <source>Choose PDF or Markdown files</source>
+        <translation>请选择 PDF 或 Markdown 文件</translation>
+    </message>
+    <message>
+        <source>PDF files must be 8 MB or smaller; Markdown files must be 512 KB or smaller</source>
+        <translation>PDF 不能超过 8MB，Markdown 不能超过 512KB</translation>
+    </message>
+    <message>
+        <source>File import failed. Try again.</source>
+        <translation>文件导入失败，请重试</translation>
+    </message>
+    <message>
+        <source>Background extraction started. You can work on something else.</source>
+        <translation>已开始后台提取，可以先处理其他内容</translation>
+    </message>
+    <message>
+        <source>No knowledge candidates to save</source>
+        <translation>没有可保存的候选知识</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Import file</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Cancel upload</source>
+        <translation>取消上传</translation>
+    </message>
+    <message>
+        <source>Submitting</source>
+        <translation>正在提交</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportRecentRows</name>
+    <message>
+        <source>Queued</source>
+        <translation>排队中</translation>
+    </message>
+    <message>
+        <source>Extracting</source>
+        <translation>提取中</translation>
+    </message>
+    <message>
+        <source>Ready to review</source>
+        <translation>待审核</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>records</source>
+        <translation>条</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportRecentSection</name>
+    <message>
+        <source>Recent imports</source>
+        <translation>最近导入</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>File import failed. Try again.</source>
+        <translation>文件导入失败，请重试</translation>
+    </message>
+    <message>
+        <source>Upload again</source>
+        <translation>重新上传</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,13 @@
 #include "routing/knowledge_base_route_factories.h"
 
+#include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "data/services/preferences/shared_preferences_service.h"
+#include "platform/app_lifecycle.h"
 #include "routing/route_extras.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -14,6 +17,7 @@
 #include "ui/knowledge_base/view_models/knowledge_base_purchase_page.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 
 KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
@@ -26,7 +30,15 @@ KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
 
 QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &)
 {
-    return new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), services.tryRead<NotificationManager>());
+    auto *imports = new KnowledgeImportViewModel({.interviews = services.read<InterviewRepository>(),
+                                                  .preferences = services.read<SharedPreferencesService>(),
+                                                  .lifecycle = services.tryRead<AppLifecycle>()});
+    auto *page = new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), imports,
+                                            services.tryRead<NotificationManager>());
+    const auto *settings = services.tryRead<AppSettingsProvider>();
+    if (settings && settings->appLocale().languageCode == QLatin1String("zh"))
+        page->setDateLocale(QLocale(QLocale::Chinese, QLocale::China));
+    return page;
 }
 
 std::optional<QString> knowledgeBaseItemRedirect(const RouteRequest &request)

@@ -66,6 +66,8 @@ class KnowledgeImportViewModel : public QObject {
     QML_UNCREATABLE("Made by its screen")
     Q_PROPERTY(UploadStage uploadStage READ uploadStage NOTIFY changed FINAL)
     Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed FINAL)
+    // No import runs: a new one may start.
+    Q_PROPERTY(bool isUploadIdle READ isUploadIdle NOTIFY changed FINAL)
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY changed FINAL)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed FINAL)
     Q_PROPERTY(bool isRefreshingBatches READ isRefreshingBatches NOTIFY changed FINAL)
@@ -94,6 +96,7 @@ public:
 
     UploadStage uploadStage() const { return m_uploadStage; }
     double uploadProgress() const { return m_uploadProgress; }
+    bool isUploadIdle() const { return m_uploadStage == UploadStage::idle; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool hasErrorMessage() const { return m_errorMessage.has_value(); }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
@@ -111,6 +114,8 @@ public:
     Q_INVOKABLE void startMonitoring();
     Q_INVOKABLE void stopMonitoring();
     QCoro::Task<Result<void>> refreshBatches();
+    // The recent section's retry: refreshBatches without waiting.
+    Q_INVOKABLE void retryBatches();
     QCoro::Task<Result<KnowledgeImportBatch>> loadBatch(qint64 batchId);
     Q_INVOKABLE void dismissBatch(qint64 batchId);
     // scope: "batch:" + the batch id. The same scope and candidates retried reuse the request

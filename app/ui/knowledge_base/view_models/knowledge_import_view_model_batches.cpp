@@ -76,6 +76,11 @@ void KnowledgeImportViewModel::_schedulePollIfNeeded()
     m_pollTimer->start(backoffMs(m_pollErrorCount));
 }
 
+void KnowledgeImportViewModel::retryBatches()
+{
+    detach(refreshBatches(), this, "knowledge import retry");
+}
+
 QCoro::Task<Result<void>> KnowledgeImportViewModel::refreshBatches()
 {
     if (m_isDisposed)

@@ -1,10 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Kestrova
 
-// The knowledge base: the capacity and its usage, then every item page by page. Items open
-// in a dialog on wide windows and on the item page on narrow ones; both reload the list.
+// The knowledge base: the capacity and its usage, the two ways to add (import files, add by
+// hand), the recent imports, then every item page by page. Items open in a dialog on wide
+// windows and on the item page on narrow ones; both reload the list.
 Rectangle {
     id: root
     objectName: "knowledgeBaseScreen"
@@ -70,6 +72,31 @@ Rectangle {
             if (deleted)
                 deleteDialog.close()
         }
+        function onFilePickRequested() { importPicker.open() }
+        function onReviewRequested(review: KnowledgeImportReviewModel) {
+            (reviewHost.createObject(root, { review: review }) as KnowledgeImportReviewDialog).open()
+        }
+    }
+
+    // The desktop's own chooser where the platform theme has one, else Qt's dialog.
+    FileDialog {
+        id: importPicker
+        objectName: "knowledgeImportFilePicker"
+        fileMode: FileDialog.OpenFiles
+        currentFolder: root.viewModel.pickerFolder
+        title: qsTr("Choose files to import")
+        nameFilters: [qsTr("PDF or Markdown (*.pdf *.md *.markdown)")]
+        onAccepted: root.viewModel.chooseImportFiles(importPicker.selectedFiles)
+    }
+
+    Component {
+        id: reviewHost
+        KnowledgeImportReviewDialog {
+            id: reviewDialog
+            parent: Overlay.overlay
+            onFinished: (result) => root.viewModel.reviewClosed(reviewDialog.review, result)
+            onClosed: reviewDialog.destroy()
+        }
     }
 
     // The back action of both layouts: back, or the materials hub when nothing is below.
@@ -128,29 +155,40 @@ Rectangle {
                     label: qsTr("Materials")
                     onClicked: root.back()
                 }
-                // Title and the add button share a row from 640 px of header.
+                // Title and the add buttons share a row from 640 px of header.
                 Item {
                     visible: root.wide
                     width: parent.width
-                    height: root.titleRow ? Math.max(title.implicitHeight, wideAdd.implicitHeight)
-                                          : title.implicitHeight + 12 + wideAdd.implicitHeight
+                    height: root.titleRow ? Math.max(title.implicitHeight, wideButtons.implicitHeight)
+                                          : title.implicitHeight + 12 + wideButtons.implicitHeight
                     KnowledgeBasePageTitle {
                         id: title
-                        width: root.titleRow ? parent.width - wideAdd.width - 24 : parent.width
+                        width: root.titleRow ? parent.width - wideButtons.width - 24 : parent.width
                         title: qsTr("Knowledge base")
                         subtitle: qsTr("In interviews the AI looks here first and answers with your own experience and words")
                     }
-                    AppButton {
-                        id: wideAdd
-                        objectName: "knowledge-base-manual-add"
+                    Row {
+                        id: wideButtons
                         x: root.titleRow ? parent.width - width : 0
                         y: root.titleRow ? 0 : title.implicitHeight + 12
-                        label: qsTr("Add item")
-                        iconName: "add"
-                        dense: true
-                        variant: AppTheme.ButtonSecondary
-                        enabled: root.viewModel.canAdd
-                        onClicked: root.openItem(-1)
+                        spacing: 8
+                        AppButton {
+                            objectName: root.wide ? "knowledge-base-manual-add" : ""
+                            label: qsTr("Add item")
+                            iconName: "add"
+                            dense: true
+                            variant: AppTheme.ButtonSecondary
+                            enabled: root.viewModel.canAdd
+                            onClicked: root.openItem(-1)
+                        }
+                        AppButton {
+                            objectName: root.wide ? "knowledge-base-primary-import" : ""
+                            label: root.viewModel.importLabel
+                            iconName: root.viewModel.importIcon
+                            dense: true
+                            enabled: root.viewModel.importEnabled
+                            onClicked: root.viewModel.triggerImport()
+                        }
                     }
                 }
                 Text {
@@ -161,9 +199,29 @@ Rectangle {
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap
                 }
-                // The usage block: the bar once a snapshot is in, else a line while reading.
+                // The usage block, with the import hint beside it from 640 px of wide header
+                // and below it otherwise.
+                Item {
+                    width: parent.width
+                    height: root.wide && root.titleRow ? Math.max(usageBlock.height, wideHint.implicitHeight)
+                                                       : usageBlock.height + (root.wide ? 8 + wideHint.implicitHeight : 0)
+                Text {
+                    id: wideHint
+                    objectName: "knowledge-base-import-hint"
+                    visible: root.wide
+                    x: root.titleRow ? usageBlock.width + 24 : 0
+                    y: root.titleRow ? parent.height - implicitHeight : usageBlock.height + 8
+                    width: parent.width - x
+                    horizontalAlignment: root.titleRow ? Text.AlignRight : Text.AlignLeft
+                    text: qsTr("Import PDF or Markdown, it becomes Q&A automatically, you check it before saving")
+                    font: AppTheme.font(13)
+                    color: AppTheme.mutedText
+                    wrapMode: Text.Wrap
+                }
                 Rectangle {
+                    id: usageBlock
                     objectName: "knowledge-base-usage-block"
+                    y: root.wide && root.titleRow ? parent.height - height : 0
                     width: root.wide && root.titleRow ? Math.max(240, Math.min(360, header.width - 24 - 312)) : parent.width
                     height: usageColumn.implicitHeight + 28
                     radius: 12
@@ -232,21 +290,51 @@ Rectangle {
                         }
                     }
                 }
+                }
                 KnowledgeBaseCapacityNotice {
                     visible: root.viewModel.warn
                     width: root.wide ? Math.min(parent.width, 560) : parent.width
                     text: root.viewModel.capacityNoticeText
                     keyPrefix: "knowledge-base"
                 }
-                AppButton {
-                    objectName: "knowledge-base-manual-add"
+                // Compact: import first, then add by hand, of equal width.
+                Row {
                     visible: !root.wide
                     width: parent.width
-                    label: qsTr("Add item")
-                    iconName: "add"
-                    variant: AppTheme.ButtonSecondary
-                    enabled: root.viewModel.canAdd
-                    onClicked: root.openItem(-1)
+                    spacing: 12
+                    AppButton {
+                        objectName: root.wide ? "" : "knowledge-base-primary-import"
+                        width: (parent.width - 12) / 2
+                        label: root.viewModel.importLabel
+                        iconName: root.viewModel.importIcon
+                        enabled: root.viewModel.importEnabled
+                        onClicked: root.viewModel.triggerImport()
+                    }
+                    AppButton {
+                        objectName: root.wide ? "" : "knowledge-base-manual-add"
+                        width: (parent.width - 12) / 2
+                        label: qsTr("Add item")
+                        iconName: "add"
+                        variant: AppTheme.ButtonSecondary
+                        enabled: root.viewModel.canAdd
+                        onClicked: root.openItem(-1)
+                    }
+                }
+                Text {
+                    visible: !root.wide
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Import PDF or Markdown, it becomes Q&A automatically, you check it before saving")
+                    font: AppTheme.font(13)
+                    color: AppTheme.mutedText
+                    wrapMode: Text.Wrap
+                }
+                KnowledgeImportRecentSection {
+                    width: parent.width
+                    viewModel: root.viewModel.importViewModel
+                    rows: root.viewModel.recentImports
+                    onOpenBatch: (batchId) => root.viewModel.openImportBatch(batchId)
+                    onImportRequested: root.viewModel.triggerImport()
                 }
                 KnowledgeBaseListHeading {
                     topPadding: 8

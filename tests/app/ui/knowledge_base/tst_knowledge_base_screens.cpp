@@ -1,14 +1,17 @@
 #include "knowledge_base_routes.h"
+#include "knowledge_import_routes.h"
 #include "routing/app_router.h"
 #include "ui/app_scene.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
+#include "ui/knowledge_base/view_models/knowledge_import_review_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QStyleHints>
+#include <QTemporaryDir>
 
 // The knowledge-base page, its item editors and write my answer as a signed-in user meets
 // them, against the local stand-in of the service: narrow windows edit on pages, wide ones
@@ -23,6 +26,43 @@ struct KnowledgeScene {
     explicit KnowledgeScene(QSize size, const QString &language = QStringLiteral("en")) : app(size, language) {}
 
     KnowledgeBaseRoutesState &state() { return knowledgeBaseRoutesState(app.stub()); }
+    KnowledgeImportRoutesState &imports() { return knowledgeImportRoutesState(app.stub()); }
+    // A batch that stays in its status, over the named files; the newest goes on top.
+    qint64 addBatch(const QString &status, const QStringList &files, const QString &errorMessage = QString())
+    {
+        imports().batchSteps.clear();
+        // Ids new to the process: dismissed ids stay in the preferences between scenes.
+        static qint64 unused = 1000;
+        imports().nextId = std::max(imports().nextId, unused);
+        auto &batch = imports().addBatch(QString::fromLatin1(kPhone), status);
+        batch.errorMessage = errorMessage;
+        for (const QString &file : files) {
+            KnowledgeImportRoutesState::Upload upload;
+            upload.id = imports().nextId++;
+            upload.ref = QStringLiteral("ref-%1").arg(upload.id);
+            upload.accountKey = QString::fromLatin1(kPhone);
+            upload.name = file;
+            upload.contentType = QStringLiteral("text/markdown");
+            upload.size = 10;
+            upload.received = true;
+            imports().uploads.append(upload);
+            batch.uploadRefs.append(upload.ref);
+        }
+        unused = imports().nextId;
+        return batch.id;
+    }
+    int importRequests(const QString &tail)
+    {
+        int count = 0;
+        for (const auto &request : app.stub().requests())
+            count += request.method == "POST" && request.path == kPairs + tail;
+        return count;
+    }
+    QString textOf(const QString &name)
+    {
+        QQuickItem *item = app.item(name);
+        return item ? item->property("text").toString() : QString();
+    }
     void addItems(int count)
     {
         // Newest first: item 1 ends on top.
@@ -272,6 +312,175 @@ private slots:
         QVERIFY(!s.home()->questionIndex()->contains(QStringLiteral("Why us?")));
     }
 
+    // Compact below 700 with the app bar, wide from 700 with the back link; a full knowledge
+    // base disables adding by hand but not importing; a submitting import disables the import
+    // button and shows the hourglass; the new batch is listed once it is created.
+    void importButtons_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("699 compact") << 699;
+        QTest::newRow("700 wide") << 700;
+    }
+    void importButtons()
+    {
+        QFETCH(int, width);
+        KnowledgeScene s(QSize(width, 900));
+        s.state().baseLimit = 2;
+        s.addItems(2);
+        QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("knowledge-base-primary-import")));
+        // Only shown items are found.
+        QCOMPARE(s.app.item(QStringLiteral("knowledgeBaseAppBar")) != nullptr, width < 700);
+        QCOMPARE(s.app.item(QStringLiteral("knowledge-base-back")) != nullptr, width >= 700);
+        QQuickItem *import = s.app.item(QStringLiteral("knowledge-base-primary-import"));
+        QQuickItem *add = s.app.item(QStringLiteral("knowledge-base-manual-add"));
+        QVERIFY(import->isVisible() && add->isVisible());
+        QCOMPARE(import->property("dense").toBool(), width >= 700);
+        QCOMPARE(import->property("label").toString(), QStringLiteral("Import file"));
+        QCOMPARE(import->property("iconName").toString(), QStringLiteral("upload"));
+        QVERIFY(import->isEnabled());
+        QTRY_VERIFY(!add->isEnabled());
+        QVERIFY(s.app.item(QStringLiteral("knowledge-base-capacity-notice"))->isVisible());
+
+        // What the buttons show at each stage, read as the stage changes.
+        QStringList seen;
+        connect(s.page()->importViewModel(), &KnowledgeImportViewModel::changed, import, [&] {
+            if (s.page()->importViewModel()->uploadStage() == KnowledgeImportViewModel::UploadStage::submitting)
+                seen.append(QStringLiteral("%1|%2|%3").arg(import->property("label").toString(),
+                                                           import->property("iconName").toString(),
+                                                           import->isEnabled() ? "on" : "off"));
+        });
+        s.page()->startImport({{QStringLiteral("notes.md"), QString(), 5, QByteArray("# one")}});
+        QVERIFY(s.toastShown(QStringLiteral("Background extraction started. You can work on something else.")));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QStringLiteral("Submitting|schedule|off"));
+        QCOMPARE(s.importRequests(QStringLiteral("/import_batches")), 1);
+        const qint64 id = s.imports().batches.first().id;
+        QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(id)));
+        QTRY_VERIFY(import->isEnabled());
+        QCOMPARE(import->property("label").toString(), QStringLiteral("Import file"));
+    }
+
+    // Six files, a file of another kind or an empty one: the fixed toast and nothing sent.
+    void badFilesImportNothing_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("six") << QStringList{"1.md", "2.md", "3.md", "4.md", "5.md", "6.md"}
+                             << "Choose up to 5 files at a time";
+        QTest::newRow("other kind second") << QStringList{"1.md", "notes.txt"} << "Choose PDF or Markdown files";
+        QTest::newRow("empty") << QStringList{"1.md", "empty.pdf"}
+                               << "PDF files must be 8 MB or smaller; Markdown files must be 512 KB or smaller";
+    }
+    void badFilesImportNothing()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, toast);
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.startsWith(QLatin1String("empty")) ? QByteArray() : QByteArray("# notes"));
+            urls.append(QUrl::fromLocalFile(file.fileName()));
+        }
+        KnowledgeScene s(QSize(1000, 900));
+        QVERIFY(s.open());
+        s.page()->chooseImportFiles(QVariant::fromValue(urls));
+        QVERIFY(s.toastShown(toast));
+        QTest::qWait(100);
+        QCOMPARE(s.importRequests(QStringLiteral("/import_uploads")), 0);
+        QCOMPARE(s.page()->importViewModel()->uploadStage(), KnowledgeImportViewModel::UploadStage::idle);
+    }
+
+    // The newest three batches with their badges in the active language; a failed one says
+    // so in its own line and offers to upload again.
+    void recentImportRows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("badges");
+        QTest::addColumn<QString>("failedLine");
+        QTest::newRow("en") << "en" << QStringList{"Failed", "Extracting", "Queued"} << "File import failed. Try again.";
+        QTest::newRow("zh") << "zh"
+                            << QStringList{QStringLiteral("\u5931\u8d25"), QStringLiteral("\u63d0\u53d6\u4e2d"),
+                                           QStringLiteral("\u6392\u961f\u4e2d")}
+                            << QStringLiteral("\u6587\u4ef6\u5bfc\u5165\u5931\u8d25\uff0c\u8bf7\u91cd\u8bd5");
+    }
+    void recentImportRows()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, badges);
+        QFETCH(QString, failedLine);
+        KnowledgeScene s(QSize(1000, 900), language);
+        const qint64 hidden = s.addBatch(QStringLiteral("succeeded"), {QStringLiteral("old.md")});
+        const qint64 queued = s.addBatch(QStringLiteral("queued"), {});
+        const qint64 running = s.addBatch(QStringLiteral("running"), {QStringLiteral("a.md"), QStringLiteral("b.md")});
+        const qint64 failed = s.addBatch(QStringLiteral("failed"), {QStringLiteral("scan.pdf")}, QStringLiteral("bad"));
+        QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(queued)));
+        QVERIFY(s.page()->importViewModel()->isMonitoring());
+        QCOMPARE(s.page()->recentImports()->rowCount(), 3);
+        QVERIFY(!s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(hidden)));
+        QStringList shown;
+        for (qint64 id : {failed, running, queued}) {
+            QQuickItem *row = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(id));
+            QQuickItem *badge = row->findChild<QQuickItem *>(QStringLiteral("knowledge-import-badge"));
+            shown.append(badge->property("label").toString());
+        }
+        QCOMPARE(shown, badges);
+        QCOMPARE(s.page()->recentImports()->value(1, "sourceLabel").toString(), QStringLiteral("a.md +1"));
+        QCOMPARE(s.page()->recentImports()->value(2, "sourceLabel").toString(), QStringLiteral("PDF"));
+        QQuickItem *failedRow = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(failed));
+        bool lineShown = false;
+        for (auto *text : failedRow->findChildren<QQuickItem *>())
+            lineShown = lineShown || (text->isVisible() && text->property("text").toString() == failedLine);
+        QVERIFY(lineShown);
+        QQuickItem *again = failedRow->findChild<QQuickItem *>(QStringLiteral("knowledge-import-upload-again"));
+        QVERIFY(again && again->isVisible() && again->isEnabled());
+    }
+
+    // A review that asks for capacity opens the purchase page; coming back without buying
+    // reopens it with the same drafts and capacity. Saving it dismisses the batch at once.
+    void needCapacityReopensWithDrafts()
+    {
+        KnowledgeScene s(QSize(1200, 900));
+        s.state().baseLimit = 1;
+        const qint64 id = s.addBatch(QStringLiteral("succeeded"), {QStringLiteral("notes.md")});
+        QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(id)));
+        QQuickItem *row = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(id));
+        s.app.click(row->findChild<QQuickItem *>(QStringLiteral("rowControl")));
+        // The dialog is a popup of the screen, open while it is visible.
+        auto review = [&]() -> KnowledgeImportReviewModel * {
+            QQuickItem *screen = s.app.item(QStringLiteral("knowledgeBaseScreen"));
+            const auto popups = screen ? screen->findChildren<QObject *>(QStringLiteral("knowledgeImportReviewDialog"))
+                                       : QList<QObject *>{};
+            for (auto *popup : popups) {
+                if (popup->property("visible").toBool())
+                    return popup->property("review").value<KnowledgeImportReviewModel *>();
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(review());
+        QPointer<KnowledgeImportReviewModel> first = review();
+        QCOMPARE(first->remainingCapacity(), 1);
+        first->setQuestion(1, QStringLiteral("Edited question"));
+        first->purchase();
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base/purchase"));
+        s.app.mainApp->router()->pop();
+        QTRY_VERIFY(review() && review() != first.data());
+        KnowledgeImportReviewModel *second = review();
+        QCOMPARE(second->questionText(1), QStringLiteral("Edited question"));
+        QCOMPARE(second->remainingCapacity(), 1);
+        QCOMPARE(second->selectedCount(), 1);
+
+        // Saved: the batch leaves the list.
+        second->save();
+        QTRY_COMPARE(s.importRequests(QStringLiteral("/import_save_attempts")), 1);
+        QVERIFY(s.gone(QStringLiteral("knowledge-import-batch-%1").arg(id)));
+        QTRY_COMPARE(s.page()->knowledgeBase()->total(), 1);
+    }
+
     // The page, the editor and write my answer at each width in both languages; every
     // picture passes the layout check.
     void pictures_data()
@@ -290,8 +499,12 @@ private slots:
         {
             KnowledgeScene s(QSize(width, 900), language);
             s.addItems(4);
+            s.addBatch(QStringLiteral("succeeded"), {QStringLiteral("backend-interview-notes.md")});
+            s.addBatch(QStringLiteral("failed"), {QStringLiteral("scanned-resume.pdf")}, QStringLiteral("unreadable"));
+            s.addBatch(QStringLiteral("running"), {QStringLiteral("system-design.md"), QStringLiteral("sql.md")});
             QVERIFY(s.open());
             QTRY_COMPARE(s.page()->items()->rowCount(), 4);
+            QTRY_COMPARE(s.page()->recentImports()->rowCount(), 3);
             QTest::qWait(300);
             KnowledgeScene::save(s.app.picture(), QStringLiteral("list-%1").arg(tag));
             QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-item-") + s.page()->itemId(0)));
