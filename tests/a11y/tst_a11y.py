@@ -227,6 +227,39 @@ def accessibility_registry_pid():
         bus.close_sync(None)
 
 
+def secrets_service_pid():
+    """The PID that owns the session's secrets service name, or None."""
+    from gi.repository import Gio, GLib
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    try:
+        return session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                 "GetConnectionUnixProcessID", GLib.Variant("(s)", ("org.freedesktop.secrets",)),
+                                 GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    except GLib.Error:
+        return None
+
+
+def start_keyring(home, processes):
+    """A secrets service of the case's own, unlocked, keeping its files in the case's home.
+
+    The session has no display for a keyring prompt, so with a locked or missing keyring the
+    app's token write waits on a prompt that never shows; and one keyring for every case would
+    carry one case's sign-in into the next."""
+    daemon = shutil.which("gnome-keyring-daemon")
+    if daemon is None:
+        return None
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+    keyring = processes.start([daemon, "--replace", "--foreground", "--unlock", "--components=secrets"],
+                              env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    keyring.stdin.write(b"PASS")
+    keyring.stdin.close()
+    if poll(10, lambda: True if secrets_service_pid() == keyring.pid else None) is None:
+        processes.stop(keyring)
+        raise RuntimeError("the case's keyring did not take the secrets service name")
+    return keyring
+
+
 def wait_for_service(process, log_path, seconds):
     """True once the service says it listens; False when it exits (its port is taken) or is slow."""
     deadline = time.monotonic() + seconds
@@ -414,6 +447,7 @@ def run_app(language, args, processes, work, steps):
     env.update(HOME=home, TMPDIR=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     log_path = os.path.join(work, "app.log")
+    keyring = start_keyring(home, processes)
     with open(log_path, "wb") as log:
         app = processes.start([args.host], env=env, stdout=log, stderr=subprocess.STDOUT)
     problem = None
@@ -425,6 +459,8 @@ def run_app(language, args, processes, work, steps):
             problem = steps(application)
     finally:
         processes.stop(app)
+        if keyring is not None:
+            processes.stop(keyring)
         if app.returncode not in (0, -signal.SIGTERM):
             with open(log_path, "rb") as log:
                 sys.stdout.write(f"app exit {app.returncode}; its log:\n"
