@@ -3732,6 +3732,14 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>MaterialsKnowledgeBaseCard</name>
     <message>
+        <source>Choose files to import</source>
+        <translation>选择要导入的文件</translation>
+    </message>
+    <message>
+        <source>PDF or Markdown (*.pdf *.md *.markdown)</source>
+        <translation>PDF 或 Markdown (*.pdf *.md *.markdown)</translation>
+    </message>
+    <message>
         <source>Knowledge base</source>
         <translation>知识库</translation>
     </message>

@@ -461,7 +461,7 @@ def run_app(language, args, processes, work, steps):
         processes.stop(app)
         if keyring is not None:
             processes.stop(keyring)
-        if app.returncode not in (0, -signal.SIGTERM):
+        if app.returncode not in (0, -signal.SIGTERM) or problem is not None:
             with open(log_path, "rb") as log:
                 sys.stdout.write(f"app exit {app.returncode}; its log:\n"
                                  + log.read().decode(errors="replace")[-4000:])

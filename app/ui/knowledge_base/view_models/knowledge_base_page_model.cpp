@@ -211,32 +211,12 @@ void KnowledgeBasePageModel::triggerImport()
 
 void KnowledgeBasePageModel::chooseImportFiles(const QVariant &files)
 {
-    // The dialog's list of URLs, as QML hands it over.
-    QList<QUrl> urls;
-    if (files.canConvert<QList<QUrl>>())
-        urls = files.value<QList<QUrl>>();
-    else
-        for (const QVariant &file : files.toList())
-            urls.append(file.toUrl());
-    detach(startImport(KnowledgeImportStart::pickedFromUrls(urls)), this, "knowledge import start");
+    detach(startImport(KnowledgeImportStart::pickedFromDialog(files)), this, "knowledge import start");
 }
 
 QCoro::Task<> KnowledgeBasePageModel::startImport(QList<KnowledgeImportStart::PickedFile> picked)
 {
-    const KnowledgeImportStart::Choice choice = KnowledgeImportStart::read(picked);
-    if (choice.refusal) {
-        if (m_notifications)
-            m_notifications->showErrorToast(*choice.refusal);
-        co_return;
-    }
-    QPointer<KnowledgeBasePageModel> self = this;
-    const Result<KnowledgeImportBatch> result = co_await m_imports->importFiles(choice.files);
-    if (!self || !m_notifications)
-        co_return;
-    if (result.isOk())
-        m_notifications->showInfoToast(KnowledgeImportStart::startedMessage());
-    else if (!result.errorAs<KnowledgeImportCancelledException>())
-        m_notifications->showErrorToast(KnowledgeImportStart::failedMessage());
+    co_await KnowledgeImportStart::start(m_imports, m_notifications, std::move(picked));
 }
 
 void KnowledgeBasePageModel::openImportBatch(qint64 batchId)

@@ -146,3 +146,36 @@ RowList<KnowledgeImportRecentRow> *KnowledgeImportRecentRows::newModel(QObject *
                              rowRole("failedNote", &Row::failedNote)},
                             parent);
 }
+
+QList<KnowledgeImportStart::PickedFile> KnowledgeImportStart::pickedFromDialog(const QVariant &files)
+{
+    QList<QUrl> urls;
+    if (files.canConvert<QList<QUrl>>())
+        urls = files.value<QList<QUrl>>();
+    else
+        for (const QVariant &file : files.toList())
+            urls.append(file.toUrl());
+    return pickedFromUrls(urls);
+}
+
+QCoro::Task<> KnowledgeImportStart::start(KnowledgeImportViewModel *imports,
+                                          QPointer<NotificationManager> notifications, QList<PickedFile> picked)
+{
+    const Choice choice = read(picked);
+    if (choice.refusal) {
+        if (notifications)
+            notifications->showErrorToast(*choice.refusal);
+        co_return;
+    }
+    // The toasts keep the language the import started in.
+    const QString started = startedMessage();
+    const QString failed = failedMessage();
+    QPointer<KnowledgeImportViewModel> alive = imports;
+    const Result<KnowledgeImportBatch> result = co_await imports->importFiles(choice.files);
+    if (!alive || !notifications)
+        co_return;
+    if (result.isOk())
+        notifications->showInfoToast(started);
+    else if (!result.errorAs<KnowledgeImportCancelledException>())
+        notifications->showErrorToast(failed);
+}

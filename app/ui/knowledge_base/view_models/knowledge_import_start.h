@@ -2,13 +2,17 @@
 
 #include "domain/models/interview/knowledge_import.h"
 #include "ui/core/models/row_list_model.h"
+#include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QLocale>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <QCoroTask>
 
 #include <optional>
 
@@ -37,6 +41,11 @@ public:
     static QString contentTypeFor(const QString &name);
     // The picker's local files with their reported sizes (0 for one that cannot be read).
     static QList<PickedFile> pickedFromUrls(const QList<QUrl> &urls);
+    // The file dialog's choice, as QML hands it over (a list of URLs).
+    static QList<PickedFile> pickedFromDialog(const QVariant &files);
+    // Checks, reads and imports the choice; a refusal or failure is a toast, a start too.
+    static QCoro::Task<> start(KnowledgeImportViewModel *imports, QPointer<NotificationManager> notifications,
+                               QList<PickedFile> picked);
     // Checks count, kind and size in the picker's order (the first refusal refuses all),
     // reads each file, and checks the real length again.
     static Choice read(const QList<PickedFile> &picked);

@@ -3,6 +3,7 @@
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
+#include "ui/knowledge_base/view_models/knowledge_import_start.h"
 #include "utils/detach.h"
 
 #include <QtMath>
@@ -135,6 +136,17 @@ void MaterialsKnowledgeBaseCardModel::setRouter(AppRouter *router)
 void MaterialsKnowledgeBaseCardModel::retry()
 {
     m_knowledgeBase->loadCommand()->trigger();
+}
+
+QUrl MaterialsKnowledgeBaseCardModel::pickerFolder()
+{
+    return KnowledgeBasePageModel::pickerFolder();
+}
+
+void MaterialsKnowledgeBaseCardModel::chooseImportFiles(const QVariant &files)
+{
+    detach(KnowledgeImportStart::start(m_knowledgeImport, m_notifications, KnowledgeImportStart::pickedFromDialog(files)),
+           this, "knowledge import start");
 }
 
 void MaterialsKnowledgeBaseCardModel::importOrCancel()

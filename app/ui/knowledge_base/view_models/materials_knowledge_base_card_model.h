@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +22,7 @@ class MaterialsKnowledgeBaseCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the materials hub")
+    Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
     Q_PROPERTY(KnowledgeBaseViewModel *knowledgeBase READ knowledgeBase CONSTANT FINAL)
     Q_PROPERTY(KnowledgeImportViewModel *knowledgeImport READ knowledgeImport CONSTANT FINAL)
     Q_PROPERTY(KnowledgeBaseItemListModel *items READ items CONSTANT FINAL)
@@ -72,8 +74,12 @@ public:
 
     Q_INVOKABLE void setRouter(AppRouter *router);
     Q_INVOKABLE void retry();
-    // Idle: asks the hub for a file import (importRequested); uploading: cancels it.
+    // Idle: asks for the file picker (importRequested); uploading: cancels it.
     Q_INVOKABLE void importOrCancel();
+    // The picker's choice: checked, read and imported, or refused with a toast.
+    Q_INVOKABLE void chooseImportFiles(const QVariant &files);
+    // Where the picker opens: the knowledge base page's folder.
+    static QUrl pickerFolder();
     Q_INVOKABLE void seeAll();
     Q_INVOKABLE void expandCapacity();
     // A dialog editor for the row's item (row -1: a new item with the initial question).

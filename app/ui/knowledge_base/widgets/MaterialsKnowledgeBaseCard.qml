@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Kestrova
 
 // The knowledge base on the materials hub: how full it is, the first items (or an
@@ -18,6 +19,20 @@ AppCard {
     signal addItem(string initialQuestion)
     signal openItem(int row)
     insets: 20
+
+    Connections {
+        target: root.model
+        function onImportRequested() { importPicker.open() }
+    }
+    FileDialog {
+        id: importPicker
+        objectName: "materialsKnowledgeImportFilePicker"
+        fileMode: FileDialog.OpenFiles
+        currentFolder: root.model.pickerFolder
+        title: qsTr("Choose files to import")
+        nameFilters: [qsTr("PDF or Markdown (*.pdf *.md *.markdown)")]
+        onAccepted: root.model.chooseImportFiles(importPicker.selectedFiles)
+    }
 
     readonly property bool hasStatus: !root.model.empty
     readonly property bool hasBody: root.model.empty || (!root.model.loading && !root.model.failed)

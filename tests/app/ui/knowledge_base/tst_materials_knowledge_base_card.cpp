@@ -6,6 +6,7 @@
 #include "ui/resume/view_models/materials_hub_view_model.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QStyleHints>
 
 // The knowledge base's card on the materials hub as a signed-in user meets it, against the
@@ -187,6 +188,40 @@ private slots:
 
     // The card at each width in both languages, empty and with items; every picture passes
     // the layout check.
+    // The card's import button opens the file picker; what is chosen there is checked first (a
+    // refused file: the fixed toast and no upload) and then imported.
+    void importFromTheCard()
+    {
+        CardScene s(QSize(1000, 900));
+        QVERIFY(s.open());
+        QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-import")));
+        auto *picker = s.app.root()->findChild<QObject *>(QStringLiteral("materialsKnowledgeImportFilePicker"));
+        QVERIFY(picker);
+        QVERIFY(!picker->property("visible").toBool());
+        s.app.click(s.app.item(QStringLiteral("materials-knowledge-base-import")));
+        QTRY_VERIFY(picker->property("visible").toBool());
+        QMetaObject::invokeMethod(picker, "reject");
+        QTRY_VERIFY(!picker->property("visible").toBool());
+
+        QTemporaryDir dir;
+        const auto fileUrl = [&](const QString &name) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly))
+                return QUrl();
+            file.write("# notes");
+            return QUrl::fromLocalFile(file.fileName());
+        };
+        KnowledgeImportViewModel *imports = s.card()->knowledgeImport();
+        s.card()->chooseImportFiles(QVariant::fromValue(QList<QUrl>{fileUrl(QStringLiteral("notes.txt"))}));
+        QTRY_VERIFY(s.app.toasts().contains(QStringLiteral("Choose PDF or Markdown files")));
+        QCOMPARE(imports->uploadStage(), KnowledgeImportViewModel::UploadStage::idle);
+        QVERIFY(imports->batches().isEmpty());
+
+        s.card()->chooseImportFiles(QVariant::fromValue(QList<QUrl>{fileUrl(QStringLiteral("notes.md"))}));
+        QTRY_VERIFY(s.app.toasts().contains(QStringLiteral("Background extraction started. You can work on something else.")));
+        QTRY_COMPARE(imports->batches().size(), 1);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<int>("width");
