@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -310,6 +312,14 @@ inline bool verifyLayout(QQuickWindow *window, const QString &where, const char 
                                 .arg(faults.mid(0, 12).join(QStringLiteral("\n  ")));
     QTest::qFail(qPrintable(message), file, line);
     return false;
+}
+
+// Saves a picture for a person to look at: into KESTROVA_SHOTS_DIR when it is set, else into
+// the test's own folder where it runs (the build folder under ctest).
+inline bool savePicture(const QImage &image, const QString &folder, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", folder);
+    return !image.isNull() && QDir().mkpath(dir) && image.save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
 } // namespace testsupport

@@ -43,8 +43,7 @@ class TestHomeShell : public QObject {
     }
     static void save(const QImage &image, const QString &name)
     {
-        QDir().mkpath(QStringLiteral("shell_pictures"));
-        QVERIFY(image.save(QStringLiteral("shell_pictures/%1.png").arg(name)));
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("shell_pictures"), name));
     }
 
 private slots:

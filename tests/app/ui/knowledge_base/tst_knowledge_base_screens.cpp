@@ -131,10 +131,7 @@ struct KnowledgeScene {
     }
     static void save(const QImage &image, const QString &name)
     {
-        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("knowledge_base_pictures"));
-        QDir().mkpath(dir);
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral("%1/%2.png").arg(dir, name)));
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("knowledge_base_pictures"), name));
     }
 };
 

@@ -25,8 +25,7 @@ class TestSettingsScreens : public QObject {
     }
     static void save(const QImage &image, const QString &name)
     {
-        QDir().mkpath(QStringLiteral("settings_pictures"));
-        QVERIFY(image.save(QStringLiteral("settings_pictures/%1.png").arg(name)));
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("settings_pictures"), name));
     }
 
 private slots:

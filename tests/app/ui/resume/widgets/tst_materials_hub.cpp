@@ -94,9 +94,7 @@ class TestMaterialsHub : public QObject {
 
     static void save(const QImage &image, const QString &name)
     {
-        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("materials_pictures"));
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QStringLiteral("%1/%2.png").arg(dir, name)));
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("materials_pictures"), name));
     }
 
 private slots:
