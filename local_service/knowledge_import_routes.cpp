@@ -3,6 +3,7 @@
 #include "account_routes.h"
 #include "analysis_stand_in.h"
 #include "knowledge_base_routes.h"
+#include "upload_target.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -195,16 +196,7 @@ void registerKnowledgeImportRoutes(LocalService &service)
     service.addRoute("PUT", QStringLiteral("/local-uploads/knowledge/{ref}"),
                      [&service](const Request &request, const Responder &responder) {
                          State &state = knowledgeImportRoutesState(service);
-                         for (State::Upload &upload : state.uploads) {
-                             if (upload.ref != request.captures.value(0))
-                                 continue;
-                             upload.received = state.uploadStatus >= 200 && state.uploadStatus < 300;
-                             upload.body = request.body;
-                             upload.headers = request.headers;
-                             responder->write(QByteArray(), "text/plain", Status(state.uploadStatus));
-                             return;
-                         }
-                         responder->write(QByteArray(), "text/plain", Status::NotFound);
+                         answerUploadTarget(state.uploads, state.uploadStatus, request, responder);
                      });
 
     service.addRoute("POST", kBase + QStringLiteral("/import_batches"),

@@ -1,5 +1,7 @@
 #include "resume_routes.h"
 
+#include "upload_target.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,16 +202,7 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
     });
 
     service.addRoute("PUT", QStringLiteral("/local-uploads/{ref}"), [&state](const Request &request, const Responder &responder) {
-        for (ResumeRoutesState::Upload &upload : state.uploads) {
-            if (upload.ref != request.captures.value(0))
-                continue;
-            upload.received = state.uploadStatus >= 200 && state.uploadStatus < 300;
-            upload.body = request.body;
-            upload.headers = request.headers;
-            responder->write(QByteArray(), "text/plain", Status(state.uploadStatus));
-            return;
-        }
-        responder->write(QByteArray(), "text/plain", Status::NotFound);
+        answerUploadTarget(state.uploads, state.uploadStatus, request, responder);
     });
 
     service.addRoute("POST", QStringLiteral("/api/resumes/import_jobs"), [&state](const Request &request, const Responder &responder) {
