@@ -2804,14 +2804,6 @@ Swipe left and right to switch questions.</source>
         <translation>扩容</translation>
     </message>
     <message>
-        <source>Choose files to import</source>
-        <translation>选择要导入的文件</translation>
-    </message>
-    <message>
-        <source>PDF or Markdown (*.pdf *.md *.markdown)</source>
-        <translation>PDF 或 Markdown (*.pdf *.md *.markdown)</translation>
-    </message>
-    <message>
         <source>Import PDF or Markdown, it becomes Q&amp;A automatically, you check it before saving</source>
         <translation>导入 PDF 或 Markdown，自动整理成问答，你看过再存</translation>
     </message>
@@ -2825,6 +2817,43 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Expand</source>
         <translation>扩容</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportFlowHost</name>
+    <message>
+        <source>Choose files to import</source>
+        <translation>选择要导入的文件</translation>
+    </message>
+    <message>
+        <source>PDF or Markdown (*.pdf *.md *.markdown)</source>
+        <translation>PDF 或 Markdown (*.pdf *.md *.markdown)</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportReviewClosePrompt</name>
+    <message>
+        <source>Save changes</source>
+        <translation>保存修改</translation>
+    </message>
+    <message>
+        <source>You have unsaved changes, do you want to save?</source>
+        <translation>您有未保存的修改，是否要保存？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>不保存</translation>
+    </message>
+</context>
+<context>
+    <name>KnowledgeImportReviewScreen</name>
+    <message>
+        <source>Review knowledge candidates</source>
+        <translation>审核候选知识</translation>
     </message>
 </context>
 <context>
@@ -2921,22 +2950,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Review knowledge candidates</source>
         <translation>审核候选知识</translation>
-    </message>
-    <message>
-        <source>Save changes</source>
-        <translation>保存修改</translation>
-    </message>
-    <message>
-        <source>You have unsaved changes, do you want to save?</source>
-        <translation>您有未保存的修改，是否要保存？</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>不保存</translation>
     </message>
 </context>
 <context>
@@ -3732,14 +3745,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>MaterialsKnowledgeBaseCard</name>
     <message>
-        <source>Choose files to import</source>
-        <translation>选择要导入的文件</translation>
-    </message>
-    <message>
-        <source>PDF or Markdown (*.pdf *.md *.markdown)</source>
-        <translation>PDF 或 Markdown (*.pdf *.md *.markdown)</translation>
-    </message>
-    <message>
         <source>Knowledge base</source>
         <translation>知识库</translation>
     </message>
@@ -3793,22 +3798,6 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>All %1 items</source>
         <translation>全部 %1 条</translation>
-    </message>
-    <message>
-        <source>Import file</source>
-        <translation>导入文件</translation>
-    </message>
-    <message>
-        <source>Cancel upload</source>
-        <translation>取消上传</translation>
-    </message>
-    <message>
-        <source>Cancel upload · %1%</source>
-        <translation>取消上传 · %1%</translation>
-    </message>
-    <message>
-        <source>Submitting</source>
-        <translation>正在提交</translation>
     </message>
     <message>
         <source>Failed to load</source>

@@ -245,6 +245,10 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/knowledge-base/item", .screen = "KnowledgeBaseItemDisplayScreen", .analytics = "knowledge_base_item",
      .qml = "ui/knowledge_base/widgets/KnowledgeBaseItemDisplayScreen.qml", .redirect = knowledgeBaseItemRedirect,
      .viewModel = newKnowledgeBaseItemEditor},
+    // Not tracked: the review page records no screen of its own.
+    {.path = "/knowledge-base/import-review", .screen = "KnowledgeImportReviewScreen",
+     .qml = "ui/knowledge_base/widgets/KnowledgeImportReviewScreen.qml", .redirect = knowledgeImportReviewRedirect,
+     .viewModel = newKnowledgeImportReviewModel},
     {.path = "/write-my-answer", .screen = "WriteMyAnswerScreen", .analytics = "write_my_answer",
      .qml = "ui/knowledge_base/widgets/WriteMyAnswerScreen.qml", .redirect = writeMyAnswerRedirect,
      .viewModel = newWriteMyAnswerViewModel},

@@ -17,6 +17,7 @@
 #include "ui/knowledge_base/view_models/knowledge_base_purchase_page.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_import_flow.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 
@@ -35,10 +36,16 @@ QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &
                                                   .lifecycle = services.tryRead<AppLifecycle>()});
     auto *page = new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), imports,
                                             services.tryRead<NotificationManager>());
+    page->importFlow()->setDateLocale(knowledgeImportDateLocale(services));
+    return page;
+}
+
+QLocale knowledgeImportDateLocale(ServiceContainer &services)
+{
     const auto *settings = services.tryRead<AppSettingsProvider>();
     if (settings && settings->appLocale().languageCode == QLatin1String("zh"))
-        page->setDateLocale(QLocale(QLocale::Chinese, QLocale::China));
-    return page;
+        return QLocale(QLocale::Chinese, QLocale::China);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 std::optional<QString> knowledgeBaseItemRedirect(const RouteRequest &request)
@@ -74,6 +81,25 @@ QObject *newWriteMyAnswerViewModel(ServiceContainer &services, const RoutePage &
     const auto extra = page.extra.value<WriteMyAnswerRouteExtra>();
     return new WriteMyAnswerViewModel(extra.question, extra.topic, newKnowledgeBaseViewModel(services), extra.index,
                                       services.tryRead<NotificationManager>());
+}
+
+std::optional<QString> knowledgeImportReviewRedirect(const RouteRequest &request)
+{
+    if (request.extra.metaType() == QMetaType::fromType<KnowledgeImportReviewRouteExtra>()
+        && request.extra.value<KnowledgeImportReviewRouteExtra>().viewModel)
+        return std::nullopt;
+    return QStringLiteral("/knowledge-base");
+}
+
+QObject *newKnowledgeImportReviewModel(ServiceContainer &services, const RoutePage &page)
+{
+    if (page.extra.metaType() != QMetaType::fromType<KnowledgeImportReviewRouteExtra>())
+        return nullptr;
+    const auto extra = page.extra.value<KnowledgeImportReviewRouteExtra>();
+    if (!extra.viewModel)
+        return nullptr;
+    return new KnowledgeImportReviewModel(extra.viewModel, extra.batch, extra.remainingCapacity, extra.drafts,
+                                          services.tryRead<NotificationManager>());
 }
 
 QObject *newKnowledgeBasePurchasePage(ServiceContainer &services, const RoutePage &page)

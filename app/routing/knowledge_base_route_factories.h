@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariantMap>
 
@@ -21,6 +22,14 @@ QObject *newKnowledgeBaseItemEditor(ServiceContainer &services, const RoutePage 
 // Write my answer as a page, from the home's WriteMyAnswerRouteExtra; without one it goes home.
 std::optional<QString> writeMyAnswerRedirect(const RouteRequest &request);
 QObject *newWriteMyAnswerViewModel(ServiceContainer &services, const RoutePage &page);
+
+// The review of an import batch as a page (narrow windows), from the opener's
+// KnowledgeImportReviewRouteExtra; the page makes its own review and pops with its result.
+std::optional<QString> knowledgeImportReviewRedirect(const RouteRequest &request);
+QObject *newKnowledgeImportReviewModel(ServiceContainer &services, const RoutePage &page);
+
+// The locale of the recent imports' dates: the stored interface language's.
+QLocale knowledgeImportDateLocale(ServiceContainer &services);
 
 // The capacity purchase page over the opener's knowledge base (the route extra), which it
 // reads and never owns; without one, no page.

@@ -100,7 +100,9 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
                                                           .preferences = services.read<SharedPreferencesService>(),
                                                           .clock = Clock::system(),
                                                           .lifecycle = services.read<AppLifecycle>()});
-    return new MaterialsHubViewModel(std::move(needs));
+    auto *hub = new MaterialsHubViewModel(std::move(needs));
+    hub->knowledgeCard()->importFlow()->setDateLocale(knowledgeImportDateLocale(services));
+    return hub;
 }
 
 QObject *newAsyncResumeImportViewModel(ServiceContainer &services, const RoutePage &page)

@@ -122,6 +122,48 @@ SCENARIOS = [
         ("see", "page tab", "密码登录", ("!checked",), None),
         ("see", "push button", "获取验证码", (), None),
     )),
+    # The knowledge base: an item added from the materials card's starter topic, then its page
+    # with the import button (the file picker opens and is left) and the item's editor.
+    Scenario("the knowledge base from the materials card to its page, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "资料"),
+        ("press", "push button", "自我介绍"),
+        ("see", "dialog", "添加知识条目", (), None),
+        ("type", "text", "参考答案", "I build backend services."),
+        ("press", "push button", "保存"),
+        ("press", "link", "全部 1 条"),
+        ("see", "heading", "知识库", (), None),
+        ("see", "heading", "最近导入", (), None),
+        ("press", "push button", "导入文件"),
+        ("see", "dialog", "选择要导入的文件", (), None),
+        ("press", "push button", "取消"),
+        ("press", "push button", "自我介绍"),
+        ("see", "dialog", "知识条目", (), None),
+        ("press", "push button", "取消"),
+        ("press", "link", "资料"),
+        ("see", "push button", "添加岗位", (), None),
+    )),
+    # The JD analysis's create form, reached from the materials hub.
+    Scenario("create a JD analysis from its form, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "资料"),
+        ("press", "push button", "添加岗位"),
+        ("see", "push button", "上传截图", (), None),
+        ("type", "text", "岗位 JD", "Backend engineer: Go, Kubernetes, PostgreSQL and on-call duty."),
+        ("press", "push button", "开始分析"),
+        ("see", "push button", "用于面试", (), None),
+    )),
+    # The home's relay card: answers on the phone, the steps beside it with the download codes,
+    # then a relay started and stopped.
+    Scenario("relay to the phone from the home card, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "高级模式"),
+        ("press", "push button", "手机上看（转发）"),
+        ("see", "heading", "在手机上连接", (), None),
+        ("press", "link", "还没装手机 App？扫码下载"),
+        ("press", "push button", "关闭"),
+        ("press", "push button", "开始转发"),
+        ("see", "label", "连接地址", (), None),
+        ("press", "push button", "停止转发"),
+        ("see", "push button", "开始转发", (), None),
+    )),
     # Qt 6.4's bridge withholds a password field's name and describes it by its placeholder.
     Scenario("the password field is described, Chinese", "zh", (
         ("press", "push button", "开始使用"),

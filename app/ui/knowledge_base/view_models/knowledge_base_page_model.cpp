@@ -3,14 +3,8 @@
 #include "routing/app_router.h"
 #include "ui/core/layout/app_layout.h"
 #include "ui/core/notifications/notification_manager.h"
-#include "utils/completion.h"
 #include "utils/detach.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QTimer>
 
 QString knowledgeBaseCapacityNoticeText(const KnowledgeBaseViewModel &viewModel)
 {
@@ -35,21 +29,13 @@ KnowledgeBasePageModel::KnowledgeBasePageModel(KnowledgeBaseViewModel *knowledge
     m_knowledgeBase->setParent(this);
     m_imports->setParent(this);
     m_items = new KnowledgeBaseItemListModel(m_knowledgeBase, this);
-    m_recentImports = KnowledgeImportRecentRows::newModel(this);
+    m_importFlow = new KnowledgeImportFlow(m_imports, m_knowledgeBase, notifications, this);
     connect(m_knowledgeBase, &KnowledgeBaseViewModel::changed, this, &KnowledgeBasePageModel::changed);
     connect(m_knowledgeBase->loadCommand(), &CommandBase::changed, this, &KnowledgeBasePageModel::changed);
-    connect(m_imports, &KnowledgeImportViewModel::changed, this, [this] {
-        _updateRecentImports();
-        emit changed();
-    });
-    _updateRecentImports();
 }
 
 KnowledgeBasePageModel::~KnowledgeBasePageModel()
 {
-    // A review still waited for ends once the page is gone, not while it is going.
-    if (m_reviewClosed)
-        QTimer::singleShot(0, QCoreApplication::instance(), [closed = m_reviewClosed] { closed->complete(); });
     m_imports->dispose();
     m_knowledgeBase->dispose();
     // An item dialog still open goes with the page after this: its editor outlives it until
@@ -87,6 +73,7 @@ bool KnowledgeBasePageModel::loadFailed() const
 void KnowledgeBasePageModel::setRouter(AppRouter *router)
 {
     m_router = router;
+    m_importFlow->setRouter(router);
 }
 
 KnowledgeBaseItemEditor *KnowledgeBasePageModel::newDialogEditor(int row)
@@ -154,169 +141,6 @@ QCoro::Task<> KnowledgeBasePageModel::refresh()
     (void)co_await batches;
     if (self && !snapshot.isOk() && m_notifications)
         m_notifications->showErrorToast(KnowledgeImportStart::loadFailedMessage());
-}
-
-QString KnowledgeBasePageModel::importLabel() const
-{
-    return KnowledgeImportStart::actionLabel(m_imports->uploadStage(), m_imports->uploadProgress());
-}
-
-QString KnowledgeBasePageModel::importIcon() const
-{
-    switch (m_imports->uploadStage()) {
-    case KnowledgeImportViewModel::UploadStage::idle:
-        return QStringLiteral("upload");
-    case KnowledgeImportViewModel::UploadStage::preparing:
-    case KnowledgeImportViewModel::UploadStage::uploading:
-        return QStringLiteral("close");
-    case KnowledgeImportViewModel::UploadStage::submitting:
-        break;
-    }
-    return QStringLiteral("schedule");
-}
-
-QUrl KnowledgeBasePageModel::pickerFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return QUrl::fromLocalFile(documents);
-    return QUrl::fromLocalFile(QDir::homePath());
-}
-
-void KnowledgeBasePageModel::setDateLocale(const QLocale &locale)
-{
-    m_dateLocale = locale;
-    _updateRecentImports();
-}
-
-void KnowledgeBasePageModel::_updateRecentImports()
-{
-    m_recentImports->setRows(KnowledgeImportRecentRows::rowsOf(m_imports->batches(), m_dateLocale));
-}
-
-void KnowledgeBasePageModel::triggerImport()
-{
-    switch (m_imports->uploadStage()) {
-    case KnowledgeImportViewModel::UploadStage::idle:
-        emit filePickRequested();
-        return;
-    case KnowledgeImportViewModel::UploadStage::preparing:
-    case KnowledgeImportViewModel::UploadStage::uploading:
-        m_imports->cancelUpload();
-        return;
-    case KnowledgeImportViewModel::UploadStage::submitting:
-        return;
-    }
-}
-
-void KnowledgeBasePageModel::chooseImportFiles(const QVariant &files)
-{
-    detach(startImport(KnowledgeImportStart::pickedFromDialog(files)), this, "knowledge import start");
-}
-
-QCoro::Task<> KnowledgeBasePageModel::startImport(QList<KnowledgeImportStart::PickedFile> picked)
-{
-    co_await KnowledgeImportStart::start(m_imports, m_notifications, std::move(picked));
-}
-
-void KnowledgeBasePageModel::openImportBatch(qint64 batchId)
-{
-    detach(reviewImportBatch(batchId), this, "knowledge import review");
-}
-
-QCoro::Task<> KnowledgeBasePageModel::reviewImportBatch(qint64 batchId)
-{
-    QPointer<KnowledgeBasePageModel> self = this;
-    // The loop's toasts keep the language it started in.
-    const QString failed = KnowledgeImportStart::failedMessage();
-    const QString noCandidates = KnowledgeImportStart::noCandidatesMessage();
-    const QString loadFailed = KnowledgeImportStart::loadFailedMessage();
-    auto toast = [&](const QString &text) {
-        if (self && m_notifications)
-            m_notifications->showErrorToast(text);
-    };
-
-    const Result<KnowledgeImportBatch> loaded = co_await m_imports->loadBatch(batchId);
-    if (!self)
-        co_return;
-    if (!loaded.isOk()) {
-        toast(failed);
-        co_return;
-    }
-    const KnowledgeImportBatch batch = loaded.value();
-    if (batch.status != KnowledgeImportBatchStatus::succeeded || batch.pairs.isEmpty()) {
-        toast(noCandidates);
-        co_return;
-    }
-    Result<qint64> capacity = co_await m_knowledgeBase->getImportReviewRemainingCapacity();
-    if (!self)
-        co_return;
-    if (!capacity.isOk()) {
-        toast(loadFailed);
-        co_return;
-    }
-    int remaining = int(std::clamp<qint64>(capacity.value(), 0, std::numeric_limits<int>::max()));
-    QList<KnowledgeImportReviewDraft> drafts;
-    while (self) {
-        const auto result = co_await _presentReview(batch, remaining, drafts);
-        if (!self || !result)
-            co_return;
-        if (result->outcome == KnowledgeImportReviewOutcome::saved) {
-            m_imports->dismissBatch(batchId);
-            const Result<void> refreshed = co_await m_knowledgeBase->refreshCapacitySnapshot();
-            if (!refreshed.isOk())
-                toast(loadFailed);
-            co_return;
-        }
-        drafts = result->drafts;
-        if (!m_router)
-            co_return;
-        co_await m_router->pushForResult(QStringLiteral("/knowledge-base/purchase"),
-                                         QVariant::fromValue<QObject *>(m_knowledgeBase));
-        if (!self)
-            co_return;
-        capacity = co_await m_knowledgeBase->getImportReviewRemainingCapacity();
-        if (!self)
-            co_return;
-        if (!capacity.isOk()) {
-            toast(loadFailed);
-            continue;
-        }
-        remaining = int(std::clamp<qint64>(capacity.value(), 0, std::numeric_limits<int>::max()));
-        const Result<void> refreshed = co_await m_knowledgeBase->refreshCapacitySnapshot();
-        if (!self)
-            co_return;
-        if (!refreshed.isOk())
-            toast(loadFailed);
-    }
-}
-
-QCoro::Task<std::optional<KnowledgeImportReviewResult>> KnowledgeBasePageModel::_presentReview(
-    KnowledgeImportBatch batch, int remainingCapacity, QList<KnowledgeImportReviewDraft> drafts)
-{
-    QPointer<KnowledgeBasePageModel> self = this;
-    auto *review = new KnowledgeImportReviewModel(m_imports, batch, remainingCapacity, drafts, m_notifications, this);
-    auto closed = Completion::create();
-    m_review = review;
-    m_reviewClosed = closed;
-    m_reviewResult.reset();
-    emit reviewRequested(review);
-    co_await *closed;
-    if (!self)
-        co_return std::nullopt;
-    m_reviewClosed.reset();
-    review->deleteLater();
-    co_return std::exchange(m_reviewResult, std::nullopt);
-}
-
-void KnowledgeBasePageModel::reviewClosed(KnowledgeImportReviewModel *review, const QVariant &result)
-{
-    if (!review || review != m_review || !m_reviewClosed)
-        return;
-    if (result.canConvert<KnowledgeImportReviewResult>())
-        m_reviewResult = result.value<KnowledgeImportReviewResult>();
-    // The loop goes on after the dialog has finished closing, not inside its handler.
-    QTimer::singleShot(0, this, [closed = m_reviewClosed] { closed->complete(); });
 }
 
 void KnowledgeBasePageModel::deleteItem(int row)

@@ -3,20 +3,16 @@
 #include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
 #include "ui/knowledge_base/view_models/knowledge_base_item_list_model.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
-#include "ui/knowledge_base/view_models/knowledge_import_review_model.h"
-#include "ui/knowledge_base/view_models/knowledge_import_start.h"
+#include "ui/knowledge_base/view_models/knowledge_import_flow.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 
 #include <QObject>
 #include <algorithm>
 #include <limits>
 #include <QPointer>
-#include <QUrl>
-#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 class AppRouter;
-class Completion;
 class NotificationManager;
 
 // The capacity notice of the knowledge-base pages: full, or how many items still fit (0
@@ -43,13 +39,8 @@ class KnowledgeBasePageModel : public QObject {
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed FINAL)
     Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed FINAL)
-    Q_PROPERTY(KnowledgeImportViewModel *importViewModel READ importViewModel CONSTANT FINAL)
-    Q_PROPERTY(RowListModel *recentImports READ recentImports CONSTANT FINAL)
-    Q_PROPERTY(QString importLabel READ importLabel NOTIFY changed FINAL)
-    Q_PROPERTY(QString importIcon READ importIcon NOTIFY changed FINAL)
-    // False while the import is submitting.
-    Q_PROPERTY(bool importEnabled READ importEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
+    // The import button, the recent batches and their review.
+    Q_PROPERTY(KnowledgeImportFlow *importFlow READ importFlow CONSTANT FINAL)
 
 public:
     // Takes over both view models and disposes them when it goes.
@@ -65,16 +56,7 @@ public:
     bool canAdd() const;
     bool loading() const;
     bool loadFailed() const;
-    KnowledgeImportViewModel *importViewModel() const { return m_imports; }
-    RowListModel *recentImports() const { return m_recentImports; }
-    QString importLabel() const;
-    QString importIcon() const;
-    // Documents when there is such a folder, else home.
-    static QUrl pickerFolder();
-    bool importEnabled() const { return m_imports->uploadStage() != KnowledgeImportViewModel::UploadStage::submitting; }
-
-    // The locale of the dates shown, the active language's.
-    void setDateLocale(const QLocale &locale);
+    KnowledgeImportFlow *importFlow() const { return m_importFlow; }
     // The page hands over its router for the item page and the purchase page.
     Q_INVOKABLE void setRouter(AppRouter *router);
     Q_INVOKABLE double pageInset(double windowWidth) const { return knowledgeBasePageInset(windowWidth); }
@@ -90,17 +72,6 @@ public:
     // Deletes the row's item; Ok(true) once deleted, the list then reloads from page 1.
     Q_INVOKABLE void deleteItem(int row);
     Q_INVOKABLE QString itemId(int row) const { return m_items->qaPairAt(row).id; }
-    // The import button: the file picker when idle, cancels while preparing or uploading.
-    Q_INVOKABLE void triggerImport();
-    // The picker's choice: checked, read and imported, or refused with a toast.
-    Q_INVOKABLE void chooseImportFiles(const QVariant &files);
-    QCoro::Task<> startImport(QList<KnowledgeImportStart::PickedFile> picked);
-    // Loads the batch and runs its review until saved or left; reviews ask for more
-    // capacity through the purchase page and then reopen with their drafts.
-    Q_INVOKABLE void openImportBatch(qint64 batchId);
-    QCoro::Task<> reviewImportBatch(qint64 batchId);
-    // The review dialog closed, with a KnowledgeImportReviewResult or nothing.
-    Q_INVOKABLE void reviewClosed(KnowledgeImportReviewModel *review, const QVariant &result);
     // The capacity and the recent batches again; a failed capacity read shows the toast.
     QCoro::Task<> refresh();
 
@@ -108,28 +79,16 @@ signals:
     void changed();
     // The deletion asked for ended; the dialog closes on success.
     void deleteFinished(bool deleted);
-    void filePickRequested();
-    // Shown by the page until it closes, then handed back through reviewClosed().
-    void reviewRequested(KnowledgeImportReviewModel *review);
 
 private:
     QCoro::Task<> _openItemPage(std::optional<QaPair> pair);
     QCoro::Task<> _openPurchase();
     QCoro::Task<> _delete(QString id);
-    void _updateRecentImports();
-    QCoro::Task<std::optional<KnowledgeImportReviewResult>> _presentReview(KnowledgeImportBatch batch,
-                                                                           int remainingCapacity,
-                                                                           QList<KnowledgeImportReviewDraft> drafts);
 
     KnowledgeBaseViewModel *m_knowledgeBase;
     KnowledgeBaseItemListModel *m_items;
     KnowledgeImportViewModel *m_imports;
-    RowList<KnowledgeImportRecentRow> *m_recentImports;
-    // The review shown, with what it ended with.
-    QLocale m_dateLocale{QLocale::English, QLocale::UnitedStates};
-    QPointer<KnowledgeImportReviewModel> m_review;
-    std::shared_ptr<Completion> m_reviewClosed;
-    std::optional<KnowledgeImportReviewResult> m_reviewResult;
+    KnowledgeImportFlow *m_importFlow;
     QPointer<NotificationManager> m_notifications;
     QPointer<AppRouter> m_router;
 };

@@ -3,17 +3,13 @@
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
-#include "ui/knowledge_base/view_models/knowledge_import_start.h"
 #include "utils/detach.h"
-
-#include <QtMath>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 using State = KnowledgeBaseViewModel::CapacityState;
-using Stage = KnowledgeImportViewModel::UploadStage;
 } // namespace
 
 MaterialsKnowledgeBaseCardModel::MaterialsKnowledgeBaseCardModel(KnowledgeBaseViewModel *knowledgeBase,
@@ -25,9 +21,9 @@ MaterialsKnowledgeBaseCardModel::MaterialsKnowledgeBaseCardModel(KnowledgeBaseVi
     m_knowledgeBase->setParent(this);
     m_knowledgeImport->setParent(this);
     m_items = new KnowledgeBaseItemListModel(m_knowledgeBase, this);
+    m_importFlow = new KnowledgeImportFlow(m_knowledgeImport, m_knowledgeBase, notifications, this);
     connect(m_knowledgeBase, &KnowledgeBaseViewModel::changed, this, &MaterialsKnowledgeBaseCardModel::changed);
     connect(m_knowledgeBase->loadCommand(), &CommandBase::changed, this, &MaterialsKnowledgeBaseCardModel::changed);
-    connect(m_knowledgeImport, &KnowledgeImportViewModel::changed, this, &MaterialsKnowledgeBaseCardModel::changed);
 }
 
 MaterialsKnowledgeBaseCardModel::~MaterialsKnowledgeBaseCardModel()
@@ -88,80 +84,15 @@ QString MaterialsKnowledgeBaseCardModel::seeAllText() const
     return tr("All %1 items").arg(m_knowledgeBase->total());
 }
 
-QString MaterialsKnowledgeBaseCardModel::importActionLabel(const KnowledgeImportViewModel &knowledgeImport)
-{
-    switch (knowledgeImport.uploadStage()) {
-    case Stage::idle:
-        return tr("Import file");
-    case Stage::preparing:
-        return tr("Cancel upload");
-    case Stage::uploading:
-        // Halves away from zero.
-        return tr("Cancel upload · %1%").arg(qint64(std::round(knowledgeImport.uploadProgress() * 100)));
-    case Stage::submitting:
-        return tr("Submitting");
-    }
-    return tr("Import file");
-}
-
-QString MaterialsKnowledgeBaseCardModel::importLabel() const
-{
-    return importActionLabel(*m_knowledgeImport);
-}
-
-QString MaterialsKnowledgeBaseCardModel::importIcon() const
-{
-    switch (m_knowledgeImport->uploadStage()) {
-    case Stage::idle:
-        return QStringLiteral("upload");
-    case Stage::preparing:
-    case Stage::uploading:
-        return QStringLiteral("close");
-    case Stage::submitting:
-        return QStringLiteral("schedule");
-    }
-    return QStringLiteral("upload");
-}
-
-bool MaterialsKnowledgeBaseCardModel::importEnabled() const
-{
-    return m_knowledgeImport->uploadStage() != Stage::submitting;
-}
-
 void MaterialsKnowledgeBaseCardModel::setRouter(AppRouter *router)
 {
     m_router = router;
+    m_importFlow->setRouter(router);
 }
 
 void MaterialsKnowledgeBaseCardModel::retry()
 {
     m_knowledgeBase->loadCommand()->trigger();
-}
-
-QUrl MaterialsKnowledgeBaseCardModel::pickerFolder()
-{
-    return KnowledgeBasePageModel::pickerFolder();
-}
-
-void MaterialsKnowledgeBaseCardModel::chooseImportFiles(const QVariant &files)
-{
-    detach(KnowledgeImportStart::start(m_knowledgeImport, m_notifications, KnowledgeImportStart::pickedFromDialog(files)),
-           this, "knowledge import start");
-}
-
-void MaterialsKnowledgeBaseCardModel::importOrCancel()
-{
-    switch (m_knowledgeImport->uploadStage()) {
-    case Stage::idle:
-        emit importRequested();
-        return;
-    case Stage::preparing:
-    case Stage::uploading:
-        m_knowledgeImport->cancelUpload();
-        return;
-    case Stage::submitting:
-        return;
-    }
 }
 
 void MaterialsKnowledgeBaseCardModel::seeAll()

@@ -3,11 +3,11 @@
 #include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
 #include "ui/knowledge_base/view_models/knowledge_base_item_list_model.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "ui/knowledge_base/view_models/knowledge_import_flow.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QUrl>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,16 +15,17 @@ class AppRouter;
 class NotificationManager;
 
 // The knowledge base's card on the materials hub: usage, the first items, the invitation
-// with starter topics when it is empty, the two ways to add knowledge and the import
-// button's state. Owns the knowledge base and the import view model the hub's route made;
+// with starter topics when it is empty, the two ways to add knowledge, the import button and
+// the recent imports with their review. Owns the knowledge base and the import view model the hub's route made;
 // every page it opens is followed by a fresh capacity snapshot.
 class MaterialsKnowledgeBaseCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the materials hub")
-    Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
     Q_PROPERTY(KnowledgeBaseViewModel *knowledgeBase READ knowledgeBase CONSTANT FINAL)
     Q_PROPERTY(KnowledgeImportViewModel *knowledgeImport READ knowledgeImport CONSTANT FINAL)
+    // The import button, the recent batches and their review.
+    Q_PROPERTY(KnowledgeImportFlow *importFlow READ importFlow CONSTANT FINAL)
     Q_PROPERTY(KnowledgeBaseItemListModel *items READ items CONSTANT FINAL)
     // No snapshot yet and the last load did not fail.
     Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
@@ -39,9 +40,6 @@ class MaterialsKnowledgeBaseCardModel : public QObject {
     // The starter topics react only while the knowledge base has plenty of room.
     Q_PROPERTY(bool startersActive READ startersActive NOTIFY changed FINAL)
     Q_PROPERTY(QString seeAllText READ seeAllText NOTIFY changed FINAL)
-    Q_PROPERTY(QString importLabel READ importLabel NOTIFY changed FINAL)
-    Q_PROPERTY(QString importIcon READ importIcon NOTIFY changed FINAL)
-    Q_PROPERTY(bool importEnabled READ importEnabled NOTIFY changed FINAL)
 
 public:
     static constexpr int kWideRows = 3;
@@ -54,6 +52,7 @@ public:
 
     KnowledgeBaseViewModel *knowledgeBase() const { return m_knowledgeBase; }
     KnowledgeImportViewModel *knowledgeImport() const { return m_knowledgeImport; }
+    KnowledgeImportFlow *importFlow() const { return m_importFlow; }
     KnowledgeBaseItemListModel *items() const { return m_items; }
     bool loading() const;
     bool failed() const;
@@ -65,21 +64,9 @@ public:
     bool canAdd() const;
     bool startersActive() const;
     QString seeAllText() const;
-    QString importLabel() const;
-    QString importIcon() const;
-    bool importEnabled() const;
-
-    // The import button's label for the upload stage.
-    static QString importActionLabel(const KnowledgeImportViewModel &knowledgeImport);
 
     Q_INVOKABLE void setRouter(AppRouter *router);
     Q_INVOKABLE void retry();
-    // Idle: asks for the file picker (importRequested); uploading: cancels it.
-    Q_INVOKABLE void importOrCancel();
-    // The picker's choice: checked, read and imported, or refused with a toast.
-    Q_INVOKABLE void chooseImportFiles(const QVariant &files);
-    // Where the picker opens: the knowledge base page's folder.
-    static QUrl pickerFolder();
     Q_INVOKABLE void seeAll();
     Q_INVOKABLE void expandCapacity();
     // A dialog editor for the row's item (row -1: a new item with the initial question).
@@ -91,7 +78,6 @@ public:
 
 signals:
     void changed();
-    void importRequested();
 
 private:
     QCoro::Task<> _pushThenRefresh(QString location, QVariant extra);
@@ -99,6 +85,7 @@ private:
 
     KnowledgeBaseViewModel *m_knowledgeBase;
     KnowledgeImportViewModel *m_knowledgeImport;
+    KnowledgeImportFlow *m_importFlow;
     KnowledgeBaseItemListModel *m_items;
     QPointer<NotificationManager> m_notifications;
     QPointer<AppRouter> m_router;

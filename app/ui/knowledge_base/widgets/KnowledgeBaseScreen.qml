@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Kestrova
 
 // The knowledge base: the capacity and its usage, the two ways to add (import files, add by
@@ -72,31 +71,12 @@ Rectangle {
             if (deleted)
                 deleteDialog.close()
         }
-        function onFilePickRequested() { importPicker.open() }
-        function onReviewRequested(review: KnowledgeImportReviewModel) {
-            (reviewHost.createObject(root, { review: review }) as KnowledgeImportReviewDialog).open()
-        }
     }
 
-    // The desktop's own chooser where the platform theme has one, else Qt's dialog.
-    FileDialog {
-        id: importPicker
-        objectName: "knowledgeImportFilePicker"
-        fileMode: FileDialog.OpenFiles
-        currentFolder: root.viewModel.pickerFolder
-        title: qsTr("Choose files to import")
-        nameFilters: [qsTr("PDF or Markdown (*.pdf *.md *.markdown)")]
-        onAccepted: root.viewModel.chooseImportFiles(importPicker.selectedFiles)
-    }
-
-    Component {
-        id: reviewHost
-        KnowledgeImportReviewDialog {
-            id: reviewDialog
-            parent: Overlay.overlay
-            onFinished: (result) => root.viewModel.reviewClosed(reviewDialog.review, result)
-            onClosed: reviewDialog.destroy()
-        }
+    // The file picker, and the review: a dialog on expanded windows, a page below them.
+    KnowledgeImportFlowHost {
+        flow: root.viewModel.importFlow
+        expanded: root.expanded
     }
 
     // The back action of both layouts: back, or the materials hub when nothing is below.
@@ -183,11 +163,11 @@ Rectangle {
                         }
                         AppButton {
                             objectName: root.wide ? "knowledge-base-primary-import" : ""
-                            label: root.viewModel.importLabel
-                            iconName: root.viewModel.importIcon
+                            label: root.viewModel.importFlow.importLabel
+                            iconName: root.viewModel.importFlow.importIcon
                             dense: true
-                            enabled: root.viewModel.importEnabled
-                            onClicked: root.viewModel.triggerImport()
+                            enabled: root.viewModel.importFlow.importEnabled
+                            onClicked: root.viewModel.importFlow.triggerImport()
                         }
                     }
                 }
@@ -305,10 +285,10 @@ Rectangle {
                     AppButton {
                         objectName: root.wide ? "" : "knowledge-base-primary-import"
                         width: (parent.width - 12) / 2
-                        label: root.viewModel.importLabel
-                        iconName: root.viewModel.importIcon
-                        enabled: root.viewModel.importEnabled
-                        onClicked: root.viewModel.triggerImport()
+                        label: root.viewModel.importFlow.importLabel
+                        iconName: root.viewModel.importFlow.importIcon
+                        enabled: root.viewModel.importFlow.importEnabled
+                        onClicked: root.viewModel.importFlow.triggerImport()
                     }
                     AppButton {
                         objectName: root.wide ? "" : "knowledge-base-manual-add"
@@ -331,10 +311,9 @@ Rectangle {
                 }
                 KnowledgeImportRecentSection {
                     width: parent.width
-                    viewModel: root.viewModel.importViewModel
-                    rows: root.viewModel.recentImports
-                    onOpenBatch: (batchId) => root.viewModel.openImportBatch(batchId)
-                    onImportRequested: root.viewModel.triggerImport()
+                    flow: root.viewModel.importFlow
+                    onOpenBatch: (batchId) => root.viewModel.importFlow.openImportBatch(batchId)
+                    onImportRequested: root.viewModel.importFlow.triggerImport()
                 }
                 KnowledgeBaseListHeading {
                     topPadding: 8

@@ -9,8 +9,11 @@ import Kestrova
 Column {
     id: root
     objectName: "knowledgeImportRecentSection"
-    required property KnowledgeImportViewModel viewModel
-    required property RowListModel rows
+    // The batches' rows and the import view model come from the flow, which follows the
+    // batches while a section is shown.
+    required property KnowledgeImportFlow flow
+    readonly property KnowledgeImportViewModel viewModel: root.flow.importViewModel
+    readonly property RowListModel rows: root.flow.recentImports
     signal openBatch(int batchId)
     signal importRequested()
 
@@ -21,8 +24,8 @@ Column {
     height: root.shown ? implicitHeight : 0
     spacing: 0
 
-    Component.onCompleted: root.viewModel.startMonitoring()
-    Component.onDestruction: root.viewModel.stopMonitoring()
+    Component.onCompleted: root.flow.sectionShown()
+    Component.onDestruction: root.flow.sectionGone()
 
     Item {
         width: root.width
@@ -32,6 +35,8 @@ Column {
             text: qsTr("Recent imports")
             font: AppTheme.font(15, 700)
             color: AppTheme.ink
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         BusyIndicator {
             objectName: "knowledgeImportRecentRefreshing"
@@ -140,6 +145,10 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - x - (uploadAgain.visible ? uploadAgain.width + 12 : 0)
                     spacing: 4
+                    // One line on the bus: the file, its status and when.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.timeText !== "" ? row.sourceLabel + " · " + row.statusText + " · " + row.timeText
+                                                         : row.sourceLabel + " · " + row.statusText
                     Text {
                         width: parent.width
                         text: row.sourceLabel

@@ -33,45 +33,8 @@ AdaptiveAppDialog {
         review: root.review
     }
 
-    AdaptiveAppDialog {
+    KnowledgeImportReviewClosePrompt {
         id: prompt
-        property bool answered: false
-        objectName: "knowledgeImportReviewClosePrompt"
-        title: qsTr("Save changes")
-        showClose: false
-        maxWidth: 440
-        onAboutToShow: prompt.answered = false
-        onClosed: if (!prompt.answered) root.review.answerClose(false)
-        Text {
-            width: parent.width
-            text: qsTr("You have unsaved changes, do you want to save?")
-            font: AppTheme.font(14)
-            color: AppTheme.secondaryText
-            wrapMode: Text.Wrap
-        }
-        actions: [
-            AppButton {
-                objectName: "knowledgeImportReviewKeep"
-                label: qsTr("Cancel")
-                variant: AppTheme.ButtonSecondary
-                dense: true
-                onClicked: {
-                    prompt.answered = true
-                    prompt.close()
-                    root.review.answerClose(false)
-                }
-            },
-            AppButton {
-                objectName: "knowledgeImportReviewDiscard"
-                label: qsTr("Discard")
-                variant: AppTheme.ButtonDanger
-                dense: true
-                onClicked: {
-                    prompt.answered = true
-                    prompt.close()
-                    root.review.answerClose(true)
-                }
-            }
-        ]
+        review: root.review
     }
 }

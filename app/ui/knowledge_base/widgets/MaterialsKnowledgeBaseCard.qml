@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Kestrova
 
 // The knowledge base on the materials hub: how full it is, the first items (or an
@@ -20,18 +19,13 @@ AppCard {
     signal openItem(int row)
     insets: 20
 
-    Connections {
-        target: root.model
-        function onImportRequested() { importPicker.open() }
-    }
-    FileDialog {
-        id: importPicker
-        objectName: "materialsKnowledgeImportFilePicker"
-        fileMode: FileDialog.OpenFiles
-        currentFolder: root.model.pickerFolder
-        title: qsTr("Choose files to import")
-        nameFilters: [qsTr("PDF or Markdown (*.pdf *.md *.markdown)")]
-        onAccepted: root.model.chooseImportFiles(importPicker.selectedFiles)
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    // The file picker and the review dialog; the hub keeps two layouts, the shown one answers.
+    KnowledgeImportFlowHost {
+        flow: root.model.importFlow
+        expanded: AppLayout.usesExpandedContent(root.windowWidth)
+        active: root.visible
+        pickerName: "materialsKnowledgeImportFilePicker"
     }
 
     readonly property bool hasStatus: !root.model.empty
@@ -255,10 +249,10 @@ AppCard {
                     AppButton {
                         objectName: "materials-knowledge-base-import"
                         width: (parent.width - 12) / 2
-                        label: root.model.importLabel
-                        iconName: root.model.importIcon
-                        enabled: root.model.importEnabled
-                        onClicked: root.model.importOrCancel()
+                        label: root.model.importFlow.importLabel
+                        iconName: root.model.importFlow.importIcon
+                        enabled: root.model.importFlow.importEnabled
+                        onClicked: root.model.importFlow.triggerImport()
                     }
                     AppButton {
                         objectName: "materials-knowledge-base-manual-add"

@@ -100,6 +100,12 @@ Rectangle {
                 wide: true
                 onAddItem: (initialQuestion) => root.openKnowledgeItem(-1, initialQuestion)
                 onOpenItem: (row) => root.openKnowledgeItem(row, "")
+                KnowledgeImportRecentSection {
+                    width: parent.width
+                    flow: root.viewModel.knowledgeCard.importFlow
+                    onOpenBatch: (batchId) => root.viewModel.knowledgeCard.importFlow.openImportBatch(batchId)
+                    onImportRequested: root.viewModel.knowledgeCard.importFlow.triggerImport()
+                }
             }
             Row {
                 width: parent.width
@@ -170,6 +176,12 @@ Rectangle {
                 wide: false
                 onAddItem: (initialQuestion) => root.openKnowledgeItem(-1, initialQuestion)
                 onOpenItem: (row) => root.openKnowledgeItem(row, "")
+                KnowledgeImportRecentSection {
+                    width: parent.width
+                    flow: root.viewModel.knowledgeCard.importFlow
+                    onOpenBatch: (batchId) => root.viewModel.knowledgeCard.importFlow.openImportBatch(batchId)
+                    onImportRequested: root.viewModel.knowledgeCard.importFlow.triggerImport()
+                }
             }
             ResumeSection {
                 width: parent.width

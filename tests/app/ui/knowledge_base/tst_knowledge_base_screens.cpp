@@ -341,13 +341,13 @@ private slots:
 
         // What the buttons show at each stage, read as the stage changes.
         QStringList seen;
-        connect(s.page()->importViewModel(), &KnowledgeImportViewModel::changed, import, [&] {
-            if (s.page()->importViewModel()->uploadStage() == KnowledgeImportViewModel::UploadStage::submitting)
+        connect(s.page()->importFlow()->importViewModel(), &KnowledgeImportViewModel::changed, import, [&] {
+            if (s.page()->importFlow()->importViewModel()->uploadStage() == KnowledgeImportViewModel::UploadStage::submitting)
                 seen.append(QStringLiteral("%1|%2|%3").arg(import->property("label").toString(),
                                                            import->property("iconName").toString(),
                                                            import->isEnabled() ? "on" : "off"));
         });
-        s.page()->startImport({{QStringLiteral("notes.md"), QString(), 5, QByteArray("# one")}});
+        s.page()->importFlow()->startImport({{QStringLiteral("notes.md"), QString(), 5, QByteArray("# one")}});
         QVERIFY(s.toastShown(QStringLiteral("Background extraction started. You can work on something else.")));
         QVERIFY(!seen.isEmpty());
         QCOMPARE(seen.first(), QStringLiteral("Submitting|schedule|off"));
@@ -383,11 +383,11 @@ private slots:
         }
         KnowledgeScene s(QSize(1000, 900));
         QVERIFY(s.open());
-        s.page()->chooseImportFiles(QVariant::fromValue(urls));
+        s.page()->importFlow()->chooseImportFiles(QVariant::fromValue(urls));
         QVERIFY(s.toastShown(toast));
         QTest::qWait(100);
         QCOMPARE(s.importRequests(QStringLiteral("/import_uploads")), 0);
-        QCOMPARE(s.page()->importViewModel()->uploadStage(), KnowledgeImportViewModel::UploadStage::idle);
+        QCOMPARE(s.page()->importFlow()->importViewModel()->uploadStage(), KnowledgeImportViewModel::UploadStage::idle);
     }
 
     // The newest three batches with their badges in the active language; a failed one says
@@ -415,8 +415,8 @@ private slots:
         const qint64 failed = s.addBatch(QStringLiteral("failed"), {QStringLiteral("scan.pdf")}, QStringLiteral("bad"));
         QVERIFY(s.open());
         QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(queued)));
-        QVERIFY(s.page()->importViewModel()->isMonitoring());
-        QCOMPARE(s.page()->recentImports()->rowCount(), 3);
+        QVERIFY(s.page()->importFlow()->importViewModel()->isMonitoring());
+        QCOMPARE(s.page()->importFlow()->recentImports()->rowCount(), 3);
         QVERIFY(!s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(hidden)));
         QStringList shown;
         for (qint64 id : {failed, running, queued}) {
@@ -425,8 +425,8 @@ private slots:
             shown.append(badge->property("label").toString());
         }
         QCOMPARE(shown, badges);
-        QCOMPARE(s.page()->recentImports()->value(1, "sourceLabel").toString(), QStringLiteral("a.md +1"));
-        QCOMPARE(s.page()->recentImports()->value(2, "sourceLabel").toString(), QStringLiteral("PDF"));
+        QCOMPARE(s.page()->importFlow()->recentImports()->value(1, "sourceLabel").toString(), QStringLiteral("a.md +1"));
+        QCOMPARE(s.page()->importFlow()->recentImports()->value(2, "sourceLabel").toString(), QStringLiteral("PDF"));
         QQuickItem *failedRow = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(failed));
         bool lineShown = false;
         for (auto *text : failedRow->findChildren<QQuickItem *>())
@@ -437,18 +437,30 @@ private slots:
     }
 
     // A review that asks for capacity opens the purchase page; coming back without buying
-    // reopens it with the same drafts and capacity. Saving it dismisses the batch at once.
+    // reopens it with the same drafts and capacity. Saving it dismisses the batch at once. The
+    // review is a dialog from 980 px and a page below, which asks before edits are lost.
+    void needCapacityReopensWithDrafts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("979 page") << 979 << false;
+        QTest::newRow("1200 dialog") << 1200 << true;
+    }
     void needCapacityReopensWithDrafts()
     {
-        KnowledgeScene s(QSize(1200, 900));
+        QFETCH(int, width);
+        QFETCH(bool, dialog);
+        KnowledgeScene s(QSize(width, 900));
         s.state().baseLimit = 1;
         const qint64 id = s.addBatch(QStringLiteral("succeeded"), {QStringLiteral("notes.md")});
         QVERIFY(s.open());
         QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(id)));
         QQuickItem *row = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(id));
         s.app.click(row->findChild<QQuickItem *>(QStringLiteral("rowControl")));
-        // The dialog is a popup of the screen, open while it is visible.
+        // The dialog is a popup of the screen, open while it is visible; the page is a route.
         auto review = [&]() -> KnowledgeImportReviewModel * {
+            if (QQuickItem *page = s.app.item(QStringLiteral("knowledgeImportReviewScreen")))
+                return page->property("viewModel").value<KnowledgeImportReviewModel *>();
             QQuickItem *screen = s.app.item(QStringLiteral("knowledgeBaseScreen"));
             const auto popups = screen ? screen->findChildren<QObject *>(QStringLiteral("knowledgeImportReviewDialog"))
                                        : QList<QObject *>{};
@@ -459,9 +471,21 @@ private slots:
             return nullptr;
         };
         QTRY_VERIFY(review());
+        QCOMPARE(s.app.location(),
+                 dialog ? QStringLiteral("/knowledge-base") : QStringLiteral("/knowledge-base/import-review"));
         QPointer<KnowledgeImportReviewModel> first = review();
         QCOMPARE(first->remainingCapacity(), 1);
         first->setQuestion(1, QStringLiteral("Edited question"));
+        if (!dialog) {
+            // Back with an edit asks; Cancel keeps the page and the edit.
+            QVERIFY(s.app.clickNamed(QStringLiteral("appBarBack")));
+            QVERIFY(s.shows(QStringLiteral("knowledgeImportReviewKeep")));
+            QVERIFY(s.app.clickNamed(QStringLiteral("knowledgeImportReviewKeep")));
+            QVERIFY(s.gone(QStringLiteral("knowledgeImportReviewKeep")));
+            QCOMPARE(s.app.location(), QStringLiteral("/knowledge-base/import-review"));
+            QCOMPARE(review(), first.data());
+        }
+        // The selection fits, so the review shows no purchase notice: ask as its button would.
         first->purchase();
         QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base/purchase"));
         s.app.mainApp->router()->pop();
@@ -470,15 +494,18 @@ private slots:
         QCOMPARE(second->questionText(1), QStringLiteral("Edited question"));
         QCOMPARE(second->remainingCapacity(), 1);
         QCOMPARE(second->selectedCount(), 1);
+        QVERIFY(second->hasUnsavedChanges());
 
-        // Saved: the batch leaves the list.
-        second->save();
+        // Saved: the review closes and the batch leaves the list.
+        QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-import-review-save")));
         QTRY_COMPARE(s.importRequests(QStringLiteral("/import_save_attempts")), 1);
         QVERIFY(s.gone(QStringLiteral("knowledge-import-batch-%1").arg(id)));
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base"));
+        QTRY_VERIFY(!review());
         QTRY_COMPARE(s.page()->knowledgeBase()->total(), 1);
     }
 
-    // The page, the editor and write my answer at each width in both languages; every
+    // The page, the editor, a batch's review and write my answer at each width in both languages; every
     // picture passes the layout check.
     void pictures_data()
     {
@@ -501,7 +528,7 @@ private slots:
             s.addBatch(QStringLiteral("running"), {QStringLiteral("system-design.md"), QStringLiteral("sql.md")});
             QVERIFY(s.open());
             QTRY_COMPARE(s.page()->items()->rowCount(), 4);
-            QTRY_COMPARE(s.page()->recentImports()->rowCount(), 3);
+            QTRY_COMPARE(s.page()->importFlow()->recentImports()->rowCount(), 3);
             QTest::qWait(300);
             KnowledgeScene::save(s.app.picture(), QStringLiteral("list-%1").arg(tag));
             QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-item-") + s.page()->itemId(0)));
@@ -510,6 +537,20 @@ private slots:
             QVERIFY(s.shows(QStringLiteral("knowledge-base-item-save")));
             QTest::qWait(400);
             KnowledgeScene::save(s.app.picture(), QStringLiteral("editor-%1").arg(tag));
+        }
+        {
+            // The review of a finished batch: a page below 980 px, a dialog from 980 px.
+            KnowledgeScene s(QSize(width, 900), language);
+            s.state().baseLimit = 3;
+            const qint64 id = s.addBatch(QStringLiteral("succeeded"), {QStringLiteral("backend-interview-notes.md")});
+            QVERIFY(s.open());
+            QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(id)));
+            QQuickItem *row = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(id));
+            s.app.click(row->findChild<QQuickItem *>(QStringLiteral("rowControl")));
+            QVERIFY(s.shows(QStringLiteral("knowledge-import-review-save")));
+            QCOMPARE(s.app.item(QStringLiteral("knowledgeImportReviewScreen")) != nullptr, width < 980);
+            QTest::qWait(400);
+            KnowledgeScene::save(s.app.picture(), QStringLiteral("review-%1").arg(tag));
         }
         {
             KnowledgeScene s(QSize(width, 900), language);

@@ -1,7 +1,9 @@
 #include "knowledge_base_routes.h"
+#include "knowledge_import_routes.h"
 #include "routing/app_router.h"
 #include "ui/app_scene.h"
 #include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
+#include "ui/knowledge_base/view_models/knowledge_import_review_model.h"
 #include "ui/knowledge_base/view_models/materials_knowledge_base_card_model.h"
 #include "ui/resume/view_models/materials_hub_view_model.h"
 
@@ -20,6 +22,46 @@ struct CardScene {
     explicit CardScene(QSize size, const QString &language = QStringLiteral("en")) : app(size, language) {}
 
     KnowledgeBaseRoutesState &state() { return knowledgeBaseRoutesState(app.stub()); }
+    KnowledgeImportRoutesState &imports() { return knowledgeImportRoutesState(app.stub()); }
+    // A batch that stays in its status, over one file; the newest goes on top.
+    qint64 addBatch(const QString &status, const QString &file)
+    {
+        imports().batchSteps.clear();
+        // Ids new to the process: dismissed ids stay in the preferences between scenes.
+        static qint64 unused = 5000;
+        imports().nextId = std::max(imports().nextId, unused);
+        auto &batch = imports().addBatch(QString::fromLatin1(kPhone), status);
+        KnowledgeImportRoutesState::Upload upload;
+        upload.id = imports().nextId++;
+        upload.ref = QStringLiteral("ref-%1").arg(upload.id);
+        upload.accountKey = QString::fromLatin1(kPhone);
+        upload.name = file;
+        upload.contentType = QStringLiteral("text/markdown");
+        upload.size = 10;
+        upload.received = true;
+        imports().uploads.append(upload);
+        batch.uploadRefs.append(upload.ref);
+        unused = imports().nextId;
+        return batch.id;
+    }
+    int saveAttempts()
+    {
+        int count = 0;
+        for (const auto &request : app.stub().requests())
+            count += request.method == "POST" && request.path == QLatin1String("/api/interview/qa_pairs/import_save_attempts");
+        return count;
+    }
+    // The review shown: its page below 980 px, else the card's dialog.
+    KnowledgeImportReviewModel *review()
+    {
+        if (QQuickItem *page = app.item(QStringLiteral("knowledgeImportReviewScreen")))
+            return page->property("viewModel").value<KnowledgeImportReviewModel *>();
+        for (auto *popup : app.root()->findChildren<QObject *>(QStringLiteral("knowledgeImportReviewDialog"))) {
+            if (popup->property("visible").toBool())
+                return popup->property("review").value<KnowledgeImportReviewModel *>();
+        }
+        return nullptr;
+    }
     void addItems(int count)
     {
         for (int i = count; i >= 1; --i)
@@ -183,8 +225,48 @@ private slots:
         QTRY_COMPARE(s.card()->used(), 2);
     }
 
-    // The card at each width in both languages, empty and with items; every picture passes
-    // the layout check.
+    // The card ends with the recent imports; a finished batch opens its review (a dialog from
+    // 980 px, a page below), and once saved it leaves the card and the capacity is read again.
+    void recentImportsOpenTheirReview_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("979 page") << 979 << false;
+        QTest::newRow("1000 dialog") << 1000 << true;
+    }
+    void recentImportsOpenTheirReview()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dialog);
+        CardScene s(QSize(width, 900));
+        s.state().baseLimit = 50;
+        const qint64 running = s.addBatch(QStringLiteral("running"), QStringLiteral("system-design.md"));
+        const qint64 done = s.addBatch(QStringLiteral("succeeded"), QStringLiteral("notes.md"));
+        QVERIFY(s.open());
+        const QString doneRow = QStringLiteral("knowledge-import-batch-%1").arg(done);
+        QVERIFY(s.shows(doneRow));
+        QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(running)));
+        QVERIFY(s.card()->knowledgeImport()->isMonitoring());
+        // Inside the card, after its buttons.
+        QQuickItem *card = s.app.item(QStringLiteral("materials-knowledge-base-card"));
+        QQuickItem *row = s.app.item(doneRow);
+        QVERIFY(card->isAncestorOf(row));
+        QVERIFY(row->mapToItem(card, QPointF()).y()
+                > s.app.item(QStringLiteral("materials-knowledge-base-import"))->mapToItem(card, QPointF()).y());
+
+        s.app.click(row->findChild<QQuickItem *>(QStringLiteral("rowControl")));
+        QTRY_VERIFY(s.review());
+        QCOMPARE(s.app.location(), dialog ? QStringLiteral("/resumes") : QStringLiteral("/knowledge-base/import-review"));
+        QVERIFY(s.review()->selectedCount() > 0);
+        QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-import-review-save")));
+        QTRY_COMPARE(s.saveAttempts(), 1);
+        QTRY_VERIFY(!s.app.item(doneRow));
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/resumes"));
+        QTRY_VERIFY(s.card()->used() > 0);
+    }
+
+    // The card at each width in both languages, empty and with items and recent imports; every
+    // picture passes the layout check.
     // The card's import button opens the file picker; what is chosen there is checked first (a
     // refused file: the fixed toast and no upload) and then imported.
     void importFromTheCard()
@@ -209,12 +291,12 @@ private slots:
             return QUrl::fromLocalFile(file.fileName());
         };
         KnowledgeImportViewModel *imports = s.card()->knowledgeImport();
-        s.card()->chooseImportFiles(QVariant::fromValue(QList<QUrl>{fileUrl(QStringLiteral("notes.txt"))}));
+        s.card()->importFlow()->chooseImportFiles(QVariant::fromValue(QList<QUrl>{fileUrl(QStringLiteral("notes.txt"))}));
         QTRY_VERIFY(s.app.toasts().contains(QStringLiteral("Choose PDF or Markdown files")));
         QCOMPARE(imports->uploadStage(), KnowledgeImportViewModel::UploadStage::idle);
         QVERIFY(imports->batches().isEmpty());
 
-        s.card()->chooseImportFiles(QVariant::fromValue(QList<QUrl>{fileUrl(QStringLiteral("notes.md"))}));
+        s.card()->importFlow()->chooseImportFiles(QVariant::fromValue(QList<QUrl>{fileUrl(QStringLiteral("notes.md"))}));
         QTRY_VERIFY(s.app.toasts().contains(QStringLiteral("Background extraction started. You can work on something else.")));
         QTRY_COMPARE(imports->batches().size(), 1);
     }
@@ -243,8 +325,11 @@ private slots:
             CardScene s(QSize(width, 900), language);
             s.state().baseLimit = 50;
             s.addItems(40);
+            s.addBatch(QStringLiteral("failed"), QStringLiteral("scanned-resume.pdf"));
+            const qint64 done = s.addBatch(QStringLiteral("succeeded"), QStringLiteral("backend-interview-notes.md"));
             QVERIFY(s.open());
             QVERIFY(s.shows(QStringLiteral("materials-knowledge-base-see-all")));
+            QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(done)));
             QTest::qWait(300);
             CardScene::save(s.app.picture(), QStringLiteral("card-items-%1").arg(tag));
         }
