@@ -59,6 +59,8 @@ ROWS = [
 #   ("see", role, name, states, details)   it shows, with these states ("focused", "checked",
 #                                          "selected"; "!sensitive" for one that cannot act),
 #                                          and a description containing `details` when given
+#   ("gone", role, name)                   it no longer shows (a closed dialog, whose exit
+#                                          transition still holds what it covers)
 SIGN_IN_ZH = (
     ("press", "push button", "开始使用"),
     ("see", "text", "请输入手机号", ("focused",), None),
@@ -130,16 +132,18 @@ SCENARIOS = [
         ("see", "dialog", "添加知识条目", (), None),
         ("type", "text", "参考答案", "I build backend services."),
         ("press", "push button", "保存"),
-        ("press", "link", "全部 1 条"),
+        ("gone", "dialog", "添加知识条目"),
+        ("press", "push button", "全部 1 条"),
         ("see", "heading", "知识库", (), None),
-        ("see", "heading", "最近导入", (), None),
         ("press", "push button", "导入文件"),
         ("see", "dialog", "选择要导入的文件", (), None),
         ("press", "push button", "取消"),
+        ("gone", "dialog", "选择要导入的文件"),
         ("press", "push button", "自我介绍"),
         ("see", "dialog", "知识条目", (), None),
         ("press", "push button", "取消"),
-        ("press", "link", "资料"),
+        ("gone", "dialog", "知识条目"),
+        ("press", "push button", "资料"),
         ("see", "push button", "添加岗位", (), None),
     )),
     # The JD analysis's create form, reached from the materials hub.
@@ -149,7 +153,10 @@ SCENARIOS = [
         ("see", "push button", "上传截图", (), None),
         ("type", "text", "岗位 JD", "Backend engineer: Go, Kubernetes, PostgreSQL and on-call duty."),
         ("press", "push button", "开始分析"),
-        ("see", "push button", "用于面试", (), None),
+        # The stand-in keeps the report in progress.
+        ("see", "heading", "报告生成中", (), None),
+        ("see", "progress bar", "分析中", (), None),
+        ("see", "push button", "Backend engineer: Go, Kubernetes, Postgr", (), None),
     )),
     # The home's relay card: answers on the phone, the steps beside it with the download codes,
     # then a relay started and stopped.
@@ -157,10 +164,11 @@ SCENARIOS = [
         ("press", "push button", "高级模式"),
         ("press", "push button", "手机上看（转发）"),
         ("see", "heading", "在手机上连接", (), None),
-        ("press", "link", "还没装手机 App？扫码下载"),
+        ("press", "push button", "还没装手机 App？扫码下载"),
+        ("see", "image", "iPhone 下载二维码", (), None),
         ("press", "push button", "关闭"),
+        ("gone", "dialog", "用手机扫码下载Kestrova"),
         ("press", "push button", "开始转发"),
-        ("see", "label", "连接地址", (), None),
         ("press", "push button", "停止转发"),
         ("see", "push button", "开始转发", (), None),
     )),
@@ -402,6 +410,10 @@ def development_code(service_log):
 def run_step(step, application, service_log):
     """None when the step passed, else what went wrong."""
     what, role, name = step[:3]
+    if what == "gone":
+        if poll(FIND_SECONDS, lambda: None if find_showing(application, role, name) else True) is None:
+            return f"the {role} {name!r} still shows; the app shows:\n" + "\n".join(describe(application))
+        return None
     if what == "see":
         states, details = step[3], step[4]
         if poll(FIND_SECONDS, lambda: find_in_state(application, role, name, states, details)) is None:

@@ -78,7 +78,11 @@ public:
             layer = layer->parentItem();
         if (!layer)
             return item != m_overlay; // the page under the overlay
-        return m_layers.indexOf(layer) < m_topModal;
+        const qsizetype index = m_layers.indexOf(layer);
+        // The top popup's own barrier, stacked just before it: pressing it is a press outside.
+        if (index == m_topModal - 1 && !isPopupItem(layer))
+            return false;
+        return index < m_topModal;
     }
 
 private:

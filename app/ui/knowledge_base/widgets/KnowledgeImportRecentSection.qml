@@ -115,7 +115,8 @@ Column {
                 height: visible ? Math.max(40, texts.implicitHeight) + 24 : 0
                 Rectangle {
                     id: tile
-                    x: 0
+                    // Lined up with the list row of a finished batch.
+                    x: 4
                     anchors.verticalCenter: parent.verticalCenter
                     width: 40
                     height: 40
@@ -141,7 +142,7 @@ Column {
                 }
                 Column {
                     id: texts
-                    x: tile.width + 12
+                    x: tile.x + tile.width + 16
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - x - (uploadAgain.visible ? uploadAgain.width + 12 : 0)
                     spacing: 4

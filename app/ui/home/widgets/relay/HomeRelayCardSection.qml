@@ -80,6 +80,9 @@ Item {
             text: inlineError.text
             font: AppTheme.font(13)
             color: AppTheme.danger
+            // Said as it appears, like a toast.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
     }
 

@@ -32,6 +32,8 @@ Popup {
     Overlay.modal: Item {
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Close")
+        // Pressed over the bus as a click outside the card would be.
+        Accessible.onPressAction: root.close()
     }
     background: null
 

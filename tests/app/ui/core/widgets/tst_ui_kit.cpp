@@ -61,6 +61,7 @@ Item {
     property int behind: 0
     property int inside: 0
     property int above: 0
+    property int barrier: 0
     width: 600
     height: 500
     Column {
@@ -87,6 +88,12 @@ Item {
         parent: Overlay.overlay
         modal: true
         exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 150 } }
+        Overlay.modal: Item {
+            objectName: "modalBarrier"
+            Accessible.role: Accessible.Button
+            Accessible.name: "Close"
+            Accessible.onPressAction: scene.barrier++
+        }
         Button { objectName: "inside"; text: "Inside"; onClicked: scene.inside++ }
     }
     Popup {
@@ -426,6 +433,20 @@ private slots:
         QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("tab"))->property("checked").toBool());
         press("inside");
         QCOMPARE(root->property("inside").toInt(), 1);
+        // The open popup's own barrier is not covered: pressing it is a press outside.
+        QQuickItem *barrier = nullptr;
+        for (QQuickItem *top : view.contentItem()->childItems()) {
+            if (!top->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *layer : top->childItems())
+                barrier = layer->objectName() == QLatin1String("modalBarrier") ? layer : barrier;
+        }
+        QVERIFY(barrier);
+        QVERIFY(!coveredByModalPopup(barrier));
+        QAccessibleInterface *barrierNode = QAccessible::queryAccessibleInterface(barrier);
+        QVERIFY(barrierNode && barrierNode->actionInterface());
+        barrierNode->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(root->property("barrier").toInt(), 1);
 
         QObject *above = root->findChild<QObject *>(QStringLiteral("above"));
         QMetaObject::invokeMethod(above, "open");
