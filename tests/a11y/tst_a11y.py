@@ -80,6 +80,7 @@ class Scenario:
     case: str
     language: str
     steps: tuple
+    files: tuple = ()  # (name, bytes) put in the app's home folder, where its pickers open
 
 
 SCENARIOS = [
@@ -172,6 +173,29 @@ SCENARIOS = [
         ("press", "push button", "停止转发"),
         ("see", "push button", "开始转发", (), None),
     )),
+    # A resume imported through the file picker, analysed, then its analysis history and report.
+    Scenario("import a resume and open its analysis history, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "资料"),
+        ("press", "push button", "导入简历"),
+        ("see", "dialog", "选择简历文件", (), None),
+        # Qt's own file dialog leaves its rows unnamed: the one file in the folder.
+        ("press", "list item", ""),
+        ("press", "push button", "打开"),
+        # The free imports are used up: this one costs points.
+        ("see", "dialog", "导入简历", (), None),
+        ("press", "push button", "确认导入"),
+        ("see", "push button", "分析历史 (0)", (), None),
+        ("press", "push button", "面试官视角 · 尚未分析"),
+        ("see", "heading", "分析方式与费用", (), None),
+        ("press", "push button", "免费开始分析"),
+        ("press", "push button", "分析历史 (1)"),
+        ("see", "heading", "分析历史", (), None),
+        ("press", "push button", "返回"),
+        # The report the analysis left, in the resume's second tab.
+        ("see", "push button", "面试官视角 · 已有报告", (), None),
+        ("see", "heading", "会被深挖的话题", (), None),
+        ("see", "push button", "更新报告", (), None),
+    ), files=(("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),)),
     # Qt 6.4's bridge withholds a password field's name and describes it by its placeholder.
     Scenario("the password field is described, Chinese", "zh", (
         ("press", "push button", "开始使用"),
@@ -468,7 +492,7 @@ def run_scenario(scenario, args, processes, work):
             if problem:
                 return f"step {number} {step[:3]}: {problem}"
         return None
-    return run_app(scenario.language, args, processes, work, steps)
+    return run_app(scenario.language, args, processes, work, steps, scenario.files)
 
 
 def run_row(row, args, processes, work):
@@ -492,10 +516,13 @@ def run_row(row, args, processes, work):
     return run_app(row.language, args, processes, work, steps)
 
 
-def run_app(language, args, processes, work, steps):
+def run_app(language, args, processes, work, steps, files=()):
     home = tempfile.mkdtemp(prefix="home-", dir=work)
     runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
     write_preferences(home, language)
+    for name, content in files:
+        with open(os.path.join(home, name), "wb") as f:
+            f.write(content)
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY")}
     env.update(HOME=home, TMPDIR=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",

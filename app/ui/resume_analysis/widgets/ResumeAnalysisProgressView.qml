@@ -59,6 +59,7 @@ Column {
         color: AppTheme.ink
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Item { width: 1; height: 8 }
     Text {

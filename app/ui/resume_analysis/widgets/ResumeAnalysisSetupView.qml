@@ -48,6 +48,7 @@ Column {
         font: AppTheme.font(17, 600)
         color: AppTheme.ink
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Item { width: 1; height: 12 }
 
