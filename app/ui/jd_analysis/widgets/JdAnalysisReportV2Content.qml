@@ -334,13 +334,14 @@ Column {
                                     visible: point.owner === topic.topicIndex
                                     spacing: 8
                                     Rectangle {
-                                        y: 7
+                                        y: Math.round(pointText.implicitHeight / Math.max(1, pointText.lineCount) / 2 - 2.5) // centred on the first line
                                         width: 5
                                         height: 5
                                         radius: 2.5
                                         color: AppTheme.accent
                                     }
                                     Text {
+                                        id: pointText
                                         width: points.width - 13
                                         text: point.text
                                         textFormat: Text.PlainText

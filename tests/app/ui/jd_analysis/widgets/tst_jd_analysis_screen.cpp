@@ -1,4 +1,5 @@
 #include "jd_analysis_routes.h"
+#include "platform/app_lifecycle.h"
 #include "routing/route_extras.h"
 #include "ui/app_scene.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
@@ -184,6 +185,30 @@ private slots:
         QCOMPARE(bodies.size(), 1);
         QCOMPARE(bodies.first().value("jd_text").toString(),
                  QStringLiteral("Senior Backend Engineer\nOwn the order service."));
+    }
+
+    // Another app in front while the window stays on screen: the new analysis still turns
+    // into its report. Minimised, the screen stops asking until it is shown again.
+    void followsTheReportBesideAnotherApp()
+    {
+        JdScene s(1200);
+        s.state().activeReads = 2;
+        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
+        QVERIFY(s.loaded());
+        AppLifecycle *lifecycle = s.app.container->read<AppLifecycle>();
+        QVERIFY(lifecycle->isWindowShown());
+        lifecycle->setState(Qt::ApplicationInactive);
+        QVERIFY(lifecycle->isForeground());
+        QVERIFY(!s.page()->analysis()->isPollingPaused());
+        s.typeDraft(QStringLiteral("Senior Backend Engineer"));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-submit")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-progress")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-summary"), 10000));
+
+        lifecycle->setWindowShown(false);
+        QVERIFY(s.page()->analysis()->isPollingPaused());
+        lifecycle->setWindowShown(true);
+        QVERIFY(!s.page()->analysis()->isPollingPaused());
     }
 
     // Where use-for-interview shows, and that in pick mode it ends the picker with the chosen
