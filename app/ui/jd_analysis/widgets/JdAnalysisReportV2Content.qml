@@ -246,7 +246,9 @@ Column {
                 spacing: 12
                 Row {
                     spacing: 12
+                    // A cell as wide as the body's indent less the gap, so the title lines up with it.
                     Text {
+                        width: 22
                         text: String(topic.topicIndex + 1)
                         font.family: AppTheme.serifFamily
                         font.pixelSize: Math.round(22 * AppTheme.fontScale)

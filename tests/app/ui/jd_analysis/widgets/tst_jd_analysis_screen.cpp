@@ -455,6 +455,12 @@ private slots:
         scroller->setProperty("contentY", topic->mapToItem(scroller->property("contentItem").value<QQuickItem *>(),
                                                            QPointF()).y() - 16);
         keep(s.app.picture(), "report-v2-topics");
+        // Its end: what to ask, the original JD opened, the disclaimer and the AI notice.
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-original-jd-toggle")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-original-jd-text")));
+        QTest::qWait(400);
+        scroller->setProperty("contentY", qMax(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+        keep(s.app.picture(), "report-v2-end");
     }
 };
 
