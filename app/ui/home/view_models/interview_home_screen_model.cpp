@@ -525,6 +525,8 @@ void InterviewHomeScreenModel::pickJobFromAnalysis()
 {
     if (!m_router)
         return;
+    if (m_controller)
+        m_controller->track(QStringLiteral("job_create_clicked"));
     const auto pick = [](QPointer<InterviewHomeScreenModel> self, QPointer<AppRouter> router) -> QCoro::Task<> {
         const QVariant extra = QVariant::fromValue(InterviewJdPickerRouteExtra{});
         const QVariant chosen = co_await router->pushForResult(QStringLiteral("/copilot/interview/jd-picker"), extra);

@@ -45,7 +45,7 @@ JdAnalysisPage::JdAnalysisPage(JdAnalysisViewModel *analysis, JdAnalysisPageOpti
         emit changed();
     });
     if (m_lifecycle) {
-        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &JdAnalysisPage::applyLifecycle);
+        connect(m_lifecycle, &AppLifecycle::foregroundChanged, this, &JdAnalysisPage::applyLifecycle);
         applyLifecycle();
     }
 }

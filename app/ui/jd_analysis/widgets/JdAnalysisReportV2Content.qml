@@ -135,7 +135,7 @@ Column {
                         required property string typeLook
                         objectName: "jd-analysis-v2-first-question-" + firstRow.position
                         width: summaryColumn.width
-                        implicitHeight: implicitContentHeight + 16
+                        implicitHeight: implicitContentHeight + 8 // the row pads its top by 8
                         text: firstRow.questionText
                         Accessible.name: firstRow.questionText
                         onClicked: root.openTopic(firstRow.topicIndex)
@@ -156,22 +156,11 @@ Column {
                                 font.pixelSize: Math.round(18 * AppTheme.fontScale)
                                 color: AppTheme.accent
                             }
-                            Flow {
+                            QuestionLine {
                                 width: summaryColumn.width - 30
-                                spacing: 6
-                                TypeTag {
-                                    visible: firstRow.typeLabel !== ""
-                                    label: firstRow.typeLabel
-                                    look: firstRow.typeLook
-                                }
-                                Text {
-                                    width: Math.min(implicitWidth, parent.width)
-                                    text: firstRow.questionText
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font: AppTheme.fonts.bodyMedium
-                                    color: AppTheme.ink
-                                }
+                                label: firstRow.typeLabel
+                                look: firstRow.typeLook
+                                question: firstRow.questionText
                             }
                         }
                     }
@@ -257,7 +246,9 @@ Column {
                 spacing: 12
                 Row {
                     spacing: 12
+                    // A cell as wide as the body's indent less the gap, so the title lines up with it.
                     Text {
+                        width: 22
                         text: String(topic.topicIndex + 1)
                         font.family: AppTheme.serifFamily
                         font.pixelSize: Math.round(22 * AppTheme.fontScale)
@@ -305,7 +296,7 @@ Column {
                         }
                         Repeater {
                             model: root.content.topicQuestions
-                            delegate: Flow {
+                            delegate: QuestionLine {
                                 id: question
                                 required property int owner
                                 required property string text
@@ -313,20 +304,9 @@ Column {
                                 required property string typeLook
                                 visible: question.owner === topic.topicIndex
                                 width: topicGrid.cellWidth
-                                spacing: 6
-                                TypeTag {
-                                    visible: question.typeLabel !== ""
-                                    label: question.typeLabel
-                                    look: question.typeLook
-                                }
-                                Text {
-                                    width: Math.min(implicitWidth, topicGrid.cellWidth)
-                                    text: question.text
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font: AppTheme.fonts.bodyMedium
-                                    color: AppTheme.ink
-                                }
+                                label: question.typeLabel
+                                look: question.typeLook
+                                question: question.text
                             }
                         }
                     }
@@ -356,13 +336,14 @@ Column {
                                     visible: point.owner === topic.topicIndex
                                     spacing: 8
                                     Rectangle {
-                                        y: 7
+                                        y: Math.round(pointText.implicitHeight / Math.max(1, pointText.lineCount) / 2 - 2.5) // centred on the first line
                                         width: 5
                                         height: 5
                                         radius: 2.5
                                         color: AppTheme.accent
                                     }
                                     Text {
+                                        id: pointText
                                         width: points.width - 13
                                         text: point.text
                                         textFormat: Text.PlainText
@@ -412,29 +393,47 @@ Column {
                             }
                         }
                     }
-                    Repeater {
-                        model: topic.evidenceOpen ? root.content.topicEvidence : null
-                        delegate: Item {
-                            id: quote
-                            required property int owner
-                            required property string text
-                            visible: quote.owner === topic.topicIndex
-                            width: topicColumn.width - topic.indent
-                            height: visible ? quoteText.implicitHeight + 4 : 0
-                            Rectangle {
-                                width: 2
-                                height: parent.height
-                                color: AppTheme.border
-                            }
-                            Text {
-                                id: quoteText
-                                x: 10
-                                width: parent.width - 10
-                                text: "\u201c" + quote.text + "\u201d"
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font: AppTheme.fonts.bodySmall
-                                color: AppTheme.mutedText
+                    // Opens and closes from its top edge; the quotes stay while it closes.
+                    Item {
+                        id: evidenceBody
+                        objectName: "jd-analysis-v2-topic-" + topic.topicIndex + "-evidence-quotes"
+                        visible: topic.evidenceOpen || height > 0
+                        width: topicColumn.width - topic.indent
+                        height: topic.evidenceOpen ? quotes.implicitHeight : 0
+                        clip: true
+                        Behavior on height {
+                            NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
+                        }
+                        Column {
+                            id: quotes
+                            width: parent.width
+                            spacing: 6
+                            Repeater {
+                                model: topic.evidenceOpen || evidenceBody.height > 0 ? root.content.topicEvidence : null
+                                delegate: Item {
+                                    id: quote
+                                    required property int owner
+                                    required property string text
+                                    readonly property bool mine: quote.owner === topic.topicIndex
+                                    visible: quote.mine
+                                    width: topicColumn.width - topic.indent
+                                    height: quote.mine ? quoteText.implicitHeight + 4 : 0
+                                    Rectangle {
+                                        width: 2
+                                        height: parent.height
+                                        color: AppTheme.border
+                                    }
+                                    Text {
+                                        id: quoteText
+                                        x: 10
+                                        width: parent.width - 10
+                                        text: "\u201c" + quote.text + "\u201d"
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font: AppTheme.fonts.bodySmall
+                                        color: AppTheme.mutedText
+                                    }
+                                }
                             }
                         }
                     }
@@ -622,6 +621,36 @@ Column {
         }
     }
 
+    // A question after its type tag; the text wraps beside the tag, not below it.
+    component QuestionLine: Item {
+        id: line
+        property string label
+        property string look
+        property string question
+        implicitHeight: Math.max(lineTag.visible ? lineTag.y + lineTag.height : 0, lineText.implicitHeight)
+        TypeTag {
+            id: lineTag
+            visible: line.label !== ""
+            y: Math.max(0, (lineMetrics.height - height) / 2)
+            label: line.label
+            look: line.look
+        }
+        Text {
+            id: lineText
+            x: lineTag.visible ? lineTag.width + 6 : 0
+            width: line.width - x
+            text: line.question
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: AppTheme.fonts.bodyMedium
+            color: AppTheme.ink
+        }
+        FontMetrics {
+            id: lineMetrics
+            font: lineText.font
+        }
+    }
+
     component RequirementRow: Row {
         id: requirementRow
         property string label
@@ -690,7 +719,7 @@ Column {
                         color: AppTheme.border
                     }
                     Text {
-                        y: 10
+                        anchors.baseline: numberedText.baseline
                         width: 32
                         text: numberedRow.number
                         font.family: numberedCard.serif ? AppTheme.serifFamily : AppTheme.sansFamily

@@ -157,13 +157,14 @@ Column {
                                 visible: bullet.owner === block.key
                                 spacing: 8
                                 Rectangle {
-                                    y: 7
+                                    y: Math.round(bulletText.implicitHeight / Math.max(1, bulletText.lineCount) / 2 - 2.5) // centred on the first line
                                     width: 5
                                     height: 5
                                     radius: 2.5
                                     color: AppTheme.mutedText
                                 }
                                 Text {
+                                    id: bulletText
                                     width: blockColumn.width - 13
                                     text: bullet.text
                                     textFormat: Text.PlainText

@@ -107,7 +107,8 @@ Rectangle {
                 objectName: "jd-analysis-page-title"
                 visible: root.sidebar && (root.mode === "dashboard" || root.compactShowsForm)
                 text: root.mode === "dashboard" ? qsTr("Jobs") : qsTr("Add job")
-                font: AppTheme.fonts.headlineSmall
+                font.family: AppTheme.serifFamily
+                font.pixelSize: Math.round(26 * AppTheme.fontScale)
                 color: AppTheme.ink
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -209,7 +210,8 @@ Rectangle {
                 spacing: 4
                 Text {
                     text: qsTr("Jobs")
-                    font: AppTheme.fonts.headlineSmall
+                    font.family: AppTheme.serifFamily
+                    font.pixelSize: Math.round(28 * AppTheme.fontScale)
                     color: AppTheme.ink
                     Accessible.role: Accessible.Heading
                     Accessible.name: text

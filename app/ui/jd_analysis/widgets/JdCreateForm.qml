@@ -13,6 +13,8 @@ Column {
     property bool compact: false
     property int draftMinLines: root.compact ? 9 : 6
     signal pickImageRequested()
+    // The warning colour: the error line, an insufficient balance and a failed screenshot.
+    readonly property appBadgeColors warning: AppTheme.badgeColors(AppTheme.BadgeWarning)
 
     readonly property real gap: root.compact ? 24 : 20
     spacing: 0
@@ -47,8 +49,20 @@ Column {
                 background: null
                 leftPadding: 0
                 rightPadding: 0
-                placeholderText: qsTr("Paste the full job description (responsibilities and requirements), or upload a screenshot")
                 Accessible.name: qsTr("Job description")
+                Accessible.description: hint.text
+                // The control's own placeholder does not wrap; this one does.
+                Text {
+                    id: hint
+                    visible: draft.length === 0 && draft.preeditText === ""
+                    x: draft.leftPadding
+                    y: draft.topPadding
+                    width: draft.width - draft.leftPadding - draft.rightPadding
+                    text: qsTr("Paste the full job description (responsibilities and requirements), or upload a screenshot")
+                    wrapMode: Text.Wrap
+                    font: draft.font
+                    color: AppTheme.mutedText
+                }
                 Component.onCompleted: draft.text = root.analysis.draftText
                 onTextChanged: root.analysis.draftText = draft.text
             }
@@ -73,7 +87,9 @@ Column {
                 Accessible.name: text
                 focusPolicy: Qt.StrongFocus
                 implicitHeight: 32
-                implicitWidth: implicitContentWidth + 24
+                leftPadding: 12
+                rightPadding: 14
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 onClicked: root.pickImageRequested()
                 background: Rectangle {
                     radius: height / 2
@@ -114,7 +130,7 @@ Column {
                     radius: 16
                     color: "white"
                     border.width: 1
-                    border.color: chip.failed ? AppTheme.danger : AppTheme.border
+                    border.color: chip.failed ? root.warning.content : AppTheme.border
                     Row {
                         id: chipRow
                         x: 10
@@ -131,7 +147,7 @@ Column {
                         AppIcon {
                             visible: !chip.uploading
                             name: chip.failed ? "error" : "description"
-                            color: chip.failed ? AppTheme.danger : AppTheme.secondaryText
+                            color: chip.failed ? root.warning.content : AppTheme.secondaryText
                             width: visible ? 16 : 0
                             height: 16
                             anchors.verticalCenter: parent.verticalCenter
@@ -143,7 +159,7 @@ Column {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: AppTheme.fonts.labelMedium
-                            color: chip.failed ? AppTheme.danger : AppTheme.ink
+                            color: chip.failed ? root.warning.content : AppTheme.ink
                         }
                         AbstractButton {
                             objectName: "jd-analysis-image-remove"
@@ -253,7 +269,7 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: AppTheme.fonts.bodySmall
-        color: AppTheme.danger
+        color: root.warning.content
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
     }
@@ -279,7 +295,7 @@ Column {
             text: root.page.costLineText
             wrapMode: Text.Wrap
             font: AppTheme.fonts.bodySmall
-            color: root.page.costLineInsufficient ? AppTheme.danger : AppTheme.secondaryText
+            color: root.page.costLineInsufficient ? root.warning.content : AppTheme.secondaryText
         }
         AppButton {
             id: submit

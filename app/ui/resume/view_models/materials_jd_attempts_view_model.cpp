@@ -30,8 +30,8 @@ MaterialsJdAttemptsViewModel::MaterialsJdAttemptsViewModel(JdAnalysisRepository 
     m_timer->setSingleShot(true);
     connect(m_timer, &ClockTimer::timeout, this, [this]() { detach(read(true), this, "materials JD poll"); });
     if (m_lifecycle) {
-        connect(m_lifecycle, &AppLifecycle::stateChanged, this, [this]() {
-            if (m_lifecycle->isForeground())
+        connect(m_lifecycle, &AppLifecycle::foregroundChanged, this, [this](bool foreground) {
+            if (foreground)
                 resume();
             else
                 pause();

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Kestrova
 
-// One JD analysis in a materials list: briefcase tile, title, the added date with the
-// status, and at the end the status cue (a spinner while active, an error icon when failed).
+// One JD analysis in a materials list: briefcase tile, title, and the status cue before the
+// added date and the status; a chevron at the end.
 MaterialsListRow {
     id: root
     property string cue: ""      // "spinner", "error" or none
@@ -15,24 +15,21 @@ MaterialsListRow {
     compact: dense
     divider: true
 
-    BusyIndicator {
-        padding: 0
-        visible: root.cue === "spinner"
-        running: visible
-        width: visible ? 18 : 0
-        height: 18
-    }
-    AppIcon {
-        visible: root.cue === "error"
-        name: "error"
-        color: AppTheme.danger
-        width: visible ? 18 : 0
-        height: 18
-    }
-    AppIcon {
-        name: "chevron_right"
-        color: AppTheme.mutedText
-        width: 20
-        height: 20
-    }
+    // The status cue leads the subtitle: a spinner while active, an error icon when failed.
+    subtitleLead: [
+        BusyIndicator {
+            padding: 0
+            visible: root.cue === "spinner"
+            running: visible
+            width: visible ? 14 : 0
+            height: 14
+        },
+        AppIcon {
+            visible: root.cue === "error"
+            name: "error"
+            color: root.warningColors.content
+            width: visible ? 14 : 0
+            height: 14
+        }
+    ]
 }

@@ -10,6 +10,8 @@ FocusScope {
     property string title
     property string subtitle: ""
     property color subtitleColor: AppTheme.mutedText
+    // Items in front of the subtitle on its line (a status cue).
+    property alias subtitleLead: subtitleLeadRow.data
     default property alias trailing: trailingRow.data
     property bool divider: false
     property bool compact: false
@@ -81,14 +83,24 @@ FocusScope {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
         }
-        Text {
+        Row {
+            id: subtitleLine
             width: parent.width
             visible: root.subtitle !== ""
-            text: root.subtitle
-            font.family: AppTheme.sansFamily
-            font.pixelSize: Math.round((root.compact ? 12 : 13) * AppTheme.fontScale)
-            color: root.subtitleColor
-            elide: Text.ElideRight
+            spacing: subtitleLeadRow.width > 0 ? 4 : 0
+            Row {
+                id: subtitleLeadRow
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+            }
+            Text {
+                width: subtitleLine.width - subtitleLeadRow.width - subtitleLine.spacing
+                text: root.subtitle
+                font.family: AppTheme.sansFamily
+                font.pixelSize: Math.round((root.compact ? 12 : 13) * AppTheme.fontScale)
+                color: root.subtitleColor
+                elide: Text.ElideRight
+            }
         }
     }
 

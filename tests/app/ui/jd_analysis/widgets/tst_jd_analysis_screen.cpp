@@ -1,6 +1,8 @@
 #include "jd_analysis_routes.h"
+#include "platform/app_lifecycle.h"
 #include "routing/route_extras.h"
 #include "ui/app_scene.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/jd_analysis/view_models/jd_analysis_view_model.h"
 
@@ -108,23 +110,35 @@ private slots:
         QVERIFY(s.app.checkLayout());
     }
 
-    // A failed analysis reads in the warning colour in the list; the others in the muted one.
+    // A failed analysis reads in the warning colour, in the jobs rail and in the materials
+    // hub's jobs section; the others in the muted one.
+    void failedRowReadsAsAWarning_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("rowName");
+        QTest::newRow("jobs rail") << "/jd-analysis" << "jd-analysis-attempt-%1";
+        QTest::newRow("materials") << "/resumes" << "materials-jd-%1";
+    }
     void failedRowReadsAsAWarning()
     {
+        QFETCH(QString, location);
+        QFETCH(QString, rowName);
         JdScene s(1200);
         const qint64 done = s.state().addFinishedAttempt(QStringLiteral("Ready"), Layout::V2);
         const qint64 failed = s.state().addFinishedAttempt(QStringLiteral("Broken"), Layout::V2);
         s.state().attempts.first().finalStatus = QStringLiteral("failed");
-        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
-        QVERIFY(s.loaded());
-        const QString failedRow = QStringLiteral("jd-analysis-attempt-%1").arg(failed);
-        const QString doneRow = QStringLiteral("jd-analysis-attempt-%1").arg(done);
+        QVERIFY(s.signedIn());
+        s.app.mainApp->router()->go(location);
+        const QString failedRow = rowName.arg(failed);
+        const QString doneRow = rowName.arg(done);
         QVERIFY(s.shows(failedRow));
         QVERIFY(s.shows(doneRow));
         const QColor warning = s.app.item(failedRow)->property("subtitleColor").value<QColor>();
         const QColor muted = s.app.item(doneRow)->property("subtitleColor").value<QColor>();
         QCOMPARE(warning, QColor(0xA0, 0x47, 0x0A));
         QVERIFY(muted != warning);
+        QVERIFY(testsupport::savePicture(s.app.picture(), QStringLiteral("jd_analysis_pictures"),
+                                         QStringLiteral("failed-row-%1").arg(QTest::currentDataTag()).replace(' ', '-')));
     }
 
     // Choosing another job in the wide layout shows its title and status over a spinner until
@@ -173,6 +187,30 @@ private slots:
                  QStringLiteral("Senior Backend Engineer\nOwn the order service."));
     }
 
+    // Another app in front while the window stays on screen: the new analysis still turns
+    // into its report. Minimised, the screen stops asking until it is shown again.
+    void followsTheReportBesideAnotherApp()
+    {
+        JdScene s(1200);
+        s.state().activeReads = 2;
+        QVERIFY(s.open(QStringLiteral("/jd-analysis")));
+        QVERIFY(s.loaded());
+        AppLifecycle *lifecycle = s.app.container->read<AppLifecycle>();
+        QVERIFY(lifecycle->isWindowShown());
+        lifecycle->setState(Qt::ApplicationInactive);
+        QVERIFY(lifecycle->isForeground());
+        QVERIFY(!s.page()->analysis()->isPollingPaused());
+        s.typeDraft(QStringLiteral("Senior Backend Engineer"));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-submit")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-progress")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-summary"), 10000));
+
+        lifecycle->setWindowShown(false);
+        QVERIFY(s.page()->analysis()->isPollingPaused());
+        lifecycle->setWindowShown(true);
+        QVERIFY(!s.page()->analysis()->isPollingPaused());
+    }
+
     // Where use-for-interview shows, and that in pick mode it ends the picker with the chosen
     // JD as an InterviewJdAttachment.
     void useForInterview_data()
@@ -211,6 +249,68 @@ private slots:
         QVERIFY(s.app.clickNamed(button));
         const QVariant chosen = QCoro::waitFor(std::move(result));
         QCOMPARE(chosen.value<InterviewJdAttachment>(), (InterviewJdAttachment{id, title}));
+    }
+
+    // The interview's job picker: "Create JD analysis" in the home's job dialog opens this
+    // screen in pick mode on its create page; the analysis made there comes back to the home
+    // as the interview's job, and the picker's back leaves the job as it was.
+    void homeJobPickerReturnsTheNewJob_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<qint64>("newId"); // ids of their own: a job kept from a row before differs
+        QTest::newRow("compact, created") << 600 << true << qint64(501);
+        QTest::newRow("expanded, created") << 1200 << true << qint64(502);
+        QTest::newRow("compact, back") << 600 << false << qint64(503);
+        QTest::newRow("expanded, back") << 1200 << false << qint64(504);
+    }
+    void homeJobPickerReturnsTheNewJob()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, create);
+        QFETCH(qint64, newId);
+        JdScene s(width);
+        s.state().activeReads = 1;
+        s.state().nextAttemptId = newId;
+        QVERIFY(s.signedIn());
+        // The interview's job as the home keeps it for the account.
+        const auto job = [&]() {
+            const auto kept = testsupport::awaitTask(s.app.container->read<InterviewDefaultJdStore>()->read());
+            return kept ? std::optional<qint64>(kept->attemptId) : std::nullopt;
+        };
+        QVERIFY(s.shows(QStringLiteral("jobRow")));
+        const std::optional<qint64> before = job();
+        QVERIFY(before != newId);
+        s.app.click(testsupport::findShownItem(s.app.item(QStringLiteral("jobRow")), QStringLiteral("rowAction")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jdCreate")));
+        QVERIFY(s.shows(QStringLiteral("jdAnalysisScreen")));
+        QCOMPARE(s.app.location(), QStringLiteral("/copilot/interview/jd-picker"));
+        QVERIFY(s.loaded());
+        QVERIFY(s.page()->picking());
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-draft")));
+        if (width < 700) {
+            QQuickItem *bar = s.app.item(QStringLiteral("jd-analysis-app-bar"));
+            QCOMPARE(bar->property("title").toString(), QStringLiteral("Add job"));
+            QVERIFY(bar->property("showBack").toBool());
+        }
+        if (!create) {
+            QVERIFY(s.app.clickNamed(QString::fromLatin1(width < 700 ? "appBarBack" : "jd-analysis-cancel-pick")));
+            QVERIFY(QTest::qWaitFor([&] { return s.app.location() == QLatin1String("/"); }, 5000));
+            QVERIFY(s.shows(QStringLiteral("jobRow")));
+            QCOMPARE(job(), before);
+            QVERIFY(s.app.bodies("/api/jd-analysis/analyze").isEmpty());
+            return;
+        }
+        s.typeDraft(QStringLiteral("Senior Backend Engineer\nOwn the order service."));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-submit")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-use-for-interview"), 10000));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-use-for-interview")));
+        QVERIFY(QTest::qWaitFor([&] { return s.app.location() == QLatin1String("/"); }, 5000));
+        QVERIFY(s.shows(QStringLiteral("jobRow")));
+        QTRY_COMPARE(job(), std::optional<qint64>(newId));
+        QQuickItem *row = s.app.item(QStringLiteral("jobRow"));
+        QVERIFY(!row->property("placeholder").toBool());
+        QCOMPARE(row->property("text").toString(), QStringLiteral("Senior Backend Engineer"));
     }
 
     // No use-for-interview for a running attempt, nor for a first-layout report at medium
@@ -278,6 +378,15 @@ private slots:
         QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-original-jd-toggle")));
         QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-original-jd-text")));
         QCOMPARE(s.app.text(QStringLiteral("jd-analysis-v2-original-jd-text")), QStringLiteral("Backend"));
+
+        // A topic's JD lines open below their toggle and close again.
+        const QString quotes = QStringLiteral("jd-analysis-v2-topic-0-evidence-quotes");
+        QVERIFY(!s.app.item(quotes));
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-topic-0-evidence")));
+        QVERIFY(s.shows(quotes));
+        QTRY_VERIFY(s.app.item(quotes)->height() >= 20);
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-topic-0-evidence")));
+        QTRY_VERIFY(!s.app.item(quotes));
     }
 
     // A picked file that is not an image: the read error shows and the draft stays as it was.
@@ -322,12 +431,11 @@ private slots:
         QVERIFY(s.open(QStringLiteral("/jd-analysis?view=create")));
         QVERIFY(s.loaded());
         QVERIFY(s.shows(QStringLiteral("jd-analysis-draft")));
-        // KESTROVA_SHOT_DIR keeps what the window showed, for looking at it.
-        const QString shots = qEnvironmentVariable("KESTROVA_SHOT_DIR");
+        // Saved for looking at (into KESTROVA_SHOTS_DIR when it is set).
         const auto keep = [&](const QImage &picture, const char *what) {
             QVERIFY(!picture.isNull());
-            if (!shots.isEmpty())
-                picture.save(QStringLiteral("%1/%2-%3-%4.png").arg(shots, QLatin1String(what), language).arg(width));
+            QVERIFY(testsupport::savePicture(picture, QStringLiteral("jd_analysis_pictures"),
+                                             QStringLiteral("%1-%2-%3").arg(QLatin1String(what), language).arg(width)));
         };
         keep(s.app.picture(), "form");
         for (const qint64 id : {v1, v2}) {
@@ -338,6 +446,21 @@ private slots:
             QVERIFY(s.shows(QString::fromLatin1(id == v1 ? "jd-analysis-report-header" : "jd-analysis-v2-summary")));
             keep(s.app.picture(), id == v1 ? "report-v1" : "report-v2");
         }
+        // The second layout's first topic with its JD lines open.
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-topic-0-evidence")));
+        QQuickItem *topic = s.app.item(QStringLiteral("jd-analysis-v2-topic-0"));
+        QQuickItem *scroller = s.app.item(QString::fromLatin1(width >= 980 ? "jd-analysis-workspace" : "jd-analysis-compact"));
+        QVERIFY(topic && scroller);
+        QTest::qWait(400);
+        scroller->setProperty("contentY", topic->mapToItem(scroller->property("contentItem").value<QQuickItem *>(),
+                                                           QPointF()).y() - 16);
+        keep(s.app.picture(), "report-v2-topics");
+        // Its end: what to ask, the original JD opened, the disclaimer and the AI notice.
+        QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-original-jd-toggle")));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-original-jd-text")));
+        QTest::qWait(400);
+        scroller->setProperty("contentY", qMax(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+        keep(s.app.picture(), "report-v2-end");
     }
 };
 

@@ -170,6 +170,34 @@ private slots:
         QCOMPARE(clock.pendingTimers(), 1);
     }
 
+    // Another app holding the keyboard while the window stays on screen is not the background:
+    // the poll goes on. Minimised it stops, and shown again it reads at once.
+    void pollsBesideAnotherApp()
+    {
+        PagedRepository repository;
+        FakeClock clock;
+        AppLifecycle lifecycle;
+        lifecycle.setWindowShown(true);
+        MaterialsJdAttemptsViewModel vm(&repository, &clock, &lifecycle);
+        auto list = page(2);
+        list[0].status = JdAnalysisAttemptStatus::queued;
+        repository.pages[1] = {list, 1};
+        testsupport::awaitTask(vm.refresh());
+        lifecycle.setState(Qt::ApplicationInactive);
+        QCOMPARE(clock.pendingTimers(), 1);
+        const int before = int(repository.reads.size());
+        clock.advance(8000);
+        QTRY_COMPARE(int(repository.reads.size()), before + 1);
+        QTRY_VERIFY(!vm.isRefreshing());
+        lifecycle.setWindowShown(false);
+        QCOMPARE(clock.pendingTimers(), 0);
+        clock.advance(60'000);
+        QCOMPARE(int(repository.reads.size()), before + 1);
+        lifecycle.setWindowShown(true);
+        QTRY_COMPARE(int(repository.reads.size()), before + 2);
+        QTRY_VERIFY(!vm.isRefreshing());
+    }
+
     // A failed first read shows its error; the retry clears it first and notifies.
     void failedFirstReadAndRetry()
     {
