@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/mock_interview/mock_interview_session_coordinator.h"
+#include "platform/window/desktop_window_client.h"
 #include "ui/mock_interview/session/mock_session_presenter.h"
 #include "ui/mock_interview/session/mock_turn.h"
 #include "ui/mock_interview/view_models/mock_interview_live_callback.h"
@@ -20,10 +21,8 @@ class AppAnalyticsService;
 class AppLifecycle;
 class Clock;
 class ClockTimer;
-class DesktopWindowClient;
 class MockInterviewAnswerChoiceStore;
 class NotificationManager;
-enum class DesktopWindowRequest;
 
 // The page of one live mock interview: the preflight (audio support, microphone permission,
 // the answer choice), one session run by its coordinator, and the failure or ended page. It
@@ -77,7 +76,8 @@ public:
         std::shared_ptr<MockInterviewSessionTransport> transport;
         MockInterviewAnswerChoiceStore *answerChoices = nullptr;
         AppAnalyticsService *analytics = nullptr; // optional
-        DesktopWindowClient *window = nullptr;
+        // Guarded: at quit the container's services go before the pages that hold them.
+        QPointer<DesktopWindowClient> window;
         AppLifecycle *lifecycle = nullptr;
         NotificationManager *notifications = nullptr; // optional
         Clock *clock = nullptr;
