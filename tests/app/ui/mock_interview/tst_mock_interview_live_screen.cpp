@@ -438,7 +438,7 @@ private slots:
     }
 
     // Every page at the three widths in both languages, laid out without overlaps; saved as
-    // pictures in KESTROVA_SHOTS_DIR when it is set.
+    // pictures to look at.
     void pictures_data()
     {
         QTest::addColumn<QString>("language");
@@ -457,14 +457,11 @@ private slots:
             QCoreApplication::installTranslator(&chinese);
         }
         const auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
-        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
         const auto shoot = [&](Window &w, const char *page) {
             QTest::qWait(150);
             KESTROVA_VERIFY_LAYOUT(&w.view, QString::fromLatin1(page));
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                QVERIFY(w.view.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, QLatin1String(page), language).arg(width)));
-            }
+            QVERIFY(testsupport::savePicture(w.view.grabWindow(), QStringLiteral("mock_interview_pictures"),
+                                             QStringLiteral("%1-%2-%3").arg(QLatin1String(page), language).arg(width)));
         };
         Fixture f;
         f.make(false, QStringLiteral("Senior backend engineer"));
