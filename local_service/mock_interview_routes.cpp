@@ -202,6 +202,18 @@ QByteArray caption(const QString &key, const QString &speaker, const QString &te
     return compact(o);
 }
 
+QByteArray questionCard(const QString &responseId, const QString &question, const QString &answer,
+                        const QString &answerStatus)
+{
+    QJsonObject o{{QStringLiteral("type"), QStringLiteral("question_card")},
+                  {QStringLiteral("response_id"), responseId},
+                  {QStringLiteral("question"), question},
+                  {QStringLiteral("answer"), answer}};
+    if (!answerStatus.isEmpty())
+        o.insert(QStringLiteral("answer_status"), answerStatus);
+    return compact(o);
+}
+
 QByteArray ended(const QString &reason)
 {
     QJsonObject o{{QStringLiteral("type"), QStringLiteral("ended")}};

@@ -65,6 +65,9 @@ QByteArray segmentEnd(const QString &responseId, double audioMs);
 QByteArray speechStarted(const QString &captionKey);
 QByteArray caption(const QString &key, const QString &speaker, const QString &text, bool completed,
                    const QString &responseId = QString());
+// answerStatus "writing", "done" or "failed"; empty leaves it out.
+QByteArray questionCard(const QString &responseId, const QString &question, const QString &answer = QString(),
+                        const QString &answerStatus = QString());
 QByteArray ended(const QString &reason = QString());
 QByteArray rejection(qint64 code);
 QByteArray error();

@@ -642,6 +642,10 @@
         <source>Transcript</source>
         <translation>对话记录</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>CopilotMainScreen</name>
@@ -4056,14 +4060,6 @@ Swipe left and right to switch questions.</source>
 <context>
     <name>MockInterviewLiveViewModel</name>
     <message>
-        <source>Checking what was heard before the interruption...</source>
-        <translation>正在确认打断前听到的内容…</translation>
-    </message>
-    <message>
-        <source>(Interrupted)</source>
-        <translation>（发言被打断）</translation>
-    </message>
-    <message>
         <source>Mock interview · #%1</source>
         <translation>模拟面试 · #%1</translation>
     </message>
@@ -4149,6 +4145,10 @@ Swipe left and right to switch questions.</source>
         <source>Back to interview plans</source>
         <translation>返回面试计划</translation>
     </message>
+    <message>
+        <source>AI generated</source>
+        <translation>AI 生成</translation>
+    </message>
 </context>
 <context>
     <name>MockPhoneTurnBar</name>
@@ -4181,65 +4181,71 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
-    <name>MockSessionStage</name>
+    <name>MockQuestionTag</name>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Previous question</source>
+        <translation>上一题</translation>
     </message>
     <message>
-        <source>Transcript</source>
-        <translation>对话记录</translation>
+        <source>Live assist</source>
+        <translation>实时辅助</translation>
+    </message>
+</context>
+<context>
+    <name>MockSessionDesktopView</name>
+    <message>
+        <source>The interviewer is asking…</source>
+        <translation>面试官正在提问…</translation>
     </message>
     <message>
-        <source>End Interview</source>
-        <translation>结束面试</translation>
-    </message>
-    <message>
-        <source>End</source>
-        <translation>结束</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
+        <source>Questions and answers appear here once the interviewer has asked
+Answers are written from your resume and the target job</source>
+        <translation>面试官问完，问题和答案会出现在这里
+答案按你的简历和目标岗位生成</translation>
     </message>
     <message>
         <source>What you and the interviewer say appears here once the interview starts.</source>
         <translation>对话开始后，你和面试官说的话会显示在这里。</translation>
     </message>
+</context>
+<context>
+    <name>MockSessionEmptyState</name>
     <message>
-        <source>Interviewer</source>
-        <translation>面试官</translation>
+        <source>Questions and answers appear here once the interviewer has asked</source>
+        <translation>面试官问完，问题和答案会出现在这里</translation>
     </message>
     <message>
-        <source>You</source>
-        <translation>你</translation>
+        <source>Answers are written from your resume and the target job</source>
+        <translation>答案按你的简历和目标岗位生成</translation>
     </message>
 </context>
 <context>
-    <name>MockTranscriptSheet</name>
+    <name>MockSessionPresenter</name>
+    <message>
+        <source>Checking what was heard before the interruption...</source>
+        <translation>正在确认打断前听到的内容…</translation>
+    </message>
+    <message>
+        <source>(Interrupted)</source>
+        <translation>（发言被打断）</translation>
+    </message>
+</context>
+<context>
+    <name>MockStageDesktopView</name>
     <message>
         <source>Transcript</source>
         <translation>对话记录</translation>
     </message>
     <message>
-        <source>Nothing heard yet</source>
-        <translation>还没有听到对话</translation>
+        <source>What you and the interviewer say appears here once the interview starts.</source>
+        <translation>对话开始后，你和面试官说的话会显示在这里。</translation>
     </message>
+</context>
+<context>
+    <name>MockStagePhoneView</name>
     <message>
-        <source>%1 lines</source>
-        <translation>%1 句</translation>
-    </message>
-    <message>
-        <source>Interviewer</source>
-        <translation>面试官</translation>
-    </message>
-    <message>
-        <source>You</source>
-        <translation>你</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>复制</translation>
+        <source>Transcript</source>
+        <translation>对话记录</translation>
     </message>
 </context>
 <context>

@@ -211,7 +211,8 @@ public:
         : QObject(parent), m_messenger(messenger)
     {
     }
-    MockInterviewAudioEngine *create() const { return new MethodChannelMockInterviewAudioEngine(m_messenger); }
+    // Virtual so a test of the whole app can hand the screen an engine of its own.
+    virtual MockInterviewAudioEngine *create() const { return new MethodChannelMockInterviewAudioEngine(m_messenger); }
 
 private:
     QPointer<BinaryMessenger> m_messenger;

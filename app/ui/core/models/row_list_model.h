@@ -46,12 +46,13 @@ RowRole<Row> rowRole(const char *name, T Row::*member)
 // gives its rows their position as the first role). setRows() brings the shown
 // rows in step with a new list one change at a time: a row with new values is a dataChanged
 // of that row, a new key an insert, a gone key a remove, a changed order a move. Nothing
-// resets the model, so a delegate keeps its state while its row changes.
-template <typename Row>
-class RowList : public RowListModel {
+// resets the model, so a delegate keeps its state while its row changes. Base is
+// RowListModel or a subclass of it that a view names as its model's type.
+template <typename Row, typename Base = RowListModel>
+class RowList : public Base {
 public:
     explicit RowList(QList<RowRole<Row>> roles, QObject *parent = nullptr)
-        : RowListModel(parent), m_roles(std::move(roles))
+        : Base(parent), m_roles(std::move(roles))
     {
         Q_ASSERT(!m_roles.isEmpty());
     }
@@ -66,7 +67,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         const int at = role - Qt::UserRole - 1;
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || at < 0
+        using Check = QAbstractItemModel::CheckIndexOption;
+        if (!this->checkIndex(index, Check::IndexIsValid | Check::ParentIsInvalid) || at < 0
             || at >= m_roles.size())
             return {};
         return m_roles.at(at).value(m_rows.at(index.row()));
@@ -86,9 +88,9 @@ public:
         // Rows whose key is gone, from the end so the positions stay valid.
         for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
             if (indexOfKey(rows, keyOf(m_rows.at(i)), 0) < 0) {
-                beginRemoveRows({}, i, i);
+                this->beginRemoveRows({}, i, i);
                 m_rows.removeAt(i);
-                endRemoveRows();
+                this->endRemoveRows();
             }
         }
         for (int i = 0; i < rows.size(); ++i) {
@@ -97,33 +99,33 @@ public:
             if (i < m_rows.size() && keyOf(m_rows.at(i)) == key) {
                 if (!(m_rows.at(i) == next)) {
                     m_rows[i] = next;
-                    emit dataChanged(index(i), index(i));
+                    emit this->dataChanged(this->index(i), this->index(i));
                 }
                 continue;
             }
             const int from = indexOfKey(m_rows, key, i + 1);
             if (from >= 0) {
-                beginMoveRows({}, from, from, {}, i);
+                this->beginMoveRows({}, from, from, {}, i);
                 m_rows.move(from, i);
-                endMoveRows();
+                this->endMoveRows();
                 if (!(m_rows.at(i) == next)) {
                     m_rows[i] = next;
-                    emit dataChanged(index(i), index(i));
+                    emit this->dataChanged(this->index(i), this->index(i));
                 }
             } else {
-                beginInsertRows({}, i, i);
+                this->beginInsertRows({}, i, i);
                 m_rows.insert(i, next);
-                endInsertRows();
+                this->endInsertRows();
             }
         }
         // Rows left over past the end (a key that stood twice before and once now).
         if (m_rows.size() > rows.size()) {
-            beginRemoveRows({}, int(rows.size()), int(m_rows.size()) - 1);
+            this->beginRemoveRows({}, int(rows.size()), int(m_rows.size()) - 1);
             m_rows.resize(rows.size());
-            endRemoveRows();
+            this->endRemoveRows();
         }
         if (m_rows.size() != before)
-            emit countChanged();
+            emit this->countChanged();
     }
 
     // Drops one row; the rows after it move up unchanged.
@@ -131,10 +133,10 @@ public:
     {
         if (row < 0 || row >= m_rows.size())
             return;
-        beginRemoveRows({}, row, row);
+        this->beginRemoveRows({}, row, row);
         m_rows.removeAt(row);
-        endRemoveRows();
-        emit countChanged();
+        this->endRemoveRows();
+        emit this->countChanged();
     }
 
 private:

@@ -2,17 +2,17 @@
 
 #include "copilot_session_presenter.h"
 #include "domain/models/interview/interview_message_reducer.h"
+#include "ui/core/models/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 // The session's questions as rows, numbered from 1 in order of first arrival. Rows are read
 // from the session's merged messages when asked for; the model keeps none of its own.
-class CopilotQuestionListModel : public QAbstractListModel {
+class CopilotQuestionListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Fed by the session lists")
-    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -26,18 +26,14 @@ public:
         AnswerStatusRole,
     };
     Q_ENUM(Role)
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return m_count; }
     CopilotQuestionView at(int row) const;
     // The row of a message id, -1 when it is not listed.
     Q_INVOKABLE int rowOf(const QString &id) const;
-
-signals:
-    void countChanged();
 
 private:
     friend class CopilotSessionLists;
@@ -46,34 +42,43 @@ private:
     int m_count = 0; // rows announced to views; the store may be ahead inside an insert
 };
 
+// What the transcript views read: lines with the roles lineId, text, secondaryText, speaker
+// (CopilotSpeaker, -1 for none) and clockTime, and a signature that changes exactly when a
+// line is added or a line's text changes length, so a view follows the growing end.
+class CopilotTranscriptRows : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A transcript of a session")
+    Q_PROPERTY(quint64 signature READ signature NOTIFY signatureChanged FINAL)
+public:
+    using RowListModel::RowListModel;
+    virtual quint64 signature() const = 0;
+
+signals:
+    void signatureChanged();
+};
+
 // The transcript lines: per message in order of first arrival, its sound line then its
 // microphone line (a single-stream session shows sound lines alone).
-class CopilotTranscriptListModel : public QAbstractListModel {
+class CopilotTranscriptListModel : public CopilotTranscriptRows {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Fed by the session lists")
-    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
     Q_PROPERTY(QString lastText READ lastText NOTIFY lastTextChanged FINAL)
-    // Changes exactly when a line is added or a line's text changes length; a change of a
-    // translation alone leaves it.
-    Q_PROPERTY(quint64 signature READ signature NOTIFY signatureChanged FINAL)
 public:
     enum Role { IdRole = Qt::UserRole + 1, TextRole, SecondaryTextRole, SpeakerRole, ClockTimeRole };
     Q_ENUM(Role)
-    using QAbstractListModel::QAbstractListModel;
+    using CopilotTranscriptRows::CopilotTranscriptRows;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return m_count; }
     QString lastText() const { return m_lastText; }
-    quint64 signature() const { return m_signature; }
+    quint64 signature() const override { return m_signature; }
     CopilotTranscriptLine at(int row) const;
 
 signals:
-    void countChanged();
     void lastTextChanged();
-    void signatureChanged();
 
 private:
     friend class CopilotSessionLists;

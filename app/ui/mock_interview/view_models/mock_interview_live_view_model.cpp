@@ -36,24 +36,12 @@ MockInterviewFailure audioDeviceFailure()
     return {MockInterviewFailureKind::audioDevice};
 }
 
-QString transcriptText(const MockInterviewConversationLine &line)
-{
-    using S = MockInterviewInterruptedTranscriptStatus;
-    if (line.interruptedStatus == S::pending)
-        return QCoreApplication::translate("MockInterviewLiveViewModel", "Checking what was heard before the interruption...");
-    if (line.interruptedStatus == S::failed || line.interruptedStatus == S::unavailable)
-        return QCoreApplication::translate("MockInterviewLiveViewModel", "(Interrupted)");
-    return unicode_text::trimmed(line.text);
-}
-
 } // namespace
 
 MockInterviewLiveViewModel::MockInterviewLiveViewModel(Arguments arguments, Services services, QObject *parent)
     : QObject(parent),
       m_args(std::move(arguments)),
       m_services(std::move(services)),
-      m_transcript({rowRole("lineKey", &MockTranscriptRow::lineKey), rowRole("lineText", &MockTranscriptRow::text),
-                    rowRole("interviewer", &MockTranscriptRow::interviewer)}),
       m_checkPreflight(new Command0<void>([this]() { return ranToEnd(checkPreflight()); }, this)),
       m_requestPermission(new Command0<void>([this]() { return ranToEnd(requestPermission()); }, this))
 {
@@ -288,13 +276,13 @@ void MockInterviewLiveViewModel::sessionChanged()
             m_args.callback->notify(m_session->endedReason().value_or(QStringLiteral("completed")));
     }
     m_showsAnswers = m_session->asksForAnswers() && m_session->serverSuggestedAnswers().value_or(true);
-    QList<MockTranscriptRow> rows;
-    for (const auto &line : selectMockInterviewConversationLines(m_session->turnState())) {
-        const QString text = transcriptText(line);
-        if (!text.isEmpty())
-            rows.append({line.key, text, line.speaker == MockInterviewSpeaker::ai});
+    if (m_session->deadlineMs() != m_deadlineMs) {
+        // The deadline is on the session's clock; the top bars count down on the wall clock.
+        m_deadlineMs = m_session->deadlineMs();
+        m_endsAt = m_deadlineMs ? QDateTime::currentDateTimeUtc().addMSecs(*m_deadlineMs - m_services.clock->nowMs())
+                                : QDateTime();
     }
-    m_transcript.setRows(rows);
+    refreshLists();
     refreshIndicator();
     emit changed();
     if (trial() && phase == Phase::ended && !m_closing) {
@@ -302,6 +290,17 @@ void MockInterviewLiveViewModel::sessionChanged()
         emit endDialogDismissed();
         emit popRequested();
     }
+}
+
+void MockInterviewLiveViewModel::refreshLists()
+{
+    const MockSessionPresenter presenter = MockSessionPresenter::of(*m_session);
+    QList<MockQuestionRow> rows;
+    rows.reserve(presenter.questions.size());
+    for (const auto &question : presenter.questions)
+        rows.append({question, mockQuestionTag(presenter, question)});
+    m_questions.setRows(rows);
+    m_transcript.setLines(presenter.transcript);
 }
 
 void MockInterviewLiveViewModel::refreshIndicator()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "application/mock_interview/mock_interview_session_coordinator.h"
-#include "ui/core/models/row_list_model.h"
+#include "platform/window/desktop_window_client.h"
+#include "ui/mock_interview/session/mock_session_presenter.h"
 #include "ui/mock_interview/session/mock_turn.h"
 #include "ui/mock_interview/view_models/mock_interview_live_callback.h"
 #include "utils/command.h"
 #include "utils/completion.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -19,18 +21,8 @@ class AppAnalyticsService;
 class AppLifecycle;
 class Clock;
 class ClockTimer;
-class DesktopWindowClient;
 class MockInterviewAnswerChoiceStore;
 class NotificationManager;
-enum class DesktopWindowRequest;
-
-// One transcript line of the mock session as the sheet shows it.
-struct MockTranscriptRow {
-    QString lineKey;
-    QString text;
-    bool interviewer = false;
-    bool operator==(const MockTranscriptRow &) const = default;
-};
 
 // The page of one live mock interview: the preflight (audio support, microphone permission,
 // the answer choice), one session run by its coordinator, and the failure or ended page. It
@@ -53,7 +45,12 @@ class MockInterviewLiveViewModel : public QObject {
     Q_PROPERTY(bool showsAnswers READ showsAnswers NOTIFY changed FINAL)
     Q_PROPERTY(bool running READ running NOTIFY changed FINAL)
     Q_PROPERTY(MockTurnIndicator *indicator READ indicator CONSTANT FINAL)
-    Q_PROPERTY(RowListModel *transcript READ transcript CONSTANT FINAL)
+    // The question cards (roles of the live interview's question list, plus "questionTag", a
+    // QuestionTag) and the transcript, for the live interview's views.
+    Q_PROPERTY(RowListModel *questions READ questions CONSTANT FINAL)
+    Q_PROPERTY(CopilotTranscriptRows *transcript READ transcript CONSTANT FINAL)
+    // The session's deadline; invalid while the service has given none.
+    Q_PROPERTY(QDateTime endsAt READ endsAt NOTIFY changed FINAL)
     Q_PROPERTY(CommandBase *checkPreflight READ checkPreflightCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *requestPermission READ requestPermissionCommand CONSTANT FINAL)
 public:
@@ -61,6 +58,9 @@ public:
     Q_ENUM(Page)
     enum class PreflightState { Checking, PermissionRequired, PermissionBlocked, Ready, Unsupported, Error };
     Q_ENUM(PreflightState)
+    // MockQuestionTag, in its order.
+    enum class QuestionTag { NoTag, PreviousQuestion, LiveAssist };
+    Q_ENUM(QuestionTag)
 
     static constexpr qint64 kStopWaitMs = 10'000;
 
@@ -76,7 +76,8 @@ public:
         std::shared_ptr<MockInterviewSessionTransport> transport;
         MockInterviewAnswerChoiceStore *answerChoices = nullptr;
         AppAnalyticsService *analytics = nullptr; // optional
-        DesktopWindowClient *window = nullptr;
+        // Guarded: at quit the container's services go before the pages that hold them.
+        QPointer<DesktopWindowClient> window;
         AppLifecycle *lifecycle = nullptr;
         NotificationManager *notifications = nullptr; // optional
         Clock *clock = nullptr;
@@ -99,7 +100,9 @@ public:
     bool showsAnswers() const { return m_showsAnswers; }
     bool running() const;
     MockTurnIndicator *indicator() { return &m_indicator; }
-    RowListModel *transcript() { return &m_transcript; }
+    MockQuestionList *questions() { return &m_questions; }
+    MockTranscriptList *transcript() { return &m_transcript; }
+    QDateTime endsAt() const { return m_endsAt; }
     CommandBase *checkPreflightCommand() { return m_checkPreflight; }
     CommandBase *requestPermissionCommand() { return m_requestPermission; }
     MockInterviewSessionCoordinator *session() const { return m_session; }
@@ -141,6 +144,7 @@ private:
     void reportDiagnostic(const QString &event, const QVariantMap &properties);
     void syncTicker();
     void refreshIndicator();
+    void refreshLists();
     std::optional<MockInterviewFailure> shownFailure() const;
 
     Arguments m_args;
@@ -162,7 +166,10 @@ private:
     std::shared_ptr<Completion> m_endDialog;
     bool m_endDialogAnswer = false;
     MockTurnIndicator m_indicator;
-    RowList<MockTranscriptRow> m_transcript;
+    MockQuestionList m_questions;
+    MockTranscriptList m_transcript;
+    std::optional<qint64> m_deadlineMs;
+    QDateTime m_endsAt;
     ClockTimer *m_ticker = nullptr;
     Command0<void> *m_checkPreflight;
     Command0<void> *m_requestPermission;

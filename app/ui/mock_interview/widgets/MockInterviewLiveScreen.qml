@@ -49,13 +49,27 @@ Rectangle {
         onDoneRequested: root.viewModel.leave()
         onTranscriptRequested: transcriptSheet.open()
     }
-    MockSessionStage {
+    // The session's view follows whether it shows reference answers and the window's width;
+    // a new view starts with its own selection, page and rail.
+    Loader {
+        id: sessionView
         objectName: "mock-interview-session"
-        visible: root.page === MockInterviewLiveViewModel.Session
         anchors.fill: parent
-        viewModel: root.viewModel
-        expanded: root.expanded
-        onTranscriptRequested: transcriptSheet.open()
+        readonly property string file: root.page !== MockInterviewLiveViewModel.Session ? ""
+            : root.viewModel.showsAnswers ? (root.expanded ? "session/MockSessionDesktopView.qml" : "session/MockSessionPhoneView.qml")
+            : (root.expanded ? "session/MockStageDesktopView.qml" : "session/MockStagePhoneView.qml")
+        function follow(): void {
+            if (sessionView.file === "")
+                sessionView.source = ""
+            else
+                sessionView.setSource(sessionView.file, { viewModel: root.viewModel })
+        }
+        onFileChanged: follow()
+        Component.onCompleted: follow()
+    }
+    Connections {
+        target: sessionView.item as MockSessionViewBase
+        function onTranscriptRequested() { transcriptSheet.open() }
     }
 
     Connections {
@@ -100,7 +114,7 @@ Rectangle {
             }
         ]
     }
-    MockTranscriptSheet {
+    CopilotTranscriptSheet {
         id: transcriptSheet
         objectName: "mock-interview-transcript-sheet"
         parent: Overlay.overlay

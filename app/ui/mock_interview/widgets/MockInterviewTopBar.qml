@@ -32,8 +32,8 @@ Rectangle {
         objectName: "mock-interview-live-title"
         anchors.left: back.right
         anchors.leftMargin: 8
-        anchors.right: parent.right
-        anchors.rightMargin: 20
+        anchors.right: aiTag.left
+        anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         font: AppTheme.font(17, 600)
@@ -42,5 +42,26 @@ Rectangle {
         maximumLineCount: 1
         Accessible.role: Accessible.Heading
         Accessible.name: text
+    }
+    // What the page shows of the interview is written by AI.
+    Rectangle {
+        id: aiTag
+        objectName: "mock-interview-ai-tag"
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        width: aiText.implicitWidth + 12
+        height: 20
+        radius: 4
+        color: "#F5EFE9"
+        Text {
+            id: aiText
+            anchors.centerIn: parent
+            text: qsTr("AI generated")
+            color: AppTheme.mutedText
+            font: AppTheme.font(11, 500)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 }

@@ -111,6 +111,17 @@ struct Fixture {
         s.clock = &clock;
         vm = std::make_unique<VM>(std::move(args), std::move(s));
     }
+    // The interviewer's turn played to its end, so its caption settles into the transcript.
+    void interviewerSays(const QString &responseId, const QString &text)
+    {
+        server.sendText(frames::caption(QStringLiteral("a-") + responseId, QStringLiteral("ai"), text, true, responseId));
+        server.sendText(frames::segmentStart(responseId));
+        server.sendBinary(frames::tone(200));
+        server.sendText(frames::segmentEnd(responseId, 200));
+        QTest::qWait(50);
+        engine->push(MockInterviewAudioPlaybackStartedEvent{responseId});
+        engine->push(MockInterviewAudioPlaybackEndedEvent{MockInterviewAudioPlaybackEndedEvent::Kind::completed, responseId, 200});
+    }
     bool waitFor(VM::Page page) { return QTest::qWaitFor([&] { return vm->page() == page; }, 5000); }
     bool startLive()
     {
@@ -150,6 +161,11 @@ struct Window {
     {
         QQuickItem *found = item(name);
         return found ? found->property("text").toString() : QString();
+    }
+    QQuickItem *within(const QString &parent, const QString &name)
+    {
+        QQuickItem *found = item(parent);
+        return found ? testsupport::findShownItem(found, name) : nullptr;
     }
     bool click(const QString &name)
     {
@@ -245,8 +261,10 @@ private slots:
         QVERIFY(w.load(f.vm.get(), 1200));
         QCOMPARE(w.text(QStringLiteral("mock-interview-ended-title")), QStringLiteral("This interview has ended"));
         QVERIFY(w.click(QStringLiteral("mock-interview-open-transcript")));
-        QTRY_VERIFY(w.item(QStringLiteral("mock-transcript-copy0")));
-        QVERIFY(w.click(QStringLiteral("mock-transcript-copy0")));
+        QTRY_VERIFY(w.item(QStringLiteral("transcriptSheetLine0")));
+        QVERIFY(w.click(QStringLiteral("transcriptSheetLine0")));
+        QTRY_VERIFY(w.item(QStringLiteral("transcriptSheetCopy")));
+        QVERIFY(w.click(QStringLiteral("transcriptSheetCopy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Tell me about you"));
         QCOMPARE(f.notifications.infos, QStringList{QStringLiteral("Copied to clipboard")});
     }
@@ -328,8 +346,99 @@ private slots:
         QCOMPARE(f.ends.size(), 1);
     }
 
+    // With reference answers on a wide window: the question column counts a waiting row while
+    // the interviewer asks ("Questions · 4" and row "04" after three cards), the answer card
+    // follows the newest card, fades it and tags it as the previous question during a
+    // follow-up, and a card the user picks stays until the next one arrives.
+    void desktopAnswerViewFollowsTheCards()
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+        Fixture f;
+        f.choices.stored = true;
+        f.make();
+        QVERIFY(f.startLive());
+        QVERIFY(f.vm->showsAnswers());
+        Window w;
+        QVERIFY(w.load(f.vm.get(), 1440));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-session-desktop")));
+        QCOMPARE(w.text(QStringLiteral("questionColumnHeader")), QStringLiteral("Questions · 1"));
+        QCOMPARE(w.text(QStringLiteral("questionColumnWaitingNumber")), QStringLiteral("01"));
+        QVERIFY(w.item(QStringLiteral("answerCardEmpty")));
+
+        f.server.sendText(frames::questionCard(QStringLiteral("r1"), QStringLiteral("First?"), QStringLiteral("One"), QStringLiteral("done")));
+        f.server.sendText(frames::questionCard(QStringLiteral("r2"), QStringLiteral("Second?"), QString(), QStringLiteral("done")));
+        f.server.sendText(frames::questionCard(QStringLiteral("r3"), QStringLiteral("Third?"), QStringLiteral("Thr"), QStringLiteral("writing")));
+        QTRY_COMPARE(f.vm->questions()->count(), 3);
+        QCOMPARE(f.vm->indicator()->turn(), MockTurn::FollowingUp);
+        QTRY_COMPARE(w.text(QStringLiteral("questionColumnHeader")), QStringLiteral("Questions · 4"));
+        QCOMPARE(w.text(QStringLiteral("questionColumnWaitingNumber")), QStringLiteral("04"));
+        QCOMPARE(w.text(QStringLiteral("answerCardQuestion")), QStringLiteral("Third?"));
+        QCOMPARE(w.within(QStringLiteral("mock-answer-card"), QStringLiteral("mock-question-tag-label"))->property("text").toString(),
+                 QStringLiteral("Previous question"));
+        QVERIFY(w.item(QStringLiteral("mock-answer-card"))->property("dimmed").toBool());
+        QCoreApplication::installTranslator(&chinese);
+        Window inChinese;
+        const bool loaded = inChinese.load(f.vm.get(), 1440);
+        QTest::qWait(10);
+        const QString chineseHeader = inChinese.text(QStringLiteral("questionColumnHeader"));
+        QCoreApplication::removeTranslator(&chinese);
+        QVERIFY(loaded);
+        QCOMPARE(chineseHeader, QStringLiteral(u"\u672c\u573a\u95ee\u9898 \u00b7 4"));
+
+        // The candidate answers: no waiting row, the newest question is live-assisted.
+        f.server.sendText(frames::speechStarted(QStringLiteral("u1")));
+        QTRY_COMPARE(f.vm->indicator()->turn(), MockTurn::Listening);
+        QTRY_VERIFY(!w.item(QStringLiteral("questionColumnWaiting")));
+        QCOMPARE(w.text(QStringLiteral("questionColumnHeader")), QStringLiteral("Questions · 3"));
+        QCOMPARE(w.within(QStringLiteral("mock-answer-card"), QStringLiteral("mock-question-tag-label"))->property("text").toString(),
+                 QStringLiteral("Live assist"));
+        QVERIFY(!w.item(QStringLiteral("mock-answer-card"))->property("dimmed").toBool());
+
+        QVERIFY(w.click(QStringLiteral("questionRow0")));
+        QTRY_COMPARE(w.text(QStringLiteral("answerCardQuestion")), QStringLiteral("First?"));
+        f.server.sendText(frames::questionCard(QStringLiteral("r4"), QStringLiteral("Fourth?")));
+        QTRY_COMPARE(w.text(QStringLiteral("answerCardQuestion")), QStringLiteral("Fourth?"));
+        QVERIFY(!w.within(QStringLiteral("mock-answer-card"), QStringLiteral("mock-question-tag-label"))); // no answer status
+
+        // The end button stops at once, without the dialog the back button asks for.
+        QSignalSpy dialogs(f.vm.get(), &VM::endDialogRequested);
+        QVERIFY(w.click(QStringLiteral("desktopEnd")));
+        QVERIFY(f.waitFor(VM::Page::Ended));
+        QCOMPARE(dialogs.count(), 0);
+    }
+
+    // With reference answers on a narrow window: the empty state, then one page per card, the
+    // counter following the newest, and the question sheet jumping back.
+    void phoneAnswerViewPagesThroughTheCards()
+    {
+        Fixture f;
+        f.choices.stored = true;
+        f.make();
+        QVERIFY(f.startLive());
+        Window w;
+        QVERIFY(w.load(f.vm.get(), 600));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-session-phone")));
+        QVERIFY(w.item(QStringLiteral("mock-session-empty")));
+        QCOMPARE(w.text(QStringLiteral("phoneQuestionsCount")), QStringLiteral("0"));
+
+        f.server.sendText(frames::questionCard(QStringLiteral("r1"), QStringLiteral("First?"), QStringLiteral("One"), QStringLiteral("done")));
+        f.server.sendText(frames::questionCard(QStringLiteral("r2"), QStringLiteral("Second?"), QStringLiteral("Two"), QStringLiteral("done")));
+        QTRY_COMPARE(w.text(QStringLiteral("phoneQuestionsCount")), QStringLiteral("2 / 2"));
+        QVERIFY(!w.item(QStringLiteral("mock-session-empty")));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-question-page1")));
+        QCOMPARE(w.item(QStringLiteral("mock-question-page1"))->opacity(), 0.45); // followed up on
+        QTRY_VERIFY(w.item(QStringLiteral("mock-question-pager"))->property("contentX").toReal() > 0);
+
+        QVERIFY(w.click(QStringLiteral("phoneQuestionsButton")));
+        QTRY_VERIFY(w.item(QStringLiteral("questionSheetRow0")));
+        QTest::qWait(300); // the sheet's opening
+        QVERIFY(w.click(QStringLiteral("questionSheetRow0")));
+        QTRY_COMPARE(w.text(QStringLiteral("phoneQuestionsCount")), QStringLiteral("1 / 2"));
+    }
+
     // Every page at the three widths in both languages, laid out without overlaps; saved as
-    // pictures in KESTROVA_SHOTS_DIR when it is set.
+    // pictures to look at.
     void pictures_data()
     {
         QTest::addColumn<QString>("language");
@@ -348,14 +457,11 @@ private slots:
             QCoreApplication::installTranslator(&chinese);
         }
         const auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
-        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
         const auto shoot = [&](Window &w, const char *page) {
             QTest::qWait(150);
             KESTROVA_VERIFY_LAYOUT(&w.view, QString::fromLatin1(page));
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                QVERIFY(w.view.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, QLatin1String(page), language).arg(width)));
-            }
+            QVERIFY(testsupport::savePicture(w.view.grabWindow(), QStringLiteral("mock_interview_pictures"),
+                                             QStringLiteral("%1-%2-%3").arg(QLatin1String(page), language).arg(width)));
         };
         Fixture f;
         f.make(false, QStringLiteral("Senior backend engineer"));
@@ -365,15 +471,50 @@ private slots:
         shoot(w, "preflight");
 
         QVERIFY(f.startLive());
-        f.server.sendText(frames::caption(QStringLiteral("c1"), QStringLiteral("ai"),
-                                          QStringLiteral("Walk me through a system you designed."), true));
-        f.server.sendText(frames::speechStarted(QStringLiteral("u1")));
+        f.interviewerSays(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed."));
+        QTRY_COMPARE(f.vm->transcript()->count(), 1);
+        f.server.sendText(frames::caption(QStringLiteral("u1"), QStringLiteral("user"),
+                                          QStringLiteral("Our payments ledger: one writer, many readers."), true));
+        f.server.sendText(frames::speechStarted(QStringLiteral("u2")));
         QTRY_COMPARE(f.vm->indicator()->turn(), MockTurn::Listening);
         shoot(w, "session");
+        // The transcript: a rail beside the stage on wide windows, a sheet on narrow ones.
+        QVERIFY(w.click(width >= 1000 ? QStringLiteral("mock-interview-toggle-transcript")
+                                      : QStringLiteral("mock-interview-open-transcript")));
+        QTest::qWait(300);
+        shoot(w, "session-transcript");
+        if (width < 1000)
+            QTest::keyClick(&w.view, Qt::Key_Escape);
 
         f.server.sendText(frames::ended(QStringLiteral("completed")));
         QVERIFY(f.waitFor(VM::Page::Ended));
         shoot(w, "ended");
+
+        // With reference answers: three cards, the newest being written, the candidate speaking.
+        Fixture g;
+        g.choices.stored = true;
+        g.make(false, QStringLiteral("Senior backend engineer"));
+        Window answers;
+        QVERIFY(answers.load(g.vm.get(), width));
+        QVERIFY(g.startLive());
+        shoot(answers, "answers-waiting");
+        g.interviewerSays(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed."));
+        g.server.sendText(frames::questionCard(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed."),
+                                               QStringLiteral("**Context**: a payments ledger serving 2k requests a second.\n\n"
+                                                              "- Split writes from reads\n- Idempotent retries keyed by request id"),
+                                               QStringLiteral("done")));
+        g.server.sendText(frames::questionCard(QStringLiteral("r2"), QStringLiteral("How did you keep it consistent?"),
+                                               QStringLiteral("Every transfer is one transaction; balances are derived."),
+                                               QStringLiteral("done")));
+        g.server.sendText(frames::questionCard(QStringLiteral("r3"), QStringLiteral("What would you change today?"),
+                                               QStringLiteral("I would move the reconciliation"), QStringLiteral("writing")));
+        g.server.sendText(frames::caption(QStringLiteral("u1"), QStringLiteral("user"),
+                                          QStringLiteral("I would move the reconciliation into a separate service."), true));
+        g.server.sendText(frames::speechStarted(QStringLiteral("u2")));
+        QTRY_COMPARE(g.vm->indicator()->turn(), MockTurn::Listening);
+        QTRY_COMPARE(g.vm->questions()->count(), 3);
+        QTest::qWait(400); // the phone pager's turn to the newest page
+        shoot(answers, "answers");
     }
 
     void preflightPageInChinese()

@@ -12,6 +12,8 @@ Flickable {
     property string clockTime
     property bool writing: false
     property int answerStatus: 0
+    // A tag beside the question's label (the mock interview's question tags).
+    property alias tag: tagSlot.data
 
     clip: true
     contentHeight: column.implicitHeight + 48
@@ -25,10 +27,19 @@ Flickable {
         y: 16
         width: root.width - 40
         spacing: 6
-        CopilotQuestionLabelRow {
-            number: root.number
-            clockTime: root.clockTime
-            writing: root.writing
+        Row {
+            spacing: 8
+            CopilotQuestionLabelRow {
+                number: root.number
+                clockTime: root.clockTime
+                writing: root.writing
+            }
+            Item {
+                id: tagSlot
+                anchors.verticalCenter: parent.verticalCenter
+                width: childrenRect.width
+                height: childrenRect.height
+            }
         }
         Text {
             objectName: "pageQuestion"

@@ -7,7 +7,7 @@ import Kestrova
 // The session's questions in a bottom sheet; opens with the current one in view.
 Popup {
     id: root
-    property CopilotQuestionListModel questions: null
+    property RowListModel questions: null
     property string title: qsTr("Questions")
     property int selectedIndex: -1
     signal chosen(int row)
@@ -76,6 +76,7 @@ Popup {
                 required property string question
                 required property string clockTime
                 readonly property bool current: index === root.selectedIndex
+                objectName: "questionSheetRow" + index
                 width: ListView.view.width
                 height: rowColumn.implicitHeight + 20
                 radius: 12

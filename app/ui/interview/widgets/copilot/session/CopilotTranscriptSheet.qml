@@ -8,7 +8,7 @@ import Kestrova
 // tapped line offers to be sent as a question (while live) or copied.
 Popup {
     id: root
-    property CopilotTranscriptListModel lines: null
+    property CopilotTranscriptRows lines: null
     property string title: qsTr("Transcript")
     property bool live: false
     property string selectedLineId
@@ -78,12 +78,14 @@ Popup {
             onContentYChanged: root.atBottom = contentY >= originY + contentHeight - height - 24
             delegate: Rectangle {
                 id: row
+                required property int index
                 required property string lineId
                 required property string text
                 required property string secondaryText
                 required property int speaker
                 required property string clockTime
                 readonly property bool selected: root.selectedLineId === lineId
+                objectName: "transcriptSheetLine" + index
                 width: ListView.view.width
                 height: rowColumn.implicitHeight + 20
                 color: selected ? "#FAF8F5" : "white"
@@ -121,6 +123,7 @@ Popup {
                             onClicked: root.sendAsQuestion(row.text)
                         }
                         AppButton {
+                            objectName: "transcriptSheetCopy"
                             dense: true
                             variant: AppTheme.ButtonSecondary
                             label: qsTr("Copy")

@@ -17,6 +17,10 @@ Rectangle {
     property string emptyText
     property bool dimmed: false
     property bool showInputBar: false
+    // A strip on top of the card and a tag beside the question's label (the mock interview's
+    // turn strip and question tags).
+    property alias strip: stripSlot.data
+    property alias tag: tagSlot.data
     signal questionSubmitted(string text)
 
     function questionAccepted() { inputBar.accepted() }
@@ -27,11 +31,20 @@ Rectangle {
     border.color: "#ECE7E1"
     clip: true
 
+    Item {
+        id: stripSlot
+        x: 16
+        y: childrenRect.height > 0 ? 16 : 0
+        width: parent.width - 32
+        height: childrenRect.height
+    }
+    readonly property real stripSpace: stripSlot.height > 0 ? stripSlot.height + 16 : 0
+
     Column {
         objectName: "answerCardEmpty"
         visible: !root.hasQuestion
         anchors.centerIn: parent
-        anchors.verticalCenterOffset: root.showInputBar ? -32 : 0
+        anchors.verticalCenterOffset: (root.showInputBar ? -32 : 0) + root.stripSpace / 2
         spacing: 14
         AppIcon { anchors.horizontalCenter: parent.horizontalCenter; width: 28; height: 28; name: "forum"; color: AppTheme.mutedText }
         Text {
@@ -52,6 +65,7 @@ Rectangle {
         id: content
         visible: root.hasQuestion
         anchors.fill: parent
+        anchors.topMargin: root.stripSpace
         anchors.bottomMargin: root.showInputBar ? inputBar.height + 1 : 0
         opacity: root.dimmed ? 0.45 : 1
         Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -62,10 +76,19 @@ Rectangle {
             y: 20
             width: parent.width - 56
             spacing: 6
-            CopilotQuestionLabelRow {
-                number: root.number
-                clockTime: root.clockTime
-                writing: root.writing
+            Row {
+                spacing: 8
+                CopilotQuestionLabelRow {
+                    number: root.number
+                    clockTime: root.clockTime
+                    writing: root.writing
+                }
+                Item {
+                    id: tagSlot
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: childrenRect.width
+                    height: childrenRect.height
+                }
             }
             Text {
                 objectName: "answerCardQuestion"

@@ -5,19 +5,22 @@ import QtQuick.Controls
 import Kestrova
 
 // The session's questions, newest last, following the newest while the user stays near it.
+// With a waiting text, a last row numbered after the questions says the next one is coming.
 Item {
     id: root
-    property CopilotQuestionListModel questions: null
+    property RowListModel questions: null
     property int selectedIndex: -1
     property var newQuestionIds: []
+    property string waitingText
     signal selected(int row)
 
     readonly property int rowCount: questions ? questions.count : 0
+    readonly property bool waiting: waitingText !== ""
 
     Text {
         id: header
         objectName: "questionColumnHeader"
-        text: qsTr("Questions · %1").arg(root.rowCount)
+        text: qsTr("Questions · %1").arg(root.rowCount + (root.waiting ? 1 : 0))
         font: AppTheme.font(12, 600)
         color: AppTheme.mutedText
         Accessible.role: Accessible.Heading
@@ -27,7 +30,7 @@ Item {
         objectName: "questionColumnEmpty"
         anchors.top: header.bottom
         anchors.topMargin: 12
-        visible: root.rowCount === 0
+        visible: root.rowCount === 0 && !root.waiting
         text: qsTr("No content")
         font: AppTheme.font(13, 400)
         color: AppTheme.mutedText
@@ -52,7 +55,9 @@ Item {
         anchors.topMargin: 12
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        // With the waiting row the list is as tall as its rows, so that row follows the last.
+        height: root.waiting ? Math.min(contentHeight, root.height - header.height - 12 - waitingRow.height - 4)
+                             : root.height - header.height - 12
         visible: root.rowCount > 0
         clip: true
         spacing: 4
@@ -126,6 +131,52 @@ Item {
                         }
                     }
                 }
+            }
+        }
+    }
+
+    Rectangle {
+        id: waitingRow
+        objectName: "questionColumnWaiting"
+        anchors.top: root.rowCount > 0 ? list.bottom : header.bottom
+        anchors.topMargin: root.rowCount > 0 ? 4 : 12
+        visible: root.waiting
+        width: parent.width
+        height: waitingContent.implicitHeight + 20
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: "#ECE7E1"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: waitingNumber.text + " " + root.waitingText
+        Row {
+            id: waitingContent
+            x: 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 4
+            spacing: 10
+            Text {
+                id: waitingNumber
+                objectName: "questionColumnWaitingNumber"
+                text: (root.rowCount + 1 < 10 ? "0" : "") + (root.rowCount + 1)
+                font: AppTheme.font(12, 700)
+                color: AppTheme.mutedText
+                topPadding: 1
+            }
+            BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                running: root.waiting
+                width: 14
+                height: 14
+                padding: 0
+            }
+            Text {
+                objectName: "questionColumnWaitingText"
+                width: waitingContent.width - waitingNumber.width - 14 - 20
+                text: root.waitingText
+                font: AppTheme.font(13, 400)
+                color: AppTheme.mutedText
+                wrapMode: Text.Wrap
             }
         }
     }

@@ -15,6 +15,8 @@ Item {
     property string pointsText
     property bool hasSettings: true
     property bool hasStart: true
+    // Further controls before the session button (the mock interview's transcript toggle).
+    property alias extraActions: extras.data
     signal backRequested()
     signal settingsRequested()
     signal startRequested()
@@ -43,7 +45,8 @@ Item {
         }
         Text {
             objectName: "desktopTitle"
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: a fractional width the layout rounds down would elide the title.
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.fillWidth: true
             text: root.title
             font: AppTheme.font(15, 600)
@@ -87,6 +90,11 @@ Item {
             }
             onClicked: root.settingsRequested()
             Accessible.onPressAction: if (enabled) root.settingsRequested()
+        }
+        Row {
+            id: extras
+            objectName: "desktopExtraActions"
+            spacing: 10
         }
         Button {
             id: session

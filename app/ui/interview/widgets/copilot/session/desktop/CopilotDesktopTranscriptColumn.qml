@@ -7,12 +7,15 @@ import Kestrova
 // The running transcript, newest last, following the newest while the user stays near it.
 Item {
     id: root
-    property CopilotTranscriptListModel lines: null
+    property CopilotTranscriptRows lines: null
     property bool live: false
     property bool hasStatus: false
     property bool statusIsGood: false
     property string statusText
     property string emptyText
+    // A close button in the header (the transcript rail of the mock interview's stage).
+    property bool closable: false
+    signal closeRequested()
 
     readonly property bool hasProblem: hasStatus && !statusIsGood && statusText !== ""
     readonly property int lineCount: lines ? lines.count : 0
@@ -30,7 +33,8 @@ Item {
         }
         Row {
             objectName: "transcribingDot"
-            anchors.right: parent.right
+            anchors.right: closeButton.visible ? closeButton.left : parent.right
+            anchors.rightMargin: closeButton.visible ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
             visible: root.live && !root.hasProblem
             spacing: 6
@@ -42,6 +46,22 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+        }
+        ToolButton {
+            id: closeButton
+            objectName: "transcriptClose"
+            visible: root.closable
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 32
+            implicitHeight: 32
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: qsTr("Close")
+            AppToolTip { text: qsTr("Close") }
+            contentItem: Item {
+                AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "close"; color: AppTheme.mutedText }
+            }
+            onClicked: root.closeRequested()
         }
     }
     Rectangle {
