@@ -171,6 +171,10 @@ public:
     QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64) override { co_return unused<KnowledgeImportBatch>(); }
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(QString, QList<KnowledgeImportCandidate>) override { co_return unused<KnowledgeImportSaveAttempt>(); }
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64) override { co_return unused<KnowledgeImportSaveAttempt>(); }
+    StreamResponse<StreamMessage> getAnswerToWrittenTestQuestion(WrittenTestRequest) override
+    {
+        return {StreamController<StreamMessage>([](const auto &sink) { sink.close(); }, {}).stream(), []() -> QCoro::Task<> { co_return; }};
+    }
 
 private:
     QUrl m_url;

@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "resume_analysis_routes.h"
 #include "mock_interview_routes.h"
 #include "order_routes.h"
+#include "written_test_routes.h"
 #include "knowledge_base_routes.h"
 #include "knowledge_import_routes.h"
 #include "app_update_routes.h"
@@ -63,6 +64,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerKnowledgeBaseRoutes(*this);
     registerKnowledgeImportRoutes(*this);
     registerAppUpdateRoutes(*this);
+    registerWrittenTestRoutes(*this);
 }
 
 void LocalService::addWebSocketRoute(const QString &pattern, WebSocketHandler handler)

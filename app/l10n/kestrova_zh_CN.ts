@@ -141,6 +141,13 @@
     </message>
 </context>
 <context>
+    <name>AiGeneratedTag</name>
+    <message>
+        <source>AI generated</source>
+        <translation>AI 生成</translation>
+    </message>
+</context>
+<context>
     <name>AllResumesPage</name>
     <message>
         <source>Add resume</source>
@@ -718,10 +725,6 @@
 <context>
     <name>CopilotQuestionLabelRow</name>
     <message>
-        <source>AI generated</source>
-        <translation>AI 生成</translation>
-    </message>
-    <message>
         <source>Q%1</source>
         <translation>问题 %1</translation>
     </message>
@@ -969,6 +972,42 @@
     <message>
         <source>Title</source>
         <translation>标题</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopAppHelpModel</name>
+    <message>
+        <source>After installing, sign in with %1; points and resumes are shared.</source>
+        <translation>装好后用 %1 登录，点数和简历通用。</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopAppNotInstalledSheet</name>
+    <message>
+        <source>Kestrova not installed on the computer yet?</source>
+        <translation>电脑上还没装Kestrova？</translation>
+    </message>
+    <message>
+        <source>Open this address in the computer&apos;s browser
+and download the Mac or Windows version:</source>
+        <translation>在电脑浏览器打开下面的地址，
+下载 Mac 或 Windows 版：</translation>
+    </message>
+    <message>
+        <source>You can send it to WeChat &quot;File Transfer&quot; and open it on the computer.</source>
+        <translation>可以发到微信「文件传输助手」，在电脑上点开。</translation>
+    </message>
+    <message>
+        <source>Share link</source>
+        <translation>分享链接</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>已复制</translation>
+    </message>
+    <message>
+        <source>Copy link</source>
+        <translation>复制链接</translation>
     </message>
 </context>
 <context>
@@ -4489,6 +4528,243 @@ Answers are written from your resume and the target job</source>
     </message>
 </context>
 <context>
+    <name>PcAddressEntryModel</name>
+    <message>
+        <source>Enter or paste address</source>
+        <translation>输入或粘贴地址</translation>
+    </message>
+    <message>
+        <source>Enter address manually</source>
+        <translation>手动输入地址</translation>
+    </message>
+    <message>
+        <source>The written-test pairing address holds a temporary credential and is hidden.</source>
+        <translation>笔试配对地址含临时凭证，已隐藏显示。</translation>
+    </message>
+    <message>
+        <source>Filled in with the last address you connected to. The address changes when the computer changes networks.</source>
+        <translation>已填好上次连过的地址。电脑换了网络，地址也会变。</translation>
+    </message>
+    <message>
+        <source>There is no address on the clipboard to paste</source>
+        <translation>剪贴板里没有可粘贴的地址</translation>
+    </message>
+    <message>
+        <source>Enter the connection address shown on the computer</source>
+        <translation>请输入电脑上显示的连接地址</translation>
+    </message>
+    <message>
+        <source>This is a written-test pairing address. Start relaying on the computer&apos;s home page, then enter the relay address</source>
+        <translation>这是笔试配对地址，请在电脑首页开始转发后，输入转发地址</translation>
+    </message>
+    <message>
+        <source>The address needs a port, e.g. 192.168.1.23:1212</source>
+        <translation>地址要带端口，例如 192.168.1.23:1212</translation>
+    </message>
+    <message>
+        <source>The written-test pairing address is incomplete. Copy it again on the computer</source>
+        <translation>笔试配对地址不完整，请在电脑上重新复制</translation>
+    </message>
+    <message>
+        <source>The address format is wrong: an interview relay address looks like 192.168.1.23:1212,
+a written-test pairing address starts with ws://.</source>
+        <translation>地址格式不正确：面试转发地址类似 192.168.1.23:1212，
+笔试配对地址以 ws:// 开头。</translation>
+    </message>
+    <message>
+        <source>The address format is wrong; it should look like 192.168.1.23:1212</source>
+        <translation>地址格式不正确，应类似 192.168.1.23:1212</translation>
+    </message>
+</context>
+<context>
+    <name>PcAddressEntrySheet</name>
+    <message>
+        <source>On the computer&apos;s home page, the &quot;Relaying&quot; card
+has &quot;Copy&quot; under the connection address.</source>
+        <translation>在电脑首页「转发中」卡片上，
+连接地址下面有「复制」。</translation>
+    </message>
+    <message>
+        <source>Interview relay:</source>
+        <translation>面试转发：</translation>
+    </message>
+    <message>
+        <source>The &quot;Relaying&quot; card on the computer&apos;s home page
+has &quot;Copy&quot; under the connection address.</source>
+        <translation>电脑首页「转发中」卡片上，
+连接地址下面有「复制」。</translation>
+    </message>
+    <message>
+        <source>Written-test pairing:</source>
+        <translation>笔试配对：</translation>
+    </message>
+    <message>
+        <source>Under the computer&apos;s &quot;Written test&quot; QR code,
+tap &quot;Can&apos;t scan? Copy pairing address&quot;.</source>
+        <translation>电脑「笔试辅助」二维码下面，
+点「无法扫码？复制配对地址」。</translation>
+    </message>
+    <message>
+        <source>e.g. 192.168.1.23:1212</source>
+        <translation>例如 192.168.1.23:1212</translation>
+    </message>
+    <message>
+        <source>Computer address</source>
+        <translation>电脑地址</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+</context>
+<context>
+    <name>PcConnectFailureSheet</name>
+    <message>
+        <source>Can&apos;t reach this computer</source>
+        <translation>连不上这台电脑</translation>
+    </message>
+    <message>
+        <source>Phone and computer on the same Wi-Fi</source>
+        <translation>手机和电脑连同一个 Wi-Fi</translation>
+    </message>
+    <message>
+        <source>The computer is still &quot;Relaying&quot; (relay not stopped)</source>
+        <translation>电脑上还在「转发中」（没点停止转发）</translation>
+    </message>
+    <message>
+        <source>Company and school networks may block devices from reaching each other; connect the computer to the phone&apos;s hotspot</source>
+        <translation>公司、学校的网络可能不让设备互连，可以让电脑连手机热点</translation>
+    </message>
+    <message>
+        <source>Scan again</source>
+        <translation>重新扫码</translation>
+    </message>
+    <message>
+        <source>Enter address manually</source>
+        <translation>手动输入地址</translation>
+    </message>
+</context>
+<context>
+    <name>PcConnectScannerPage</name>
+    <message>
+        <source>Scan</source>
+        <translation>扫一扫</translation>
+    </message>
+    <message>
+        <source>Scan to connect computer</source>
+        <translation>扫码连接电脑</translation>
+    </message>
+    <message>
+        <source>Enter or paste address</source>
+        <translation>输入或粘贴地址</translation>
+    </message>
+    <message>
+        <source>Enter address manually</source>
+        <translation>手动输入地址</translation>
+    </message>
+    <message>
+        <source>This is a written-test pairing code.
+Start relaying on the computer&apos;s home page, then scan the relay code</source>
+        <translation>这是笔试配对码，
+请在电脑首页开始转发后扫转发码</translation>
+    </message>
+    <message>
+        <source>This is not a Kestrova QR code from the computer</source>
+        <translation>这不是电脑上Kestrova的二维码</translation>
+    </message>
+    <message>
+        <source>Scan the Kestrova QR code on the computer</source>
+        <translation>扫电脑上Kestrova的二维码</translation>
+    </message>
+    <message>
+        <source>Put the QR code on the computer inside the frame</source>
+        <translation>把电脑上的二维码放进框里</translation>
+    </message>
+    <message>
+        <source>Interview relay code: on the computer&apos;s home page choose &quot;Watch on phone (relay)&quot;
+→ &quot;Start relay&quot;</source>
+        <translation>面试转发码：电脑首页选「手机上看（转发）」
+→「开始转发」</translation>
+    </message>
+    <message>
+        <source>Written-test pairing code: tap &quot;Written test&quot; on the computer</source>
+        <translation>笔试配对码：电脑上点「笔试辅助」</translation>
+    </message>
+    <message>
+        <source>On the computer: choose &quot;Watch on phone (relay)&quot; on the home page,
+tap &quot;Start relay&quot; and a QR code appears</source>
+        <translation>电脑上：首页选「手机上看（转发）」，
+点「开始转发」，屏幕上会出现二维码</translation>
+    </message>
+    <message>
+        <source>The phone and computer must be on the same Wi-Fi</source>
+        <translation>手机和电脑要连同一个 Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>PcConnectScannerScreen</name>
+    <message>
+        <source>Opening the camera…</source>
+        <translation>正在打开相机…</translation>
+    </message>
+    <message>
+        <source>Camera unavailable</source>
+        <translation>无法使用相机</translation>
+    </message>
+    <message>
+        <source>Allow camera access</source>
+        <translation>允许使用相机</translation>
+    </message>
+    <message>
+        <source>Kestrova uses the camera only to read the QR code on the computer.</source>
+        <translation>Kestrova只用相机识别电脑上的二维码。</translation>
+    </message>
+    <message>
+        <source>No camera permission, so scanning is not possible. You can grant it again, or %1.</source>
+        <translation>没有相机权限，无法扫码。可以重新授权，或%1。</translation>
+    </message>
+    <message>
+        <source>Camera access is turned off. Allow Kestrova to use the camera in the system settings, or %1.</source>
+        <translation>相机权限已关闭。请到系统设置里允许Kestrova使用相机，或%1。</translation>
+    </message>
+    <message>
+        <source>No usable camera was found, or the camera cannot start right now. You can %1.</source>
+        <translation>没有检测到可用的相机，或相机暂时无法启动。可以%1。</translation>
+    </message>
+    <message>
+        <source>Open system settings</source>
+        <translation>去系统设置</translation>
+    </message>
+    <message>
+        <source>Grant again</source>
+        <translation>重新授权</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Recognised, returning…</source>
+        <translation>已识别，正在返回…</translation>
+    </message>
+    <message>
+        <source>Can&apos;t scan? %1</source>
+        <translation>扫不了？%1</translation>
+    </message>
+</context>
+<context>
     <name>PermissionCard</name>
     <message>
         <source>On</source>
@@ -6755,6 +7031,318 @@ Answers are written from your resume and the target job</source>
     <message>
         <source>No phone app yet? Scan to download</source>
         <translation>还没装手机 App？扫码下载</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenQuestionPage</name>
+    <message>
+        <source>Question</source>
+        <translation>题目</translation>
+    </message>
+    <message>
+        <source>Failed to load</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Answer</source>
+        <translation>答案</translation>
+    </message>
+    <message>
+        <source>Long press to copy</source>
+        <translation>长按复制</translation>
+    </message>
+    <message>
+        <source>Generating answer...</source>
+        <translation>正在生成答案...</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestInstructionEditorDialog</name>
+    <message>
+        <source>Add Instruction</source>
+        <translation>添加指令</translation>
+    </message>
+    <message>
+        <source>Edit Instruction</source>
+        <translation>编辑指令</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestInstructionListDialog</name>
+    <message>
+        <source>Instruction List</source>
+        <translation>指令列表</translation>
+    </message>
+    <message>
+        <source>No instruction available, please click the button to create</source>
+        <translation>暂无指令，请点击&quot;添加指令&quot;按钮创建</translation>
+    </message>
+    <message>
+        <source>Edit Instruction</source>
+        <translation>编辑指令</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Add Instruction</source>
+        <translation>添加指令</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestMessages</name>
+    <message>
+        <source>Allow Screen Recording for Kestrova on the computer, then restart the desktop relay and try again.</source>
+        <translation>请在电脑系统设置中允许Kestrova录制屏幕，然后重启电脑端转发并重试。</translation>
+    </message>
+    <message>
+        <source>The computer did not produce a screenshot. Make sure a display is available, then try again.</source>
+        <translation>电脑端未生成截图，请确认当前有可用显示器后重试。</translation>
+    </message>
+    <message>
+        <source>The computer cannot find an active display to capture. Connect or wake a display, then try again.</source>
+        <translation>电脑端未检测到可截图的显示器，请连接或唤醒显示器后重试。</translation>
+    </message>
+    <message>
+        <source>The computer could not capture or prepare the screenshot. Restart the desktop relay and try again.</source>
+        <translation>电脑端无法截取或处理截图，请重启电脑端转发后重试。</translation>
+    </message>
+    <message>
+        <source>The computer timed out while capturing the screen. Try again; if it continues, restart the desktop relay.</source>
+        <translation>电脑端截图超时，请重试；若持续发生，请重启电脑端转发。</translation>
+    </message>
+    <message>
+        <source>The computer is already capturing a screenshot. Wait a moment and try again.</source>
+        <translation>电脑端正在处理上一张截图，请稍等片刻后重试。</translation>
+    </message>
+    <message>
+        <source>The connection to the computer was interrupted. Reconnect and try again.</source>
+        <translation>与电脑的连接已中断，请重新连接后重试。</translation>
+    </message>
+    <message>
+        <source>This pairing address has expired. Copy a new pairing address from the computer.</source>
+        <translation>配对地址已过期，请从电脑端复制新的配对地址。</translation>
+    </message>
+    <message>
+        <source>Pairing verification failed. Copy the latest pairing address from the computer and try again.</source>
+        <translation>配对验证失败，请从电脑端复制最新配对地址后重试。</translation>
+    </message>
+    <message>
+        <source>Another phone is already connected. Disconnect it on the computer, then try again.</source>
+        <translation>已有其他手机连接，请先在电脑端断开该设备后重试。</translation>
+    </message>
+    <message>
+        <source>Make sure the phone and computer are on the same trusted local network, the desktop relay is running, and Kestrova is allowed through the system firewall. Guest networks or VPN isolation can block the connection.</source>
+        <translation>请确认手机和电脑在同一可信局域网、电脑端转发已启动，并在系统防火墙提示中允许Kestrova访问；访客网络或 VPN 隔离可能导致连接失败。</translation>
+    </message>
+    <message>
+        <source>No screenshot was received. Make sure the desktop relay is running and screen recording is allowed.</source>
+        <translation>未收到电脑截图，请确认电脑端转发已启动并允许屏幕录制。</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Swipe left and right to switch questions</source>
+        <translation>左右滑动以切换题目</translation>
+    </message>
+    <message>
+        <source>Waiting for a screenshot from the computer…</source>
+        <translation>正在等待电脑截图…</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>截图识别</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>选取文字</translation>
+    </message>
+    <message>
+        <source>Select markdown</source>
+        <translation>选取Markdown</translation>
+    </message>
+    <message>
+        <source>Confirm Exit</source>
+        <translation>确认退出</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to disconnect and exit?</source>
+        <translation>当前连接还在继续，确定断开连接并退出吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestScreenModel</name>
+    <message>
+        <source>Algorithm</source>
+        <translation>算法模式</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用模式</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Balance low</source>
+        <translation>余额不足</translation>
+    </message>
+    <message>
+        <source>You have %1 points left</source>
+        <translation>您有 %1 Kestrova点，请及时充值以确保正常使用</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>The connection to the computer was interrupted. Reconnect and try again.</source>
+        <translation>与电脑的连接已中断，请重新连接后重试。</translation>
+    </message>
+    <message>
+        <source>An error occurred, please try again later.</source>
+        <translation>出错了，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>复制成功</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestSelectableTextDialog</name>
+    <message>
+        <source>Select text</source>
+        <translation>选取文字</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>全部复制</translation>
+    </message>
+</context>
+<context>
+    <name>WrittenTestSettingsSheet</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Select Assessment Mode</source>
+        <translation>选择笔试模式</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>算法模式</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用模式</translation>
+    </message>
+    <message>
+        <source>Programming Language</source>
+        <translation>编程语言</translation>
+    </message>
+    <message>
+        <source>Instruction Title</source>
+        <translation>题目指令</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>Current instruction: </source>
+        <translation>当前启用指令: </translation>
+    </message>
+    <message>
+        <source>No instruction set, please click &quot;View&quot; button to add instructions</source>
+        <translation>未设置指令，请点击&quot;查看&quot;按钮添加指令</translation>
+    </message>
+    <message>
+        <source>Cropping Enabled</source>
+        <translation>裁剪已开启</translation>
+    </message>
+    <message>
+        <source>Cropping Disabled</source>
+        <translation>裁剪已关闭</translation>
+    </message>
+    <message>
+        <source>Delete Instruction</source>
+        <translation>删除指令</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this instruction?</source>
+        <translation>确定要删除此指令吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "routing/knowledge_base_route_factories.h"
 #include "routing/landing_route_factories.h"
 #include "routing/pc_relay_route_factories.h"
+#include "routing/written_test_route_factories.h"
 #include "routing/mock_interview_route_factories.h"
 #include "routing/resume_analysis_route_factories.h"
 #include "routing/resume_route_factories.h"
@@ -33,6 +34,7 @@ constexpr const char *kPlaceholder = "ui/core/widgets/PlaceholderScreen.qml";
 constexpr const char *kCopilotMain = "ui/interview/widgets/copilot/CopilotMainScreen.qml";
 constexpr const char *kJdAnalysisScreen = "ui/jd_analysis/widgets/JdAnalysisScreen.qml";
 constexpr const char *kCopilotUnavailable = "ui/interview/widgets/copilot/CopilotUnavailableScreen.qml";
+constexpr const char *kWrittenTestScreen = "ui/written_test/widgets/WrittenTestScreen.qml";
 
 // The live mock interview runs on this desktop.
 constexpr bool kLiveMockInterviewSupported = true;
@@ -233,10 +235,12 @@ constexpr RouteRow kRoutes[] = {
      .viewModel = newPlaceholder},
     {.path = "/copilot/written-test/scanner", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
-    {.path = "/copilot/written-test/session", .screen = "CopilotUnavailableScreen", .analytics = "written_test_session", .qml = kCopilotUnavailable,
+    // The session screen only where the build has the phone's written test.
+    {.path = "/copilot/written-test/session", .screen = kPhoneWrittenTestEnabled ? "WrittenTestScreen" : "CopilotUnavailableScreen",
+     .analytics = "written_test_session", .qml = kPhoneWrittenTestEnabled ? kWrittenTestScreen : kCopilotUnavailable,
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<WrittenTestCopilotViewModel>(r.extra),
                                                              "/copilot/written-test/settings"); },
-     .viewModel = newPlaceholder},
+     .viewModel = kPhoneWrittenTestEnabled ? newWrittenTestScreenModel : newPlaceholder},
     {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,
      .viewModel = newPlaceholder},
     {.path = "/knowledge-base", .screen = "KnowledgeBaseMainScreen", .analytics = "knowledge_base",

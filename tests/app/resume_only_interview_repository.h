@@ -29,11 +29,22 @@ public:
     QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64) override { return unused<KnowledgeImportBatch>(); }
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(QString, QList<KnowledgeImportCandidate>) override { return unused<KnowledgeImportSaveAttempt>(); }
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64) override { return unused<KnowledgeImportSaveAttempt>(); }
+    StreamResponse<StreamMessage> getAnswerToWrittenTestQuestion(WrittenTestRequest) override { return unusedStream(); }
 
 protected:
     template <typename T>
     static QCoro::Task<Result<T>> unused()
     {
         co_return Result<T>::error(NetworkException(QStringLiteral("not used here")));
+    }
+    static StreamResponse<StreamMessage> unusedStream()
+    {
+        const StreamController<StreamMessage> controller(
+            [](const StreamController<StreamMessage> &sink) {
+                sink.addError(NetworkException(QStringLiteral("not used here")).share());
+                sink.close();
+            },
+            {});
+        return {controller.stream(), []() -> QCoro::Task<> { co_return; }};
     }
 };

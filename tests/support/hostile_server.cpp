@@ -150,7 +150,7 @@ QByteArray HostileConnection::webSocketFrame(int opcode, const QByteArray &paylo
     return frame + payload;
 }
 
-HostileServer::HostileServer(Script script) : m_script(std::move(script))
+HostileServer::HostileServer(Script script, QHostAddress address) : m_script(std::move(script))
 {
     m_clock.start();
     m_context = new QObject();
@@ -158,7 +158,7 @@ HostileServer::HostileServer(Script script) : m_script(std::move(script))
     m_thread.start();
     QMetaObject::invokeMethod(
         m_context,
-        [this]() {
+        [this, address]() {
             m_server = new QTcpServer();
             QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this]() {
                 while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -166,7 +166,7 @@ HostileServer::HostileServer(Script script) : m_script(std::move(script))
                     new HostileConnection(socket, this);
                 }
             });
-            m_server->listen(QHostAddress::LocalHost, 0);
+            m_server->listen(address, 0);
             m_port = m_server->serverPort();
         },
         Qt::BlockingQueuedConnection);

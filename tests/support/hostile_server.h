@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QThread>
 #include <QUrl>
@@ -66,7 +67,8 @@ public:
     // sends afterwards is read and dropped unless the script stops reading.
     using Script = std::function<void(HostileConnection &)>;
 
-    explicit HostileServer(Script script);
+    // Loopback unless told otherwise (a relay peer must sit on a LAN address).
+    explicit HostileServer(Script script, QHostAddress address = QHostAddress::LocalHost);
     ~HostileServer();
     HostileServer(const HostileServer &) = delete;
     HostileServer &operator=(const HostileServer &) = delete;

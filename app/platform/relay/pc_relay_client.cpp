@@ -33,6 +33,13 @@ PcRelayClient::~PcRelayClient()
         m_channel->disconnect(this);
 }
 
+bool PcRelayClient::sendFrame(const QByteArray &frame)
+{
+    if (m_ended || m_channel->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return m_channel->sendTextMessage(QString::fromUtf8(frame)) == frame.size();
+}
+
 QCoro::Task<> PcRelayClient::close()
 {
     const WebSocketChannel channel = m_channel;

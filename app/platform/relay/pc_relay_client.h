@@ -26,8 +26,15 @@ public:
     }
 
     // Closes the sending side without a code or reason; completes once the socket has closed.
-    QCoro::Task<> close();
+    // Virtual so a test can stand in a computer that never lets the close finish.
+    virtual QCoro::Task<> close();
     bool isEnded() const { return m_ended; }
+
+    // The pairing the connection was made for; none for a legacy interview connection.
+    const std::optional<PcRelayPairingInfo> &pairingInfo() const { return m_pairingInfo; }
+    void setPairingInfo(std::optional<PcRelayPairingInfo> info) { m_pairingInfo = std::move(info); }
+    // One of the phone's text frames (hello, request). False when the connection cannot take it.
+    bool sendFrame(const QByteArray &frame);
 
 signals:
     void event(const PcRelayEvent &event);
@@ -37,6 +44,7 @@ signals:
 private:
     WebSocketChannel m_channel;
     bool m_ended = false;
+    std::optional<PcRelayPairingInfo> m_pairingInfo;
 };
 
 // The relay's audio as interview packets: the computer's sound as system, its microphone as

@@ -8,6 +8,7 @@
 #include "domain/models/interview/interview_model_tier.h"
 #include "domain/models/interview/knowledge_import.h"
 #include "domain/models/resume/thread.h"
+#include "domain/models/written_test/written_test_models.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -80,6 +81,10 @@ public:
     virtual QCoro::Task<Result<KnowledgeImportSaveAttempt>>
     createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidate> candidates) = 0;
     virtual QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64 attemptId) = 0;
+
+    // The written test's streamed answer to one question image
+    // (interview_repository_written_test.cpp).
+    virtual StreamResponse<StreamMessage> getAnswerToWrittenTestQuestion(WrittenTestRequest request) = 0;
 };
 
 class InterviewRepositoryImpl : public InterviewRepository {
@@ -124,6 +129,7 @@ public:
     QCoro::Task<Result<KnowledgeImportSaveAttempt>>
     createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidate> candidates) override;
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64 attemptId) override;
+    StreamResponse<StreamMessage> getAnswerToWrittenTestQuestion(WrittenTestRequest request) override;
 
 private:
     InterviewApi *m_api;

@@ -246,3 +246,60 @@ QCoro::Task<VoidResult> InterviewSharedPreferencesRepository::saveLocalNetworkCo
         m_store->setString(QLatin1String(kLocalNetworkConnectionUrlKey), url.toString(QUrl::FullyEncoded));
     });
 }
+
+QCoro::Task<Result<QList<SimpleWrittenTestQuestionInstruction>>>
+InterviewSharedPreferencesRepository::getSimpleWrittenTestQuestionInstructions()
+{
+    co_return guarded<QList<SimpleWrittenTestQuestionInstruction>>(
+        "Failed to get written test instructions", [&] {
+            QList<SimpleWrittenTestQuestionInstruction> out;
+            const auto stored = m_store->getStringList(QLatin1String(kSimpleWrittenTestInstructionsKey));
+            for (const QString &text : stored.value_or(QStringList())) {
+                const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+                // A corrupt element is skipped so the next save keeps the others.
+                if (!doc.isObject())
+                    continue;
+                out.append({textOrEmpty(doc.object().value(QLatin1String("name"))),
+                            textOrEmpty(doc.object().value(QLatin1String("description")))});
+            }
+            return out;
+        });
+}
+
+QCoro::Task<VoidResult> InterviewSharedPreferencesRepository::saveSimpleWrittenTestQuestionInstructions(
+    QList<SimpleWrittenTestQuestionInstruction> instructions)
+{
+    static const char *warning = "Failed to save written test instructions";
+    co_return guarded<void>(warning, [&] {
+        QStringList texts;
+        for (const auto &instruction : instructions)
+            texts << QString::fromUtf8(OrderedJsonObject{{QStringLiteral("name"), instruction.name},
+                                                         {QStringLiteral("description"), instruction.description}}
+                                           .toJson());
+        if (!m_store->setStringList(QLatin1String(kSimpleWrittenTestInstructionsKey), texts))
+            throw PreferenceWriteRefused(QString::fromLatin1(warning));
+    });
+}
+
+QCoro::Task<Result<std::optional<WrittenTestAlgoProgrammingLang>>>
+InterviewSharedPreferencesRepository::getAlgoProgrammingLang()
+{
+    co_return guarded<std::optional<WrittenTestAlgoProgrammingLang>>(
+        "Failed to get algorithm programming language", [&]() -> std::optional<WrittenTestAlgoProgrammingLang> {
+            const auto stored = m_store->getString(QLatin1String(kAlgoProgrammingLangKey));
+            const QString prefix = QStringLiteral("WrittenTestAlgoProgrammingLang.");
+            if (!stored || !stored->startsWith(prefix))
+                return std::nullopt;
+            return writtenTestAlgoProgrammingLangFromName(stored->mid(prefix.size()));
+        });
+}
+
+QCoro::Task<VoidResult> InterviewSharedPreferencesRepository::saveAlgoProgrammingLang(WrittenTestAlgoProgrammingLang lang)
+{
+    static const char *warning = "Failed to save algorithm programming language";
+    co_return guarded<void>(warning, [&] {
+        if (!m_store->setString(QLatin1String(kAlgoProgrammingLangKey),
+                                QStringLiteral("WrittenTestAlgoProgrammingLang.") + writtenTestAlgoProgrammingLangName(lang)))
+            throw PreferenceWriteRefused(QString::fromLatin1(warning));
+    });
+}

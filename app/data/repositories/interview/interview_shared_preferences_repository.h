@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/interview/interview_answer_instruction.h"
+#include "domain/models/written_test/written_test_models.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -26,6 +27,8 @@ public:
     static constexpr auto kAnswerInstructionsKey = "INTERVIEW_INTERVIEW_ANSWER_INSTRUCTIONS";
     static constexpr auto kCurrentAnswerInstructionIdKey = "INTERVIEW_CURRENT_INTERVIEW_ANSWER_INSTRUCTION_ID";
     static constexpr auto kLocalNetworkConnectionUrlKey = "INTERVIEW_LOCAL_NETWORK_CONNECTION_URL";
+    static constexpr auto kAlgoProgrammingLangKey = "INTERVIEW_ALGO_PROGRAMMING_LANG";
+    static constexpr auto kSimpleWrittenTestInstructionsKey = "INTERVIEW_SIMPLE_WRITTEN_TEST_QUESTION_INSTRUCTIONS";
     // Stored for "the service's default instruction was chosen".
     static constexpr auto kDefaultAnswerInstructionMarker = "__VORNIX_DEFAULT_ANSWER_PROMPT__";
 
@@ -52,6 +55,15 @@ public:
     virtual QCoro::Task<VoidResult> saveCurrentInterviewAnswerInstructionId(std::optional<QString> id);
     QCoro::Task<Result<std::optional<QUrl>>> getLocalNetworkConnectionUrl();
     QCoro::Task<VoidResult> saveLocalNetworkConnectionUrl(QUrl url);
+
+    // The written test's settings: each instruction as the JSON text {"name", "description"};
+    // the language as "WrittenTestAlgoProgrammingLang." and its name. Virtual so a test can
+    // refuse the instruction write.
+    QCoro::Task<Result<QList<SimpleWrittenTestQuestionInstruction>>> getSimpleWrittenTestQuestionInstructions();
+    virtual QCoro::Task<VoidResult>
+    saveSimpleWrittenTestQuestionInstructions(QList<SimpleWrittenTestQuestionInstruction> instructions);
+    QCoro::Task<Result<std::optional<WrittenTestAlgoProgrammingLang>>> getAlgoProgrammingLang();
+    QCoro::Task<VoidResult> saveAlgoProgrammingLang(WrittenTestAlgoProgrammingLang lang);
 
     // The code a former speech-language value's name stands for; matched case-sensitively.
     static std::optional<QString> legacySpeechLanguageCode(const QString &storedValue);

@@ -7,6 +7,7 @@
 #include "data/services/api/model/knowledge_import_api_models.h"
 #include "data/services/api/model/qa_pair_api_models.h"
 #include "data/services/api/model/resume_api_models.h"
+#include "data/services/api/model/written_test_api_models.h"
 #include "data/services/api/reply_limits.h"
 #include "utils/result.h"
 
@@ -102,7 +103,17 @@ public:
     virtual QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>>
     createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidateApiModel> candidates) = 0;
     virtual QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>> getKnowledgeImportSaveAttempt(qint64 attemptId) = 0;
+
+    // The written test (interview_api_written_test.cpp): the image to its presigned target,
+    // then the answer as an event stream. Nothing is sent before the stream is listened to;
+    // a failure before the answer opens is one error message and the end.
+    virtual StreamResponse<StreamMessageApiModel>
+    getAnswerToWrittenTestQuestion(WrittenTestRequestApiModel request, WrittenQuestionV3ImageUploadInput image) = 0;
 };
+
+// The message a written-test failure before the answer stream becomes: the service's own
+// text for an ApiError, "request failed" otherwise.
+StreamMessageApiModel writtenQuestionErrorMessage(const AppException &failure);
 
 // The session query: settings members in wire order, edge members only when kept, and
 // "audio_protocol" = "framed-v1" last for a double-stream session.
@@ -159,8 +170,20 @@ public:
     QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>>
     createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidateApiModel> candidates) override;
     QCoro::Task<Result<KnowledgeImportSaveAttemptApiModel>> getKnowledgeImportSaveAttempt(qint64 attemptId) override;
+    StreamResponse<StreamMessageApiModel> getAnswerToWrittenTestQuestion(WrittenTestRequestApiModel request,
+                                                                         WrittenQuestionV3ImageUploadInput image) override;
 
 private:
+    struct WrittenQuestionCall;
+    QCoro::Task<> _runWrittenQuestion(std::shared_ptr<WrittenQuestionCall> call,
+                                      StreamController<StreamMessageApiModel> sink, WrittenTestRequestApiModel request,
+                                      WrittenQuestionV3ImageUploadInput image);
+    QCoro::Task<Result<WrittenTestRequestApiModel>> _prepareWrittenQuestion(std::shared_ptr<WrittenQuestionCall> call,
+                                                                            WrittenTestRequestApiModel request,
+                                                                            WrittenQuestionV3ImageUploadInput image);
+    static QCoro::Task<> _cancelWrittenQuestion(std::shared_ptr<WrittenQuestionCall> call,
+                                                std::optional<StreamController<StreamMessageApiModel>> thenClose);
+
     BaseApiClient *m_client;
     Clock *m_clock;
     QNetworkAccessManager *m_network;

@@ -94,7 +94,7 @@ QCoro::Task<PresignedUploadOutcome> sendPresignedUpload(QNetworkAccessManager *n
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
         hasContentType = hasContentType || it.key().compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0;
     }
-    if (!hasContentType)
+    if (!hasContentType && !upload.contentType.isEmpty())
         request.setRawHeader("content-type", upload.contentType.toUtf8());
     // Declared up front: the body is not chunk-encoded.
     request.setHeader(QNetworkRequest::ContentLengthHeader, total);

@@ -22,7 +22,7 @@ struct PresignedUpload {
     QString url;
     QString method; // blank: PUT
     QMap<QString, QString> headers;
-    QString contentType; // sent unless a target header already names the content type
+    QString contentType; // sent unless empty or a target header already names the content type
     QByteArray bytes;
 };
 

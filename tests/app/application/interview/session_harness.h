@@ -206,6 +206,7 @@ public:
     QCoro::Task<Result<KnowledgeImportBatch>> getKnowledgeImportBatch(qint64 id) override { return m_real->getKnowledgeImportBatch(id); }
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(QString requestId, QList<KnowledgeImportCandidate> candidates) override { return m_real->createKnowledgeImportSaveAttempt(requestId, candidates); }
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> getKnowledgeImportSaveAttempt(qint64 id) override { return m_real->getKnowledgeImportSaveAttempt(id); }
+    StreamResponse<StreamMessage> getAnswerToWrittenTestQuestion(WrittenTestRequest r) override { return m_real->getAnswerToWrittenTestQuestion(std::move(r)); }
 
 private:
     InterviewRepository *m_real;

@@ -39,20 +39,8 @@ Row {
         color: AppTheme.mutedText
         font: AppTheme.font(12, 500)
     }
-    Rectangle {
-        objectName: "aiGeneratedTag"
+    AiGeneratedTag {
         anchors.verticalCenter: parent.verticalCenter
         visible: !root.writing
-        width: aiText.implicitWidth + 12
-        height: 20
-        radius: 4
-        color: "#F5EFE9"
-        Text {
-            id: aiText
-            anchors.centerIn: parent
-            text: qsTr("AI generated")
-            color: AppTheme.mutedText
-            font: AppTheme.font(11, 500)
-        }
     }
 }
