@@ -64,7 +64,7 @@ MacDesktopAudioCapture::MacDesktopAudioCapture(std::unique_ptr<DesktopAudioBacke
     m_sampleThread.setObjectName(QStringLiteral("desktop-audio-samples"));
     m_sampleWorker = new SampleWorker;
     m_sampleWorker->moveToThread(&m_sampleThread);
-    m_sampleThread.start();
+    // The thread starts with the first capture.
 
     m_microphoneRestartTimer = m_clock->createTimer(this);
     m_microphoneRestartTimer->setSingleShot(true);
@@ -130,6 +130,8 @@ void MacDesktopAudioCapture::start(const QSet<QString> &sources, StartCompletion
 {
     const bool wantSystem = sources.contains(kSystem);
     const bool wantMicrophone = sources.contains(kMicrophone);
+    if (!m_sampleThread.isRunning())
+        m_sampleThread.start();
     stopInternal(nullptr);
     const quint64 generation = m_startGeneration;
     // The opening stop may still be waiting for the old stream; the start goes on once

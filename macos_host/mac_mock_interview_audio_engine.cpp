@@ -139,7 +139,7 @@ MacMockInterviewAudioEngine::MacMockInterviewAudioEngine(std::unique_ptr<VoicePr
     m_inputThread.setObjectName(QStringLiteral("com.brevant.kestrova.mock-interview-audio.input"));
     m_inputWorker = new InputWorker(this, m_clock);
     m_inputWorker->moveToThread(&m_inputThread);
-    m_inputThread.start();
+    // The input queue's thread starts with the first run.
     m_routeChangeTimer = m_clock->createTimer(this);
     m_routeChangeTimer->setSingleShot(true);
     connect(m_routeChangeTimer, &ClockTimer::timeout, this, [this]() {
@@ -306,6 +306,8 @@ qint64 MacMockInterviewAudioEngine::outputLatencyFrames() const
 
 void MacMockInterviewAudioEngine::resetInputPipeline()
 {
+    if (!m_inputThread.isRunning())
+        m_inputThread.start();
     InputWorker *worker = m_inputWorker;
     QMetaObject::invokeMethod(worker, [worker]() { worker->reset(); }, Qt::BlockingQueuedConnection);
 }

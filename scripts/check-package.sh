@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it without installing it: the
-# host program, the libraries, the desktop entry, the icon and AppStream metadata that
-# appstreamcli accepts; then checks that `cmake --install` into a temporary prefix gives the
-# same files.
+# host program (with the library's layers linked in: no library of ours beside it), the
+# desktop entry, the icon and AppStream metadata that appstreamcli accepts; then checks that
+# `cmake --install` into a temporary prefix gives the same files.
 set -euo pipefail
 build=$(realpath "$1")
 work=$(mktemp -d)
@@ -15,8 +15,6 @@ dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's#^\./usr/##' | sort
 
 status=0
 for file in bin/Kestrova \
-            lib/kestrova/libkestrova_engine.so lib/kestrova/libkestrova_core.so \
-            lib/kestrova/libkestrova_data.so lib/kestrova/libkestrova_app.so \
             share/applications/com.brevant.kestrova.desktop \
             share/icons/hicolor/256x256/apps/com.brevant.kestrova.png \
             share/metainfo/com.brevant.kestrova.metainfo.xml; do
@@ -26,6 +24,10 @@ for file in bin/Kestrova \
     fi
 done
 dpkg-deb -f "$deb" Package Version Depends
+if grep -q 'libkestrova' "$work/package.txt"; then
+    echo "the package carries a library of ours; the program links them in"
+    status=1
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.brevant.kestrova.metainfo.xml"

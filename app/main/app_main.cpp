@@ -58,9 +58,15 @@ MainApp *runMainApp(Engine &engine, ServiceContainer *container)
             containerGuard->read<AppSettingsProvider>()->initialize();
     });
     auto *mainApp = new MainApp(*container, engine, container);
-    reportMissingQmlModules(*engine.qmlEngine());
     createRoot(engine, QStringLiteral("qrc:/Kestrova/main/Main.qml"),
                {{QStringLiteral("mainApp"), QVariant::fromValue(mainApp)}});
+    // The check imports every module, the file dialog's too, which the first page does not
+    // need: it runs once that page is on screen.
+    QPointer<Engine> engineGuard = &engine;
+    engine.addPostFrameCallback([engineGuard]() {
+        if (engineGuard)
+            reportMissingQmlModules(*engineGuard->qmlEngine());
+    });
     return mainApp;
 }
 

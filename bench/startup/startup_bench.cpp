@@ -1,13 +1,26 @@
 // Start-up and memory of a program against a yardstick, measured from outside the process.
 //
 // Starts a private Xvfb, then runs the program and the yardstick in turn (one pair per run,
-// after one warm-up pair), each with the software scene graph backend. For each run it
-// measures the time from exec to the first frame with content (the first damage of a
-// mapped window after which the window is not one flat colour) and the resident memory of
-// the process and its children a few seconds later. Prints the median of each and the
-// median of the pairwise ratios, one "name ours baseline ratio" line per measure.
+// after one warm-up pair, the order swapped every run so a drift of the machine touches both
+// alike), for each scene graph backend asked for: "software" and "opengl" (Qt's default,
+// OpenGL through Mesa's llvmpipe under Xvfb). For each run it measures the time from exec to
+// the first frame with content (the first damage of a mapped window after which the window
+// is not one flat colour) and the resident memory of the process and its children a few
+// seconds later; beside the time, the processor time the process had until that frame,
+// which a busy machine disturbs far less. Prints the median of each and the median of the
+// pairwise ratios, one "name ours baseline ratio" line per measure, each followed by
+// "spread name lowest highest" (the lowest and highest pairwise ratio). The software
+// backend's measures are "first_frame_ms", "first_frame_cpu_ms" and "rss_mib", the others
+// carry the backend's name in front ("opengl_first_frame_ms").
 //
-//   startup_bench [--runs N] [--settle-ms MS] [--env NAME=VALUE]... PROGRAM -- YARDSTICK
+// Every process it starts gets a private HOME and TMPDIR below one folder of its own (a
+// running Kestrova of the same user keeps its single-instance socket to itself), the runs
+// a private session bus, and whatever way this program ends (a failed run, a signal, its
+// own death) the programs, the bus and the X server it started end too and the folder is
+// removed.
+//
+//   startup_bench [--runs N] [--settle-ms MS] [--backends software,opengl] [--env NAME=VALUE]...
+//                 PROGRAM [ARGS] -- YARDSTICK [ARGS]
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -26,6 +39,8 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,10 +50,101 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What this program started, so every way out can stop it. Plain values only: the signal
+// handler reads them.
+struct Started {
+    volatile pid_t xServer = -1;
+    volatile pid_t bus = -1;  // the process group of the session bus and what it activated
+    volatile pid_t run = -1; // the process group of the run in progress
+    char folder[64] = {};    // the private folder, removed at the end
+    char *removeArgv[4] = {};
+} g_started;
+
+void stopStarted()
+{
+    if (const pid_t run = g_started.run; run > 0) {
+        kill(-run, SIGKILL);
+        waitpid(run, nullptr, 0);
+        g_started.run = -1;
+    }
+    if (const pid_t bus = g_started.bus; bus > 0) {
+        kill(-bus, SIGTERM);
+        waitpid(bus, nullptr, 0);
+        g_started.bus = -1;
+    }
+    if (const pid_t server = g_started.xServer; server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        g_started.xServer = -1;
+    }
+    if (g_started.folder[0]) {
+        // fork and exec only: this also runs inside the signal handler.
+        const pid_t remover = fork();
+        if (remover == 0) {
+            execv("/bin/rm", g_started.removeArgv);
+            _exit(127);
+        }
+        if (remover > 0)
+            waitpid(remover, nullptr, 0);
+        g_started.folder[0] = 0;
+    }
+}
+
+void onSignal(int signal)
+{
+    stopStarted();
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void makeFolder()
+{
+    std::strcpy(g_started.folder, "/tmp/startup-bench-XXXXXX");
+    if (!mkdtemp(g_started.folder)) {
+        g_started.folder[0] = 0;
+        std::fprintf(stderr, "startup_bench: cannot make a private folder\n");
+        std::exit(2);
+    }
+    static char rm[] = "rm", flags[] = "-rf";
+    g_started.removeArgv[0] = rm;
+    g_started.removeArgv[1] = flags;
+    g_started.removeArgv[2] = g_started.folder;
+    g_started.removeArgv[3] = nullptr;
+    std::atexit(stopStarted);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, onSignal);
+}
+
+// Exits through std::exit, which runs stopStarted().
 [[noreturn]] void fail(const std::string &what)
 {
     std::fprintf(stderr, "startup_bench: %s\n", what.c_str());
     std::exit(2);
+}
+
+std::string makeSubfolder(const std::string &name)
+{
+    const std::string path = std::string(g_started.folder) + "/" + name;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        fail("cannot make " + path);
+    return path;
+}
+
+// A private HOME with its own TMPDIR and XDG folders, for a process about to exec.
+void usePrivateHome(const std::string &home)
+{
+    setenv("HOME", home.c_str(), 1);
+    setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+}
+
+std::string makeHome(const std::string &name)
+{
+    const std::string home = makeSubfolder(name);
+    makeSubfolder(name + "/tmp");
+    return home;
 }
 
 struct Options {
@@ -46,6 +152,7 @@ struct Options {
     int settleMs = 5000;
     int timeoutMs = 30000;
     std::vector<std::string> env;
+    std::vector<std::string> backends{"software", "opengl"};
     std::vector<std::string> program;
     std::vector<std::string> yardstick;
 };
@@ -62,7 +169,15 @@ Options parseOptions(int argc, char **argv)
             o.settleMs = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--timeout-ms" && i + 1 < argc)
             o.timeoutMs = std::max(1000, std::atoi(argv[++i]));
-        else if (arg == "--env" && i + 1 < argc)
+        else if (arg == "--backends" && i + 1 < argc) {
+            o.backends.clear();
+            std::istringstream list(argv[++i]);
+            for (std::string name; std::getline(list, name, ',');)
+                if (name == "software" || name == "opengl")
+                    o.backends.push_back(name);
+                else
+                    fail("unknown backend " + name + " (software, opengl)");
+        } else if (arg == "--env" && i + 1 < argc)
             o.env.emplace_back(argv[++i]);
         else
             break;
@@ -76,20 +191,29 @@ Options parseOptions(int argc, char **argv)
         target->emplace_back(argv[i]);
     }
     if (o.program.empty() || o.yardstick.empty())
-        fail("usage: startup_bench [--runs N] [--settle-ms MS] [--env NAME=VALUE]... PROGRAM [ARGS] -- YARDSTICK [ARGS]");
+        fail("usage: startup_bench [--runs N] [--settle-ms MS] [--backends software,opengl] [--env NAME=VALUE]... "
+             "PROGRAM [ARGS] -- YARDSTICK [ARGS]");
+    if (o.backends.empty())
+        fail("no backend to measure");
     return o;
 }
 
 // A private X server on a free display number, gone with this process.
 class PrivateXServer {
 public:
-    PrivateXServer()
+    explicit PrivateXServer(const std::string &home)
     {
         int fds[2];
         if (pipe(fds) != 0)
             fail("pipe");
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            // Ends with this program, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(0);
+            usePrivateHome(home);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const int devnull = open("/dev/null", O_RDWR);
@@ -99,6 +223,7 @@ public:
                    "-noreset", static_cast<char *>(nullptr));
             _exit(127);
         }
+        g_started.xServer = m_pid;
         close(fds[1]);
         std::string number;
         char c;
@@ -111,14 +236,70 @@ public:
     }
     ~PrivateXServer()
     {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        if (g_started.xServer == m_pid) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            g_started.xServer = -1;
+        }
     }
     const std::string &display() const { return m_display; }
 
 private:
     pid_t m_pid = -1;
     std::string m_display;
+};
+
+// A private session bus (the keyring and whatever else the program asks the bus to start
+// live in the bus's private HOME, not the user's), gone with this process. Without
+// dbus-daemon the runs get no session bus.
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const std::string &home)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            fail("pipe");
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(0);
+            usePrivateHome(home);
+            close(fds[0]);
+            const std::string fd = "--print-address=" + std::to_string(fds[1]);
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", fd.c_str(),
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0)
+            fail("fork");
+        setpgid(pid, pid);
+        g_started.bus = pid;
+        close(fds[1]);
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            m_address += c;
+        close(fds[0]);
+        if (m_address.empty())
+            std::fprintf(stderr, "startup_bench: no session bus (is dbus-daemon installed?)\n");
+    }
+    ~PrivateSessionBus()
+    {
+        if (g_started.bus > 0) {
+            kill(-g_started.bus, SIGTERM);
+            waitpid(g_started.bus, nullptr, 0);
+            g_started.bus = -1;
+        }
+    }
+    const std::string &address() const { return m_address; }
+
+private:
+    std::string m_address;
 };
 
 // Watches the X server for the first mapped window whose image is not one flat colour.
@@ -276,26 +457,79 @@ long treeRssKiB(pid_t pid)
     return total;
 }
 
+// Shared objects mapped into the process: what the dynamic linker had to load.
+int libraryCount(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> seen;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos)
+            continue;
+        std::string path = line.substr(slash);
+        if (std::find(seen.begin(), seen.end(), path) == seen.end())
+            seen.push_back(std::move(path));
+    }
+    return int(seen.size());
+}
+
+// Processor time the process (all its threads) has had so far: unlike the wall time, it
+// barely moves with the machine's load.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    DIR *tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (!tasks)
+        return 0;
+    while (dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu)
+            ns += onCpu;
+    }
+    closedir(tasks);
+    return ns / 1e6;
+}
+
 struct Sample {
     double firstFrameMs = 0;
+    double firstFrameCpuMs = 0;
     double rssMiB = 0;
+    int libraries = 0;
+};
+
+struct Surroundings {
+    std::string display;
+    std::string busAddress;
 };
 
 std::optional<Sample> runOnce(const Options &options, const std::vector<std::string> &command,
-                              const std::string &display, FrameWatcher &watcher, const std::string &home)
+                              const std::string &backend, const Surroundings &around, FrameWatcher &watcher,
+                              const std::string &home)
 {
     watcher.reset();
+    const pid_t parent = getpid();
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
-        setenv("DISPLAY", display.c_str(), 1);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(0);
+        setenv("DISPLAY", around.display.c_str(), 1);
+        if (around.busAddress.empty())
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            setenv("DBUS_SESSION_BUS_ADDRESS", around.busAddress.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("QT_QUICK_BACKEND", "software", 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        if (backend == "software")
+            setenv("QT_QUICK_BACKEND", "software", 1);
+        else
+            unsetenv("QT_QUICK_BACKEND"); // Qt's default: OpenGL
+        usePrivateHome(home);
         for (const std::string &assignment : options.env)
             putenv(const_cast<char *>(assignment.c_str()));
         const int devnull = open("/dev/null", O_RDWR);
@@ -309,20 +543,27 @@ std::optional<Sample> runOnce(const Options &options, const std::vector<std::str
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (pid < 0)
+        fail("fork");
     setpgid(pid, pid);
+    g_started.run = pid;
     const auto shown = watcher.waitForContent(start + std::chrono::milliseconds(options.timeoutMs), pid);
     std::optional<Sample> sample;
     if (shown) {
+        const double cpu = cpuMs(pid);
         std::this_thread::sleep_until(*shown + std::chrono::milliseconds(options.settleMs));
-        sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(), treeRssKiB(pid) / 1024.0};
+        sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(), cpu,
+                        treeRssKiB(pid) / 1024.0, libraryCount(pid)};
     } else {
-        std::fprintf(stderr, "startup_bench: %s showed no frame with content\n", command[0].c_str());
+        std::fprintf(stderr, "startup_bench: %s showed no frame with content (%s)\n", command[0].c_str(),
+                     backend.c_str());
     }
     kill(-pid, SIGTERM);
     for (int i = 0; i < 300 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    g_started.run = -1;
     return sample;
 }
 
@@ -333,45 +574,67 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string makeHome()
-{
-    char pattern[] = "/tmp/startup-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        fail("cannot make a home folder");
-    return pattern;
-}
+struct Series {
+    std::vector<double> ours, base, ratio;
+    void add(double o, double b)
+    {
+        ours.push_back(o);
+        base.push_back(b);
+        ratio.push_back(o / b);
+    }
+    void print(const std::string &name, const char *format) const
+    {
+        const auto [lowest, highest] = std::minmax_element(ratio.begin(), ratio.end());
+        std::printf(("%s " + std::string(format) + " " + format + " %.2f\n").c_str(), name.c_str(), median(ours),
+                    median(base), median(ratio));
+        std::printf("spread %s %.2f %.2f\n", name.c_str(), *lowest, *highest);
+    }
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const Options options = parseOptions(argc, argv);
-    PrivateXServer server;
+    makeFolder();
+    PrivateXServer server(makeHome("x-server"));
+    PrivateSessionBus bus(makeHome("session-bus"));
+    const Surroundings around{server.display(), bus.address()};
     FrameWatcher watcher(server.display());
-    // One home for each program, kept across its runs: the first (warm-up) run writes what a
-    // returning user has, the measured runs then start as they usually do.
-    const std::string programHome = makeHome();
-    const std::string yardstickHome = makeHome();
 
-    std::vector<double> frameOurs, frameBase, frameRatio, rssOurs, rssBase, rssRatio;
-    for (int run = -1; run < options.runs; ++run) {
-        const auto ours = runOnce(options, options.program, server.display(), watcher, programHome);
-        const auto base = runOnce(options, options.yardstick, server.display(), watcher, yardstickHome);
-        if (!ours || !base)
-            fail("a run failed");
-        if (run < 0)
-            continue; // warm-up: caches, first-launch state
-        std::fprintf(stderr, "run %d: first frame %.1f / %.1f ms, memory %.1f / %.1f MiB\n", run + 1,
-                     ours->firstFrameMs, base->firstFrameMs, ours->rssMiB, base->rssMiB);
-        frameOurs.push_back(ours->firstFrameMs);
-        frameBase.push_back(base->firstFrameMs);
-        frameRatio.push_back(ours->firstFrameMs / base->firstFrameMs);
-        rssOurs.push_back(ours->rssMiB);
-        rssBase.push_back(base->rssMiB);
-        rssRatio.push_back(ours->rssMiB / base->rssMiB);
+    for (const std::string &backend : options.backends) {
+        // One home for each program and backend, kept across its runs: the first (warm-up)
+        // run writes what a returning user has, the measured runs then start as they usually do.
+        const std::string programHome = makeHome("program-" + backend);
+        const std::string yardstickHome = makeHome("yardstick-" + backend);
+        Series frame, frameCpu, rss;
+        for (int run = -1; run < options.runs; ++run) {
+            std::optional<Sample> ours, base;
+            if (run % 2 == 0) {
+                base = runOnce(options, options.yardstick, backend, around, watcher, yardstickHome);
+                ours = runOnce(options, options.program, backend, around, watcher, programHome);
+            } else {
+                ours = runOnce(options, options.program, backend, around, watcher, programHome);
+                base = runOnce(options, options.yardstick, backend, around, watcher, yardstickHome);
+            }
+            if (!ours || !base)
+                fail("a run failed");
+            if (run < 0)
+                continue; // warm-up: caches, first-launch state
+            std::fprintf(stderr,
+                         "%s run %d: first frame %.1f / %.1f ms (processor %.1f / %.1f ms), memory %.1f / %.1f MiB, "
+                         "%d / %d libraries\n",
+                         backend.c_str(), run + 1, ours->firstFrameMs, base->firstFrameMs, ours->firstFrameCpuMs,
+                         base->firstFrameCpuMs, ours->rssMiB, base->rssMiB, ours->libraries, base->libraries);
+            frame.add(ours->firstFrameMs, base->firstFrameMs);
+            frameCpu.add(ours->firstFrameCpuMs, base->firstFrameCpuMs);
+            rss.add(ours->rssMiB, base->rssMiB);
+        }
+        const std::string prefix = backend == "software" ? "" : backend + "_";
+        frame.print(prefix + "first_frame_ms", "%.1f");
+        frameCpu.print(prefix + "first_frame_cpu_ms", "%.1f");
+        rss.print(prefix + "rss_mib", "%.1f");
+        std::fflush(stdout);
     }
-    std::printf("first_frame_ms %.1f %.1f %.2f\n", median(frameOurs), median(frameBase), median(frameRatio));
-    std::printf("rss_mib %.1f %.1f %.2f\n", median(rssOurs), median(rssBase), median(rssRatio));
-    std::string cleanup = "rm -rf '" + programHome + "' '" + yardstickHome + "'";
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return 0; // std::exit stops the X server and removes the folder
 }

@@ -217,15 +217,10 @@ struct PulseAudioCallbacks {
 
 PulseAudioCaptureBackend::PulseAudioCaptureBackend(QObject *parent) : DesktopAudioBackend(parent)
 {
+    // Connected on the first open: device notices matter only while a capture runs, and the
+    // program's window comes up without waiting for the sound server.
     m_mainloop = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(m_mainloop, "desktop-audio-pulse");
-    {
-        MainloopLock lock(m_mainloop);
-        // Connect now, so device notices flow from the start.
-        ensureContext();
-    }
-    if (pa_threaded_mainloop_start(m_mainloop) < 0)
-        qCWarning(lcPulseAudioCapture) << "[desktop-audio] PulseAudio thread did not start";
 }
 
 PulseAudioCaptureBackend::~PulseAudioCaptureBackend()
@@ -277,6 +272,11 @@ void PulseAudioCaptureBackend::ensureContext()
     pa_context_set_state_callback(m_context, &PulseAudioCallbacks::contextState, this);
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         qCWarning(lcPulseAudioCapture) << "[desktop-audio] cannot reach PulseAudio:" << contextError().localizedDescription;
+    if (!m_mainloopRunning) {
+        m_mainloopRunning = pa_threaded_mainloop_start(m_mainloop) >= 0;
+        if (!m_mainloopRunning)
+            qCWarning(lcPulseAudioCapture) << "[desktop-audio] PulseAudio thread did not start";
+    }
 }
 
 void PulseAudioCaptureBackend::contextStateChanged()

@@ -17,8 +17,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPulseAudioCapture)
 // Capture through PulseAudio (PipeWire systems serve the same protocol): the computer's
 // sound is the monitor of the default sink, the microphone the default source, both asked
 // for as 16 kHz mono float so the server does the resampling. Device notices come from the
-// context's subscription. PulseAudio runs on its own thread; its callbacks only copy and
-// post, and every answer reaches the main thread through the event loop.
+// context's subscription, from the first open on. PulseAudio runs on its own thread; its
+// callbacks only copy and post, and every answer reaches the main thread through the event
+// loop.
 class PulseAudioCaptureBackend : public DesktopAudioBackend {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ private:
 
     pa_threaded_mainloop *m_mainloop = nullptr;
     pa_context *m_context = nullptr;
+    bool m_mainloopRunning = false;
     struct Waiting {
         std::function<void(pa_context *)> op;
         std::function<void(const DesktopAudioError &)> fail;

@@ -163,22 +163,42 @@ struct PulseVoiceCallbacks {
 PulseAudioVoiceBackend::PulseAudioVoiceBackend(Devices devices, QObject *parent)
     : VoiceProcessingAudioBackend(parent), m_devices(std::move(devices))
 {
+    // The sound server and logind are reached on the first start: every notice matters only
+    // once a run has been started, and the program's window comes up without waiting for them.
+    m_mainloop = pa_threaded_mainloop_new();
+    pa_threaded_mainloop_set_name(m_mainloop, "mock-audio-pulse");
+}
+
+void PulseAudioVoiceBackend::watchSleepAndWake()
+{
+    if (m_sleepWake)
+        return;
     m_sleepWake = new SleepWakeMonitor(this);
     connect(m_sleepWake, &SleepWakeMonitor::willSleep, this, &VoiceProcessingAudioBackend::willSleep);
     connect(m_sleepWake, &SleepWakeMonitor::didWake, this, &VoiceProcessingAudioBackend::didWake);
+}
 
-    m_mainloop = pa_threaded_mainloop_new();
-    pa_threaded_mainloop_set_name(m_mainloop, "mock-audio-pulse");
-    {
-        MainloopLock lock(m_mainloop);
-        // Connected from the start, so route notices flow whether a run is active or not.
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova mock interview");
-        pa_context_set_state_callback(m_context, &PulseVoiceCallbacks::contextState, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            qCWarning(lcPulseAudioVoice) << "[mock-audio] cannot reach PulseAudio:" << lastError();
+void PulseAudioVoiceBackend::connectContext()
+{
+    if (m_context) {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED)
+            return;
+        pa_context_unref(m_context);
+        m_context = nullptr;
+        m_knowsDefaults = false;
+        m_microphones.clear();
     }
-    if (pa_threaded_mainloop_start(m_mainloop) < 0)
-        qCWarning(lcPulseAudioVoice) << "[mock-audio] PulseAudio thread did not start";
+    // Stays connected from here on, so route notices flow between runs too.
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova mock interview");
+    pa_context_set_state_callback(m_context, &PulseVoiceCallbacks::contextState, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        qCWarning(lcPulseAudioVoice) << "[mock-audio] cannot reach PulseAudio:" << lastError();
+    if (!m_mainloopRunning) {
+        m_mainloopRunning = pa_threaded_mainloop_start(m_mainloop) >= 0;
+        if (!m_mainloopRunning)
+            qCWarning(lcPulseAudioVoice) << "[mock-audio] PulseAudio thread did not start";
+    }
 }
 
 PulseAudioVoiceBackend::~PulseAudioVoiceBackend()
@@ -251,20 +271,15 @@ bool PulseAudioVoiceBackend::waitUntil(const std::function<bool()> &ready)
 
 std::optional<QString> PulseAudioVoiceBackend::start()
 {
+    watchSleepAndWake();
     MainloopLock lock(m_mainloop);
     // A restart in place keeps what the player still has to play.
     std::deque<Scheduled> queue = std::exchange(m_queue, {});
     closeStreams();
     m_queue = std::move(queue);
-    if (pa_context_get_state(m_context) == PA_CONTEXT_FAILED || pa_context_get_state(m_context) == PA_CONTEXT_TERMINATED) {
-        pa_context_unref(m_context);
-        m_knowsDefaults = false;
-        m_microphones.clear();
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova mock interview");
-        pa_context_set_state_callback(m_context, &PulseVoiceCallbacks::contextState, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return lastError();
-    }
+    connectContext();
+    if (!m_mainloopRunning || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+        return lastError();
     waitUntil([this]() {
         const pa_context_state_t state = pa_context_get_state(m_context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);

@@ -26,8 +26,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPulseAudioVoice)
 // (webrtc-audio-processing, 10 ms frames, our playback as its reverse stream, the delay
 // from the streams' latencies). The player's 24 kHz audio is resampled into the playback
 // stream; its rendered position and its played-back buffers come from the stream's
-// timing. Route notices come from the context's subscription, sleep and wake from logind.
-// PulseAudio runs on its own thread; the main thread takes its lock.
+// timing. Route notices come from the context's subscription, sleep and wake from logind,
+// both from the first start on. PulseAudio runs on its own thread; the main thread takes
+// its lock.
 class PulseAudioVoiceBackend : public VoiceProcessingAudioBackend {
     Q_OBJECT
 public:
@@ -73,6 +74,11 @@ private:
         PlayedBackHandler playedBack;
     };
 
+    // On the first start: logind's sleep and wake, on the main thread.
+    void watchSleepAndWake();
+    // With the mainloop lock held: a context that is connected or connecting, and the
+    // mainloop's thread running.
+    void connectContext();
     // With the mainloop lock held.
     void closeStreams();
     QString lastError() const;
@@ -89,6 +95,7 @@ private:
     pa_stream *m_playback = nullptr;
     pa_time_event *m_timingTimer = nullptr;
     SleepWakeMonitor *m_sleepWake = nullptr;
+    bool m_mainloopRunning = false;
 
     bool m_voiceProcessing = false;
     std::unique_ptr<EchoCanceller> m_canceller;

@@ -1,3 +1,4 @@
+#include "mac_desktop_audio_capture.h"
 #include "mac_mock_interview_audio_engine.h"
 #include "platform/pulse_audio_voice_backend.h"
 #include "private_pulse_server.h"
@@ -177,6 +178,48 @@ private slots:
             };
             QTRY_VERIFY2_WITH_TIMEOUT(loudest() > 0.01, qPrintable(QString::number(loudest())), 10000);
         }
+        engine->dispose();
+    }
+
+    void soundServerIsReachedOnFirstUse_data()
+    {
+        QTest::addColumn<bool>("mockInterview");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("mock interview") << true << "Kestrova mock interview";
+        QTest::newRow("desktop capture") << false << "Kestrova";
+    }
+    // The program makes both engines at start; neither reaches the sound server before its
+    // first run, so the window comes up without waiting for it.
+    void soundServerIsReachedOnFirstUse()
+    {
+        QFETCH(bool, mockInterview);
+        QFETCH(QString, client);
+        testsupport::PrivatePulseServer pulse;
+        QVERIFY(pulse.isRunning());
+        const auto clients = [&pulse]() {
+            QStringList names;
+            const QString key = QStringLiteral("application.name = \"");
+            if (const std::optional<QString> list = pulse.pactl({"list", "clients"}))
+                for (const QString &line : list->split(u'\n', Qt::SkipEmptyParts))
+                    if (line.trimmed().startsWith(key))
+                        names << line.trimmed().mid(key.size()).chopped(1);
+            return names;
+        };
+
+        auto engine = makeEngine();
+        MacDesktopAudioCapture capture;
+        QTest::qWait(300);
+        QVERIFY2(!clients().contains(client), qPrintable(clients().join(u',')));
+
+        if (mockInterview) {
+            engine->start();
+        } else {
+            bool started = false;
+            capture.start({"microphone"}, [&](const std::optional<DesktopAudioError> &error) { started = !error; });
+            QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(clients().contains(client), 10000);
+        capture.stop();
         engine->dispose();
     }
 
