@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 #include "mock_interview_routes.h"
 #include "order_routes.h"
 #include "written_test_routes.h"
+#include "onboarding_routes.h"
 #include "knowledge_base_routes.h"
 #include "knowledge_import_routes.h"
 #include "app_update_routes.h"
@@ -61,6 +62,7 @@ LocalService::LocalService(QObject *parent) : QAbstractHttpServer(parent)
     registerCaptchaRoutes(*this);
     registerMockInterviewRoutes(*this);
     registerOrderRoutes(*this);
+    registerOnboardingRoutes(*this);
     registerKnowledgeBaseRoutes(*this);
     registerKnowledgeImportRoutes(*this);
     registerAppUpdateRoutes(*this);

@@ -7,6 +7,8 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
+#include "data/repositories/onboarding/onboarding_entry.h"
+#include "data/services/api/onboarding_api.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "clock.h"
@@ -41,6 +43,7 @@
 #include "data/services/preferences/secret_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "platform/app_lifecycle.h"
+#include "routing/signed_in_destination.h"
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "platform/window/desktop_window_client.h"
@@ -77,7 +80,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<MockInterviewPrepPendingStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesMockInterviewPrepPendingStore(c.read<SharedPreferencesService>());
     }); // 5
-    //  6 OnboardingProgressStore
+    c.add<OnboardingProgressStore>(Kind::Plain, [](ServiceContainer &c) {
+        return new SharedPreferencesOnboardingProgressStore(c.read<SharedPreferencesService>());
+    }); // 6
     c.add<AnalyticsIdentityService>(Kind::Plain, [](ServiceContainer &) {
         return new AnalyticsIdentityService(PreferencesStore::shared());
     }); // 7
@@ -172,7 +177,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<MockInterviewApi>(Kind::Plain, [](ServiceContainer &c) {
         return new MockInterviewApiImpl(c.read<BaseApiClient>());
     }); // 25
-    // 26 OnboardingApi
+    c.add<OnboardingApi>(Kind::Plain, [](ServiceContainer &c) {
+        return new OnboardingApiImpl(c.read<BaseApiClient>());
+    }); // 26
     c.add<ResumeAnalysisApi>(Kind::Plain, [](ServiceContainer &c) {
         return new ResumeAnalysisApiImpl(c.read<BaseApiClient>());
     }); // 27
@@ -243,7 +250,14 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new SharedPreferencesInterviewHomePrefsStore(PreferencesStore::shared(),
                                                             c.read<ResumeImportAccountScopeProvider>());
     }); // 47
-    // 48 OnboardingEntry
+    c.add<OnboardingEntry>(Kind::Plain, [](ServiceContainer &c) {
+        return new OnboardingEntry(c.read<ResumeImportAccountScopeProvider>(), c.read<InterviewRepository>(),
+                                   c.read<OnboardingApi>(), c.read<OnboardingProgressStore>());
+    }); // 48
+    // Where sign-in and start-up land, over the entry; not one of the list's services.
+    c.add<SignedInDestination>(Kind::Plain, [](ServiceContainer &c) {
+        return new SignedInDestination(c.read<OnboardingEntry>());
+    });
     c.add<ResumeImportCoordinator>(Kind::Notifies, [](ServiceContainer &c) {
         auto *interviews = c.read<InterviewRepository>();
         // The repository over the job API lives as long as the coordinator.

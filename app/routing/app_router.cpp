@@ -4,6 +4,7 @@
 #include "data/repositories/auth/auth_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "routing/signed_in_destination.h"
 #include "ui/core/utils/web_page.h"
 #include "utils/detach.h"
 
@@ -194,14 +195,24 @@ AppRouter::AppRouter(AuthRepository *auth, ServiceContainer *services, const Rou
 {
     if (m_auth)
         connect(m_auth, &AuthRepository::changed, this, &AppRouter::refresh);
+    if (m_services)
+        m_destination = m_services->tryRead<SignedInDestination>();
     // The initial location, once whoever created the router has finished wiring it.
     QMetaObject::invokeMethod(
-        this,
-        [this]() {
-            if (m_stack.isEmpty() && m_queue.empty() && !m_draining)
-                go(QStringLiteral("/"));
-        },
-        Qt::QueuedConnection);
+        this, [this]() { detach(_goToStart(), this, "start location"); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> AppRouter::_goToStart()
+{
+    QPointer<AppRouter> self = this;
+    // A signed-in start lands where a sign-in would; "/" redirects by the answer kept.
+    if (m_destination && m_auth) {
+        const bool signedIn = co_await m_auth->isAuthenticated();
+        if (self && signedIn)
+            co_await m_destination->decide();
+    }
+    if (self && m_stack.isEmpty() && m_queue.empty() && !m_draining)
+        go(QStringLiteral("/"));
 }
 
 ServiceContainer *AppRouter::services() const
@@ -238,9 +249,15 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
             co_return resolution;
 
         std::optional<QString> next = m_routes.guardRedirect(path, signedIn);
+        // Leaving the sign-in pages: where a signed-in user lands is decided once, now.
+        if (next && signedIn && m_destination) {
+            co_await m_destination->decide();
+            if (!self)
+                co_return resolution;
+        }
         if (!next) {
             bool known = false;
-            next = m_routes.routeRedirect(location, extra, &known);
+            next = m_routes.routeRedirect(location, extra, &known, m_services);
             if (!known) {
                 fail(resolution, kNoRoute, location);
                 co_return resolution;

@@ -22,6 +22,7 @@ class AnalyticsContextProvider;
 class AppAnalyticsService;
 class AuthRepository;
 class ServiceContainer;
+class SignedInDestination;
 
 struct RouteResolution {
     std::optional<RoutePage> page; // absent: the router's error
@@ -195,6 +196,8 @@ signals:
     void idle();
 
 private:
+    QCoro::Task<> _goToStart();
+
     enum class Op { go, push, refresh };
     struct Request {
         Op op;
@@ -221,6 +224,7 @@ private:
 
     QPointer<AuthRepository> m_auth;
     QPointer<ServiceContainer> m_services;
+    SignedInDestination *m_destination = nullptr; // a container service: lives as long as the container
     RouteTable m_routes;
     ScreenTracker m_trackRouteScreen;
     QList<RouteEntry *> m_stack;

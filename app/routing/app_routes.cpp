@@ -7,6 +7,8 @@
 #include "routing/pc_relay_route_factories.h"
 #include "routing/written_test_route_factories.h"
 #include "routing/mock_interview_route_factories.h"
+#include "routing/onboarding_route_factories.h"
+#include "routing/signed_in_destination.h"
 #include "routing/resume_analysis_route_factories.h"
 #include "routing/resume_route_factories.h"
 #include "routing/route_extras.h"
@@ -197,7 +199,7 @@ constexpr RouteRow kRoutes[] = {
 
     // The navigation shell's pages.
     {.path = "/", .screen = "InterviewHomeScreen", .analytics = "home", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
-     .kind = kNoTransition, .inShell = true, .viewModel = InterviewHomeScreenModel::create},
+     .kind = kNoTransition, .inShell = true, .redirect = SignedInDestination::homeRouteRedirect, .viewModel = InterviewHomeScreenModel::create},
     {.path = "/resumes", .screen = "ResumeListScreen", .analytics = "resume_list", .qml = "ui/resume/widgets/ResumeListScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
     {.path = "/copilot", .screen = "CopilotMainScreen", .analytics = "copilot_home", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,
@@ -209,7 +211,8 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/settings", .screen = "SettingScreen", .analytics = "settings", .qml = "ui/settings/widgets/SettingScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newSettingViewModel},
 
-    {.path = "/onboarding", .screen = "OnboardingScreen", .analytics = "onboarding", .qml = kPlaceholder, .viewModel = newPlaceholder},
+    {.path = "/onboarding", .screen = "OnboardingScreen", .analytics = "onboarding", .qml = kPlaceholder,
+     .viewModel = newOnboardingViewModel},
     {.path = "/settings/account-security", .screen = "AccountSecurityScreen",
      .qml = "ui/settings/widgets/AccountSecurityScreen.qml", .viewModel = newAccountSecurityViewModel},
     {.path = "/settings/font-size", .screen = "FontSizeScreen", .analytics = "font_size_settings", .qml = "ui/settings/widgets/FontSizeScreen.qml",

@@ -68,9 +68,11 @@ std::optional<QString> RouteTable::guardRedirect(const QString &path, bool signe
     return std::nullopt;
 }
 
-std::optional<QString> RouteTable::routeRedirect(const QString &location, const QVariant &extra, bool *known) const
+std::optional<QString> RouteTable::routeRedirect(const QString &location, const QVariant &extra, bool *known,
+                                                 ServiceContainer *services) const
 {
-    const RouteRequest request = requestFor(location, extra);
+    RouteRequest request = requestFor(location, extra);
+    request.services = services;
     const RouteRow *row = find(request.path);
     if (known)
         *known = row != nullptr;

@@ -26,6 +26,8 @@ struct RouteRequest {
     QString path;     // without query or fragment
     QUrlQuery query;
     QVariant extra;
+    // What a redirect may read of the app's state; none in tests of the decisions alone.
+    ServiceContainer *services = nullptr;
 };
 
 // A whole number from the query; nothing when the key is missing or not a number.
@@ -91,7 +93,7 @@ public:
     std::optional<QString> guardRedirect(const QString &path, bool signedIn) const;
     // The route's own redirect, after the guard; also tells whether the path has a route.
     std::optional<QString> routeRedirect(const QString &location, const QVariant &extra,
-                                         bool *known = nullptr) const;
+                                         bool *known = nullptr, ServiceContainer *services = nullptr) const;
     // The page a location builds once no redirect applies.
     RoutePage buildPage(const QString &location, const QVariant &extra) const;
     // Where the named screen's QML lives.

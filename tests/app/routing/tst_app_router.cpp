@@ -2,7 +2,9 @@
 #include "data/repositories/auth/auth_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "data/repositories/onboarding/onboarding_entry.h"
 #include "routing/app_router.h"
+#include "routing/signed_in_destination.h"
 #include "routing/route_extras.h"
 #include "routing/route_locations.h"
 #include "ui/resume/view_models/resume_document_editor.h"
@@ -65,6 +67,26 @@ public:
         }
         co_return true;
     }
+};
+
+// An entry whose answer the test sets; counts the questions.
+class FixedOnboardingEntry : public OnboardingEntry {
+public:
+    FixedOnboardingEntry() : OnboardingEntry(nullptr, nullptr, nullptr, nullptr) {}
+    bool answer = false;
+    int asked = 0;
+    QCoro::Task<bool> shouldOpen() override
+    {
+        ++asked;
+        co_return answer;
+    }
+};
+
+constexpr RouteRow kDestinationRoutes[] = {
+    {.path = "/landing", .screen = "Landing", .qml = "Landing.qml", .guard = RouteGuard::signedOut},
+    {.path = "/login", .screen = "Login", .qml = "Login.qml", .guard = RouteGuard::signedOut},
+    {.path = "/", .screen = "Home", .qml = "Home.qml", .redirect = SignedInDestination::homeRouteRedirect},
+    {.path = "/onboarding", .screen = "Onboarding", .qml = "Onboarding.qml"},
 };
 
 // Routes whose factory counts its runs; each view model is named after its location.
@@ -335,6 +357,51 @@ private slots:
         f.settle();
         QCoreApplication::removeTranslator(&chinese);
         QCOMPARE(f.router.error(), QStringLiteral("找不到此位置对应的页面：/nowhere"));
+    }
+
+    // Start-up and sign-in land where the destination decides; the home route takes its
+    // answer once, so leaving the onboarding goes home.
+    void landsWhereTheDestinationDecides_data()
+    {
+        QTest::addColumn<bool>("startSignedIn");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("start, onboarding due") << true << true << "/onboarding";
+        QTest::newRow("start, not due") << true << false << "/";
+        QTest::newRow("sign-in, onboarding due") << false << true << "/onboarding";
+        QTest::newRow("sign-in, not due") << false << false << "/";
+    }
+    void landsWhereTheDestinationDecides()
+    {
+        QFETCH(bool, startSignedIn);
+        QFETCH(bool, due);
+        QFETCH(QString, lands);
+        FakeAuthRepository auth;
+        auth.signedIn = startSignedIn;
+        auto *entry = new FixedOnboardingEntry;
+        entry->answer = due;
+        ServiceContainer services;
+        services.add<SignedInDestination>(ServiceContainer::Kind::Plain,
+                                          [entry](ServiceContainer &) { return new SignedInDestination(entry); });
+        AppRouter router(&auth, &services, RouteTable(kDestinationRoutes));
+        QTRY_VERIFY(router.visibleEntry());
+        QCoro::waitFor(router.settled());
+        if (!startSignedIn) {
+            QCOMPARE(router.location(), QStringLiteral("/landing"));
+            QCOMPARE(entry->asked, 0); // nobody to ask about
+            router.go(QStringLiteral("/login"));
+            QCoro::waitFor(router.settled());
+            auth.setSignedIn(true);
+            QCoro::waitFor(router.settled());
+        }
+        QCOMPARE(router.location(), lands);
+        QCOMPARE(entry->asked, 1);
+
+        router.go(QStringLiteral("/"));
+        QCoro::waitFor(router.settled());
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(entry->asked, 1);
+        delete entry;
     }
 
     void followsSignInChanges()

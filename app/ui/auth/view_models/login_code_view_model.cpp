@@ -86,8 +86,10 @@ QCoro::Task<> LoginCodeViewModel::_handleLogin()
     const SignInCodeSteps::Caller caller{this, m_sms, m_notifications};
     auto signingIn = SignInCodeSteps::signIn(caller, identifier(), m_code, emailMode());
     const bool signedIn = co_await signingIn;
-    if (self && signedIn)
-        emit goRequested(SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms));
+    if (!self || !signedIn)
+        co_return;
+    if (const auto location = SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms))
+        emit goRequested(*location);
 }
 
 void LoginCodeViewModel::resend()

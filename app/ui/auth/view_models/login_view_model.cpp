@@ -271,7 +271,7 @@ QCoro::Task<> LoginViewModel::_submitPassword()
                 tr("Phone number or password is incorrect. You can use an SMS code."));
         co_return;
     }
-    emit goRequested(QStringLiteral("/"));
+    // Signed in: the router's guard leaves the sign-in pages.
 }
 
 void LoginViewModel::submitExpandedCode()
@@ -295,8 +295,10 @@ QCoro::Task<> LoginViewModel::_submitExpandedCode()
     const SignInCodeSteps::Caller caller{this, m_sms, m_services.notifications};
     auto signingIn = SignInCodeSteps::signIn(caller, target, code, email);
     const bool signedIn = co_await signingIn;
-    if (self && signedIn)
-        emit goRequested(SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms));
+    if (!self || !signedIn)
+        co_return;
+    if (const auto location = SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms))
+        emit goRequested(*location);
 }
 
 void LoginViewModel::resendExpandedCode()

@@ -55,7 +55,9 @@ QCoro::Task<bool> SignInCodeSteps::signIn(Caller caller, QString target, QString
     co_return false;
 }
 
-QString SignInCodeSteps::locationAfterSignIn(bool passwordResetAfterSms)
+std::optional<QString> SignInCodeSteps::locationAfterSignIn(bool passwordResetAfterSms)
 {
-    return passwordResetAfterSms ? QStringLiteral("/settings/account-security") : QStringLiteral("/");
+    if (!passwordResetAfterSms)
+        return std::nullopt;
+    return QStringLiteral("/settings/account-security");
 }

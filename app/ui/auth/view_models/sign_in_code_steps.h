@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class CaptchaPrompt;
 class NotificationManager;
 class SmsLoginViewModel;
@@ -28,6 +30,8 @@ public:
     static QCoro::Task<bool> requestCode(Caller caller, CaptchaPrompt *captcha, QString target, bool email);
     // Signs in with `code` sent to `target`; true when signed in.
     static QCoro::Task<bool> signIn(Caller caller, QString target, QString code, bool email);
-    // Where a signed-in user goes: after a forgotten password, to the account security page.
-    static QString locationAfterSignIn(bool passwordResetAfterSms);
+    // After a forgotten password a signed-in user goes on to the account security page; else
+    // none: the router's guard takes a signed-in user off the sign-in pages to where the
+    // start-up would land (home, or the onboarding when it is due).
+    static std::optional<QString> locationAfterSignIn(bool passwordResetAfterSms);
 };

@@ -260,10 +260,11 @@ private slots:
         QTest::addColumn<bool>("forgot");
         QTest::addColumn<QString>("loginPath");
         QTest::addColumn<QString>("destination");
-        QTest::newRow("SMS") << int(LoginViewModel::Sms) << false << QString::fromLatin1(kSmsLogin) << "/";
+        // No destination: the router's guard leaves the sign-in pages on its own.
+        QTest::newRow("SMS") << int(LoginViewModel::Sms) << false << QString::fromLatin1(kSmsLogin) << "";
         QTest::newRow("SMS after forgot password")
             << int(LoginViewModel::Sms) << true << QString::fromLatin1(kSmsLogin) << "/settings/account-security";
-        QTest::newRow("e-mail") << int(LoginViewModel::Email) << false << QString::fromLatin1(kEmailLogin) << "/";
+        QTest::newRow("e-mail") << int(LoginViewModel::Email) << false << QString::fromLatin1(kEmailLogin) << "";
     }
     void sixthDigitSignsInOnce()
     {
@@ -282,8 +283,10 @@ private slots:
         QCOMPARE(s.vm->code(), QStringLiteral("246810"));
         s.vm->submitExpandedCode(); // a press while it runs does nothing
         s.vm->setCode(QStringLiteral("2468101"));
-        QTRY_COMPARE(went.size(), 1);
-        QCOMPARE(went.at(0).at(0).toString(), destination);
+        QTRY_VERIFY(s.bodies(qPrintable(loginPath)).size() == 1 && !s.vm->codeLoginRunning());
+        QTRY_COMPARE(went.size(), destination.isEmpty() ? 0 : 1);
+        if (!destination.isEmpty())
+            QCOMPARE(went.at(0).at(0).toString(), destination);
         QCOMPARE(s.bodies(qPrintable(loginPath)).size(), 1);
         QVERIFY(s.notes.errors.isEmpty());
     }
@@ -337,8 +340,10 @@ private slots:
         s.vm->submitPassword();
         QTRY_COMPARE(s.bodies(kPasswordLogin).size(), 1);
         if (signsIn) {
-            QTRY_COMPARE(went.size(), 1);
-            QCOMPARE(went.at(0).at(0).toString(), QStringLiteral("/"));
+            // Signed in; the router's guard, not the page, leaves the sign-in pages.
+            QTRY_VERIFY(!s.vm->passwordLoginRunning());
+            QVERIFY(s.notes.errors.isEmpty());
+            QCOMPARE(went.size(), 0);
         } else {
             QTRY_COMPARE(s.notes.errors,
                          QStringList{"Phone number or password is incorrect. You can use an SMS code."});
@@ -442,9 +447,9 @@ private slots:
         QTest::addColumn<bool>("email");
         QTest::addColumn<bool>("reset");
         QTest::addColumn<QString>("destination");
-        QTest::newRow("SMS") << false << false << "/";
+        QTest::newRow("SMS") << false << false << "";
         QTest::newRow("SMS after forgot password") << false << true << "/settings/account-security";
-        QTest::newRow("e-mail") << true << false << "/";
+        QTest::newRow("e-mail") << true << false << "";
     }
     void codePage()
     {
@@ -489,8 +494,10 @@ private slots:
         page->setCode(QStringLiteral("a2b4c6d8e1f0g7"));
         QCOMPARE(page->code(), QStringLiteral("246810"));
         page->login(); // while it runs: nothing more
-        QTRY_COMPARE(went.size(), 1);
-        QCOMPARE(went.at(0).at(0).toString(), destination);
+        QTRY_VERIFY(s.bodies(email ? kEmailLogin : kSmsLogin).size() == 2 && !page->loginRunning());
+        QTRY_COMPARE(went.size(), destination.isEmpty() ? 0 : 1);
+        if (!destination.isEmpty())
+            QCOMPARE(went.at(0).at(0).toString(), destination);
         QCOMPARE(s.bodies(email ? kEmailLogin : kSmsLogin).size(), 2);
         delete page;
     }

@@ -1,0 +1,49 @@
+#include "onboarding_entry.h"
+
+#include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/interview/interview_repository.h"
+#include "data/services/api/onboarding_api.h"
+#include "utils/unicode_text.h"
+
+OnboardingEntry::OnboardingEntry(ResumeImportAccountScopeProvider *scopes, InterviewRepository *interviews,
+                                 OnboardingApi *api, OnboardingProgressStore *progress)
+    : m_scopes(scopes), m_interviews(interviews), m_api(api), m_progress(progress)
+{
+}
+
+QCoro::Task<bool> OnboardingEntry::shouldOpen()
+{
+    const Result<QString> scopeResult = co_await m_scopes->currentAccountScope();
+    if (scopeResult.isError() || unicode_text::trimmed(scopeResult.value()).isEmpty())
+        co_return false;
+    const QString scope = scopeResult.value();
+    if (m_decided.contains(scope))
+        co_return false;
+
+    const auto read = co_await m_progress->read(scope);
+    const bool hasRecord = read.isOk() && read.value().has_value();
+    // A trial interview was started and its end is not settled yet.
+    if (hasRecord && read.value()->mockSessionId)
+        co_return true;
+
+    const Result<OnboardingState> state = co_await m_api->getState();
+    if (state.isError())
+        co_return false; // asked again next time
+    if (!state.value().isSupported() || !state.value().showOnboarding) {
+        if (hasRecord)
+            co_await m_progress->clear(scope);
+        m_decided.insert(scope);
+        co_return false;
+    }
+    if (hasRecord)
+        co_return true;
+
+    const auto resumes = co_await m_interviews->listResumes(1);
+    if (resumes.isError())
+        co_return false;
+    if (!resumes.value().threads.isEmpty()) {
+        m_decided.insert(scope);
+        co_return false;
+    }
+    co_return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/repositories/onboarding/onboarding_progress.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+class InterviewRepository;
+class OnboardingApi;
+class ResumeImportAccountScopeProvider;
+
+// Whether the onboarding opens now for the signed-in account. An account decided against it
+// is not asked about again until the application restarts; a yes is never remembered, so an
+// onboarding left unfinished opens again the next time.
+class OnboardingEntry {
+public:
+    OnboardingEntry(ResumeImportAccountScopeProvider *scopes, InterviewRepository *interviews, OnboardingApi *api,
+                    OnboardingProgressStore *progress);
+    virtual ~OnboardingEntry() = default;
+
+    virtual QCoro::Task<bool> shouldOpen();
+
+private:
+    ResumeImportAccountScopeProvider *m_scopes;
+    InterviewRepository *m_interviews;
+    OnboardingApi *m_api;
+    OnboardingProgressStore *m_progress;
+    QSet<QString> m_decided;
+};

@@ -1,0 +1,25 @@
+#include "signed_in_destination.h"
+
+#include "config/service_container.h"
+#include "data/repositories/onboarding/onboarding_entry.h"
+#include "routing/route_table.h"
+
+QCoro::Task<QString> SignedInDestination::decide()
+{
+    m_onboardingDue = m_entry && co_await m_entry->shouldOpen();
+    co_return m_onboardingDue ? QString::fromLatin1(kOnboarding) : QStringLiteral("/");
+}
+
+std::optional<QString> SignedInDestination::takeHomeRedirect()
+{
+    if (!m_onboardingDue)
+        return std::nullopt;
+    m_onboardingDue = false;
+    return QString::fromLatin1(kOnboarding);
+}
+
+std::optional<QString> SignedInDestination::homeRouteRedirect(const RouteRequest &request)
+{
+    SignedInDestination *destination = request.services ? request.services->tryRead<SignedInDestination>() : nullptr;
+    return destination ? destination->takeHomeRedirect() : std::nullopt;
+}
