@@ -151,7 +151,10 @@ SCENARIOS = [
     Scenario("create a JD analysis from its form, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "资料"),
         ("press", "push button", "添加岗位"),
-        ("see", "push button", "上传截图", (), None),
+        ("press", "push button", "上传截图"),
+        ("see", "dialog", "选择截图", (), None),
+        ("press", "push button", "取消"),
+        ("gone", "dialog", "选择截图"),
         ("type", "text", "岗位 JD", "Backend engineer: Go, Kubernetes, PostgreSQL and on-call duty."),
         ("press", "push button", "开始分析"),
         # The stand-in keeps the report in progress.
