@@ -438,6 +438,17 @@ private slots:
                                              QStringLiteral("%1-%2-%3").arg(QLatin1String(what), language).arg(width)));
         };
         keep(s.app.picture(), "form");
+        // A screenshot whose upload failed: its chip and the error line in the warning colour.
+        s.state().uploadStatus = 500;
+        QTemporaryDir dir;
+        QImage pixels(64, 40, QImage::Format_RGB32);
+        pixels.fill(Qt::darkCyan);
+        const QString path = dir.filePath(QStringLiteral("job-posting-screenshot.png"));
+        QVERIFY(pixels.save(path));
+        s.page()->pickImageCommand()->trigger(QVariant(QUrl::fromLocalFile(path)));
+        QVERIFY(s.shows(QStringLiteral("jd-analysis-error")));
+        QTRY_VERIFY(!s.page()->analysis()->hasUploadingImages());
+        keep(s.app.picture(), "form-failed-image");
         for (const qint64 id : {v1, v2}) {
             s.app.mainApp->router()->push(jdAnalysisLocation(JdAnalysisCompactMode::detail, id));
             QVERIFY(QTest::qWaitFor([&] { return s.page() && s.page()->analysis()->selectedAttempt()
