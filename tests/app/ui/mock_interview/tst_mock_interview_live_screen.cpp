@@ -515,6 +515,11 @@ private slots:
         QTRY_COMPARE(g.vm->questions()->count(), 3);
         QTest::qWait(400); // the phone pager's turn to the newest page
         shoot(answers, "answers");
+
+        // A service failure ends on the failure page.
+        g.server.sendText(frames::error());
+        QVERIFY(g.waitFor(VM::Page::Failure));
+        shoot(answers, "failure");
     }
 
     void preflightPageInChinese()

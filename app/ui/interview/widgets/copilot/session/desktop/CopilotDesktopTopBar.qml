@@ -94,6 +94,8 @@ Item {
         Row {
             id: extras
             objectName: "desktopExtraActions"
+            // Out of the layout without extras, so the bar keeps its spacing.
+            visible: children.length > 0
             spacing: 10
         }
         Button {
