@@ -86,11 +86,15 @@ append_small=$(field bench_resume_import_preview BM_AppendPiecesOnly/25000 6)
 append_large=$(field bench_resume_import_preview BM_AppendPiecesOnly/200000 6)
 read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
 read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
+read -r _ gl_start gl_start_base gl_start_ratio < <(grep '^opengl_first_frame_ms' "$OUT/startup.txt")
+read -r _ gl_rss gl_rss_base gl_rss_ratio < <(grep '^opengl_rss_mib' "$OUT/startup.txt")
 
 awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
     -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_base="$aec_base" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
+    -v gl_start="$gl_start" -v gl_start_base="$gl_start_base" -v gl_start_ratio="$gl_start_ratio" \
+    -v gl_rss="$gl_rss" -v gl_rss_base="$gl_rss_base" -v gl_rss_ratio="$gl_rss_ratio" \
     -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_resets="$lists_resets" \
     -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
     -v preview_small="$preview_small" -v preview_large="$preview_large" -v append_small="$append_small" \
@@ -105,6 +109,9 @@ BEGIN {
   row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
   row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5)
   row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5)
+  # The same two with the default backend, OpenGL (llvmpipe under Xvfb).
+  row("first frame with content, OpenGL backend", sprintf("%.1f ms", gl_start), sprintf("%.1f ms", gl_start_base), gl_start_ratio, "<= 1.5", gl_start_ratio <= 1.5)
+  row("resident memory 5 s after the first frame, OpenGL", sprintf("%.1f MiB", gl_rss), sprintf("%.1f MiB", gl_rss_base), gl_rss_ratio, "<= 1.5", gl_rss_ratio <= 1.5)
   r = conv_base / conv
   row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
   r = frame / frame_base
