@@ -6,11 +6,12 @@
 // OpenGL through Mesa's llvmpipe under Xvfb). For each run it measures the time from exec to
 // the first frame with content (the first damage of a mapped window after which the window
 // is not one flat colour) and the resident memory of the process and its children a few
-// seconds later. Prints the median of each and the median of the pairwise ratios, one
-// "name ours baseline ratio" line per measure, each followed by "spread name lowest highest"
-// (the lowest and highest pairwise ratio). The software backend's measures are
-// "first_frame_ms" and "rss_mib", the others carry the backend's name in front
-// ("opengl_first_frame_ms").
+// seconds later; beside the time, the processor time the process had until that frame,
+// which a busy machine disturbs far less. Prints the median of each and the median of the
+// pairwise ratios, one "name ours baseline ratio" line per measure, each followed by
+// "spread name lowest highest" (the lowest and highest pairwise ratio). The software
+// backend's measures are "first_frame_ms", "first_frame_cpu_ms" and "rss_mib", the others
+// carry the backend's name in front ("opengl_first_frame_ms").
 //
 // Every process it starts gets a private HOME and TMPDIR below one folder of its own (a
 // running Kestrova of the same user keeps its single-instance socket to itself), the runs
@@ -473,8 +474,29 @@ int libraryCount(pid_t pid)
     return int(seen.size());
 }
 
+// Processor time the process (all its threads) has had so far: unlike the wall time, it
+// barely moves with the machine's load.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    DIR *tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (!tasks)
+        return 0;
+    while (dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu)
+            ns += onCpu;
+    }
+    closedir(tasks);
+    return ns / 1e6;
+}
+
 struct Sample {
     double firstFrameMs = 0;
+    double firstFrameCpuMs = 0;
     double rssMiB = 0;
     int libraries = 0;
 };
@@ -528,9 +550,10 @@ std::optional<Sample> runOnce(const Options &options, const std::vector<std::str
     const auto shown = watcher.waitForContent(start + std::chrono::milliseconds(options.timeoutMs), pid);
     std::optional<Sample> sample;
     if (shown) {
+        const double cpu = cpuMs(pid);
         std::this_thread::sleep_until(*shown + std::chrono::milliseconds(options.settleMs));
-        sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(), treeRssKiB(pid) / 1024.0,
-                        libraryCount(pid)};
+        sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(), cpu,
+                        treeRssKiB(pid) / 1024.0, libraryCount(pid)};
     } else {
         std::fprintf(stderr, "startup_bench: %s showed no frame with content (%s)\n", command[0].c_str(),
                      backend.c_str());
@@ -584,7 +607,7 @@ int main(int argc, char **argv)
         // run writes what a returning user has, the measured runs then start as they usually do.
         const std::string programHome = makeHome("program-" + backend);
         const std::string yardstickHome = makeHome("yardstick-" + backend);
-        Series frame, rss;
+        Series frame, frameCpu, rss;
         for (int run = -1; run < options.runs; ++run) {
             std::optional<Sample> ours, base;
             if (run % 2 == 0) {
@@ -598,14 +621,18 @@ int main(int argc, char **argv)
                 fail("a run failed");
             if (run < 0)
                 continue; // warm-up: caches, first-launch state
-            std::fprintf(stderr, "%s run %d: first frame %.1f / %.1f ms, memory %.1f / %.1f MiB, %d / %d libraries\n",
-                         backend.c_str(), run + 1, ours->firstFrameMs, base->firstFrameMs, ours->rssMiB,
-                         base->rssMiB, ours->libraries, base->libraries);
+            std::fprintf(stderr,
+                         "%s run %d: first frame %.1f / %.1f ms (processor %.1f / %.1f ms), memory %.1f / %.1f MiB, "
+                         "%d / %d libraries\n",
+                         backend.c_str(), run + 1, ours->firstFrameMs, base->firstFrameMs, ours->firstFrameCpuMs,
+                         base->firstFrameCpuMs, ours->rssMiB, base->rssMiB, ours->libraries, base->libraries);
             frame.add(ours->firstFrameMs, base->firstFrameMs);
+            frameCpu.add(ours->firstFrameCpuMs, base->firstFrameCpuMs);
             rss.add(ours->rssMiB, base->rssMiB);
         }
         const std::string prefix = backend == "software" ? "" : backend + "_";
         frame.print(prefix + "first_frame_ms", "%.1f");
+        frameCpu.print(prefix + "first_frame_cpu_ms", "%.1f");
         rss.print(prefix + "rss_mib", "%.1f");
         std::fflush(stdout);
     }
