@@ -109,7 +109,7 @@ BEGIN {
   row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
   row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5)
   row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5)
-  # The same two with Qt's default backend, OpenGL (llvmpipe under Xvfb).
+  # The same two with the default backend, OpenGL (llvmpipe under Xvfb).
   row("first frame with content, OpenGL backend", sprintf("%.1f ms", gl_start), sprintf("%.1f ms", gl_start_base), gl_start_ratio, "<= 1.5", gl_start_ratio <= 1.5)
   row("resident memory 5 s after the first frame, OpenGL", sprintf("%.1f MiB", gl_rss), sprintf("%.1f MiB", gl_rss_base), gl_rss_ratio, "<= 1.5", gl_rss_ratio <= 1.5)
   r = conv_base / conv
