@@ -1,4 +1,6 @@
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
+#include "ui/onboarding/view_models/onboarding_page.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
 
 #include "account_routes.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
@@ -28,6 +30,17 @@ const QString kScope = QStringLiteral("account:user-7");
 class FixedScope : public ResumeImportAccountScopeProvider {
 public:
     QCoro::Task<Result<QString>> currentAccountScope() override { co_return Result<QString>::ok(kScope); }
+};
+
+class RecordingDefaultJd : public InterviewDefaultJdStore {
+public:
+    QList<std::optional<InterviewJdAttachment>> written;
+    QCoro::Task<std::optional<InterviewJdAttachment>> read() override { co_return std::nullopt; }
+    QCoro::Task<> write(std::optional<InterviewJdAttachment> attachment) override
+    {
+        written << attachment;
+        co_return;
+    }
 };
 
 class RecordingAnalytics : public AppAnalyticsService {
@@ -76,6 +89,7 @@ struct Rig : StandInResumeImport {
     OnboardingApiImpl onboardingApi{api.client.get()};
     SharedPreferencesOnboardingProgressStore progress{&preferences};
     RecordingAnalytics analytics;
+    RecordingDefaultJd defaultJd;
     int uuids = 0;
     std::unique_ptr<OnboardingFlowViewModel> vm;
 
@@ -92,11 +106,12 @@ struct Rig : StandInResumeImport {
     JdAnalysisRoutesState &jdState() { return jdAnalysisRoutesState(service()); }
     OnboardingRoutesState &onboarding() { return onboardingRoutesState(service()); }
 
-    OnboardingFlowViewModel *make()
+    OnboardingFlowViewModel::Services services()
     {
         OnboardingFlowViewModel::Services s;
         s.scopes = &scopes;
         s.analytics = &analytics;
+        s.defaultJd = &defaultJd;
         s.interviews = &repository;
         s.jdAnalysis = &jd;
         s.mockInterviews = &mock;
@@ -106,7 +121,11 @@ struct Rig : StandInResumeImport {
         s.imports = coordinator.get();
         s.clock = &clock;
         s.uuid = [this] { return QStringLiteral("uuid-%1").arg(++uuids); };
-        vm = std::make_unique<OnboardingFlowViewModel>(s);
+        return s;
+    }
+    OnboardingFlowViewModel *make()
+    {
+        vm = std::make_unique<OnboardingFlowViewModel>(services());
         return vm.get();
     }
     OnboardingFlowViewModel *started(std::optional<OnboardingProgress> stored = std::nullopt)
@@ -421,6 +440,32 @@ private slots:
         QCOMPARE(vm->hasPendingMockEnd(), pending);
         if (step == int(OnboardingStep::finished))
             QVERIFY(r.analytics.lines().contains("onboarding_mock mock_finished end_reason=completed"));
+    }
+
+    // A record restored at the last step (the app stopped between the trial's end and the
+    // clearing) completes once, however often the flow notifies: the JD attempt is fetched
+    // for the hand-over, the paywall is asked, and the screen is told to leave.
+    void restoredFinishCompletesOnce()
+    {
+        Rig r;
+        const qint64 attemptId = r.jdState().addFinishedAttempt(QStringLiteral("Backend engineer"),
+                                                                JdAnalysisRoutesState::ReportLayout::V2);
+        OnboardingProgress p = r.record(OnboardingStep::finished);
+        p.jdAttemptId = attemptId;
+        QVERIFY(testsupport::awaitTask(r.progress.write(p)).isOk());
+        auto *flow = new OnboardingFlowViewModel(r.services());
+        OnboardingPage page(flow, {});
+        QSignalSpy leaving(&page, &OnboardingPage::leaveRequested);
+        page.open();
+        QTRY_COMPARE(leaving.size(), 1);
+        emit flow->changed();
+        QTest::qWait(20);
+        QCOMPARE(leaving.size(), 1);
+        QCOMPARE(r.analytics.count(QStringLiteral("completed")), 1);
+        QCOMPARE(r.defaultJd.written.size(), 1);
+        QCOMPARE(r.defaultJd.written.first()->attemptId, attemptId);
+        QVERIFY(!r.defaultJd.written.first()->title.isEmpty());
+        QVERIFY(!testsupport::awaitTask(r.progress.read(kScope)).value().has_value());
     }
 
     // A failed dismissal changes nothing; an accepted one clears the record.
