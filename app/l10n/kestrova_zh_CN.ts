@@ -4417,6 +4417,216 @@ Answers are written from your resume and the target job</source>
     </message>
 </context>
 <context>
+    <name>OnboardingExampleAnswerCard</name>
+    <message>
+        <source>The interviewer asks</source>
+        <translation>面试官问</translation>
+    </message>
+    <message>
+        <source>Tell me about your most challenging project</source>
+        <translation>说一个最有挑战的项目</translation>
+    </message>
+    <message>
+        <source>I led the order system rewrite, and peak orders went from 2k a second to 12k...</source>
+        <translation>我负责订单系统重构，大促峰值从每秒 2 千单涨到 1.2 万单……</translation>
+    </message>
+    <message>
+        <source>I led the </source>
+        <translation>我负责</translation>
+    </message>
+    <message>
+        <source>order system rewrite</source>
+        <translation>订单系统重构</translation>
+    </message>
+    <message>
+        <source>,
+peak orders went from </source>
+        <translation>，
+大促峰值从</translation>
+    </message>
+    <message>
+        <source>2k a second |to 12k</source>
+        <translation>每秒 2 千单|涨到 1.2 万单</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>……</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingFlowViewModel</name>
+    <message>
+        <source>Can&apos;t read your account right now. Please try again later.</source>
+        <translation>暂时无法读取账号信息，请稍后重试</translation>
+    </message>
+    <message>
+        <source>The resume import was interrupted. Please import it again.</source>
+        <translation>简历导入中断了，请重新导入</translation>
+    </message>
+    <message>
+        <source>Another resume is being imported. Please try again shortly.</source>
+        <translation>已有一份简历正在导入，请稍候再试</translation>
+    </message>
+    <message>
+        <source>The resume import failed. Please import another one.</source>
+        <translation>简历导入失败，请换一份重新导入</translation>
+    </message>
+    <message>
+        <source>Up to 3 screenshots</source>
+        <translation>最多上传 3 张截图</translation>
+    </message>
+    <message>
+        <source>Only PNG or JPG screenshots are supported</source>
+        <translation>只支持 PNG、JPG 格式的截图</translation>
+    </message>
+    <message>
+        <source>The screenshot is too large; each must be 10MB or smaller</source>
+        <translation>截图太大了，每张不能超过 10MB</translation>
+    </message>
+    <message>
+        <source>The screenshot failed to upload. Remove it and add it again.</source>
+        <translation>截图上传失败，请删掉后重新添加</translation>
+    </message>
+    <message>
+        <source>The job analysis couldn&apos;t start. Check the JD and try again.</source>
+        <translation>岗位分析没能开始，请检查 JD 后重试</translation>
+    </message>
+    <message>
+        <source>The network is unstable. Please try again.</source>
+        <translation>网络不太稳定，请稍后重试</translation>
+    </message>
+    <message>
+        <source>The network is unstable. Please try again later.</source>
+        <translation>网络不太稳定，请稍后再试</translation>
+    </message>
+    <message>
+        <source>The interviewer isn&apos;t ready yet. Please try again later.</source>
+        <translation>面试官暂时没准备好，请稍后再试</translation>
+    </message>
+    <message>
+        <source>The network is unstable. Press start again.</source>
+        <translation>网络不太稳定，请再点一次开始</translation>
+    </message>
+    <message>
+        <source>The interviewer couldn&apos;t connect. Press start again.</source>
+        <translation>面试官没能接通，请再点一次开始</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingImportActions</name>
+    <message>
+        <source>Import it and get </source>
+        <translation>导入后</translation>
+    </message>
+    <message>
+        <source>a free</source>
+        <translation>免费送</translation>
+    </message>
+    <message>
+        <source> resume analysis</source>
+        <translation>一份简历分析</translation>
+    </message>
+    <message>
+        <source>Import resume</source>
+        <translation>导入简历</translation>
+    </message>
+    <message>
+        <source>Encrypted · used for nothing else · delete any time</source>
+        <translation>加密传输 · 不做他用 · 随时删除</translation>
+    </message>
+    <message>
+        <source>PDF or Word; you can also drag it into the window</source>
+        <translation>支持 PDF、Word，也可以直接拖进窗口</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingImportPage</name>
+    <message>
+        <source>Choose a resume file</source>
+        <translation>选择简历文件</translation>
+    </message>
+    <message>
+        <source>Resume files (*.pdf *.docx)</source>
+        <translation>简历文件 (*.pdf *.docx)</translation>
+    </message>
+    <message>
+        <source>With your resume, the answers</source>
+        <translation>有了简历，答案才像</translation>
+    </message>
+    <message>
+        <source>sound |like |you</source>
+        <translation>你自己</translation>
+    </message>
+    <message>
+        <source> wrote them</source>
+        <translation>说的</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingPage</name>
+    <message>
+        <source>Only PDF or Word resumes are supported</source>
+        <translation>只支持 PDF、Word 格式的简历</translation>
+    </message>
+    <message>
+        <source>The resume must be 8MB or smaller. Please compress it and try again</source>
+        <translation>简历文件不能超过 8MB，请压缩后重试</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the file. Please try another resume</source>
+        <translation>读取文件失败，请换一份简历重试</translation>
+    </message>
+    <message>
+        <source>The network is unstable. Please try again later.</source>
+        <translation>网络不太稳定，请稍后再试</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingScreen</name>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>This step is not available in this version yet.</source>
+        <translation>此步骤在当前版本中尚未开放。</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingSkipDialog</name>
+    <message>
+        <source>Skip the onboarding?</source>
+        <translation>跳过新手引导？</translation>
+    </message>
+    <message>
+        <source>Continue onboarding</source>
+        <translation>继续引导</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+    <message>
+        <source>This guide won&apos;t show again. You can import a resume or start an interview from the home page at any time.</source>
+        <translation>跳过后不会再显示这个引导。之后随时可以在首页导入简历、开始面试。</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingTopBar</name>
+    <message>
+        <source>Step %1 of 3</source>
+        <translation>第 %1 步，共 3 步</translation>
+    </message>
+    <message>
+        <source>Previous step</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+</context>
+<context>
     <name>OverlayCard</name>
     <message>
         <source>Kestrova · Floating panel</source>

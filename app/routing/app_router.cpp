@@ -205,14 +205,25 @@ AppRouter::AppRouter(AuthRepository *auth, ServiceContainer *services, const Rou
 QCoro::Task<> AppRouter::_goToStart()
 {
     QPointer<AppRouter> self = this;
-    // A signed-in start lands where a sign-in would; "/" redirects by the answer kept.
-    if (m_destination && m_auth) {
-        const bool signedIn = co_await m_auth->isAuthenticated();
-        if (self && signedIn)
-            co_await m_destination->decide();
-    }
-    if (self && m_stack.isEmpty() && m_queue.empty() && !m_draining)
+    // The home shows at once; a signed-in start then lands where a sign-in would, unless the
+    // user has already moved on. The answer needs the service, which must not hold the window.
+    if (m_stack.isEmpty() && m_queue.empty() && !m_draining)
         go(QStringLiteral("/"));
+    if (!m_destination || !m_auth)
+        co_return;
+    const bool signedIn = co_await m_auth->isAuthenticated();
+    if (!self || !signedIn)
+        co_return;
+    co_await m_destination->decide();
+    if (!self)
+        co_return;
+    co_await settled();
+    if (!self)
+        co_return;
+    // "/" may have taken the answer itself when it was resolved after the decision.
+    if (const std::optional<QString> onboarding = m_destination->takeHomeRedirect();
+        onboarding && location() == QLatin1String("/"))
+        go(*onboarding);
 }
 
 ServiceContainer *AppRouter::services() const

@@ -211,8 +211,8 @@ constexpr RouteRow kRoutes[] = {
     {.path = "/settings", .screen = "SettingScreen", .analytics = "settings", .qml = "ui/settings/widgets/SettingScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newSettingViewModel},
 
-    {.path = "/onboarding", .screen = "OnboardingScreen", .analytics = "onboarding", .qml = kPlaceholder,
-     .viewModel = newOnboardingViewModel},
+    {.path = "/onboarding", .screen = "OnboardingScreen", .analytics = "onboarding",
+     .qml = "ui/onboarding/widgets/OnboardingScreen.qml", .viewModel = newOnboardingPage},
     {.path = "/settings/account-security", .screen = "AccountSecurityScreen",
      .qml = "ui/settings/widgets/AccountSecurityScreen.qml", .viewModel = newAccountSecurityViewModel},
     {.path = "/settings/font-size", .screen = "FontSizeScreen", .analytics = "font_size_settings", .qml = "ui/settings/widgets/FontSizeScreen.qml",

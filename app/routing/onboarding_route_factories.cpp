@@ -1,10 +1,30 @@
 #include "onboarding_route_factories.h"
 
 #include "config/service_container.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/mock_interview/mock_interview_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "data/services/api/onboarding_api.h"
 #include "routing/route_table.h"
-#include "ui/core/widgets/placeholder_view_model.h"
+#include "ui/core/notifications/notification_manager.h"
+#include "ui/onboarding/view_models/onboarding_page.h"
+#include "ui/purchase/paywall_service.h"
 
-QObject *newOnboardingViewModel(ServiceContainer &, const RoutePage &page)
+QObject *newOnboardingPage(ServiceContainer &services, const RoutePage &)
 {
-    return new PlaceholderViewModel(page.path);
+    OnboardingFlowViewModel::Services needs;
+    needs.scopes = services.read<ResumeImportAccountScopeProvider>();
+    needs.analytics = services.read<AppAnalyticsService>();
+    needs.defaultJd = services.tryRead<InterviewDefaultJdStore>();
+    needs.interviews = services.read<InterviewRepository>();
+    needs.jdAnalysis = services.read<JdAnalysisRepository>();
+    needs.mockInterviews = services.read<MockInterviewRepository>();
+    needs.onboarding = services.read<OnboardingApi>();
+    needs.progress = services.read<OnboardingProgressStore>();
+    needs.resumeAnalysis = services.read<ResumeAnalysisRepository>();
+    needs.imports = services.read<ResumeImportCoordinator>();
+    return new OnboardingPage(new OnboardingFlowViewModel(std::move(needs)),
+                              {services.read<PaywallService>(), services.read<NotificationManager>()});
 }

@@ -4,5 +4,6 @@ class QObject;
 class ServiceContainer;
 struct RoutePage;
 
-// "/onboarding": the onboarding's flow view model over the container's services.
-QObject *newOnboardingViewModel(ServiceContainer &services, const RoutePage &page);
+// "/onboarding": the screen's page object over a new flow view model, both over the
+// container's services.
+QObject *newOnboardingPage(ServiceContainer &services, const RoutePage &page);

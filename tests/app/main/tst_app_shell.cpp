@@ -16,6 +16,7 @@
 #include "ui/core/notifications/notification_manager.h"
 
 #include <algorithm>
+#include <functional>
 #include <QQuickItem>
 
 // The application as it starts: container, root view, router and settings, against the
@@ -29,8 +30,11 @@ class TestAppShell : public QObject {
         ServiceContainer *container = new ServiceContainer(&engine);
         MainApp *mainApp = nullptr;
 
-        App()
+        // beforeStart runs once the stand-in is up, before the application starts.
+        explicit App(const std::function<void(LocalService &)> &beforeStart = {})
         {
+            if (beforeStart)
+                beforeStart(service.service());
             providersRemote(*container, ServiceEnvironment{
                                             engine.appMessenger(),
                                             ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), service.port()}});
@@ -114,8 +118,11 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, interface);
         QFETCH(QString, name);
-        store(stored, QStringLiteral("still-valid-elsewhere"));
-        App app;
+        // Start-up asks the service where to land, so the stored token must be a live one.
+        App app([&](LocalService &service) {
+            const QString phone = QStringLiteral("+8613800000007");
+            store(stored, accountStandIn(service)->signIn(phone, phone, QString()));
+        });
         QTRY_COMPARE(app.mainApp->localeName(), interface);
         QCOMPARE(app.mainApp->settings()->getCurrentLocaleName(), name);
         QTRY_COMPARE(app.location(), QStringLiteral("/")); // a stored token opens the home shell
@@ -123,8 +130,9 @@ private slots:
         QTRY_COMPARE(app.homeTitle(), interface == QLatin1String("en") ? QStringLiteral("Next interview")
                                                                         : QStringLiteral("下一场面试"));
 
-        // The stand-in does not know this token: a signed request gets 401. The notice is in
+        // The stand-in no longer knows the token: a signed request gets 401. The notice is in
         // the interface's language.
+        accountStandIn(app.service.service())->expireAllTokens();
         (void)testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile());
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
         QCOMPARE(app.toasts()->rowCount(), 1);

@@ -394,7 +394,8 @@ private slots:
             auth.setSignedIn(true);
             QCoro::waitFor(router.settled());
         }
-        QCOMPARE(router.location(), lands);
+        QTRY_COMPARE(router.location(), lands);
+        QCoro::waitFor(router.settled());
         QCOMPARE(entry->asked, 1);
 
         router.go(QStringLiteral("/"));

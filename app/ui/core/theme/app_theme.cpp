@@ -119,6 +119,11 @@ QFont AppTheme::font(double pixelSize, int weight) const
     return fontFor({QString(), pixelSize, weight, AppPalette::ink, 0, false});
 }
 
+QFont AppTheme::serifFont(double pixelSize, int weight) const
+{
+    return fontFor({QString(), pixelSize, weight, AppPalette::ink, 0, true});
+}
+
 AppButtonColors AppTheme::buttonColors(int variant) const
 {
     const auto v = variant >= 0 && variant <= int(AppButtonVariant::danger) ? AppButtonVariant(variant)

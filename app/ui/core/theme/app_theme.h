@@ -155,6 +155,8 @@ public:
 
     // A font of the theme's sans family at a given size and weight (kit controls).
     Q_INVOKABLE QFont font(double pixelSize, int weight = 400) const;
+    // The same in the serif family (titles that the design sets in serif).
+    Q_INVOKABLE QFont serifFont(double pixelSize, int weight = 400) const;
     Q_INVOKABLE AppButtonColors buttonColors(int variant) const;
     Q_INVOKABLE AppBadgeColors badgeColors(int tone) const;
 

@@ -1,6 +1,7 @@
 #include "ui/resume/view_models/materials_hub_view_model.h"
 
 #include "clock.h"
+#include "data/repositories/resume/resume_import_file_check.h"
 #include "data/repositories/user/user_repository.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -296,10 +297,9 @@ void MaterialsHubViewModel::chooseFile(const QUrl &file)
     if (!file.isLocalFile())
         return;
     const QString path = file.toLocalFile();
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().toLower();
-    if ((suffix != QLatin1String("pdf") && suffix != QLatin1String("docx"))
-        || info.size() > ResumeImportCoordinator::kMaxFileBytes) {
+    const ResumeImportFileProblem problem = checkResumeImportFile(QFileInfo(path));
+    // An empty file goes on to the import, which reports it.
+    if (problem != ResumeImportFileProblem::none && problem != ResumeImportFileProblem::empty) {
         m_services.notifications->showErrorToast(
             tr("Only PDF or Docx files are supported, and the file size must be less than 8MB"));
         return;

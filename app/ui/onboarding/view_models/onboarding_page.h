@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/onboarding/view_models/onboarding_flow_view_model.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class NotificationManager;
+class PaywallService;
+
+// A dropped or picked resume file, checked by the one resume file check: an error text for
+// the user, or nothing once onImport has taken the file. Only the first item counts.
+QCoro::Task<std::optional<QString>> importDroppedResume(QList<QFileInfo> items,
+                                                        std::function<QCoro::Task<>(QString path, QString name)> onImport);
+
+// The onboarding screen's own state around its flow view model, which it owns: the top
+// bar, the skip confirmation, leaving through the paywall once the flow is finished or
+// skipped, and the import page's file pick and drop.
+class OnboardingPage : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the onboarding route")
+    Q_PROPERTY(OnboardingFlowViewModel *flow READ flow CONSTANT FINAL)
+    // Loading, or settling a trial's end: a spinner instead of the page.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed FINAL)
+    Q_PROPERTY(bool showBack READ showBack NOTIFY changed FINAL)
+    Q_PROPERTY(bool showSkip READ showSkip NOTIFY changed FINAL)
+    // How many of the three progress pills are filled.
+    Q_PROPERTY(int progressCount READ progressCount NOTIFY changed FINAL)
+    // A file pick or drop is being handled.
+    Q_PROPERTY(bool importBusy READ importBusy NOTIFY changed FINAL)
+public:
+    struct Services {
+        PaywallService *paywall = nullptr;
+        NotificationManager *notifications = nullptr;
+    };
+
+    OnboardingPage(OnboardingFlowViewModel *flow, Services services, QObject *parent = nullptr);
+    ~OnboardingPage() override;
+
+    OnboardingFlowViewModel *flow() const { return m_flow; }
+    bool busy() const;
+    bool showBack() const;
+    bool showSkip() const;
+    int progressCount() const;
+    bool importBusy() const { return m_importBusy; }
+
+    // Starts the flow; the screen calls it once it shows.
+    Q_INVOKABLE void open();
+    // The skip button, and the system back on most steps: asks first.
+    Q_INVOKABLE void confirmSkip();
+    // The confirmation's answer.
+    Q_INVOKABLE void answerSkip(bool skip);
+    // A back gesture or key that popped nothing.
+    Q_INVOKABLE void systemBack();
+    // The import page: the button opens the picker once; the picker's answer, or a drop.
+    Q_INVOKABLE void pickResume();
+    Q_INVOKABLE void resumePicked(const QUrl &file);
+    Q_INVOKABLE void pickCancelled();
+    Q_INVOKABLE void dropResume(const QList<QUrl> &files);
+
+    // Skips with the reason (also the ready page's way out); leaves when it was accepted.
+    QCoro::Task<> endWithSkip(QString reason);
+
+signals:
+    void changed();
+    void skipConfirmationRequested();
+    void filePickRequested();
+    // Leave the onboarding: pop it, or go home when nothing is below it.
+    void leaveRequested();
+
+private:
+    void finishOnceOver();
+    QCoro::Task<> _complete();
+    QCoro::Task<> _leave(QString source);
+    QCoro::Task<> _importFile(QList<QFileInfo> items, const char *what);
+    void showError(const QString &message);
+    void setImportBusy(bool busy);
+
+    OnboardingFlowViewModel *m_flow;
+    Services m_services;
+    bool m_completing = false;
+    bool m_leaving = false;
+    bool m_importBusy = false;
+};
