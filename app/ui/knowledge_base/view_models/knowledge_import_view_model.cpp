@@ -17,7 +17,7 @@ KnowledgeImportViewModel::KnowledgeImportViewModel(Services services, QObject *p
     m_dismissedWritesTail->complete();
     if (m_services.lifecycle) {
         // Behind the window the poll waits; back in front it picks up where it was.
-        connect(m_services.lifecycle, &AppLifecycle::stateChanged, this, [this] { _schedulePollIfNeeded(); });
+        connect(m_services.lifecycle, &AppLifecycle::foregroundChanged, this, [this] { _schedulePollIfNeeded(); });
     }
 }
 

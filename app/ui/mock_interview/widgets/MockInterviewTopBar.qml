@@ -44,24 +44,10 @@ Rectangle {
         Accessible.name: text
     }
     // What the page shows of the interview is written by AI.
-    Rectangle {
+    AiGeneratedTag {
         id: aiTag
-        objectName: "mock-interview-ai-tag"
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
-        width: aiText.implicitWidth + 12
-        height: 20
-        radius: 4
-        color: "#F5EFE9"
-        Text {
-            id: aiText
-            anchors.centerIn: parent
-            text: qsTr("AI generated")
-            color: AppTheme.mutedText
-            font: AppTheme.font(11, 500)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
     }
 }
