@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -27,7 +28,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     background: Rectangle { color: root.cameraView ? "black" : AppTheme.pageBackground }
 
-    contentItem: FocusScope {
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onEscapePressed: root.lifecycle.cancelScan()
         Keys.onBackPressed: root.lifecycle.cancelScan()

@@ -8,7 +8,8 @@ Popup {
     id: root
     default property alias content: body.data
     // Lifts the content above an on-screen keyboard.
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // Qt.inputMethod is typed as a plain QObject for the tools: read dynamically.
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable
 
     modal: true
     dim: true
