@@ -37,7 +37,7 @@ Popup {
             Item {
                 objectName: "pcConnectSheetHandle"
                 width: parent.width
-                height: 20
+                height: 28
                 Rectangle { anchors.centerIn: parent; width: 40; height: 4; radius: 2; color: AppTheme.strongBorder }
             }
             Column {
