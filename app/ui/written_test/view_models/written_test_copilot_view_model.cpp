@@ -367,7 +367,6 @@ QCoro::Task<VoidResult> WrittenTestCopilotViewModel::disconnectFromPc()
 {
     QPointer<WrittenTestCopilotViewModel> self = this;
     const std::shared_ptr<PcRelayClient> client = std::exchange(m_client, nullptr);
-    const bool hadSubscription = bool(m_eventConnection);
     QObject::disconnect(m_eventConnection);
     QObject::disconnect(m_errorConnection);
     QObject::disconnect(m_doneConnection);
@@ -402,7 +401,6 @@ QCoro::Task<VoidResult> WrittenTestCopilotViewModel::disconnectFromPc()
                                           kDisconnectCancelLimitMs)
                              .share();
     }
-    Q_UNUSED(hadSubscription);
     notify();
     if (firstError)
         co_return VoidResult::error(*firstError);

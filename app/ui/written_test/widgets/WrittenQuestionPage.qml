@@ -17,11 +17,12 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
 
+    // Readable width on wide windows, centred.
     Column {
         id: column
-        x: 16
+        width: Math.min(root.width - 32, 760)
+        x: (root.width - width) / 2
         y: 16
-        width: root.width - 32
         spacing: 16
 
         // The question image in a 16:9 frame.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -221,22 +222,24 @@ Rectangle {
             height: 48
             text: qsTr("Select text")
             icon.source: "qrc:/Kestrova/ui/core/icons/title.svg"
-            onTriggered: Qt.callLater(root.openSelection, optionsMenu.answer, false)
+            onTriggered: root.openSelectionLater(optionsMenu.answer, false)
         }
         MenuItem {
             objectName: "writtenTestSelectMarkdown"
             height: 48
             text: qsTr("Select markdown")
             icon.source: "qrc:/Kestrova/ui/core/icons/code.svg"
-            onTriggered: Qt.callLater(root.openSelection, optionsMenu.answer, true)
+            onTriggered: root.openSelectionLater(optionsMenu.answer, true)
         }
     }
 
-    function openSelection(text: string, source: bool): void {
+    // The dialog opens once the menu has closed.
+    function openSelectionLater(text: string, source: bool): void {
         selection.text = text
         selection.showSource = source
-        selection.open()
+        selectionLater.restart()
     }
+    Timer { id: selectionLater; interval: 0; onTriggered: selection.open() }
 
     WrittenTestSelectableTextDialog {
         id: selection

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The written test's settings: mode, the algorithm language or the general instruction, and
@@ -13,15 +13,6 @@ ConstrainedSettingsSheet {
 
     title: qsTr("Settings")
     icon: "settings"
-    footer: Component {
-        AppButton {
-            objectName: "writtenTestSettingsDone"
-            width: parent ? parent.width : 0
-            fullWidth: true
-            label: qsTr("Confirm")
-            onClicked: root.close()
-        }
-    }
 
     component OptionRow: Rectangle {
         id: option
@@ -259,6 +250,15 @@ ConstrainedSettingsSheet {
             color: root.session.enableImageCropping ? AppTheme.accent : AppTheme.strongBorder
         }
         TapHandler { onTapped: root.session.enableImageCropping = !root.session.enableImageCropping }
+    }
+    Item { width: 1; height: 12 }
+    // Bound files cannot hand the sheet a footer component (Qt 6.4): the button ends the body.
+    AppButton {
+        objectName: "writtenTestSettingsDone"
+        width: parent.width
+        fullWidth: true
+        label: qsTr("Confirm")
+        onClicked: root.close()
     }
 
     WrittenTestInstructionListDialog {

@@ -27,14 +27,15 @@ public:
         QImage frame(720, 1280, QImage::Format_RGB32);
         frame.fill(QColor(58, 62, 70));
         QPainter p(&frame);
-        p.fillRect(70, 300, 580, 520, QColor(235, 236, 238));
+        p.fillRect(60, 160, 600, 420, QColor(235, 236, 238));
         const QrMatrix matrix = encodeQrCode(QStringLiteral("https://example.com/not-ours"));
-        const int scale = 10;
+        const int scale = 6;
         const int left = 360 - matrix.size * scale / 2;
+        const int top = 380 - matrix.size * scale / 2;
         for (int row = 0; row < matrix.size; ++row)
             for (int col = 0; col < matrix.size; ++col)
                 if (matrix.dark(col, row))
-                    p.fillRect(left + col * scale, 420 + row * scale, scale, scale, Qt::black);
+                    p.fillRect(left + col * scale, top + row * scale, scale, scale, Qt::black);
         p.end();
         m_frame = frame;
         m_frames.start(200);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Help for a user without the desktop program: where to download it, and the account to use.

@@ -41,6 +41,11 @@ PcConnectSheetFrame {
         objectName: "pc-address-entry-field"
         width: parent.width
         text: root.entry.initialText
+        implicitHeight: 50
+        leftPadding: 14
+        topPadding: 0
+        bottomPadding: 0
+        verticalAlignment: TextInput.AlignVCenter
         placeholderText: qsTr("e.g. 192.168.1.23:1212")
         echoMode: root.entry.masked ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The computer could not be reached: what to check, then scan again or type the address.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -27,7 +28,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     background: Rectangle { color: root.cameraView ? "black" : AppTheme.pageBackground }
 
-    contentItem: FocusScope {
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onEscapePressed: root.lifecycle.cancelScan()
         Keys.onBackPressed: root.lifecycle.cancelScan()
@@ -192,30 +194,40 @@ Popup {
                 }
             }
 
-            Column {
-                objectName: "pc-connect-scanner-guide"
+            // The guide on a dark backdrop, readable over any picture.
+            Rectangle {
                 x: 24
                 y: root.window.y + root.window.height + 28
                 width: parent.width - 48
-                spacing: 8
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: root.page.guideHeadline
-                    font: AppTheme.font(16, 600)
-                    color: "white"
-                }
-                Repeater {
-                    model: root.page.guideLines
-                    delegate: Text {
-                        required property string modelData
-                        width: parent ? parent.width : 0
+                height: guide.implicitHeight + 24
+                radius: 12
+                color: "#99000000"
+                Column {
+                    id: guide
+                    objectName: "pc-connect-scanner-guide"
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 8
+                    Text {
+                        width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: modelData
-                        font: AppTheme.font(13, 400)
-                        color: "#D9FFFFFF"
+                        text: root.page.guideHeadline
+                        font: AppTheme.font(16, 600)
+                        color: "white"
+                    }
+                    Repeater {
+                        model: root.page.guideLines
+                        delegate: Text {
+                            required property string modelData
+                            width: guide.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: modelData
+                            font: AppTheme.font(13, 400)
+                            color: "#E6FFFFFF"
+                        }
                     }
                 }
             }

@@ -8,7 +8,8 @@ Popup {
     id: root
     default property alias content: body.data
     // Lifts the content above an on-screen keyboard.
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // Qt.inputMethod is typed as a plain QObject for the tools: read dynamically.
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable
 
     modal: true
     dim: true
@@ -36,7 +37,7 @@ Popup {
             Item {
                 objectName: "pcConnectSheetHandle"
                 width: parent.width
-                height: 20
+                height: 28
                 Rectangle { anchors.centerIn: parent; width: 40; height: 4; radius: 2; color: AppTheme.strongBorder }
             }
             Column {
