@@ -4039,6 +4039,83 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>MockInterviewCreateDialog</name>
+    <message>
+        <source>Generate interview plan</source>
+        <translation>生成面试计划</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewCreateForm</name>
+    <message>
+        <source>New plan</source>
+        <translation>新计划</translation>
+    </message>
+    <message>
+        <source>Generate interview plan</source>
+        <translation>生成面试计划</translation>
+    </message>
+    <message>
+        <source>Combine a finished resume analysis and job analysis into a focused mock interview.</source>
+        <translation>把已完成的简历与岗位分析组合起来，形成一套针对性的模拟面试。</translation>
+    </message>
+    <message>
+        <source>Resume analysis</source>
+        <translation>简历分析</translation>
+    </message>
+    <message>
+        <source>No resume analysis yet</source>
+        <translation>还没有可用的简历分析</translation>
+    </message>
+    <message>
+        <source>Finish a resume analysis and you can choose it here.</source>
+        <translation>完成一次简历分析后，就能在这里选择它。</translation>
+    </message>
+    <message>
+        <source>Finish a resume analysis</source>
+        <translation>去完成简历分析</translation>
+    </message>
+    <message>
+        <source>Job analysis</source>
+        <translation>岗位分析</translation>
+    </message>
+    <message>
+        <source>No job analysis yet</source>
+        <translation>还没有可用的岗位分析</translation>
+    </message>
+    <message>
+        <source>Finish a job analysis and the practice focus is drawn from it.</source>
+        <translation>完成一次岗位分析后，就能据此生成练习重点。</translation>
+    </message>
+    <message>
+        <source>Finish a job analysis</source>
+        <translation>去完成岗位分析</translation>
+    </message>
+    <message>
+        <source>Plan tier</source>
+        <translation>计划档位</translation>
+    </message>
+    <message>
+        <source>Plan tiers are unavailable right now. Try again later.</source>
+        <translation>计划档位暂时不可用，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>Status refresh failed; retrying</source>
+        <translation>状态刷新失败，正在重试</translation>
+    </message>
+    <message>
+        <source>Keep this page online until the plan is ready. Choices are locked while a plan is being created.</source>
+        <translation>生成完成前请保持此页面在线。创建中的选择会暂时锁定。</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewCreateScreen</name>
+    <message>
+        <source>Generate interview plan</source>
+        <translation>生成面试计划</translation>
+    </message>
+</context>
+<context>
     <name>MockInterviewFailure</name>
     <message>
         <source>Allow Kestrova to use the microphone in System Settings, then check again.</source>
@@ -4136,6 +4213,56 @@ Swipe left and right to switch questions.</source>
     </message>
 </context>
 <context>
+    <name>MockInterviewPlanList</name>
+    <message>
+        <source>Practise with an AI interviewer for real</source>
+        <translation>和 AI 面试官真实对练</translation>
+    </message>
+    <message>
+        <source>Start practising with a generated plan. The microphone is checked before you start; each minute costs 10 Kestrova points.</source>
+        <translation>用已生成的计划开始练习。开始前会检查麦克风是否可用，每分钟消耗 10 Kestrova点。</translation>
+    </message>
+    <message>
+        <source>Get ready for your next interview</source>
+        <translation>准备下一场面试</translation>
+    </message>
+    <message>
+        <source>Choose a resume analysis and a job analysis to generate your own practice plan.</source>
+        <translation>选择简历与岗位分析，生成专属练习计划。</translation>
+    </message>
+    <message>
+        <source>Generate new plan</source>
+        <translation>生成新计划</translation>
+    </message>
+    <message>
+        <source>Interview plans</source>
+        <translation>面试计划</translation>
+    </message>
+    <message>
+        <source>No interview plans yet</source>
+        <translation>还没有面试计划</translation>
+    </message>
+    <message>
+        <source>Choose a resume analysis and a job analysis first; once the plan is generated you can start focused practice.</source>
+        <translation>先选择一份简历分析和岗位分析，生成后就能开始针对性练习。</translation>
+    </message>
+    <message>
+        <source>Load more</source>
+        <translation>加载更多</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewPlanRow</name>
+    <message>
+        <source>New plan is ready</source>
+        <translation>新计划已准备好</translation>
+    </message>
+    <message>
+        <source>New interview plan is ready</source>
+        <translation>新面试计划已准备好</translation>
+    </message>
+</context>
+<context>
     <name>MockInterviewPreflight</name>
     <message>
         <source>Check before you start</source>
@@ -4187,6 +4314,132 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>AI generated</source>
         <translation>AI 生成</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewWorkbenchScreen</name>
+    <message>
+        <source>Mock interview</source>
+        <translation>模拟面试</translation>
+    </message>
+</context>
+<context>
+    <name>MockInterviewWorkbenchViewModel</name>
+    <message>
+        <source>Couldn&apos;t load interview plans. Check the network and try again.</source>
+        <translation>无法加载面试计划，请检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create the plan safely right now. Try again.</source>
+        <translation>暂时无法安全创建计划，请重试。</translation>
+    </message>
+    <message>
+        <source>Generating interview plan</source>
+        <translation>正在生成面试计划</translation>
+    </message>
+    <message>
+        <source>Generate another plan</source>
+        <translation>再生成一份计划</translation>
+    </message>
+    <message>
+        <source>Generate the plan again</source>
+        <translation>重新生成面试计划</translation>
+    </message>
+    <message>
+        <source>Generate interview plan</source>
+        <translation>生成面试计划</translation>
+    </message>
+    <message>
+        <source>Interview plan is ready</source>
+        <translation>面试计划已准备好</translation>
+    </message>
+    <message>
+        <source>Generation failed. Try again.</source>
+        <translation>生成失败，请重试</translation>
+    </message>
+    <message>
+        <source>Not enough Kestrova points. Top up before starting the mock interview.</source>
+        <translation>Kestrova点不足，请充值后再开始模拟面试。</translation>
+    </message>
+    <message>
+        <source>The interview plan isn&apos;t ready yet.</source>
+        <translation>面试计划尚未生成完成。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t start the mock interview right now. Try again later.</source>
+        <translation>暂时无法开始模拟面试，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>Untitled job</source>
+        <translation>未命名岗位</translation>
+    </message>
+    <message>
+        <source>Queued</source>
+        <translation>排队中</translation>
+    </message>
+    <message>
+        <source>Generating</source>
+        <translation>生成中</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>已就绪</translation>
+    </message>
+    <message>
+        <source>Generation failed</source>
+        <translation>生成失败</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已终止</translation>
+    </message>
+    <message>
+        <source>Untitled resume</source>
+        <translation>未命名简历</translation>
+    </message>
+    <message>
+        <source> · Covered %1/%2</source>
+        <translation> · 已覆盖 %1/%2</translation>
+    </message>
+    <message>
+        <source>Preparing</source>
+        <translation>正在准备</translation>
+    </message>
+    <message>
+        <source>Saving this session</source>
+        <translation>正在保存本场记录</translation>
+    </message>
+    <message>
+        <source>Start interview</source>
+        <translation>开始面试</translation>
+    </message>
+    <message>
+        <source>Back to interview</source>
+        <translation>返回面试</translation>
+    </message>
+    <message>
+        <source>Continue practice</source>
+        <translation>继续练习</translation>
+    </message>
+    <message>
+        <source>Practice again</source>
+        <translation>从头再练</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create the plan right now. Try again.</source>
+        <translation>暂时无法创建计划，请重试。</translation>
+    </message>
+    <message>
+        <source>Choose a resume analysis, a job analysis and a plan tier first.</source>
+        <translation>请先选择简历、职位描述和计划档位。</translation>
+    </message>
+    <message>
+        <source>Not enough Kestrova points. Top up, then generate the interview plan again.</source>
+        <translation>Kestrova点不足，请充值后再生成面试计划。</translation>
+    </message>
+    <message>
+        <source>The free quota is used up. Switched to the general tier; confirm and try again.</source>
+        <translation>免费额度已用完，已切换到普通档位，请确认后重试。</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,11 @@
 
 #include "clock.h"
 #include "config/service_container.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
+#include "data/repositories/mock_interview/mock_interview_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/api/api_client.h"
 #include "data/services/preferences/preferences_store.h"
@@ -14,6 +18,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/platform/platform_actions.h"
 #include "ui/mock_interview/view_models/mock_interview_live_view_model.h"
+#include "ui/mock_interview/view_models/mock_interview_workbench_route_owner.h"
 
 QObject *newMockInterviewLiveViewModel(ServiceContainer &services, const RoutePage &page)
 {
@@ -41,4 +46,26 @@ QObject *newMockInterviewLiveViewModel(ServiceContainer &services, const RoutePa
     s.clock = Clock::system();
     s.openMicrophoneSettings = [] { return openMicrophoneSettings(); };
     return new MockInterviewLiveViewModel(std::move(args), std::move(s));
+}
+
+QObject *newMockInterviewWorkbenchRouteOwner(ServiceContainer &services, const RoutePage &page)
+{
+    MockInterviewWorkbenchViewModel::Services s;
+    s.plans = services.read<MockInterviewRepository>();
+    s.resumeAnalyses = services.read<ResumeAnalysisRepository>();
+    s.jdAnalyses = services.read<JdAnalysisRepository>();
+    s.pending = services.read<MockInterviewPrepPendingStore>();
+    s.scopes = services.read<ResumeImportAccountScopeProvider>();
+    s.clock = Clock::system();
+    const QVariant jd = page.arguments.value(QStringLiteral("jdAttemptId"));
+    const std::optional<qint64> jdAttempt = jd.isValid() && !jd.isNull() ? std::optional<qint64>(jd.toLongLong())
+                                                                         : std::nullopt;
+    return new MockInterviewWorkbenchRouteOwner(new MockInterviewWorkbenchViewModel(std::move(s)), jdAttempt,
+                                                services.tryRead<AppLifecycle>());
+}
+
+QObject *newMockInterviewCreatePage(ServiceContainer &, const RoutePage &page)
+{
+    return new MockInterviewCreatePage(
+        qobject_cast<MockInterviewWorkbenchViewModel *>(page.arguments.value(QStringLiteral("viewModel")).value<QObject *>()));
 }

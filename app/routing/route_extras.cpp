@@ -84,6 +84,13 @@ QString mockInterviewLiveLocation(qint64 sessionId)
     return QStringLiteral("/mock-interview/live?session_id=") + QString::number(sessionId);
 }
 
+QString mockInterviewLocation(std::optional<qint64> jdAttemptId)
+{
+    if (!jdAttemptId)
+        return QStringLiteral("/mock-interview");
+    return QStringLiteral("/mock-interview?jd_attempt=") + QString::number(*jdAttemptId);
+}
+
 bool extraIsMap(const QVariant &extra)
 {
     const QMetaType type = extra.metaType();

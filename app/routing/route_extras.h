@@ -58,6 +58,8 @@ struct MockInterviewLiveRouteExtra {
 };
 
 QString mockInterviewLiveLocation(qint64 sessionId);
+// "/mock-interview", with "?jd_attempt=" and the id when one is given.
+QString mockInterviewLocation(std::optional<qint64> jdAttemptId = std::nullopt);
 
 // The extra as a T when it is a QObject of that class (view models handed over by their
 // owner), else nullptr.

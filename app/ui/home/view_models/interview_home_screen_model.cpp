@@ -322,9 +322,7 @@ QCoro::Task<Result<bool>> InterviewHomeScreenModel::_buyPoints(QString source)
 QString InterviewHomeScreenModel::mockInterviewLocation() const
 {
     const auto &attachment = m_copilot ? m_copilot->sessionSettings().jdAttachment : std::nullopt;
-    if (!attachment)
-        return QStringLiteral("/mock-interview");
-    return QStringLiteral("/mock-interview?jd_attempt=") + QString::number(attachment->attemptId);
+    return ::mockInterviewLocation(attachment ? std::optional<qint64>(attachment->attemptId) : std::nullopt);
 }
 
 void InterviewHomeScreenModel::sendRating(int rating, const QString &text, bool withText)

@@ -1,12 +1,345 @@
 #pragma once
 
-#include <QObject>
+#include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
+#include "domain/models/jd_analysis/jd_analysis_models.h"
+#include "domain/models/mock_interview/mock_interview_plan.h"
+#include "domain/models/resume_analysis/resume_analysis_models.h"
+#include "ui/core/models/row_list_model.h"
+#include "utils/command.h"
+#include "utils/result.h"
 
-// The view model of the mock interview workbench; it hands itself to the create screen.
-// Declared ahead of its feature so routes can take it as their typed extra; the feature
-// fills in its state and commands.
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class ClockTimer;
+class Completion;
+class JdAnalysisRepository;
+class MockInterviewRepository;
+class ResumeAnalysisRepository;
+class ResumeImportAccountScopeProvider;
+
+// One plan as the workbench lists it: the texts and the state of its start button.
+struct MockInterviewPlanRow {
+    qint64 attemptId = 0;
+    QString title;
+    QString line;
+    QString actionLabel;
+    bool actionEnabled = false;
+    bool preparing = false;
+    bool operator==(const MockInterviewPlanRow &) const = default;
+};
+
+// A material or tier a picker offers.
+struct MockInterviewPickerRow {
+    QString key; // the attempt id in decimal, or the tier id
+    QString text;
+    bool operator==(const MockInterviewPickerRow &) const = default;
+};
+
+// The mock interview plans workbench: the account, the succeeded resume and JD analyses a plan
+// is made from, the offered tiers, the selection, the pages of plans, a plan creation that
+// survives restarts (the pending record is stored per account before ensure and cleared only
+// when its exact copy is still stored), and the start of sessions from ready plans. It polls
+// every 2 s while something is in flight, pauses behind the window and repairs itself when the
+// app comes back. Every awaited result is checked against generations of the account, the load
+// and the poll, and dropped when stale; after dispose nothing notifies.
 class MockInterviewWorkbenchViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the workbench route")
+    // Roles: key (attempt id), label.
+    Q_PROPERTY(RowListModel *resumeOptions READ resumeOptionRows CONSTANT FINAL)
+    Q_PROPERTY(RowListModel *jdOptions READ jdOptionRows CONSTANT FINAL)
+    // Roles: key (tier id), label ("label · points").
+    Q_PROPERTY(RowListModel *tierOptions READ tierOptionRows CONSTANT FINAL)
+    // Roles: attemptId, title, line, actionLabel, actionEnabled, preparing.
+    Q_PROPERTY(RowListModel *plans READ planRows CONSTANT FINAL)
+    // The picked rows of the pickers, -1 without a selection (or one no longer listed).
+    Q_PROPERTY(int selectedResumeIndex READ selectedResumeIndex NOTIFY changed FINAL)
+    Q_PROPERTY(int selectedJdIndex READ selectedJdIndex NOTIFY changed FINAL)
+    Q_PROPERTY(int selectedTierIndex READ selectedTierIndex NOTIFY changed FINAL)
+    Q_PROPERTY(bool selectionLocked READ selectionLocked NOTIFY changed FINAL)
+    Q_PROPERTY(Stage generationStage READ generationStage NOTIFY changed FINAL)
+    Q_PROPERTY(bool generating READ isGenerating NOTIFY changed FINAL)
+    Q_PROPERTY(Failure creationFailure READ creationFailure NOTIFY changed FINAL)
+    Q_PROPERTY(QString errorMessage READ errorText NOTIFY changed FINAL)
+    Q_PROPERTY(bool statusRefreshFailed READ statusRefreshFailed NOTIFY changed FINAL)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasMorePlans READ hasMorePlans NOTIFY changed FINAL)
+    // 0 without one.
+    Q_PROPERTY(double readyPlanId READ readyPlanIdValue NOTIFY changed FINAL)
+    Q_PROPERTY(double preparingPlanId READ preparingPlanIdValue NOTIFY changed FINAL)
+    // The create form's button: its label and whether it acts (submit or retry).
+    Q_PROPERTY(QString createButtonLabel READ createButtonLabel NOTIFY changed FINAL)
+    Q_PROPERTY(bool createButtonActive READ createButtonActive NOTIFY changed FINAL)
+    // The form's generation panel ("" while idle).
+    Q_PROPERTY(QString generationStatusText READ generationStatusText NOTIFY changed FINAL)
+    // createPlan while the stage is not failed, retryCreate while it is.
+    Q_PROPERTY(CommandBase *create READ createCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *loadMore READ loadMoreCommand CONSTANT FINAL)
 public:
-    using QObject::QObject;
+    enum class Stage { Idle, Submitting, AnalyzingFit, GeneratingProtocol, Ready, Failed };
+    Q_ENUM(Stage)
+    enum class Failure { None, PendingStateUnavailable, PersistenceUnavailable, InsufficientPoints, FreeQuotaExhausted, Service };
+    Q_ENUM(Failure)
+
+    using RequestIdGenerator = std::function<QString()>;
+    static constexpr qint64 kPollIntervalMs = 2000;
+
+    struct Services {
+        MockInterviewRepository *plans = nullptr;
+        ResumeAnalysisRepository *resumeAnalyses = nullptr;
+        JdAnalysisRepository *jdAnalyses = nullptr;
+        MockInterviewPrepPendingStore *pending = nullptr;
+        ResumeImportAccountScopeProvider *scopes = nullptr;
+        Clock *clock = nullptr;
+        RequestIdGenerator requestIds; // UUID version 4 texts when not given
+    };
+
+    explicit MockInterviewWorkbenchViewModel(Services services, QObject *parent = nullptr);
+    ~MockInterviewWorkbenchViewModel() override;
+
+    // ---- state ---------------------------------------------------------------------------
+    const QList<ResumeAnalysisAttemptSummary> &resumeAttempts() const { return m_resumeAttempts; }
+    const QList<JdAnalysisAttemptSummary> &jdAttempts() const { return m_jdAttempts; }
+    const QList<MockInterviewPrepTier> &tiers() const { return m_tiers; }
+    std::optional<qint64> selectedResumeAttemptId() const { return m_selectedResume; }
+    std::optional<qint64> selectedJdAttemptId() const { return m_selectedJd; }
+    std::optional<QString> selectedTierId() const { return m_selectedTier; }
+    bool selectionLocked() const { return m_selectionLocked; }
+    Stage generationStage() const { return m_stage; }
+    bool isGenerating() const;
+    Failure creationFailure() const { return m_failure; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool statusRefreshFailed() const { return m_statusRefreshFailed; }
+    bool isLoading() const { return m_loading; }
+    std::optional<qint64> readyPlanId() const { return m_readyPlanId; }
+    std::optional<qint64> preparingPlanId() const { return m_preparingPlanId; }
+    QList<MockInterviewPlanSummary> plans() const;
+    bool hasMorePlans() const;
+    bool isPollArmed() const;
+    bool isDisposed() const { return m_disposed; }
+    const std::optional<MockInterviewPrepPendingRecord> &pendingRecord() const { return m_pendingRecord; }
+    bool canSubmit() const;
+    bool canRetry() const;
+
+    // ---- operations -----------------------------------------------------------------------
+    QCoro::Task<> load();
+    QCoro::Task<> loadMorePlans();
+    QCoro::Task<> refreshLoadedPlanPages();
+    Q_INVOKABLE void selectResumeAttempt(qint64 attemptId);
+    Q_INVOKABLE void selectJdAttempt(qint64 attemptId);
+    Q_INVOKABLE void selectTier(const QString &tierId);
+    // The pickers' rows as QML has them.
+    Q_INVOKABLE void selectResumeAt(int index);
+    Q_INVOKABLE void selectJdAt(int index);
+    Q_INVOKABLE void selectTierAt(int index);
+    QCoro::Task<std::optional<MockInterviewPrepareResult>> prepare(MockInterviewPlanSummary plan);
+    std::optional<MockInterviewPlanSummary> planById(qint64 attemptId) const;
+    Q_INVOKABLE bool listsPlan(double attemptId) const { return planById(qint64(attemptId)).has_value(); }
+    bool isSavingSession(const MockInterviewPlanSummary &plan) const;
+    QCoro::Task<> onSessionClosed(qint64 sessionId, bool ended);
+    Q_INVOKABLE void clearReadyMarker();
+    Q_INVOKABLE void pausePolling();
+    QCoro::Task<> onForeground();
+    Q_INVOKABLE void dispose();
+    QCoro::Task<> createPlan();
+    QCoro::Task<> retryCreate();
+
+    Command0<void> *createCommand() const { return m_createCommand; }
+    Command0<void> *loadMoreCommand() const { return m_loadMoreCommand; }
+    RowList<MockInterviewPickerRow> *resumeOptionRows() const { return m_resumeRows; }
+    RowList<MockInterviewPickerRow> *jdOptionRows() const { return m_jdRows; }
+    RowList<MockInterviewPickerRow> *tierOptionRows() const { return m_tierRows; }
+    RowList<MockInterviewPlanRow> *planRows() const { return m_planRows; }
+
+    // The fixed texts of the flow.
+    static QString planLoadFailedText();
+    static QString unsafeCreateText();
+
+signals:
+    void changed();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    enum class ScopeStatus { resolved, unavailable, superseded };
+    struct ScopeResolution {
+        ScopeStatus status = ScopeStatus::superseded;
+        quint64 accountGeneration = 0;
+        QString scope;
+        bool changed = false;
+    };
+    struct RecoveryContext {
+        quint64 loadGeneration = 0;
+        quint64 accountGeneration = 0;
+        QString scope;
+        std::optional<quint64> observation;
+    };
+    struct LoadOptions {
+        std::optional<quint64> observation;
+        std::optional<quint64> obligationToken;
+        std::optional<RecoveryContext> context;
+        std::optional<quint64> manualOwner;
+    };
+    struct ForegroundOutcome {
+        quint64 loadGeneration = 0;
+        bool completed = false;
+        bool pendingAdvanced = false;
+    };
+    enum class Cleanup { completed, superseded, failed };
+    struct CleanupOutcome {
+        Cleanup disposition = Cleanup::completed;
+        std::optional<MockInterviewPrepPendingRecord> found;
+    };
+
+    // ---- loading (mock_interview_workbench_view_model.cpp) ---------------------------------
+    QCoro::Task<ScopeResolution> _resolveAccountScope(quint64 loadGeneration);
+    void _switchAccount(const QString &scope);
+    QCoro::Task<> _loadSuccessfulMaterials(quint64 accountGeneration, QString scope, RecoveryContext context);
+    QCoro::Task<QList<ResumeAnalysisAttemptSummary>> _collectResumeAttempts(RecoveryContext context);
+    QCoro::Task<QList<JdAnalysisAttemptSummary>> _collectJdAttempts(RecoveryContext context);
+    QCoro::Task<bool> _loadPrepConfig(quint64 accountGeneration, QString scope, LoadOptions options);
+    std::optional<QString> _defaultTierId(const MockInterviewPrepConfig &config) const;
+    QCoro::Task<bool> _loadPlanPage(qint64 page, quint64 accountGeneration, QString scope, LoadOptions options);
+    QCoro::Task<bool> _refreshLoadedPlanPagesWith(quint64 accountGeneration, QString scope, LoadOptions options);
+    QCoro::Task<> _manualPageWork(bool refresh);
+    qint64 _nextPlanPage() const;
+
+    quint64 _claimLoadingOwnership(bool manual = false);
+    std::optional<quint64> _takeLoadingOwnershipIfActive();
+    void _releaseLoadingOwnership(std::optional<quint64> token, bool notify = true);
+
+    bool _isCurrent(quint64 accountGeneration, const QString &scope) const;
+    bool _isObservationCurrent(quint64 accountGeneration, const QString &scope, std::optional<quint64> observation) const;
+    bool _isRecoveryContextCurrent(const RecoveryContext &context) const;
+    bool _isDeferredReadyRefreshCurrent(quint64 accountGeneration, const QString &scope, quint64 token,
+                                        std::optional<quint64> observation) const;
+    bool _isLoadResultCurrent(quint64 accountGeneration, const QString &scope, const LoadOptions &options) const;
+    bool _canContinuePolling(quint64 accountGeneration, const QString &scope, quint64 observation) const;
+
+    void _cancelPollTimer();
+    void _schedulePollingIfNeeded();
+    void _onPollTimer(quint64 observation, quint64 accountGeneration, QString scope);
+    QCoro::Task<> _pollTick(quint64 observation);
+    bool _hasActivePlans() const;
+    QCoro::Task<> _refreshDeferredReadyIfNeeded(quint64 accountGeneration, QString scope, quint64 token,
+                                                std::optional<quint64> observation);
+    QCoro::Task<ForegroundOutcome> _recoverOnForeground();
+    void _finishRecovery(quint64 generation, std::optional<quint64> token, bool contextCurrent);
+    QCoro::Task<bool> _recoverResolvedForeground(RecoveryContext context, bool scopeChanged);
+    QCoro::Task<> _reloadResolvedScope(RecoveryContext context);
+    RecoveryContext _captureContext(quint64 loadGeneration) const;
+
+    // ---- creation (mock_interview_workbench_view_model_create.cpp) ------------------------
+    template <typename T>
+    QCoro::Task<T> _withPendingStoreLock(QString scope, std::function<QCoro::Task<T>()> action);
+    QCoro::Task<bool> _restorePendingSelection(RecoveryContext context);
+    void _adoptRecord(const MockInterviewPrepPendingRecord &record);
+    QCoro::Task<> _startCreate(std::optional<quint64> observation);
+    QCoro::Task<> _createOrRecover(std::optional<quint64> observation);
+    QCoro::Task<> _submitEnsure(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                                std::optional<quint64> observation);
+    QCoro::Task<> _pollPending(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                               std::optional<quint64> observation);
+    QCoro::Task<> _pollProtocol(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                                std::optional<quint64> observation);
+    QCoro::Task<bool> _commitTerminalTransition(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                                                std::optional<quint64> observation, std::function<void()> apply);
+    static QCoro::Task<bool> commitInsideLock(QPointer<MockInterviewWorkbenchViewModel> self,
+                                              MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                                              std::optional<quint64> observation, std::function<void()> apply);
+    QCoro::Task<CleanupOutcome> _clearPendingIfExactUnlocked(MockInterviewPrepPendingRecord record);
+    bool _applyCleanupOutcome(const CleanupOutcome &outcome);
+    QCoro::Task<> _finishReady(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                               std::optional<quint64> observation, qint64 planId);
+    QCoro::Task<> _finishTerminal(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                                  std::optional<quint64> observation);
+    QCoro::Task<> _finishBusinessRejection(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
+                                           std::optional<quint64> observation, Failure failure, QString text);
+    void _clearCreationState();
+    void _failCreation(const QString &text, Failure failure = Failure::Service);
+    void _setGenerationStage(Stage stage);
+    void _setStatusRefreshFailed(bool value);
+    bool _isPendingObservationCurrent(const MockInterviewPrepPendingRecord &record, quint64 accountGeneration,
+                                      std::optional<quint64> observation) const;
+    bool _canSubmitEnsure(const MockInterviewPrepPendingRecord &record, quint64 accountGeneration,
+                          std::optional<quint64> observation) const;
+    bool _isTerminalReconciliationCurrent(const MockInterviewPrepPendingRecord &record, quint64 accountGeneration) const;
+    QString _nextRequestId();
+
+    void _notify();
+    void _syncRows();
+    MockInterviewPlanRow _planRow(const MockInterviewPlanSummary &plan) const;
+
+    int selectedResumeIndex() const;
+    int selectedJdIndex() const;
+    int selectedTierIndex() const;
+    QString errorText() const { return m_errorMessage.value_or(QString()); }
+    double readyPlanIdValue() const { return double(m_readyPlanId.value_or(0)); }
+    double preparingPlanIdValue() const { return double(m_preparingPlanId.value_or(0)); }
+    QString createButtonLabel() const;
+    bool createButtonActive() const { return !isGenerating() && (canSubmit() || canRetry()); }
+    QString generationStatusText() const;
+
+    Services m_services;
+    ClockTimer *m_pollTimer = nullptr;
+    Command0<void> *m_createCommand;
+    Command0<void> *m_loadMoreCommand;
+    RowList<MockInterviewPickerRow> *m_resumeRows;
+    RowList<MockInterviewPickerRow> *m_jdRows;
+    RowList<MockInterviewPickerRow> *m_tierRows;
+    RowList<MockInterviewPlanRow> *m_planRows;
+
+    QList<ResumeAnalysisAttemptSummary> m_resumeAttempts;
+    QList<JdAnalysisAttemptSummary> m_jdAttempts;
+    QList<MockInterviewPrepTier> m_tiers;
+    std::optional<qint64> m_selectedResume;
+    std::optional<qint64> m_selectedJd;
+    std::optional<QString> m_selectedTier;
+    bool m_selectionLocked = false;
+    Stage m_stage = Stage::Idle;
+    Failure m_failure = Failure::None;
+    std::optional<QString> m_errorMessage;
+    bool m_statusRefreshFailed = false;
+    bool m_loading = false;
+    std::optional<qint64> m_readyPlanId;
+    std::optional<qint64> m_preparingPlanId;
+
+    std::optional<QString> m_accountScope;
+    quint64 m_accountGeneration = 0;
+    bool m_scopeResolved = false;
+    bool m_pendingRestored = false;
+    quint64 m_loadGeneration = 0;
+    std::optional<quint64> m_recoveryOwner;
+    quint64 m_ownershipCounter = 0;
+    std::optional<quint64> m_loadingOwner;
+    std::optional<quint64> m_manualOwner;
+    quint64 m_observationGeneration = 0;
+    bool m_pollingPaused = false;
+    bool m_disposed = false;
+    QMap<qint64, QList<MockInterviewPlanSummary>> m_planPages;
+    qint64 m_totalPlanPages = 0;
+    std::optional<qint64> m_pinnedPlanId;
+    QSet<qint64> m_savingSessionIds;
+    bool m_tierNeedsDefault = false;
+    std::optional<QString> m_deferredReadyScope;
+    std::optional<quint64> m_deferredReadyToken;
+    std::optional<qint64> m_deferredReadyPlanId;
+    quint64 m_deferredReadyCounter = 0;
+    std::optional<MockInterviewPrepPendingRecord> m_pendingRecord;
+    bool m_fitSucceeded = false;
+    std::shared_ptr<Completion> m_createOperation;
 };
