@@ -17,7 +17,7 @@
 // The interview repository's knowledge-base calls over a list in memory. Every read waits
 // one turn of the event loop, as a real request does, so requests started together are in
 // flight together; a closed gate holds reads until it opens.
-class FakeKnowledgeBaseRepository : public ResumeOnlyInterviewRepository {
+class FakeKnowledgeBaseRepository : public UnusedInterviewRepository {
 public:
     QList<QaPair> items;
     int pageSize = 10;
@@ -116,12 +116,6 @@ public:
         co_return writeResult.value_or(Result<void>::ok());
     }
 
-    QCoro::Task<Result<ListThreads>> listResumes(int) override { return unused<ListThreads>(); }
-    QCoro::Task<Result<Thread>> getResume(QString) override { return unused<Thread>(); }
-    QCoro::Task<Result<QString>> createResume(QString) override { return unused<QString>(); }
-    QCoro::Task<Result<void>> updateResume(QString, Resume) override { return unused<void>(); }
-    QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { return unused<void>(); }
-    QCoro::Task<Result<void>> deleteResume(QString) override { return unused<void>(); }
 };
 
 // Orders by request; a refusal code answers every order while set.

@@ -48,3 +48,14 @@ protected:
         return {controller.stream(), []() -> QCoro::Task<> { co_return; }};
     }
 };
+
+// The base of fakes that use none of the resume calls either.
+class UnusedInterviewRepository : public ResumeOnlyInterviewRepository {
+public:
+    QCoro::Task<Result<ListThreads>> listResumes(int) override { return unused<ListThreads>(); }
+    QCoro::Task<Result<Thread>> getResume(QString) override { return unused<Thread>(); }
+    QCoro::Task<Result<QString>> createResume(QString) override { return unused<QString>(); }
+    QCoro::Task<Result<void>> updateResume(QString, Resume) override { return unused<void>(); }
+    QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { return unused<void>(); }
+    QCoro::Task<Result<void>> deleteResume(QString) override { return unused<void>(); }
+};

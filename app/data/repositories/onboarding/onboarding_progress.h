@@ -47,6 +47,15 @@ struct OnboardingProgress {
     // At the first step, started now, nothing else known.
     static OnboardingProgress fresh(QString accountScope, qint64 nowMs);
 
+    // A new resume or JD analysis leads to a new plan and a new trial.
+    void forgetPlanAndTrial()
+    {
+        prepRequestId.reset();
+        fitAttemptId.reset();
+        mockRequestId.reset();
+        mockSessionId.reset();
+    }
+
     // Version 1: "version" first, then every field in declaration order, absent ones as null.
     OrderedJsonObject toJson() const;
     // Strict; throws FormatException with the first rule that fails.

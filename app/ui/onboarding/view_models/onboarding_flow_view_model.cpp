@@ -329,10 +329,7 @@ QCoro::Task<> OnboardingFlowViewModel::importResume(QString filePath, QString fi
     p.resumeId.reset();
     p.resumeAnalysisRequestId.reset();
     p.resumeAnalysisAttemptId.reset();
-    p.prepRequestId.reset();
-    p.fitAttemptId.reset();
-    p.mockRequestId.reset();
-    p.mockSessionId.reset();
+    p.forgetPlanAndTrial();
     co_await save();
     if (gone(self))
         co_return;

@@ -167,10 +167,7 @@ QCoro::Task<bool> OnboardingFlowViewModel::createJdAnalysis(QStringList keys, st
     p.jdAttemptId = created.value().attemptId;
     p.jdSource = source;
     p.jdPresetLabel = presetLabel;
-    p.prepRequestId.reset();
-    p.fitAttemptId.reset();
-    p.mockRequestId.reset();
-    p.mockSessionId.reset();
+    p.forgetPlanAndTrial();
     co_await save();
     if (gone(self))
         co_return false;

@@ -14,7 +14,7 @@
 namespace {
 
 // Save attempts answered as the test sets them, one event-loop turn later.
-class FakeSaves : public ResumeOnlyInterviewRepository {
+class FakeSaves : public UnusedInterviewRepository {
 public:
     std::optional<Result<KnowledgeImportSaveAttempt>> answer;
     QList<QList<KnowledgeImportCandidate>> saved;
@@ -27,12 +27,6 @@ public:
         co_return answer.value_or(Result<KnowledgeImportSaveAttempt>::ok(
             {1, KnowledgeImportSaveAttemptStatus::succeeded, qint64(candidates.size()), {}, {}}));
     }
-    QCoro::Task<Result<ListThreads>> listResumes(int) override { return unused<ListThreads>(); }
-    QCoro::Task<Result<Thread>> getResume(QString) override { return unused<Thread>(); }
-    QCoro::Task<Result<QString>> createResume(QString) override { return unused<QString>(); }
-    QCoro::Task<Result<void>> updateResume(QString, Resume) override { return unused<void>(); }
-    QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { return unused<void>(); }
-    QCoro::Task<Result<void>> deleteResume(QString) override { return unused<void>(); }
 };
 
 class Toasts : public NotificationManager {

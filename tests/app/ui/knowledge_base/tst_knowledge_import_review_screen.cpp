@@ -21,7 +21,7 @@
 
 namespace {
 
-class FakeSaves : public ResumeOnlyInterviewRepository {
+class FakeSaves : public UnusedInterviewRepository {
 public:
     int saves = 0;
     QCoro::Task<Result<KnowledgeImportSaveAttempt>> createKnowledgeImportSaveAttempt(
@@ -32,12 +32,6 @@ public:
         co_return Result<KnowledgeImportSaveAttempt>::ok(
             {1, KnowledgeImportSaveAttemptStatus::succeeded, qint64(candidates.size()), {}, {}});
     }
-    QCoro::Task<Result<ListThreads>> listResumes(int) override { return unused<ListThreads>(); }
-    QCoro::Task<Result<Thread>> getResume(QString) override { return unused<Thread>(); }
-    QCoro::Task<Result<QString>> createResume(QString) override { return unused<QString>(); }
-    QCoro::Task<Result<void>> updateResume(QString, Resume) override { return unused<void>(); }
-    QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { return unused<void>(); }
-    QCoro::Task<Result<void>> deleteResume(QString) override { return unused<void>(); }
 };
 
 class Toasts : public NotificationManager {

@@ -25,7 +25,7 @@
 
 // The service's side of the written test for screens: a balance and one scripted answer per
 // question, streamed a message at a time.
-class ScriptedWrittenTestRepository : public ResumeOnlyInterviewRepository {
+class ScriptedWrittenTestRepository : public UnusedInterviewRepository {
 public:
     std::deque<qint64> balances;
     qint64 balance = 1000;
@@ -36,12 +36,6 @@ public:
     bool holdAnswers = false;
     int requests = 0;
 
-    QCoro::Task<Result<ListThreads>> listResumes(int) override { return unused<ListThreads>(); }
-    QCoro::Task<Result<Thread>> getResume(QString) override { return unused<Thread>(); }
-    QCoro::Task<Result<QString>> createResume(QString) override { return unused<QString>(); }
-    QCoro::Task<Result<void>> updateResume(QString, Resume) override { return unused<void>(); }
-    QCoro::Task<Result<void>> updateResumeTitle(QString, QString) override { return unused<void>(); }
-    QCoro::Task<Result<void>> deleteResume(QString) override { return unused<void>(); }
     QCoro::Task<Result<qint64>> getUserBalance() override
     {
         if (!balances.empty()) {
