@@ -43,6 +43,15 @@ reps() {
 field() {
   reps "$@" | tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
+# The median of a ratio of two counters that every repetition reports (a run against itself).
+paired() {
+  local top bottom
+  top=$(reps "$1" "$2" "$3")
+  bottom=$(reps "$1" "$2" "$4")
+  awk -v t="$top" -v b="$bottom" 'BEGIN {n = split(t, x, " "); split(b, y, " ")
+    for (i = 1; i <= n; i++) if (y[i] != 0) print x[i] / y[i]}' | sort -g | awk '{v[NR] = $1}
+    END {if (NR % 2) print v[(NR + 1) / 2]; else if (NR) print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
 # The spread of a ratio over the repetitions, "lowest-highest": the k-th repetition of the
 # numerator over the k-th of the denominator (of the same benchmark, for two counters).
 spread() {
@@ -90,6 +99,7 @@ aec_speex=$(field bench_echo_canceller BM_SpeexEchoCanceller items_per_second)
 aec_spread=$(spread bench_echo_canceller BM_SpeexEchoCanceller items_per_second BM_EchoCanceller items_per_second)
 lists_first=$(field bench_interview_session_lists BM_SessionLists/ first_1k_ns)
 lists_last=$(field bench_interview_session_lists BM_SessionLists/ last_1k_ns)
+lists_ratio=$(paired bench_interview_session_lists BM_SessionLists/ last_1k_ns first_1k_ns)
 lists_spread=$(spread bench_interview_session_lists BM_SessionLists/ last_1k_ns BM_SessionLists/ first_1k_ns)
 lists_resets=$(reps bench_interview_session_lists BM_SessionLists/ resets | awk '{for (i = 1; i <= NF; i++) s += $i; print s + 0}')
 merge_first=$(field bench_interview_session_lists BM_SessionMergeOnly/ first_1k_ns)
@@ -113,7 +123,7 @@ awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$fram
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
     -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_speex="$aec_speex" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
-    -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_resets="$lists_resets" \
+    -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_ratio="$lists_ratio" -v lists_resets="$lists_resets" \
     -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
     -v cap_p99="$cap_p99" -v cap_allocs="$cap_allocs" -v copy_p99="$copy_p99" -v copy_allocs="$copy_allocs" \
     -v preview_small="$preview_small" -v preview_large="$preview_large" -v append_small="$append_small" \
@@ -142,7 +152,8 @@ BEGIN {
   row("echo cancellation per 10 ms frame at 48 kHz (vs speexdsp)", sprintf("%.1f us", 1e6 / aec), sprintf("%.1f us", 1e6 / aec_speex), sprintf("%.2f", r), "<= 1.0", r <= 1.0, aec_spread)
   r = red1k / red50k
   row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2, red_spread)
-  r = lists_last / lists_first
+  # Last against first of the same run, the median over the runs.
+  r = lists_ratio
   row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0, lists_spread)
   # Memory is reported beside the merge alone, which holds every message once; no goal.
   row("2-h session list models, resident memory per 1k msgs", sprintf("%.1f KiB", lists_rss), sprintf("%.1f KiB", merge_rss), sprintf("%.2f", lists_rss / merge_rss), "report", 1)
