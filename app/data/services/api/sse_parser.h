@@ -33,7 +33,7 @@ qsizetype sseTextLength(QByteArrayView utf8);
 // is used (so a malformed chunk dispatches nothing). Lines are views into the chunk; only a
 // line that spans chunks is copied, into a buffer that keeps its capacity. The handler sees
 // the parser's own event, whose data buffer is reused for the next event unless the handler
-// kept a copy of it: a stream costs no allocation per event.
+// kept a copy of it: an event's data costs no allocation (an id or a new name does).
 class SseParser {
 public:
     static constexpr qsizetype kMaxLineChars = 1024 * 1024;
