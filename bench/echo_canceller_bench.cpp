@@ -1,10 +1,15 @@
 // The mock interview's echo canceller per 10 ms frame at 48 kHz mono, as the voice path
 // runs it: our playback in as the reverse stream, the microphone (that playback's echo,
-// delayed and quieter, plus room noise) processed, beside a plain copy of the same frame.
+// delayed and quieter, plus room noise) processed. Beside it, on the same signal in the same
+// run: speexdsp's echo canceller with its preprocessor (residual echo and noise suppression),
+// the same work, at the same rate; and a plain copy of the frame.
 #include "platform/echo_canceller.h"
 
 #include <benchmark/benchmark.h>
+#include <speex/speex_echo.h>
+#include <speex/speex_preprocess.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -66,6 +71,43 @@ void BM_EchoCanceller(benchmark::State &state)
     state.SetItemsProcessed(state.iterations()); // 10 ms frames
 }
 BENCHMARK(BM_EchoCanceller);
+
+// speexdsp works on 16-bit samples: the conversions are part of its cost here, as they
+// would be in the voice path.
+void toInt16(const float *in, spx_int16_t *out)
+{
+    for (int i = 0; i < kFrame; ++i)
+        out[i] = spx_int16_t(std::lround(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
+}
+
+void BM_SpeexEchoCanceller(benchmark::State &state)
+{
+    // A filter of 100 ms covers the 40 ms echo path with room to spare.
+    SpeexEchoState *echo = speex_echo_state_init(kFrame, kRate / 10);
+    SpeexPreprocessState *preprocess = speex_preprocess_state_init(kFrame, kRate);
+    int rate = kRate;
+    speex_echo_ctl(echo, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
+    speex_preprocess_ctl(preprocess, SPEEX_PREPROCESS_SET_ECHO_STATE, echo);
+    const Signal &s = signal();
+    std::vector<spx_int16_t> render(kFrame), capture(kFrame), out(kFrame);
+    std::vector<float> frame(kFrame);
+    int index = 0;
+    for (auto _ : state) {
+        const int at = index * kFrame;
+        toInt16(s.render.data() + at, render.data());
+        toInt16(s.capture.data() + at, capture.data());
+        speex_echo_cancellation(echo, capture.data(), render.data(), out.data());
+        speex_preprocess_run(preprocess, out.data());
+        for (int i = 0; i < kFrame; ++i)
+            frame[i] = float(out[i]) / 32768.0f;
+        benchmark::DoNotOptimize(frame.data());
+        index = (index + 1) % kFrames;
+    }
+    speex_preprocess_state_destroy(preprocess);
+    speex_echo_state_destroy(echo);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpeexEchoCanceller);
 
 void BM_FrameCopy(benchmark::State &state)
 {

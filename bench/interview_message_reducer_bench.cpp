@@ -1,11 +1,14 @@
 // The reducer over a long session: the time of one upsert, with the rows it changed read
 // back as a list model does, when the session already holds 1k and 50k messages. It must
 // not grow with the session. The baseline is appending the same messages to a std::vector,
-// at the same sizes. Messages are built before the clock runs.
+// at the same sizes. Messages are built before the clock runs, and the input is alike at
+// both sizes: batches come from a pool of the same few fresh messages, built again (with
+// the next ids) once used, so the copy of the input costs the same however large the store.
 #include "domain/models/interview/interview_message_reducer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -14,12 +17,13 @@ namespace {
 // its answer streamed in twelve pieces: 19 upserts over two messages.
 constexpr int kUpsertsPerUtterance = 19;
 
-std::vector<InterviewCopilotMessage> session(int utterances)
+// The upserts of `count` utterances, numbered from `first`.
+std::vector<InterviewCopilotMessage> session(int first, int count)
 {
     std::vector<InterviewCopilotMessage> out;
-    out.reserve(size_t(utterances) * kUpsertsPerUtterance);
+    out.reserve(size_t(count) * kUpsertsPerUtterance);
     const QString sentence = QStringLiteral("Tell me about a time you had to make a trade-off under pressure ");
-    for (int u = 0; u < utterances; ++u) {
+    for (int u = first; u < first + count; ++u) {
         const QString sid = QStringLiteral("edge-asr-42-system-%1").arg(u);
         const QString qid = QStringLiteral("q-%1").arg(u);
         for (int part = 1; part <= 6; ++part) {
@@ -42,63 +46,110 @@ std::vector<InterviewCopilotMessage> session(int utterances)
     return out;
 }
 
-// Upserts timed per batch; the store is filled to its size again, untimed, once a batch
-// would have grown it by more than a tenth.
+// The same messages as session() leaves them, in three upserts an utterance: the last partial
+// transcript, the question and the whole answer. Refills the store faster.
+std::vector<InterviewCopilotMessage> settledSession(int count)
+{
+    std::vector<InterviewCopilotMessage> out;
+    const auto all = session(0, count);
+    out.reserve(size_t(count) * 3);
+    for (size_t u = 0; u < size_t(count); ++u) {
+        const size_t first = u * kUpsertsPerUtterance;
+        out.push_back(all[first + 5]);
+        out.push_back(all[first + 6]);
+        out.push_back(all[first + kUpsertsPerUtterance - 1]);
+    }
+    return out;
+}
+
+// Upserts timed per batch. The store is filled to its size again, untimed, once a batch
+// would have grown it by more than a tenth; the pool of fresh messages is built again,
+// untimed, once used.
 constexpr int kBatchUtterances = 10;
+constexpr int kPoolUtterances = 5 * kBatchUtterances;
+constexpr int kBatchUpserts = kBatchUtterances * kUpsertsPerUtterance;
+
+// The fill, the pool and the growth of one size; `Store` is the reducer or the baseline.
+template <typename Store>
+void runBatches(benchmark::State &state, Store &store)
+{
+    const int messages = int(state.range(0));
+    const int fill = messages / 2; // utterances: two messages each
+    const int growth = std::max(kBatchUtterances, fill / 10);
+    // Built once per size: the benchmark runs this function several times.
+    static std::map<int, std::vector<InterviewCopilotMessage>> fills;
+    auto &filled = fills[fill];
+    if (filled.empty())
+        filled = settledSession(fill);
+    std::vector<InterviewCopilotMessage> pool;
+    size_t next = 0;
+    int utterance = 0;
+    int grown = growth;
+    for (auto _ : state) {
+        if (grown + kBatchUtterances > growth || next == pool.size()) {
+            state.PauseTiming();
+            if (grown + kBatchUtterances > growth) {
+                store.refill(filled, messages, growth);
+                utterance = fill;
+                grown = 0;
+            }
+            pool = session(utterance, kPoolUtterances);
+            next = 0;
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < kBatchUpserts; ++i)
+            store.take(pool[next++]);
+        grown += kBatchUtterances;
+        utterance += kBatchUtterances;
+    }
+    state.SetItemsProcessed(state.iterations() * kBatchUpserts);
+}
+
+struct ReducerStore {
+    InterviewMessageReducer reducer;
+    void refill(const std::vector<InterviewCopilotMessage> &filled, int, int)
+    {
+        reducer.reset();
+        for (const auto &m : filled)
+            (void)reducer.upsert(m);
+    }
+    void take(const InterviewCopilotMessage &m)
+    {
+        const auto result = reducer.upsert(m);
+        if (result.questionAnswerRow.row >= 0)
+            benchmark::DoNotOptimize(reducer.questionAnswerPairAt(result.questionAnswerRow.row).answer.size());
+        if (result.soundRow.row >= 0)
+            benchmark::DoNotOptimize(reducer.speechToTextAt(result.soundRow.row).sound.size());
+    }
+};
+
+// Baseline: every incoming message appended to a vector that holds as many entries as the
+// reducer has messages, with room for the growth.
+struct VectorStore {
+    std::vector<InterviewCopilotMessage> stored;
+    void refill(const std::vector<InterviewCopilotMessage> &filled, int messages, int growth)
+    {
+        stored.clear();
+        stored.reserve(size_t(messages) + size_t(growth) * kUpsertsPerUtterance);
+        stored.insert(stored.end(), filled.begin(), filled.begin() + messages);
+    }
+    void take(const InterviewCopilotMessage &m)
+    {
+        stored.push_back(m);
+        benchmark::DoNotOptimize(stored.back().answer.size());
+    }
+};
 
 void BM_ReducerUpsert(benchmark::State &state)
 {
-    const int messages = int(state.range(0));
-    const int fill = messages / 2;
-    const int extra = std::max(kBatchUtterances, messages / 20);
-    const auto script = session(fill + extra);
-    InterviewMessageReducer reducer;
-    size_t next = script.size();
-    const size_t filled = size_t(fill) * kUpsertsPerUtterance;
-    for (auto _ : state) {
-        if (next + kBatchUtterances * kUpsertsPerUtterance > script.size()) {
-            state.PauseTiming();
-            reducer.reset();
-            for (size_t i = 0; i < filled; ++i)
-                (void)reducer.upsert(script[i]);
-            next = filled;
-            state.ResumeTiming();
-        }
-        for (int i = 0; i < kBatchUtterances * kUpsertsPerUtterance; ++i) {
-            const auto result = reducer.upsert(script[next++]);
-            if (result.questionAnswerRow.row >= 0)
-                benchmark::DoNotOptimize(reducer.questionAnswerPairAt(result.questionAnswerRow.row).answer.size());
-            if (result.soundRow.row >= 0)
-                benchmark::DoNotOptimize(reducer.speechToTextAt(result.soundRow.row).sound.size());
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kBatchUtterances * kUpsertsPerUtterance);
+    ReducerStore store;
+    runBatches(state, store);
 }
 
-// Baseline: every incoming message appended to a vector, at the same sizes.
 void BM_VectorAppend(benchmark::State &state)
 {
-    const int messages = int(state.range(0));
-    const int fill = messages / 2;
-    const int extra = std::max(kBatchUtterances, messages / 20);
-    const auto script = session(fill + extra);
-    std::vector<InterviewCopilotMessage> stored;
-    size_t next = script.size();
-    // The vector holds every upsert; filled to as many entries as the reducer has messages.
-    const size_t filled = size_t(messages);
-    for (auto _ : state) {
-        if (next + kBatchUtterances * kUpsertsPerUtterance > script.size()) {
-            state.PauseTiming();
-            stored = std::vector<InterviewCopilotMessage>(script.begin(), script.begin() + filled);
-            next = filled;
-            state.ResumeTiming();
-        }
-        for (int i = 0; i < kBatchUtterances * kUpsertsPerUtterance; ++i) {
-            stored.push_back(script[next++]);
-            benchmark::DoNotOptimize(stored.back().answer.size());
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kBatchUtterances * kUpsertsPerUtterance);
+    VectorStore store;
+    runBatches(state, store);
 }
 
 } // namespace

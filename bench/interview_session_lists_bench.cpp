@@ -2,7 +2,8 @@
 // 200 streamed answers at 10 messages a second (72,000 messages), each merged as the view
 // model merges it and applied to the question and transcript models, whose new and changed
 // rows are read back as a view's delegates read them. Reported per run:
-// the mean cost of a message among the first and among the last thousand, their ratio
+// the mean cost of a message among the first and among the last thousand (timed in turns,
+// the first thousand through a fresh session of their own), their ratio
 // (goal: at most 1.2, no growth with the session), the model resets (goal: none) and the
 // resident memory the session adds, per 1,000 messages merged.
 // Baseline: the view model's own merge of the same messages without the list models.
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -109,25 +111,33 @@ struct Run {
     double kibPer1k = 0; // resident memory added per 1,000 messages
 };
 
-// The first `limit` messages of the session (all by default).
+constexpr int kBlock = 100;
+
+// A whole session through `longSession`, and its first thousand messages again through
+// `freshSession`, a session of their own. The last thousand of the long one and the first
+// thousand of the fresh one are timed in alternating blocks of a hundred, so whatever else
+// the machine does in the meantime weighs on both alike.
 template <typename PerMessage>
-Run runSession(PerMessage &&perMessage, size_t limit = 0)
+Run runSession(PerMessage &&longSession, PerMessage &&freshSession)
 {
-    const auto &all = script();
-    const size_t count = limit ? std::min(limit, all.size()) : all.size();
-    const std::vector<InterviewCopilotMessage> &messages = all;
-    const size_t lastStart = count - kThousand;
+    const auto &messages = script();
+    const size_t lastStart = messages.size() - kThousand;
+    for (size_t i = 0; i < lastStart; ++i)
+        longSession(messages[i]);
     Run run;
-    Clock::time_point started;
-    for (size_t i = 0; i < count; ++i) {
-        if (i == 0 || i == lastStart)
-            started = Clock::now();
-        perMessage(messages[i]);
-        if (i + 1 == kThousand)
-            run.firstNs = std::chrono::duration<double, std::nano>(Clock::now() - started).count() / kThousand;
-        if (i + 1 == count)
-            run.lastNs = std::chrono::duration<double, std::nano>(Clock::now() - started).count() / kThousand;
+    std::chrono::nanoseconds first{0}, last{0};
+    for (size_t block = 0; block < size_t(kThousand / kBlock); ++block) {
+        Clock::time_point started = Clock::now();
+        for (size_t i = block * kBlock; i < (block + 1) * kBlock; ++i)
+            freshSession(messages[i]);
+        first += Clock::now() - started;
+        started = Clock::now();
+        for (size_t i = lastStart + block * kBlock; i < lastStart + (block + 1) * kBlock; ++i)
+            longSession(messages[i]);
+        last += Clock::now() - started;
     }
+    run.firstNs = std::chrono::duration<double, std::nano>(first).count() / kThousand;
+    run.lastNs = std::chrono::duration<double, std::nano>(last).count() / kThousand;
     return run;
 }
 
@@ -166,27 +176,36 @@ void readRowsLikeAView(QAbstractItemModel *model)
 }
 
 // The view model's merge followed by the list models' update of the merged message.
+struct ListsSession {
+    InterviewMessageReducer reducer;
+    CopilotSessionLists lists{&reducer};
+    explicit ListsSession(int &resets)
+    {
+        lists.setPresenter({std::nullopt, true, {}});
+        QObject::connect(lists.questions(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        QObject::connect(lists.transcript(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        readRowsLikeAView(lists.questions());
+        readRowsLikeAView(lists.transcript());
+    }
+    void take(const InterviewCopilotMessage &m) { lists.apply(reducer.upsert(m)); }
+};
+
 void BM_SessionLists(benchmark::State &state)
 {
     std::vector<Run> runs;
     script();
     for (auto _ : state) {
         const double before = residentKiB();
-        InterviewMessageReducer reducer;
-        CopilotSessionLists lists(&reducer);
-        lists.setPresenter({std::nullopt, true, {}});
         int resets = 0;
-        QObject::connect(lists.questions(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-        QObject::connect(lists.transcript(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-        readRowsLikeAView(lists.questions());
-        readRowsLikeAView(lists.transcript());
-        Run run = runSession([&](const InterviewCopilotMessage &m) {
-            lists.apply(reducer.upsert(m));
-        });
+        ListsSession whole(resets);
+        ListsSession fresh(resets);
+        using Take = std::function<void(const InterviewCopilotMessage &)>;
+        Run run = runSession(Take([&](const InterviewCopilotMessage &m) { whole.take(m); }),
+                             Take([&](const InterviewCopilotMessage &m) { fresh.take(m); }));
         run.resets = resets;
         run.kibPer1k = (residentKiB() - before) / (double(script().size()) / kThousand);
-        benchmark::DoNotOptimize(lists.transcript()->count());
-        if (lists.transcript()->count() != 2 * kLines || lists.questions()->count() != kQuestions)
+        benchmark::DoNotOptimize(whole.lists.transcript()->count());
+        if (whole.lists.transcript()->count() != 2 * kLines || whole.lists.questions()->count() != kQuestions)
             state.SkipWithError("the session did not produce its rows");
         runs.push_back(run);
     }
@@ -201,10 +220,10 @@ void BM_SessionMergeOnly(benchmark::State &state)
     script();
     for (auto _ : state) {
         const double before = residentKiB();
-        InterviewMessageReducer reducer;
-        Run run = runSession([&](const InterviewCopilotMessage &m) {
-            benchmark::DoNotOptimize(reducer.upsert(m).message);
-        });
+        InterviewMessageReducer whole, fresh;
+        using Take = std::function<void(const InterviewCopilotMessage &)>;
+        Run run = runSession(Take([&](const InterviewCopilotMessage &m) { benchmark::DoNotOptimize(whole.upsert(m).message); }),
+                             Take([&](const InterviewCopilotMessage &m) { benchmark::DoNotOptimize(fresh.upsert(m).message); }));
         run.kibPer1k = (residentKiB() - before) / (double(script().size()) / kThousand);
         runs.push_back(run);
     }

@@ -23,20 +23,44 @@ OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 
 # Repetitions interleave ours and the baseline at random, so a drift of the machine's speed
-# touches both alike. Median of the repetitions, as CSV: name,iterations,real_time,cpu_time,time_unit,
-# bytes_per_second,items_per_second,...
+# touches both alike. Every repetition is kept, as CSV (name,iterations,real_time,cpu_time,
+# time_unit,bytes_per_second,items_per_second,label,error_occurred,error_message,counters…),
+# followed by the aggregates; a row reads the median and prints the spread of the repetitions.
 run() {
   local name=$1
   echo "running $name" >&2
   "$BUILD/bench/$name" "${@:2}" --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
-    --benchmark_format=csv \
-    --benchmark_report_aggregates_only=true 2>/dev/null >"$OUT/$name.csv"
+    --benchmark_format=csv 2>/dev/null >"$OUT/$name.csv"
 }
-# A column of one benchmark's median row: field 6 bytes/s, 7 items/s.
-field() {
+# Every repetition's value of one column (by its name in the CSV header) of the benchmarks
+# whose name starts with `bench`, in the order they ran.
+reps() {
   local name=$1 bench=$2 column=$3
-  awk -F, -v b="\"$bench" -v c="$column" 'index($1, b) == 1 && ($1 ~ /_median"$/ || $1 == b "\"") {print $c; exit}' \
-    "$OUT/$name.csv"
+  awk -F, -v b="\"$bench" -v c="$column" 'NR == 1 {for (i = 1; i <= NF; i++) {gsub(/"/, "", $i); if ($i == c) col = i}; next}
+    index($1, b) == 1 && $1 !~ /_(mean|median|stddev|cv)"$/ && col {printf "%s ", $col}' "$OUT/$name.csv"
+}
+# The median of one column over the repetitions.
+field() {
+  reps "$@" | tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+# The median of a ratio of two counters that every repetition reports (a run against itself).
+paired() {
+  local top bottom
+  top=$(reps "$1" "$2" "$3")
+  bottom=$(reps "$1" "$2" "$4")
+  awk -v t="$top" -v b="$bottom" 'BEGIN {n = split(t, x, " "); split(b, y, " ")
+    for (i = 1; i <= n; i++) if (y[i] != 0) print x[i] / y[i]}' | sort -g | awk '{v[NR] = $1}
+    END {if (NR % 2) print v[(NR + 1) / 2]; else if (NR) print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+# The spread of a ratio over the repetitions, "lowest-highest": the k-th repetition of the
+# numerator over the k-th of the denominator (of the same benchmark, for two counters).
+spread() {
+  local top bottom
+  top=$(reps "$1" "$2" "$3")
+  bottom=$(reps "$1" "$4" "$5")
+  awk -v t="$top" -v b="$bottom" 'BEGIN {n = split(t, x, " "); split(b, y, " ")
+    for (i = 1; i <= n; i++) if (y[i] != 0) {r = x[i] / y[i]; if (!lo || r < lo) lo = r; if (r > hi) hi = r}
+    if (lo) printf "%.2f-%.2f", lo, hi; else printf "-"}'
 }
 
 run bench_sse_parser
@@ -46,44 +70,52 @@ run bench_interview_message_reducer
 run bench_resume_analysis_summary
 run bench_echo_canceller
 run bench_interview_session_lists
+run bench_live_session_capture
 # The whole-text contrast grows with the square of the document: left out of the table.
 run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview|BM_AppendPiecesOnly'
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
 
-# A user counter of one benchmark's median row, by its column name in the CSV header.
-counter() {
-  local name=$1 bench=$2 column=$3
-  awk -F, -v b="\"$bench" -v c="$column" 'NR == 1 {for (i = 1; i <= NF; i++) {gsub(/"/, "", $i); if ($i == c) col = i}; next}
-    index($1, b) == 1 && $1 !~ /_(mean|stddev|cv)"$/ && col {print $col; exit}' "$OUT/$name.csv"
-}
-
-sse=$(field bench_sse_parser BM_SseParser 6)
-sse_base=$(field bench_sse_parser BM_SplitLinesIndexOf 6)
-frame=$(field bench_audio_frame BM_EncodeFramedV1 6)
-frame_base=$(field bench_audio_frame BM_Memcpy 6)
-conv=$(field bench_sample_conversion BM_CaptureConversion 7)
-conv_base=$(field bench_sample_conversion BM_SpeexDirect 7)
-red1k=$(field bench_interview_message_reducer BM_ReducerUpsert/1000 7)
-red50k=$(field bench_interview_message_reducer BM_ReducerUpsert/50000 7)
-vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 7)
-vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 7)
-sums=$(field bench_resume_analysis_summary BM_CoordinatorRefresh/50 7)
-sums_base=$(field bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 7)
-aec=$(field bench_echo_canceller BM_EchoCanceller 7)
-aec_base=$(field bench_echo_canceller BM_FrameCopy 7)
-lists_first=$(counter bench_interview_session_lists BM_SessionLists/ first_1k_ns)
-lists_last=$(counter bench_interview_session_lists BM_SessionLists/ last_1k_ns)
-lists_resets=$(counter bench_interview_session_lists BM_SessionLists/ resets)
-merge_first=$(counter bench_interview_session_lists BM_SessionMergeOnly/ first_1k_ns)
-merge_last=$(counter bench_interview_session_lists BM_SessionMergeOnly/ last_1k_ns)
-lists_rss=$(counter bench_interview_session_lists BM_SessionLists/ rss_kib_per_1k)
-merge_rss=$(counter bench_interview_session_lists BM_SessionMergeOnly/ rss_kib_per_1k)
-preview_small=$(field bench_resume_import_preview BM_ImportScreenPreview/25000 6)
-preview_large=$(field bench_resume_import_preview BM_ImportScreenPreview/200000 6)
-append_small=$(field bench_resume_import_preview BM_AppendPiecesOnly/25000 6)
-append_large=$(field bench_resume_import_preview BM_AppendPiecesOnly/200000 6)
+sse=$(field bench_sse_parser BM_SseParser bytes_per_second)
+sse_base=$(field bench_sse_parser BM_SplitLinesIndexOf bytes_per_second)
+sse_spread=$(spread bench_sse_parser BM_SseParser bytes_per_second BM_SplitLinesIndexOf bytes_per_second)
+frame=$(field bench_audio_frame BM_EncodeFramedV1 bytes_per_second)
+frame_base=$(field bench_audio_frame BM_Memcpy bytes_per_second)
+frame_spread=$(spread bench_audio_frame BM_EncodeFramedV1 bytes_per_second BM_Memcpy bytes_per_second)
+conv=$(field bench_sample_conversion BM_CaptureConversion items_per_second)
+conv_base=$(field bench_sample_conversion BM_SpeexDirect items_per_second)
+conv_spread=$(spread bench_sample_conversion BM_SpeexDirect items_per_second BM_CaptureConversion items_per_second)
+red1k=$(field bench_interview_message_reducer BM_ReducerUpsert/1000 items_per_second)
+red50k=$(field bench_interview_message_reducer BM_ReducerUpsert/50000 items_per_second)
+red_spread=$(spread bench_interview_message_reducer BM_ReducerUpsert/1000 items_per_second BM_ReducerUpsert/50000 items_per_second)
+vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 items_per_second)
+vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 items_per_second)
+sums=$(field bench_resume_analysis_summary BM_CoordinatorRefresh/50 items_per_second)
+sums_base=$(field bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 items_per_second)
+sums_spread=$(spread bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 items_per_second BM_CoordinatorRefresh/50 items_per_second)
+aec=$(field bench_echo_canceller BM_EchoCanceller items_per_second)
+aec_speex=$(field bench_echo_canceller BM_SpeexEchoCanceller items_per_second)
+aec_spread=$(spread bench_echo_canceller BM_SpeexEchoCanceller items_per_second BM_EchoCanceller items_per_second)
+lists_first=$(field bench_interview_session_lists BM_SessionLists/ first_1k_ns)
+lists_last=$(field bench_interview_session_lists BM_SessionLists/ last_1k_ns)
+lists_ratio=$(paired bench_interview_session_lists BM_SessionLists/ last_1k_ns first_1k_ns)
+lists_spread=$(spread bench_interview_session_lists BM_SessionLists/ last_1k_ns BM_SessionLists/ first_1k_ns)
+lists_resets=$(reps bench_interview_session_lists BM_SessionLists/ resets | awk '{for (i = 1; i <= NF; i++) s += $i; print s + 0}')
+merge_first=$(field bench_interview_session_lists BM_SessionMergeOnly/ first_1k_ns)
+merge_last=$(field bench_interview_session_lists BM_SessionMergeOnly/ last_1k_ns)
+lists_rss=$(field bench_interview_session_lists BM_SessionLists/ rss_kib_per_1k)
+merge_rss=$(field bench_interview_session_lists BM_SessionMergeOnly/ rss_kib_per_1k)
+cap_p99=$(field bench_live_session_capture BM_CaptureToSocket/ p99_us)
+cap_allocs=$(field bench_live_session_capture BM_CaptureToSocket/ allocs_per_frame)
+copy_p99=$(field bench_live_session_capture BM_PlainCopyToSocket/ p99_us)
+copy_allocs=$(field bench_live_session_capture BM_PlainCopyToSocket/ allocs_per_frame)
+cap_spread=$(spread bench_live_session_capture BM_CaptureToSocket/ p99_us BM_PlainCopyToSocket/ p99_us)
+preview_small=$(field bench_resume_import_preview BM_ImportScreenPreview/25000 bytes_per_second)
+preview_large=$(field bench_resume_import_preview BM_ImportScreenPreview/200000 bytes_per_second)
+preview_spread=$(spread bench_resume_import_preview BM_ImportScreenPreview/25000 bytes_per_second BM_ImportScreenPreview/200000 bytes_per_second)
+append_small=$(field bench_resume_import_preview BM_AppendPiecesOnly/25000 bytes_per_second)
+append_large=$(field bench_resume_import_preview BM_AppendPiecesOnly/200000 bytes_per_second)
 read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
 read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
 read -r _ gl_start gl_start_base gl_start_ratio < <(grep '^opengl_first_frame_ms' "$OUT/startup.txt")
@@ -91,43 +123,51 @@ read -r _ gl_rss gl_rss_base gl_rss_ratio < <(grep '^opengl_rss_mib' "$OUT/start
 
 awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
-    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_base="$aec_base" -v start="$start" -v start_base="$start_base" \
+    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_speex="$aec_speex" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
     -v gl_start="$gl_start" -v gl_start_base="$gl_start_base" -v gl_start_ratio="$gl_start_ratio" \
     -v gl_rss="$gl_rss" -v gl_rss_base="$gl_rss_base" -v gl_rss_ratio="$gl_rss_ratio" \
-    -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_resets="$lists_resets" \
+    -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_ratio="$lists_ratio" -v lists_resets="$lists_resets" \
     -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
+    -v cap_p99="$cap_p99" -v cap_allocs="$cap_allocs" -v copy_p99="$copy_p99" -v copy_allocs="$copy_allocs" \
     -v preview_small="$preview_small" -v preview_large="$preview_large" -v append_small="$append_small" \
-    -v append_large="$append_large" '
-function row(measure, ours, base, ratio, goal, held) {
-  printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", measure, ours, base, ratio, goal, held ? "yes" : "no"
+    -v append_large="$append_large" -v sse_spread="$sse_spread" -v frame_spread="$frame_spread" \
+    -v conv_spread="$conv_spread" -v red_spread="$red_spread" -v sums_spread="$sums_spread" -v aec_spread="$aec_spread" \
+    -v lists_spread="$lists_spread" -v cap_spread="$cap_spread" -v preview_spread="$preview_spread" '
+# spread: the lowest and highest ratio over the repetitions ("-" where the run gives none).
+function row(measure, ours, base, ratio, goal, held, spread) {
+  printf "| %-58s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s |\n", measure, ours, base, ratio, spread == "" ? "-" : spread, goal, held ? "yes" : "no"
 }
 BEGIN {
-  printf "| %-54s | %-15s | %-15s | %-7s | %-7s | %-4s |\n", "benchmark", "ours", "baseline", "ratio", "goal", "held"
-  printf "|%s|%s|%s|%s|%s|%s|\n", "--------------------------------------------------------", "-----------------", "-----------------", "---------", "---------", "------"
+  printf "| %-58s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s |\n", "benchmark", "ours", "baseline", "ratio", "spread", "goal", "held"
+  printf "|%s|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------------------------", "--------------------", "--------------------", "---------", "-------------", "----------", "------"
   r = sse / sse_base
-  row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
+  row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5, sse_spread)
   row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5)
   row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5)
   # The same two with the default backend, OpenGL (llvmpipe under Xvfb).
   row("first frame with content, OpenGL backend", sprintf("%.1f ms", gl_start), sprintf("%.1f ms", gl_start_base), gl_start_ratio, "<= 1.5", gl_start_ratio <= 1.5)
   row("resident memory 5 s after the first frame, OpenGL", sprintf("%.1f MiB", gl_rss), sprintf("%.1f MiB", gl_rss_base), gl_rss_ratio, "<= 1.5", gl_rss_ratio <= 1.5)
   r = conv_base / conv
-  row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
+  row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2, conv_spread)
   r = frame / frame_base
-  row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5)
+  row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5, frame_spread)
   r = sums_base / sums
-  row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3)
-  # The cost of the canceller alone per 10 ms of microphone: the goal is its anchor on this machine.
-  r = aec_base / aec
-  row("echo cancellation per 10 ms frame at 48 kHz (vs copy)", sprintf("%.1f us", 1e6 / aec), sprintf("%.3f us", 1e6 / aec_base), sprintf("%.0f", r), "<= 79 us", 1e6 / aec <= 79)
+  row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3, sums_spread)
+  # The same signal through the canceller and preprocessor of speexdsp at the same rate, same run.
+  r = aec_speex / aec
+  row("echo cancellation per 10 ms frame at 48 kHz (vs speexdsp)", sprintf("%.1f us", 1e6 / aec), sprintf("%.1f us", 1e6 / aec_speex), sprintf("%.2f", r), "<= 1.0", r <= 1.0, aec_spread)
   r = red1k / red50k
-  row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
-  r = lists_last / lists_first
-  row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0)
+  row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2, red_spread)
+  # Last against first of the same run, the median over the runs.
+  r = lists_ratio
+  row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0, lists_spread)
   # Memory is reported beside the merge alone, which holds every message once; no goal.
   row("2-h session list models, resident memory per 1k msgs", sprintf("%.1f KiB", lists_rss), sprintf("%.1f KiB", merge_rss), sprintf("%.2f", lists_rss / merge_rss), "report", 1)
+  # Latency from the host sending a frame to the socket sending it, with the allocations
+  # each frame costs on the way; no goal.
+  row("capture to socket per frame, p99 latency (vs plain copy)", sprintf("%.0f us, %.0f allocs", cap_p99, cap_allocs), sprintf("%.0f us, %.0f allocs", copy_p99, copy_allocs), sprintf("%.2f", cap_p99 / copy_p99), "report", 1, cap_spread)
   # Cost per byte at 200 KB over that at 25 KB, from bytes per second.
   r = preview_small / preview_large
-  row("import screen preview per byte, 200 KB vs 25 KB (flatness)", sprintf("%.0f / %.0f ns", 1e9 / preview_large, 1e9 / preview_small), sprintf("%.2f / %.2f ns", 1e9 / append_large, 1e9 / append_small), sprintf("%.2f", r), "<= 1.2", r <= 1.2)
+  row("import screen preview per byte, 200 KB vs 25 KB (flatness)", sprintf("%.0f / %.0f ns", 1e9 / preview_large, 1e9 / preview_small), sprintf("%.2f / %.2f ns", 1e9 / append_large, 1e9 / append_small), sprintf("%.2f", r), "<= 1.2", r <= 1.2, preview_spread)
 }'

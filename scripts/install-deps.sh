@@ -21,6 +21,8 @@ PACKAGES=(
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # async, secrets, the relay's audio encryption
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
+  # UTF-8 and strict JSON checks of what the service sends
+  libsimdjson-dev
   # audio
   libpulse-dev pulseaudio pulseaudio-utils libspeexdsp-dev espeak-ng sox
   # echo cancellation and noise suppression of the mock interview's voice path

@@ -1,10 +1,33 @@
 #include "strict_json.h"
 
+#include <simdjson.h>
+
+#include <cstring>
 #include <vector>
 
 namespace strict_json {
 
 namespace {
+
+// Texts up to this size are read by simdjson first. Its parser keeps room for the largest text
+// it has read (about ten bytes for each of its bytes), so larger texts take the walk alone.
+constexpr qsizetype kFastCheckBytes = 64 * 1024;
+
+// Whether simdjson takes the text as JSON. It reads RFC 8259 strictly and about twice as fast
+// as the walk below; where it is stricter than the grammar (nesting past its depth, numbers
+// past a double, escapes of lone surrogates, a text past kFastCheckBytes), the walk decides.
+bool fastAccepts(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > kFastCheckBytes)
+        return false;
+    thread_local simdjson::dom::parser parser(kFastCheckBytes);
+    thread_local std::vector<char> padded; // simdjson reads a little past the end of its input
+    padded.resize(size_t(text.size()) + simdjson::SIMDJSON_PADDING);
+    std::memcpy(padded.data(), text.data(), size_t(text.size()));
+    simdjson::dom::element root;
+    return parser.parse(reinterpret_cast<const uint8_t *>(padded.data()), size_t(text.size()), false).get(root)
+        == simdjson::SUCCESS;
+}
 
 class Checker {
 public:
@@ -229,6 +252,8 @@ private:
 
 std::optional<QString> firstError(QByteArrayView text)
 {
+    if (fastAccepts(text))
+        return std::nullopt;
     return Checker(text).run();
 }
 

@@ -510,11 +510,11 @@ EventStream<SseEvent> BaseApiClient::_normalizeRawSseErrors(EventStream<SseEvent
     return controller.stream();
 }
 
-QJsonValue BaseApiClient::_decodeEventData(const QString &data)
+QJsonValue BaseApiClient::_decodeEventData(const QByteArray &data)
 {
     // Wrapped in an array so any JSON value parses; exactly one value must come out.
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson('[' + data.toUtf8() + ']', &error);
+    const QJsonDocument document = QJsonDocument::fromJson('[' + data + ']', &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         throw FormatException(QStringLiteral("Event data is not JSON"));
     return document.array().at(0);

@@ -238,7 +238,7 @@ private:
                                               qsizetype maxEventDataChars);
     EventStream<SseEvent> _normalizeRawSseErrors(EventStream<SseEvent> stream);
     // Any JSON value; throws FormatException.
-    static QJsonValue _decodeEventData(const QString &data);
+    static QJsonValue _decodeEventData(const QByteArray &data);
 
     QNetworkAccessManager *m_network;
     // The current token, read afresh for every signed call.

@@ -65,10 +65,11 @@ EventStream<R> decodeEach(const EventStream<SseEvent> &source, Decode decode)
 
 QJsonValue eventData(const SseEvent &event)
 {
-    if (event.data.size() > ResumeImportJobApiImpl::kMaxEventDataChars)
+    if (event.data.size() > ResumeImportJobApiImpl::kMaxEventDataChars
+        && sseTextLength(event.data) > ResumeImportJobApiImpl::kMaxEventDataChars)
         throw FormatException(QStringLiteral("resume import event is too large"));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(event.data.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(event.data, &error);
     if (error.error != QJsonParseError::NoError)
         throw FormatException(QStringLiteral("resume import event data is not JSON"));
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());

@@ -2,8 +2,14 @@
 
 #include "utils/app_exception.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
+#include <simdjson.h>
+
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -18,126 +24,185 @@ namespace {
     throw FormatException(QStringLiteral("Event stream line exceeds %1 characters").arg(SseParser::kMaxLineChars));
 }
 
-struct Decoded {
-    qsizetype consumed = 0; // bytes; a character cut short at the end is left over
-    qsizetype written = 0;  // UTF-16 units
-    bool sawBom = false;
+constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+
+// What one pass over a chunk finds: its line ends, and whether it holds anything but ASCII.
+struct Scan {
+    qsizetype lineEnds = 0; // the first this many of the offsets are the chunk's CRs and LFs
+    bool nonAscii = false;
+    bool bom = false; // a whole U+FEFF inside the chunk
 };
 
-// Strict UTF-8 to UTF-16 (no overlong forms, surrogates or code points past U+10FFFF).
-// `out` needs room for as many units as `in` has bytes. Throws on a malformed sequence.
-Decoded decodeUtf8(QByteArrayView in, char16_t *out)
+// Room for `more` offsets after the first `used`. The loops write without checks or calls,
+// so the vector's values stay in registers.
+qsizetype *roomFor(std::vector<qsizetype> &ends, qsizetype used, qsizetype more)
 {
-    const auto *p = reinterpret_cast<const uchar *>(in.data());
-    const auto *const end = p + in.size();
-    char16_t *o = out;
-    bool sawBom = false;
-    while (p < end) {
-#ifdef __SSE2__
-        // ASCII sixteen bytes at a time: the common case by far.
-        while (*p < 0x80 && end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, zero));
-            const int high = _mm_movemask_epi8(bytes);
-            if (high) {
-                const int ascii = __builtin_ctz(unsigned(high));
-                p += ascii;
-                o += ascii;
-                break;
-            }
-            p += 16;
-            o += 16;
-        }
-        if (p == end)
-            break;
-#endif
-        const uchar lead = *p;
-        if (lead < 0x80) {
-            *o++ = lead;
-            ++p;
-            continue;
-        }
-        // Three-byte characters (CJK text among them) come in runs: take them here.
-        if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80
-            && (p[2] & 0xC0) == 0x80) {
-            const auto code = char16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            sawBom |= code == 0xFEFF;
-            *o++ = code;
-            p += 3;
-            continue;
-        }
-        qsizetype more;
-        char32_t code;
-        uchar low = 0x80, high = 0xBF; // the allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            code = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0; // overlong
-            else if (lead == 0xED)
-                high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            code = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90; // overlong
-            else if (lead == 0xF4)
-                high = 0x8F; // past U+10FFFF
-        } else {
-            failUtf8();
-        }
-        const qsizetype present = std::min<qsizetype>(more, end - p - 1);
-        for (qsizetype i = 1; i <= present; ++i) {
-            const uchar c = p[i];
-            if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
-                failUtf8();
-            code = (code << 6) | (c & 0x3F);
-        }
-        if (present < more)
-            break; // cut short by the end of the input: left for the next chunk
-        p += more + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            *o++ = char16_t(0xD800 + (code >> 10));
-            *o++ = char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            sawBom |= code == 0xFEFF;
-            *o++ = char16_t(code);
-        }
-    }
-    return {qsizetype(p - reinterpret_cast<const uchar *>(in.data())), qsizetype(o - out), sawBom};
+    if (ends.size() < size_t(used + more))
+        ends.resize(size_t(used + more));
+    return ends.data();
 }
 
-// The first CR or LF in [p, end), or end.
-const char16_t *findLineEnd(const char16_t *p, const char16_t *end)
+// The bytes from `at` on, one at a time.
+void scanRest(const uchar *bytes, qsizetype at, qsizetype size, std::vector<qsizetype> &ends, Scan &scan)
 {
+    qsizetype *out = roomFor(ends, scan.lineEnds, size - at);
+    for (; at < size; ++at) {
+        const uchar c = bytes[at];
+        if (c == '\n' || c == '\r') {
+            out[scan.lineEnds++] = at;
+        } else if (c >= 0x80) {
+            scan.nonAscii = true;
+            scan.bom |= c == 0xEF && at + 2 < size && bytes[at + 1] == 0xBB && bytes[at + 2] == 0xBF;
+        }
+    }
+}
+
+// Offsets are written a window at a time, so a chunk never takes more room for them than its
+// line ends and one window.
+constexpr qsizetype kScanWindow = 4096;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Thirty-two bytes at a time where the processor has AVX2. U+FEFF is looked for with the
+// block loaded again one and two bytes on, so every block reads two bytes past itself.
+__attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype size, std::vector<qsizetype> &ends)
+{
+    Scan scan;
+    unsigned high = 0, bom = 0;
+    qsizetype at = 0;
+    while (at + 34 <= size) {
+        const qsizetype windowEnd = std::min(size - 2, at + kScanWindow);
+        qsizetype *const out = roomFor(ends, scan.lineEnds, windowEnd - at);
+        qsizetype count = scan.lineEnds;
+        const __m256i lf = _mm256_set1_epi8('\n');
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i bom0 = _mm256_set1_epi8(char(0xEF));
+        const __m256i bom1 = _mm256_set1_epi8(char(0xBB));
+        const __m256i bom2 = _mm256_set1_epi8(char(0xBF));
+        for (; at + 32 <= windowEnd; at += 32) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at));
+            const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at + 1));
+            const __m256i next2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at + 2));
+            unsigned lineEnds = unsigned(
+                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, lf), _mm256_cmpeq_epi8(block, cr))));
+            high |= unsigned(_mm256_movemask_epi8(block));
+            bom |= unsigned(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(block, bom0),
+                                 _mm256_and_si256(_mm256_cmpeq_epi8(next1, bom1), _mm256_cmpeq_epi8(next2, bom2)))));
+            for (; lineEnds; lineEnds &= lineEnds - 1)
+                out[count++] = at + __builtin_ctz(lineEnds);
+        }
+        scan.lineEnds = count;
+    }
+    scan.nonAscii = high != 0;
+    scan.bom = bom != 0;
+    scanRest(bytes, at, size, ends, scan);
+    return scan;
+}
+#endif
+
+// The offsets of every CR and LF of the chunk into `ends`, and whether it holds anything but
+// ASCII, in one pass.
+Scan scanChunk(QByteArrayView chunk, std::vector<qsizetype> &ends)
+{
+    const auto *const bytes = reinterpret_cast<const uchar *>(chunk.data());
+    const qsizetype size = chunk.size();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return scanChunkAvx2(bytes, size, ends);
+#endif
+    Scan scan;
+    qsizetype at = 0;
 #ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16('\n');
-    const __m128i cr = _mm_set1_epi16('\r');
-    while (end - p >= 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
-        if (hits)
-            return p + __builtin_ctz(unsigned(hits)) / 2;
-        p += 8;
+    // ASCII sixteen bytes at a time; from the first other byte on, one at a time.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (at + 16 <= size) {
+        const qsizetype windowEnd = std::min(size, at + kScanWindow);
+        qsizetype *const out = roomFor(ends, scan.lineEnds, windowEnd - at);
+        qsizetype count = scan.lineEnds;
+        bool high = false;
+        for (; at + 16 <= windowEnd; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+            if (_mm_movemask_epi8(block)) {
+                high = true;
+                break;
+            }
+            unsigned lineEnds = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+            for (; lineEnds; lineEnds &= lineEnds - 1)
+                out[count++] = at + __builtin_ctz(lineEnds);
+        }
+        scan.lineEnds = count;
+        if (high)
+            break;
     }
 #endif
-    while (p < end && *p != u'\n' && *p != u'\r')
-        ++p;
-    return p;
+    scanRest(bytes, at, size, ends, scan);
+    return scan;
+}
+
+// The length of the character a lead byte starts; 0 for a byte that starts none.
+qsizetype sequenceLength(uchar lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether these bytes, a character's first ones, can still become a well-formed character
+// (no overlong forms, surrogates or code points past U+10FFFF).
+bool validStart(QByteArrayView bytes)
+{
+    const auto lead = uchar(bytes.front());
+    if (sequenceLength(lead) < 2)
+        return false;
+    uchar low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
+    for (qsizetype i = 1; i < bytes.size(); ++i) {
+        const auto c = uchar(bytes[i]);
+        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
+}
+
+// QString::fromUtf8 drops a leading U+FEFF; a field's text keeps every character.
+QString decodeText(QByteArrayView utf8)
+{
+    if (!utf8.startsWith(kBom))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 } // namespace
 
+qsizetype sseTextLength(QByteArrayView utf8)
+{
+    // One unit per character, two past U+FFFF: count lead bytes, and four-byte leads twice.
+    qsizetype units = 0;
+    for (const char c : utf8)
+        units += qsizetype((uchar(c) & 0xC0) != 0x80) + qsizetype(uchar(c) >= 0xF0);
+    return units;
+}
+
 QString SseEvent::toString() const
 {
     return QStringLiteral("SseEvent(event: %1, data: %2, id: %3, retry: %4)")
-        .arg(event, data, id.value_or(QStringLiteral("null")),
+        .arg(event, decodeText(data), id.value_or(QStringLiteral("null")),
              retry ? QString::number(*retry) : QStringLiteral("null"));
 }
 
@@ -146,68 +211,204 @@ SseParser::SseParser(std::function<void(const SseEvent &)> dispatch, qsizetype m
 {
 }
 
-QStringView SseParser::_decode(QByteArrayView bytes)
+void SseParser::_checkUtf8(QByteArrayView bytes, bool nonAscii)
 {
-    // resize() keeps the capacity: one buffer for the whole stream.
-    m_text.resize(bytes.size() + 2);
-    auto *out = reinterpret_cast<char16_t *>(m_text.data());
-    qsizetype written = 0;
-    m_textHasBom = false;
+    qsizetype from = 0;
     if (!m_utf8Tail.isEmpty()) {
         // Finish the character the last chunk cut short.
-        const auto lead = uchar(m_utf8Tail.front());
-        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const qsizetype length = sequenceLength(uchar(m_utf8Tail.front()));
         const qsizetype take = std::min(length - m_utf8Tail.size(), bytes.size());
         m_utf8Tail.append(bytes.first(take));
-        bytes = bytes.sliced(take);
-        const Decoded first = decodeUtf8(m_utf8Tail, out);
-        if (first.consumed == 0)
-            return {}; // still incomplete: this chunk was all of it so far
-        written = first.written;
-        m_textHasBom = first.sawBom;
+        if (!validStart(m_utf8Tail))
+            failUtf8();
+        if (m_utf8Tail.size() < length)
+            return; // still incomplete: this chunk was all of it so far
+        m_chunkHasBom |= m_utf8Tail == kBom;
         m_utf8Tail.resize(0);
+        from = take;
     }
-    const Decoded rest = decodeUtf8(bytes, out + written);
-    if (rest.consumed < bytes.size())
-        m_utf8Tail.append(bytes.sliced(rest.consumed));
-    m_textHasBom |= rest.sawBom;
-    return QStringView(out, written + rest.written);
+    if (!nonAscii)
+        return;
+    // A character that the end of the chunk cuts short waits for the next chunk.
+    qsizetype cut = bytes.size();
+    for (qsizetype back = 1; back <= 3 && cut - back >= from; ++back) {
+        const auto c = uchar(bytes[cut - back]);
+        if ((c & 0xC0) != 0x80) {
+            if (sequenceLength(c) > back)
+                cut -= back;
+            break;
+        }
+    }
+    if (from < cut && !simdjson::validate_utf8(bytes.data() + from, size_t(cut - from)))
+        failUtf8();
+    if (cut < bytes.size()) {
+        if (!validStart(bytes.sliced(cut)))
+            failUtf8();
+        m_utf8Tail.append(bytes.sliced(cut));
+    }
+}
+
+// Runs for every line, so it is inline (as are the steps it takes for data lines and blank
+// lines); field lines and U+FEFF are handled out of line.
+inline void SseParser::_processLine(QByteArrayView line, bool mayHoldBom)
+{
+    if (line.size() > kMaxLineChars && sseTextLength(line) > kMaxLineChars)
+        failLine();
+    if (mayHoldBom)
+        line = _withoutBom(line);
+    if (line.isEmpty()) {
+        _dispatchEvent();
+        return;
+    }
+    const char *chars = line.data();
+    if (line.size() >= 5 && chars[4] == ':' && chars[0] == 'd' && chars[1] == 'a' && chars[2] == 't'
+        && chars[3] == 'a') {
+        // Most lines are data lines: no search for the colon.
+        QByteArrayView value = line.sliced(5);
+        if (!value.isEmpty() && value.front() == ' ')
+            value = value.sliced(1);
+        _appendData(value);
+        return;
+    }
+    if (line.front() != ':') // not a comment
+        _processField(line);
+}
+
+QByteArrayView SseParser::_withoutBom(QByteArrayView line)
+{
+    // The first U+FEFF of the line goes, wherever it stands.
+    const qsizetype bom = line.indexOf(kBom);
+    if (bom < 0)
+        return line;
+    m_scratch.resize(0);
+    m_scratch.append(line.first(bom));
+    m_scratch.append(line.sliced(bom + kBom.size()));
+    return m_scratch;
+}
+
+void SseParser::_processField(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    const QByteArrayView field = colon < 0 ? line : line.first(colon);
+    QByteArrayView value = colon < 0 ? QByteArrayView() : line.sliced(colon + 1);
+    if (!value.isEmpty() && value.front() == ' ')
+        value = value.sliced(1);
+    if (field == QByteArrayView("data")) {
+        _appendData(value);
+    } else if (field == QByteArrayView("event")) {
+        // Streams name their events from a few names: decode a name once while it repeats.
+        if (QByteArrayView(m_lastNameBytes) != value) {
+            m_lastNameBytes.resize(0);
+            m_lastNameBytes.append(value);
+            m_lastName = decodeText(value);
+        }
+        m_eventName = m_lastName;
+    } else if (field == QByteArrayView("id")) {
+        if (value.isEmpty() || !std::memchr(value.data(), 0, size_t(value.size())))
+            m_lastId = decodeText(value);
+    } else if (field == QByteArrayView("retry")) {
+        const QString text = decodeText(value);
+        bool ok = false;
+        const qint64 retry = text.toLongLong(&ok);
+        // Digits only: "+5" or " 5" are not retry values.
+        if (ok && retry >= 0 && !text.isEmpty() && text.front().isDigit())
+            m_retry = retry;
+    }
+}
+
+inline void SseParser::_appendData(QByteArrayView value)
+{
+    // Lines are joined with a line end. The cap counts one after the last line too.
+    QByteArray &data = m_event.data;
+    const qsizetype held = m_hasData ? data.size() : 0;
+    const qsizetype joint = m_hasData ? 1 : 0;
+    if (held + joint + value.size() > m_maxDataChars) {
+        m_dataChars += sseTextLength(QByteArrayView(data).first(held).sliced(m_dataCounted));
+        m_dataCounted = held;
+        if (m_dataChars + joint + sseTextLength(value) > m_maxDataChars)
+            throw FormatException(QStringLiteral("Event stream data exceeds %1 characters").arg(m_maxDataChars));
+    }
+    // Sized once and copied into: the buffer keeps its capacity from event to event (what it
+    // holds before the first line of an event is the last event's data, cut off here).
+    data.resize(held + joint + value.size());
+    char *out = data.data() + held;
+    if (joint)
+        *out++ = '\n';
+    if (!value.isEmpty())
+        std::memcpy(out, value.data(), size_t(value.size()));
+    m_hasData = true;
+}
+
+inline void SseParser::_dispatchEvent()
+{
+    if (!m_hasData) {
+        m_eventName.clear();
+        m_lastId.reset();
+        return;
+    }
+    m_event.event = m_eventName.isEmpty() ? QStringLiteral("message") : std::exchange(m_eventName, QString());
+    m_event.id = std::exchange(m_lastId, std::nullopt);
+    m_event.retry = m_retry;
+    if (m_dispatch)
+        m_dispatch(m_event);
+    // The buffer serves the next event, unless the handler kept the data: then it is theirs.
+    if (!m_event.data.isDetached())
+        m_event.data = QByteArray();
+    m_event.id.reset();
+    m_hasData = false;
+    m_dataCounted = m_dataChars = 0;
 }
 
 void SseParser::feed(QByteArrayView bytes)
 {
-    const QStringView text = _decode(bytes);
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    while (p < end) {
+    if (bytes.isEmpty())
+        return;
+    const Scan scan = scanChunk(bytes, m_lineEnds);
+    m_chunkHasBom = scan.bom;
+    if (scan.nonAscii || !m_utf8Tail.isEmpty())
+        _checkUtf8(bytes, scan.nonAscii);
+
+    const char *const data = bytes.data();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < scan.lineEnds; ++i) {
+        const qsizetype end = m_lineEnds[size_t(i)];
         if (m_afterCarriageReturn) {
             m_afterCarriageReturn = false;
-            if (*p == u'\n') {
-                ++p;
+            if (end == from && data[end] == '\n') {
+                ++from;
                 continue;
             }
         }
-        const char16_t *lineEnd = findLineEnd(p, end);
-        if (lineEnd == end) {
-            // The line goes on in the next chunk.
-            if (m_line.size() + (end - p) > kMaxLineChars)
-                failLine();
-            m_line.append(QStringView(p, end));
-            m_lineHasBom |= m_textHasBom;
-            return;
-        }
+        const QByteArrayView line(data + from, end - from);
         if (m_line.isEmpty()) {
-            _processLine(QStringView(p, lineEnd));
+            _processLine(line, m_chunkHasBom);
         } else {
-            m_line.append(QStringView(p, lineEnd));
-            m_textHasBom |= m_lineHasBom;
-            _processLine(m_line);
+            m_line.append(line);
+            _processLine(m_line, m_chunkHasBom || m_lineHasBom);
             m_line.resize(0);
+            m_lineCounted = m_lineChars = 0;
             m_lineHasBom = false;
         }
-        m_afterCarriageReturn = *lineEnd == u'\r';
-        p = lineEnd + 1;
+        m_afterCarriageReturn = data[end] == '\r';
+        from = end + 1;
     }
+    if (from < bytes.size()) {
+        m_afterCarriageReturn = false;
+        _carry(bytes.sliced(from)); // the line goes on in the next chunk
+    }
+}
+
+void SseParser::_carry(QByteArrayView piece)
+{
+    if (m_line.size() + piece.size() > kMaxLineChars) {
+        // Past the cap in bytes; count characters, each byte once however the line arrives.
+        m_lineChars += sseTextLength(QByteArrayView(m_line).sliced(m_lineCounted));
+        m_lineCounted = m_line.size();
+        if (m_lineChars + sseTextLength(piece) > kMaxLineChars)
+            failLine();
+    }
+    m_line.append(piece);
+    m_lineHasBom |= m_chunkHasBom;
 }
 
 void SseParser::finish()
@@ -215,87 +416,10 @@ void SseParser::finish()
     if (!m_utf8Tail.isEmpty())
         failUtf8();
     if (!m_line.isEmpty()) {
-        m_textHasBom = m_lineHasBom;
-        _processLine(m_line);
+        _processLine(m_line, m_lineHasBom);
         m_line.resize(0);
+        m_lineCounted = m_lineChars = 0;
         m_lineHasBom = false;
     }
     _dispatchEvent();
-}
-
-void SseParser::_processLine(QStringView line)
-{
-    if (line.size() > kMaxLineChars)
-        failLine();
-    // The first U+FEFF of the line goes, wherever it stands.
-    if (m_textHasBom) {
-        const qsizetype bom = line.indexOf(QChar(0xFEFF));
-        if (bom >= 0) {
-            m_scratch.resize(0);
-            m_scratch.append(line.first(bom));
-            m_scratch.append(line.sliced(bom + 1));
-            line = m_scratch;
-        }
-    }
-    if (line.isEmpty()) {
-        _dispatchEvent();
-        return;
-    }
-    if (line.front() == u':')
-        return;
-    QStringView field;
-    QStringView value;
-    const char16_t *chars = line.utf16();
-    const bool dataLine = line.size() >= 5 && chars[4] == u':' && chars[0] == u'd' && chars[1] == u'a'
-        && chars[2] == u't' && chars[3] == u'a';
-    if (dataLine) {
-        field = line.first(4); // most lines are data lines: no search for the colon
-        value = line.sliced(5);
-    } else {
-        const qsizetype colon = line.indexOf(QChar(u':'));
-        field = colon < 0 ? line : line.first(colon);
-        value = colon < 0 ? QStringView() : line.sliced(colon + 1);
-    }
-    if (!value.isEmpty() && value.front() == u' ')
-        value = value.sliced(1);
-    if (dataLine || field == u"data") {
-        // m_data keeps a line end after each line; the last one is not part of the data.
-        if (m_data.size() + value.size() > m_maxDataChars)
-            throw FormatException(QStringLiteral("Event stream data exceeds %1 characters").arg(m_maxDataChars));
-        if (m_data.isEmpty()) {
-            // The usual one-line event: one allocation of the exact size.
-            m_data = QString(value.size() + 1, Qt::Uninitialized);
-            std::copy(value.begin(), value.end(), m_data.data());
-            m_data.data()[value.size()] = u'\n';
-        } else {
-            m_data.append(value);
-            m_data.append(u'\n');
-        }
-    } else if (field == u"event") {
-        m_eventName = value.toString();
-    } else if (field == u"id") {
-        if (!value.contains(QChar(0)))
-            m_lastId = value.toString();
-    } else if (field == u"retry") {
-        bool ok = false;
-        const qint64 retry = value.toLongLong(&ok);
-        // Digits only: "+5" or " 5" are not retry values.
-        if (ok && retry >= 0 && !value.isEmpty() && value.front().isDigit())
-            m_retry = retry;
-    }
-}
-
-void SseParser::_dispatchEvent()
-{
-    if (m_data.isEmpty()) {
-        m_eventName.clear();
-        m_lastId.reset();
-        return;
-    }
-    m_data.chop(1); // the last line feed
-    // The buffer itself becomes the event's data: no copy.
-    SseEvent event{m_eventName.isEmpty() ? QStringLiteral("message") : std::exchange(m_eventName, QString()),
-                   std::exchange(m_data, QString()), std::exchange(m_lastId, std::nullopt), m_retry};
-    if (m_dispatch)
-        m_dispatch(event);
 }

@@ -5,11 +5,12 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
-// One dispatched server-sent event.
+// One dispatched server-sent event. `data` is the event's text as UTF-8, already checked.
 struct SseEvent {
     QString event;
-    QString data;
+    QByteArray data;
     std::optional<QString> id;
     std::optional<qint64> retry;
 
@@ -17,16 +18,22 @@ struct SseEvent {
     bool operator==(const SseEvent &) const = default;
 };
 
+// The length of checked UTF-8 in UTF-16 units, which is what the event-stream caps count.
+qsizetype sseTextLength(QByteArrayView utf8);
+
 // Turns text/event-stream bytes into events, in chunks split anywhere. Throws
 // FormatException on malformed UTF-8 (a character that the end of the body leaves
 // incomplete included) and when the stream passes a cap: a line longer than kMaxLineChars
-// or an event whose data passes the caller's cap (kMaxDataChars at most). A hostile or broken stream therefore ends
-// with an error instead of growing our memory; the caller closes it.
+// or an event whose data passes the caller's cap (kMaxDataChars at most), both counted in
+// UTF-16 units. A hostile or broken stream therefore ends with an error instead of growing
+// our memory; the caller closes it.
 //
-// A chunk is decoded once, as a whole, before any of its lines is used (so a malformed
-// chunk dispatches nothing); then its lines are found by scanning for line ends and used
-// as views into the decoded text. Only a line that spans chunks is copied on the way, into
-// a buffer that keeps its capacity.
+// The text stays UTF-8. One pass over a chunk finds its line ends and tells whether it holds
+// anything but ASCII; only then is it checked as UTF-8, as a whole, before any of its lines
+// is used (so a malformed chunk dispatches nothing). Lines are views into the chunk; only a
+// line that spans chunks is copied, into a buffer that keeps its capacity. The handler sees
+// the parser's own event, whose data buffer is reused for the next event unless the handler
+// kept a copy of it: an event's data costs no allocation (an id or a new name does).
 class SseParser {
 public:
     static constexpr qsizetype kMaxLineChars = 1024 * 1024;
@@ -41,21 +48,32 @@ public:
     void finish();
 
 private:
-    QStringView _decode(QByteArrayView bytes);
-    void _processLine(QStringView line);
+    void _checkUtf8(QByteArrayView bytes, bool nonAscii);
+    void _carry(QByteArrayView piece);
+    void _processLine(QByteArrayView line, bool mayHoldBom);
+    QByteArrayView _withoutBom(QByteArrayView line);
+    void _processField(QByteArrayView line);
+    void _appendData(QByteArrayView value);
     void _dispatchEvent();
 
     std::function<void(const SseEvent &)> m_dispatch;
     qsizetype m_maxDataChars;
-    QString m_text;         // the current chunk, decoded
-    QByteArray m_utf8Tail;  // the start of a character that the last chunk cut short
-    bool m_textHasBom = false;
-    QString m_line;         // a line that spans chunks
+    std::vector<qsizetype> m_lineEnds; // room for the current chunk's line ends
+    QByteArray m_utf8Tail;             // the start of a character that the last chunk cut short
+    bool m_chunkHasBom = false;
+    QByteArray m_line;                 // a line that spans chunks
+    qsizetype m_lineCounted = 0;       // its bytes counted in m_lineChars so far
+    qsizetype m_lineChars = 0;
     bool m_lineHasBom = false;
-    QString m_scratch;
+    QByteArray m_scratch;
     bool m_afterCarriageReturn = false;
+    SseEvent m_event;                  // its data is the data buffer
+    bool m_hasData = false;            // a data line since the last dispatch
+    qsizetype m_dataCounted = 0;
+    qsizetype m_dataChars = 0;
     QString m_eventName;
-    QString m_data;
+    QByteArray m_lastNameBytes;        // the last name read, kept so a repeated one is not decoded again
+    QString m_lastName;
     std::optional<QString> m_lastId;
     std::optional<qint64> m_retry;
 };

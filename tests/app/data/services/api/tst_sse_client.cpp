@@ -143,7 +143,7 @@ private slots:
                                     trail);
         QTRY_VERIFY(recorder.done);
         QCOMPARE(recorder.events.size(), 1);
-        QCOMPARE(recorder.events[0].data, seen);
+        QCOMPARE(recorder.events[0].data, seen.toUtf8());
     }
 
     void refusedRawStreamEndsWithApiError_data()
@@ -287,7 +287,7 @@ private slots:
         auto client = makeClient();
         const auto response = typed
             ? client->sendStreamRequest<Item>("/api/test/sse/json-lines", QJsonObject{}, Item::fromJson)
-                  .map<SseEvent>([](const Item &item) { return SseEvent{"item", QString::number(item.n), {}, {}}; })
+                  .map<SseEvent>([](const Item &item) { return SseEvent{"item", QByteArray::number(item.n), {}, {}}; })
             : client->sendRawSseRequest(std::nullopt, "/api/test/sse/script");
         if (how == QLatin1String("before"))
             QCoro::waitFor(response.cancel());
@@ -332,7 +332,7 @@ private slots:
         // "stall" never sends its head; "hold" sends one event and stays open.
         const auto response = typed
             ? client->sendStreamRequest<Item>("/api/test/sse/" + which, QJsonObject{}, Item::fromJson)
-                  .map<SseEvent>([](const Item &item) { return SseEvent{"item", QString::number(item.n), {}, {}}; })
+                  .map<SseEvent>([](const Item &item) { return SseEvent{"item", QByteArray::number(item.n), {}, {}}; })
             : client->sendRawSseRequest(std::nullopt, "/api/test/sse/" + which);
         Recorder<SseEvent> recorder(response.stream, trail);
         QTRY_COMPARE(service().requests().size(), 1);

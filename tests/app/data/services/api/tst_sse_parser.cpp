@@ -51,10 +51,10 @@ private slots:
             << QByteArray("\xEF\xBB\xBF" "data: a\ndata\xEF\xBB\xBF: b\n\n") << Events{{"message", "a\nb", {}, {}}};
         QTest::newRow("field without colon") << QByteArray("data\n\n") << Events{{"message", "", {}, {}}};
         QTest::newRow("unknown field") << QByteArray("foo: bar\ndata: 1\n\n") << Events{{"message", "1", {}, {}}};
-        QTest::newRow("multibyte text") << QByteArray("data: 你好\n\n") << Events{{"message", QStringLiteral("你好"), {}, {}}};
+        QTest::newRow("multibyte text") << QByteArray("data: 你好\n\n") << Events{{"message", QStringLiteral("你好").toUtf8(), {}, {}}};
         QTest::newRow("long mixed text and a four-byte character")
             << QByteArray("data: {\"content\":\"先说明背景 and then the result \xf0\x9f\x98\x80 é\"}\n\n")
-            << Events{{"message", QStringLiteral("{\"content\":\"先说明背景 and then the result \U0001F600 é\"}"), {}, {}}};
+            << Events{{"message", QStringLiteral("{\"content\":\"先说明背景 and then the result \U0001F600 é\"}").toUtf8(), {}, {}}};
     }
     void events()
     {

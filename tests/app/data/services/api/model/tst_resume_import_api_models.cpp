@@ -261,7 +261,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QByteArray, data);
         QFETCH(QString, outcome);
-        SseEvent event{name, QString::fromUtf8(data), id == QLatin1String("-") ? std::nullopt : std::optional<QString>(id), std::nullopt};
+        SseEvent event{name, data, id == QLatin1String("-") ? std::nullopt : std::optional<QString>(id), std::nullopt};
         std::optional<ResumeImportStreamEventApiModel> decoded;
         const QString failure = failureOf([&] { decoded = ResumeImportJobApiImpl::decodeEvent(9, event); });
         if (outcome == QLatin1String("dropped")) {
