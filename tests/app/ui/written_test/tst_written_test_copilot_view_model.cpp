@@ -3,6 +3,7 @@
 #include "fake_clock.h"
 #include "utils/completion.h"
 #include "hostile_server.h"
+#include "silent_computer.h"
 #include "written_test_routes.h"
 #include "account_routes.h"
 
@@ -43,20 +44,6 @@ QString pairingAddressFor(const QHostAddress &host, quint16 port)
         .arg(port)
         .arg(QStringLiteral("A").repeated(43));
 }
-
-// A computer that takes the phone's connection and says nothing.
-struct SilentComputer {
-    QWebSocketServer server{QStringLiteral("computer"), QWebSocketServer::NonSecureMode};
-    QList<QWebSocket *> peers;
-    SilentComputer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this]() {
-            while (QWebSocket *peer = server.nextPendingConnection())
-                peers << peer;
-        });
-    }
-};
 
 QByteArray pngBytes()
 {

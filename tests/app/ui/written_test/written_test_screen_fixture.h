@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../resume_only_interview_repository.h"
+#include "silent_computer.h"
 #include "../sign_in_test_support.h"
 #include "fake_clock.h"
 #include "kestrova_qml_module.h"
@@ -61,29 +62,6 @@ public:
     }
 };
 
-// A computer that takes the phone's connection and says nothing: the session is connected.
-struct SilentComputer {
-    QWebSocketServer server{QStringLiteral("computer"), QWebSocketServer::NonSecureMode};
-    QList<QWebSocket *> peers;
-    SilentComputer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this]() {
-            while (QWebSocket *peer = server.nextPendingConnection())
-                peers << peer;
-        });
-    }
-    PcRelayConnector connector()
-    {
-        const quint16 port = server.serverPort();
-        return [port](QString) -> QCoro::Task<Result<std::shared_ptr<PcRelayClient>>> {
-            const WebSocketChannel socket(new QWebSocket(), [](QWebSocket *s) { s->deleteLater(); });
-            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
-            (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000);
-            co_return Result<std::shared_ptr<PcRelayClient>>::ok(PcRelayClient::create(socket));
-        };
-    }
-};
 
 // A question screenshot: a code listing on a page.
 inline QString questionPng()
