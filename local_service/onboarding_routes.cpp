@@ -88,4 +88,13 @@ void registerOnboardingRoutes(LocalService &service)
                          state.valueSeenAt = QDateTime::currentMSecsSinceEpoch();
                          LocalService::sendJson(responder, LocalService::envelope(QJsonObject{}));
                      }));
+    // For a test driving the real app against a running stand-in: the next sign-in is offered
+    // the onboarding, until it is dismissed.
+    service.addRoute("POST", QStringLiteral("/api/test/onboarding/show"),
+                     [&service](const Request &, const Responder &responder) {
+                         OnboardingRoutesState &state = onboardingRoutesState(service);
+                         state.showOnboarding = true;
+                         state.dismissedAt.reset();
+                         sendState(responder, state);
+                     });
 }

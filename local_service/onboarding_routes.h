@@ -8,7 +8,9 @@
 #include <optional>
 
 // The onboarding state of the stand-in's accounts ("/api/onboarding/state", "dismiss",
-// "value-seen"), one state for every account; signed like the account endpoints.
+// "value-seen"), one state for every account; signed like the account endpoints. An unsigned
+// "/api/test/onboarding/show" turns the onboarding on for a test that only reaches the stand-in
+// over HTTP.
 void registerOnboardingRoutes(LocalService &service);
 
 struct OnboardingRoutesState {

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 from dataclasses import dataclass
 
 # Imported after the session check in main(): pyatspi connects to the bus when imported.
@@ -59,6 +60,8 @@ ROWS = [
 #   ("see", role, name, states, details)   it shows, with these states ("focused", "checked",
 #                                          "selected"; "!sensitive" for one that cannot act),
 #                                          and a description containing `details` when given
+#   ("press in", role, name, role2, name2) press the role2 name2 inside the showing role name
+#                                          (a dialog's button named like one it covers)
 #   ("gone", role, name)                   it no longer shows (a closed dialog, whose exit
 #                                          transition still holds what it covers)
 SIGN_IN_ZH = (
@@ -81,6 +84,7 @@ class Scenario:
     language: str
     steps: tuple
     files: tuple = ()  # (name, bytes) put in the app's home folder, where its pickers open
+    service: tuple = ()  # stand-in test paths POSTed before the app starts
 
 
 SCENARIOS = [
@@ -176,6 +180,40 @@ SCENARIOS = [
         ("press", "push button", "停止转发"),
         ("see", "push button", "开始转发", (), None),
     )),
+    # The mock interview workbench from the sidebar: no plans yet, and on a wide window the
+    # create form beside them, its missing resume analysis (the resume case below adds one)
+    # leading to the materials. The JD case above may have left a job analysis.
+    Scenario("the mock interview workbench and its create form, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "模拟面试"),
+        ("see", "push button", "模拟面试", ("checked",), None),
+        ("see", "heading", "面试计划", (), None),
+        ("see", "label", "还没有面试计划", (), None),
+        ("see", "combo box", "计划档位", (), None),
+        ("press", "push button", "去完成简历分析"),
+        ("see", "push button", "资料", ("checked",), None),
+        ("see", "push button", "导入简历", (), None),
+    )),
+    # An account with no resume is offered the onboarding (before the resume case below adds
+    # one); skipping it asks first, then leads home.
+    Scenario("skip the onboarding of an account with no resume, Chinese", "zh", SIGN_IN_ZH[:-1] + (
+        ("see", "push button", "导入简历", (), None),
+        ("see", "progress bar", "第 1 步，共 3 步", (), None),
+        ("press", "push button", "跳过"),
+        ("see", "dialog", "跳过新手引导？", (), None),
+        ("press", "push button", "继续引导"),
+        ("gone", "dialog", "跳过新手引导？"),
+        ("press", "push button", "跳过"),
+        ("see", "dialog", "跳过新手引导？", (), None),
+        # The dialog's own skip, the top bar's being held under it.
+        ("press in", "dialog", "跳过新手引导？", "push button", "跳过"),
+        ("gone", "dialog", "跳过新手引导？"),
+        # A skipped onboarding leaves through the points paywall, bought or not.
+        ("see", "dialog", "充值点数", (), None),
+        ("see", "push button", "1000 点 ¥78", (), None),
+        ("press in", "dialog", "充值点数", "push button", "关闭"),
+        ("gone", "dialog", "充值点数"),
+        SIGN_IN_ZH[-1],
+    ), service=("/api/test/onboarding/show",)),
     # A resume imported through the file picker, analysed, then its analysis history and report.
     Scenario("import a resume and open its analysis history, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "资料"),
@@ -450,6 +488,13 @@ def run_step(step, application, service_log):
     target = poll(FIND_SECONDS, lambda: find_showing(application, role, name))
     if target is None:
         return f"no showing {role} {name!r}; the app shows:\n" + "\n".join(describe(application))
+    if what == "press in":
+        inner = poll(FIND_SECONDS, lambda: find_showing(target, step[3], step[4]))
+        if inner is None:
+            return (f"no showing {step[3]} {step[4]!r} in the {role} {name!r}; the app shows:\n"
+                    + "\n".join(describe(application)))
+        press(inner)
+        return None
     if what == "press":
         press(target)
     elif what in ("type", "code"):
@@ -495,6 +540,11 @@ def run_scenario(scenario, args, processes, work):
             if problem:
                 return f"step {number} {step[:3]}: {problem}"
         return None
+    for path in scenario.service:
+        request = urllib.request.Request(f"http://127.0.0.1:{args.port}{path}", data=b"{}", method="POST",
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            reply.read()
     return run_app(scenario.language, args, processes, work, steps, scenario.files)
 
 

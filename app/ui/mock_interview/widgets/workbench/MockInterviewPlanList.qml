@@ -35,6 +35,8 @@ Flickable {
             Text {
                 width: parent.width
                 text: qsTr("Practise with an AI interviewer for real")
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font: AppTheme.font(22, 700)
                 color: AppTheme.ink
                 wrapMode: Text.Wrap
@@ -42,6 +44,8 @@ Flickable {
             Text {
                 width: parent.width
                 text: qsTr("Start practising with a generated plan. The microphone is checked before you start; each minute costs 10 Kestrova points.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: AppTheme.fonts.bodyMedium
                 color: AppTheme.secondaryText
                 wrapMode: Text.Wrap
@@ -74,6 +78,8 @@ Flickable {
                 Text {
                     width: parent.width
                     text: qsTr("Get ready for your next interview")
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font: AppTheme.fonts.titleMedium
                     color: AppTheme.ink
                     wrapMode: Text.Wrap
@@ -81,6 +87,8 @@ Flickable {
                 Text {
                     width: parent.width
                     text: qsTr("Choose a resume analysis and a job analysis to generate your own practice plan.")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: AppTheme.fonts.bodySmall
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap
@@ -103,6 +111,8 @@ Flickable {
             spacing: 10
             Text {
                 text: qsTr("Interview plans")
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font: AppTheme.fonts.titleMedium
                 color: AppTheme.ink
             }
@@ -144,6 +154,8 @@ Flickable {
                     Text {
                         width: parent.width
                         text: qsTr("No interview plans yet")
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font: AppTheme.fonts.titleSmall
                         color: AppTheme.ink
                         wrapMode: Text.Wrap
@@ -151,6 +163,8 @@ Flickable {
                     Text {
                         width: parent.width
                         text: qsTr("Choose a resume analysis and a job analysis first; once the plan is generated you can start focused practice.")
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font: AppTheme.fonts.bodySmall
                         color: AppTheme.secondaryText
                         wrapMode: Text.Wrap
