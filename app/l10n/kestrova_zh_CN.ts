@@ -4670,6 +4670,69 @@ Answers are written from your resume and the target job</source>
     </message>
 </context>
 <context>
+    <name>OnboardingContents</name>
+    <message numerus="yes">
+        <source>%n question(s)</source>
+        <translation>
+            <numerusform>%n 问</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Fundamentals that may come up</source>
+        <translation>可能顺带问到的基础题</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fundamental(s)</source>
+        <translation>
+            <numerusform>%n 题</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>First impression</source>
+        <translation>第一印象</translation>
+    </message>
+    <message numerus="yes">
+        <source>First impression and the %n question(s) asked first</source>
+        <translation>
+            <numerusform>第一印象和先问的 %n 题</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n question(s) most likely asked first</source>
+        <translation>
+            <numerusform>最可能先被问的 %n 个问题</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Topics they will dig into</source>
+        <translation>会被深挖的话题</translation>
+    </message>
+    <message numerus="yes">
+        <source>Role brief and the %n question(s) asked first</source>
+        <translation>
+            <numerusform>岗位情报和先问的 %n 题</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Role brief</source>
+        <translation>岗位情报</translation>
+    </message>
+    <message>
+        <source>Interview focus</source>
+        <translation>面试重点</translation>
+    </message>
+    <message>
+        <source>Worth asking before the interview</source>
+        <translation>面试前可以问清楚的</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s)</source>
+        <translation>
+            <numerusform>%n 条</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>OnboardingExampleAnswerCard</name>
     <message>
         <source>The interviewer asks</source>
@@ -4704,6 +4767,19 @@ peak orders went from </source>
     <message>
         <source>...</source>
         <translation>……</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingFirstImpression</name>
+    <message>
+        <source>The interviewer&apos;s first impression of your resume</source>
+        <translation>面试官读完你简历的第一印象</translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n question(s) most likely asked first</source>
+        <translation>
+            <numerusform>最可能先被问的 %n 个问题</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,35 @@
 #include <QHashFunctions>
 #include <QString>
 
-enum class ReportPartKind { topic };
+#include <optional>
 
-// Key of one part of a report; report screens map these to scroll positions.
+// The sections of an analysis report that a host can name.
+enum class ReportPartKind { summary, topic, checklist, askEmployer };
+
+// A kind's identifier ("summary", "topic", "checklist", "askEmployer").
+inline QString reportPartKindName(ReportPartKind kind)
+{
+    switch (kind) {
+    case ReportPartKind::summary: return QStringLiteral("summary");
+    case ReportPartKind::topic: return QStringLiteral("topic");
+    case ReportPartKind::checklist: return QStringLiteral("checklist");
+    case ReportPartKind::askEmployer: return QStringLiteral("askEmployer");
+    }
+    return {};
+}
+
+inline std::optional<ReportPartKind> reportPartKindFromName(const QString &name)
+{
+    for (ReportPartKind kind : {ReportPartKind::summary, ReportPartKind::topic, ReportPartKind::checklist,
+                                ReportPartKind::askEmployer}) {
+        if (reportPartKindName(kind) == name)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// Key of one part of a report (the index counts topics; 0 for the other kinds); report
+// screens map these to scroll positions.
 struct ReportPart {
     ReportPartKind kind = ReportPartKind::topic;
     int index = 0;
@@ -13,7 +39,7 @@ struct ReportPart {
     bool operator==(const ReportPart &) const = default;
     QString toString() const
     {
-        return QStringLiteral("ReportPart(ReportPartKind.topic, %1)").arg(index);
+        return QStringLiteral("ReportPart(ReportPartKind.%1, %2)").arg(reportPartKindName(kind)).arg(index);
     }
 };
 

@@ -6,6 +6,10 @@ import Kestrova
 // The second report layout, standalone: the role brief (conclusion, the questions most
 // likely to come first, the stated requirements, the action), the focus topics, the
 // fundamentals, what to ask the employer, the original JD, the disclaimer and the AI notice.
+// Embedded (a host page owns the navigation): the role brief, flat topics with their JD lines
+// open, the fundamentals and what to ask the employer under large headings, and the AI notice;
+// sectionItem() gives the host each part's section. With hostOpensTopics a first question asks
+// through openTopicRequested instead of scrolling.
 Column {
     id: root
     required property JdAnalysisReportContent content
@@ -14,7 +18,10 @@ Column {
     property Flickable scroller: null
     property bool showDisclaimer: false
     property bool showAction: false
+    property bool embedded: false
+    property bool hostOpensTopics: false
     signal useForInterview()
+    signal openTopicRequested(int topicIndex)
 
     readonly property bool wide: root.width >= 640
     spacing: root.wide ? 20 : 16
@@ -23,6 +30,10 @@ Column {
     // Flickable's contentY and contentHeight are not FINAL, so Qt 6.4 cannot compile this.
     // qmllint disable compiler
     function openTopic(index: int) {
+        if (root.hostOpensTopics) {
+            root.openTopicRequested(index)
+            return
+        }
         const card = topicCards.itemAt(index)
         if (!root.scroller || !card)
             return
@@ -32,6 +43,24 @@ Column {
         scroll.restart()
     }
     // qmllint enable compiler
+
+    // The section of a part ("summary", "topic", "checklist", "askEmployer"), or null when it
+    // is not shown.
+    function sectionItem(kind: string, index: int): Item {
+        const found = root.partItem(kind, index)
+        return found !== null && found.visible ? found : null
+    }
+    function partItem(kind: string, index: int): Item {
+        if (kind === "summary" && index === 0)
+            return summary
+        if (kind === "topic" && index >= 0)
+            return topicCards.itemAt(index)
+        if (kind === "checklist" && index === 0)
+            return checklistSection
+        if (kind === "askEmployer" && index === 0)
+            return askEmployerSection
+        return null
+    }
 
     NumberAnimation {
         id: scroll
@@ -203,7 +232,7 @@ Column {
 
     AppCard {
         objectName: "jd-analysis-v2-no-topics"
-        visible: root.content.topicCount === 0
+        visible: root.content.topicCount === 0 && !root.embedded
         width: root.width
         height: visible ? noTopics.implicitHeight + 2 * insets : 0
         Text {
@@ -218,7 +247,7 @@ Column {
 
     SectionHeading {
         width: root.width
-        visible: root.content.topicCount > 0
+        visible: root.content.topicCount > 0 && !root.embedded
         title: qsTr("Interview focus")
         subtitle: qsTr("By interviewer time spent \u00b7 %1").arg(root.content.topicCount)
     }
@@ -235,11 +264,16 @@ Column {
             required property int evidenceCount
             required property string evidenceLabel
             property bool evidenceOpen: false
-            readonly property real indent: root.wide ? 34 : 0
+            // Embedded topics have no card and keep their JD lines open.
+            readonly property bool flat: root.embedded
+            readonly property bool evidenceShown: topic.evidenceOpen || topic.flat
+            readonly property real indent: root.wide && !topic.flat ? 34 : 0
             objectName: "jd-analysis-v2-topic-" + topic.topicIndex
             width: root.width
             height: topicColumn.implicitHeight + 2 * insets
-            insets: root.wide ? 24 : 16
+            insets: topic.flat ? 0 : root.wide ? 24 : 16
+            color: topic.flat ? "transparent" : "white"
+            border.width: topic.flat ? 0 : 1
             Column {
                 id: topicColumn
                 width: topic.width - 2 * topic.insets
@@ -248,18 +282,21 @@ Column {
                     spacing: 12
                     // A cell as wide as the body's indent less the gap, so the title lines up with it.
                     Text {
-                        width: 22
+                        id: topicNumber
+                        width: topic.flat ? 26 : 22
                         text: String(topic.topicIndex + 1)
                         font.family: AppTheme.serifFamily
-                        font.pixelSize: Math.round(22 * AppTheme.fontScale)
+                        font.pixelSize: Math.round((topic.flat ? 30 : 22) * AppTheme.fontScale)
+                        font.bold: topic.flat
                         color: AppTheme.accent
                     }
                     Text {
-                        width: topicColumn.width - 34
+                        width: topicColumn.width - topicNumber.width - 12
+                        anchors.baseline: topic.flat ? topicNumber.baseline : undefined
                         text: topic.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: AppTheme.fonts.titleMedium
+                        font: topic.flat ? AppTheme.font(24, 700) : AppTheme.fonts.titleMedium
                         color: AppTheme.ink
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
@@ -361,9 +398,20 @@ Column {
                     x: topic.indent
                     width: topicColumn.width - topic.indent
                     spacing: 6
+                    // Embedded: the lines always listed, under a rule.
+                    Rectangle { visible: topic.flat; width: parent.width; height: 1; color: AppTheme.border }
+                    Text {
+                        objectName: "jd-analysis-v2-topic-" + topic.topicIndex + "-evidence-label"
+                        visible: topic.flat
+                        topPadding: 10
+                        text: topic.evidenceLabel
+                        font: AppTheme.font(13, 600)
+                        color: AppTheme.secondaryText
+                    }
                     AbstractButton {
                         id: evidenceToggle
                         objectName: "jd-analysis-v2-topic-" + topic.topicIndex + "-evidence"
+                        visible: !topic.flat
                         text: topic.evidenceLabel
                         checked: topic.evidenceOpen
                         Accessible.name: text
@@ -397,11 +445,12 @@ Column {
                     Item {
                         id: evidenceBody
                         objectName: "jd-analysis-v2-topic-" + topic.topicIndex + "-evidence-quotes"
-                        visible: topic.evidenceOpen || height > 0
+                        visible: topic.evidenceShown || height > 0
                         width: topicColumn.width - topic.indent
-                        height: topic.evidenceOpen ? quotes.implicitHeight : 0
+                        height: topic.evidenceShown ? quotes.implicitHeight : 0
                         clip: true
                         Behavior on height {
+                            enabled: !topic.flat
                             NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
                         }
                         Column {
@@ -409,7 +458,7 @@ Column {
                             width: parent.width
                             spacing: 6
                             Repeater {
-                                model: topic.evidenceOpen || evidenceBody.height > 0 ? root.content.topicEvidence : null
+                                model: topic.evidenceShown || evidenceBody.height > 0 ? root.content.topicEvidence : null
                                 delegate: Item {
                                     id: quote
                                     required property int owner
@@ -442,38 +491,51 @@ Column {
         }
     }
 
-    SectionHeading {
-        width: root.width
+    // Heading and card together, so a host finds the section as one item.
+    Column {
+        id: checklistSection
+        objectName: "jd-analysis-v2-checklist-section"
         visible: root.content.checklist.count > 0
-        title: qsTr("Fundamentals that may come up")
-        subtitle: qsTr("From the tools and terms in the JD \u00b7 %1").arg(root.content.checklist.count)
-    }
-    NumberedCard {
-        objectName: "jd-analysis-v2-checklist"
         width: root.width
-        visible: root.content.checklist.count > 0
-        items: root.content.checklist
-        serif: false
+        spacing: root.spacing
+        SectionHeading {
+            width: root.width
+            large: root.embedded
+            title: qsTr("Fundamentals that may come up")
+            subtitle: qsTr("From the tools and terms in the JD \u00b7 %1").arg(root.content.checklist.count)
+        }
+        NumberedCard {
+            objectName: "jd-analysis-v2-checklist"
+            width: root.width
+            items: root.content.checklist
+            serif: false
+        }
     }
-    SectionHeading {
-        width: root.width
+    Column {
+        id: askEmployerSection
+        objectName: "jd-analysis-v2-ask-employer-section"
         visible: root.content.askEmployer.count > 0
-        title: qsTr("Worth asking before the interview")
-        subtitle: qsTr("Not in the JD; ask HR or the interviewer")
-    }
-    NumberedCard {
-        objectName: "jd-analysis-v2-ask-employer"
         width: root.width
-        visible: root.content.askEmployer.count > 0
-        items: root.content.askEmployer
-        serif: true
+        spacing: root.spacing
+        SectionHeading {
+            width: root.width
+            large: root.embedded
+            title: qsTr("Worth asking before the interview")
+            subtitle: qsTr("Not in the JD; ask HR or the interviewer")
+        }
+        NumberedCard {
+            objectName: "jd-analysis-v2-ask-employer"
+            width: root.width
+            items: root.content.askEmployer
+            serif: true
+        }
     }
 
     AppCard {
         id: original
         objectName: "jd-analysis-v2-original-jd"
         property bool open: false
-        visible: root.content.jdText !== ""
+        visible: root.content.jdText !== "" && !root.embedded
         width: root.width
         height: visible ? originalColumn.implicitHeight + 2 * insets : 0
         Behavior on height {
@@ -548,7 +610,7 @@ Column {
 
     Text {
         objectName: "jd-analysis-v2-disclaimer"
-        visible: root.showDisclaimer
+        visible: root.showDisclaimer && !root.embedded
         width: root.width
         text: qsTr("This is inferred from the JD and common industry practice, and a real interview may not cover all of it. The analysis reads only the JD, not your resume.")
         wrapMode: Text.Wrap
@@ -584,10 +646,11 @@ Column {
         id: sectionHeading
         property string title
         property string subtitle
+        property bool large: false
         spacing: 10
         Text {
             text: sectionHeading.title
-            font: AppTheme.fonts.titleLarge
+            font: sectionHeading.large ? AppTheme.font(24, 700) : AppTheme.fonts.titleLarge
             color: AppTheme.ink
             Accessible.role: Accessible.Heading
             Accessible.name: text

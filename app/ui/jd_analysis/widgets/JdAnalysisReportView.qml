@@ -6,6 +6,9 @@ import Kestrova
 // One attempt as a report page: a progress header while it waits or runs, a header with the
 // reason when it failed or was cancelled, else the second layout (when the attempt has one),
 // the first layout, or "Report unavailable". Service text is plain text throughout.
+// A host page that owns the navigation sets embedded (the second layout's embedded form) and
+// hostOpensTopics, finds each part's section with sectionItem() and opens topics itself on
+// openTopicRequested.
 Column {
     id: root
     required property JdAnalysisReportContent content
@@ -17,7 +20,17 @@ Column {
     property Flickable scroller: null
     // Whether the window shows this layout: only that one makes the second layout's content.
     property bool inShownLayout: true
+    property bool embedded: false
+    property bool hostOpensTopics: false
     signal useForInterview(int attemptId, string title)
+    signal openTopicRequested(int topicIndex)
+
+    // The section of a report part ("summary", "topic", "checklist", "askEmployer" with its
+    // index) in the second layout, or null when it is not shown.
+    function sectionItem(kind: string, index: int): Item {
+        const v2 = secondLayout.itemAt(0) as JdAnalysisReportV2Content
+        return v2 ? v2.sectionItem(kind, index) : null
+    }
 
     readonly property string shownPage: root.content.page
     readonly property int tone: root.content.statusTone
@@ -197,6 +210,7 @@ Column {
     // The second layout, made when it first shows so its initial topic opens once (and only
     // in the layout the window shows: the other one must not take the topic).
     Repeater {
+        id: secondLayout
         model: root.shownPage === "v2" && root.inShownLayout ? 1 : 0
         delegate: JdAnalysisReportV2Content {
             width: root.width
@@ -205,7 +219,10 @@ Column {
             showDisclaimer: root.showDisclaimer
             showAction: root.canUseForInterview
             analysis: root.analysis
+            embedded: root.embedded
+            hostOpensTopics: root.hostOpensTopics
             onUseForInterview: root.useForInterview(root.content.attemptId, root.content.attachmentTitle)
+            onOpenTopicRequested: topicIndex => root.openTopicRequested(topicIndex)
         }
     }
 

@@ -414,3 +414,17 @@ void ResumeAnalysisReportContent::fillLegacy(const ResumeAnalysisReport *report)
     m_fields->setRows(b.fields);
     m_limits->setRows(limits);
 }
+
+QStringList ResumeAnalysisReportContent::firstQuestionTexts() const
+{
+    QStringList out;
+    for (const ResumeReportFirstQuestionRow &row : m_firstQuestions->rows())
+        out.append(row.text);
+    return out;
+}
+
+int ResumeAnalysisReportContent::firstQuestionTopic(int position) const
+{
+    const auto &rows = m_firstQuestions->rows();
+    return position >= 0 && position < rows.size() ? rows.at(position).topicIndex : -1;
+}

@@ -121,6 +121,8 @@ class ResumeAnalysisReportContent : public QObject {
     Q_PROPERTY(QString topicsSubtitle READ topicsSubtitle NOTIFY changed FINAL)
     Q_PROPERTY(QString checklistSubtitle READ checklistSubtitle NOTIFY changed FINAL)
     Q_PROPERTY(RowListModel *firstQuestions READ firstQuestionRows CONSTANT FINAL)
+    // The first questions' texts, for a host's own summary in place of the report's.
+    Q_PROPERTY(QStringList firstQuestionTexts READ firstQuestionTexts NOTIFY changed FINAL)
     Q_PROPERTY(RowListModel *topics READ topicRows CONSTANT FINAL)
     Q_PROPERTY(RowListModel *topicQuestions READ topicQuestionRows CONSTANT FINAL)
     Q_PROPERTY(RowListModel *topicPoints READ topicPointRows CONSTANT FINAL)
@@ -157,6 +159,9 @@ public:
     int topicCount() const { return int(m_topics->rows().size()); }
     QString topicsSubtitle() const { return resume_report::topicsSubtitle(topicCount()); }
     QString checklistSubtitle() const { return resume_report::checklistSubtitle(int(m_checklist->rows().size())); }
+    QStringList firstQuestionTexts() const;
+    // The topic that the first question at that position opens; -1 when there is none.
+    Q_INVOKABLE int firstQuestionTopic(int position) const;
     QString heroTitle() const;
     QString heroSubtitle() const;
     QString heroStrength() const;

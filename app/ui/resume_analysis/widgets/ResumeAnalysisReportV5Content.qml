@@ -6,6 +6,11 @@ import Kestrova
 // The current report: the interviewer's first impression with the questions most likely to
 // come first, the topics they will dig into, the fundamentals that may come up and the
 // closing disclaimer. Service text is plain text throughout.
+// Embedded (a host page owns the navigation): no topics heading, no empty-topics note and no
+// disclaimer; topics without cards with their evidence open; sectionItem() gives the host
+// each part's section. A host may also put its own summary in place of the summary card
+// (summarySource, a ResumeAnalysisSummarySlot file) and open topics itself (hostOpensTopics:
+// a first question then asks through openTopicRequested instead of scrolling).
 Column {
     id: root
     required property ResumeAnalysisReportContent content
@@ -16,16 +21,26 @@ Column {
     property bool showActions: true
     property bool compact: false
     property string updateLabel: ""
+    property bool embedded: false
+    property bool hostOpensTopics: false
+    // Qt.resolvedUrl of the host's ResumeAnalysisSummarySlot file; empty: the summary card.
+    property string summarySource
     signal startInterviewRequested()
     signal updateRequested()
+    signal openTopicRequested(int topicIndex)
 
     readonly property bool wide: root.width >= 640
+    readonly property bool ownSummary: root.summarySource !== ""
     objectName: "resume-analysis-v5"
 
     // Brings the topic's card to the top of the scrolling view.
     // Flickable's contentY and contentHeight are not FINAL, so Qt 6.4 cannot compile this.
     // qmllint disable compiler
     function openTopic(index: int) {
+        if (root.hostOpensTopics) {
+            root.openTopicRequested(index)
+            return
+        }
         const card = index >= 0 ? topicCards.itemAt(index) : null
         if (!root.scroller || !card)
             return
@@ -35,6 +50,23 @@ Column {
         scroll.restart()
     }
     // qmllint enable compiler
+
+    // The section of a part ("summary", "topic", "checklist"), or null when it is not shown.
+    function sectionItem(kind: string, index: int): Item {
+        const found = root.partItem(kind, index)
+        return found !== null && found.visible ? found : null
+    }
+    function partItem(kind: string, index: int): Item {
+        if (kind === "summary" && index === 0 && root.ownSummary)
+            return summaryLoader
+        if (kind === "summary" && index === 0)
+            return summary
+        if (kind === "topic" && index >= 0)
+            return topicCards.itemAt(index)
+        if (kind === "checklist" && index === 0)
+            return checklistSection
+        return null
+    }
 
     NumberAnimation {
         id: scroll
@@ -49,8 +81,9 @@ Column {
         id: summary
         objectName: "resume-analysis-v5-summary"
         readonly property real side: root.wide ? 32 : 16
+        visible: !root.ownSummary
         width: root.width
-        height: summaryColumn.implicitHeight + (root.wide ? 28 + 26 : 36)
+        height: visible ? summaryColumn.implicitHeight + (root.wide ? 28 + 26 : 36) : 0
         insets: 0
         Column {
             id: summaryColumn
@@ -160,19 +193,58 @@ Column {
         }
     }
 
+    // The host's own summary, from its file (a Bound file's component cannot go to a Loader).
+    Loader {
+        id: summaryLoader
+        objectName: "resume-analysis-v5-own-summary"
+        visible: root.ownSummary && status === Loader.Ready
+        width: root.width
+        function follow(): void {
+            if (root.ownSummary)
+                summaryLoader.setSource(root.summarySource, {
+                    impression: root.content.impression,
+                    questions: root.content.firstQuestionTexts
+                })
+            else
+                summaryLoader.source = ""
+        }
+        Component.onCompleted: summaryLoader.follow()
+    }
+    Connections {
+        target: root
+        function onSummarySourceChanged() { summaryLoader.follow() }
+    }
+    Binding {
+        target: summaryLoader.item as ResumeAnalysisSummarySlot
+        property: "impression"
+        value: root.content.impression
+        when: summaryLoader.item !== null
+    }
+    Binding {
+        target: summaryLoader.item as ResumeAnalysisSummarySlot
+        property: "questions"
+        value: root.content.firstQuestionTexts
+        when: summaryLoader.item !== null
+    }
+    Connections {
+        target: summaryLoader.item as ResumeAnalysisSummarySlot
+        function onQuestionTapped(index: int) { root.openTopic(root.content.firstQuestionTopic(index)) }
+    }
+
     // ---- topics
-    Item { width: 1; height: 36 }
+    Item { width: 1; height: 36; visible: !root.embedded }
     SectionHeading {
+        visible: !root.embedded
         width: root.width
         title: qsTr("Topics they will dig into")
         subtitle: root.content.topicsSubtitle
         prominent: false
     }
-    Item { width: 1; height: 14 }
+    Item { width: 1; height: 14; visible: !root.embedded }
     AppCard {
         id: noTopics
         objectName: "resume-analysis-v5-no-topics"
-        visible: root.content.topicCount === 0
+        visible: root.content.topicCount === 0 && !root.embedded
         width: root.width
         height: visible ? noTopicsText.implicitHeight + 2 * insets : 0
         insets: root.wide ? 28 : 18
@@ -187,7 +259,8 @@ Column {
     }
     Column {
         width: root.width
-        spacing: 14
+        topPadding: root.embedded && root.content.topicCount > 0 ? 56 : 0
+        spacing: root.embedded ? 56 : 14
         Repeater {
             id: topicCards
             model: root.content.topics
@@ -202,41 +275,48 @@ Column {
                 required property int evidenceCount
                 required property string evidenceLabel
                 property bool evidenceOpen: false
-                readonly property real indent: root.wide ? 32 : 0
-                readonly property real side: root.wide ? 28 : 18
+                // Embedded topics have no card and keep their evidence open.
+                readonly property bool flat: root.embedded
+                readonly property real indent: root.wide && !topic.flat ? 32 : 0
+                readonly property real side: topic.flat ? 0 : root.wide ? 28 : 18
+                readonly property real pad: topic.flat ? 0 : root.wide ? 24 : 20
                 readonly property real inner: topic.width - 2 * topic.side
+                readonly property real numberWidth: topic.flat ? 38 : 32
                 objectName: "resume-analysis-v5-topic-" + topic.topicIndex
                 width: root.width
-                height: topicColumn.implicitHeight + 2 * (root.wide ? 24 : 20)
+                height: topicColumn.implicitHeight + 2 * topic.pad
                 insets: 0
+                color: topic.flat ? "transparent" : "white"
+                border.width: topic.flat ? 0 : 1
                 Column {
                     id: topicColumn
                     x: topic.side
-                    y: root.wide ? 24 : 20
+                    y: topic.pad
                     width: topic.inner
                     Row {
                         spacing: 0
                         Text {
                             id: topicNumber
-                            width: 32
+                            width: topic.numberWidth
                             text: String(topic.topicIndex + 1)
                             font.family: AppTheme.serifFamily
-                            font.pixelSize: Math.round(24 * AppTheme.fontScale)
+                            font.pixelSize: Math.round((topic.flat ? 30 : 24) * AppTheme.fontScale)
+                            font.bold: topic.flat
                             color: AppTheme.accent
                         }
                         Text {
-                            width: topic.inner - 32
+                            width: topic.inner - topic.numberWidth
                             anchors.baseline: topicNumber.baseline
                             text: topic.title
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font: AppTheme.font(18, 600)
+                            font: topic.flat ? AppTheme.font(24, 700) : AppTheme.font(18, 600)
                             color: AppTheme.ink
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
                     }
-                    Item { width: 1; height: 6; visible: whyText.visible }
+                    Item { width: 1; height: topic.flat ? 10 : 6; visible: whyText.visible }
                     Text {
                         id: whyText
                         objectName: "resume-analysis-v5-topic-" + topic.topicIndex + "-why"
@@ -246,10 +326,10 @@ Column {
                         text: topic.why
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: AppTheme.font(14)
-                        color: AppTheme.secondaryText
+                        font: AppTheme.font(topic.flat ? 15 : 14)
+                        color: topic.flat ? AppTheme.ink : AppTheme.secondaryText
                     }
-                    Item { width: 1; height: root.wide ? 18 : 16; visible: body.visible }
+                    Item { width: 1; height: root.wide || topic.flat ? 18 : 16; visible: body.visible }
                     Grid {
                         id: body
                         readonly property bool asks: topic.questionCount > 0
@@ -403,15 +483,27 @@ Column {
                             }
                         }
                     }
-                    Item { width: 1; height: 12; visible: evidence.visible }
+                    Item { width: 1; height: topic.flat ? 22 : 12; visible: evidence.visible }
                     Column {
                         id: evidence
                         visible: topic.evidenceCount > 0
                         x: topic.indent
                         width: topic.inner - topic.indent
                         clip: true
+                        // Embedded: the evidence always listed, under a rule.
+                        Rectangle { visible: topic.flat; width: parent.width; height: 1; color: AppTheme.border }
+                        Item { visible: topic.flat; width: 1; height: 16 }
+                        Text {
+                            objectName: "resume-analysis-v5-topic-" + topic.topicIndex + "-evidence-label"
+                            visible: topic.flat
+                            bottomPadding: 8
+                            text: topic.evidenceLabel
+                            font: AppTheme.font(13, 600)
+                            color: AppTheme.secondaryText
+                        }
                         AbstractButton {
                             id: evidenceToggle
+                            visible: !topic.flat
                             objectName: "resume-analysis-v5-topic-" + topic.topicIndex + "-evidence-toggle"
                             text: topic.evidenceLabel
                             checked: topic.evidenceOpen
@@ -443,19 +535,21 @@ Column {
                             }
                         }
                         Item {
+                            readonly property bool shown: topic.evidenceOpen || topic.flat
                             width: parent.width
-                            height: topic.evidenceOpen ? quotes.implicitHeight + 2 : 0
+                            height: shown ? quotes.implicitHeight + 2 : 0
                             clip: true
                             Behavior on height {
+                                enabled: !topic.flat
                                 NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 1.0, 0.36, 1.0, 1, 1] }
                             }
                             Column {
                                 id: quotes
                                 y: 2
                                 width: parent.width
-                                spacing: 10
+                                spacing: topic.flat ? 12 : 10
                                 Repeater {
-                                    model: topic.evidenceOpen ? root.content.topicEvidence : null
+                                    model: topic.evidenceOpen || topic.flat ? root.content.topicEvidence : null
                                     delegate: Item {
                                         id: quote
                                         required property int owner
@@ -504,60 +598,64 @@ Column {
     }
 
     // ---- fundamentals
-    Item { width: 1; height: 36; visible: checklistCard.visible }
-    SectionHeading {
-        visible: checklistCard.visible
-        width: root.width
-        title: qsTr("Fundamentals that may come up")
-        subtitle: root.content.checklistSubtitle
-        prominent: false
-    }
-    Item { width: 1; height: 14; visible: checklistCard.visible }
-    AppCard {
-        id: checklistCard
-        objectName: "resume-analysis-v5-checklist"
-        readonly property real side: root.wide ? 28 : 18
+    Item { width: 1; height: root.embedded ? 56 : 36; visible: checklistSection.visible }
+    Column {
+        id: checklistSection
+        objectName: "resume-analysis-v5-checklist-section"
         visible: root.content.checklist.count > 0
         width: root.width
-        height: visible ? checklistColumn.implicitHeight + 16 : 0
-        insets: 0
-        Column {
-            id: checklistColumn
-            x: checklistCard.side
-            y: 8
-            width: checklistCard.width - 2 * checklistCard.side
-            Repeater {
-                model: root.content.checklist
-                delegate: Item {
-                    id: checklistRow
-                    required property int position
-                    required property string number
-                    required property string text
-                    width: checklistColumn.width
-                    height: checklistText.implicitHeight + 22
-                    Rectangle {
-                        visible: checklistRow.position > 0
-                        width: parent.width
-                        height: 1
-                        color: AppTheme.border
-                    }
-                    TabularText {
-                        y: 11
-                        width: 28
-                        text: checklistRow.number
-                        font: AppTheme.font(13, 600)
-                        color: AppTheme.mutedText
-                    }
-                    Text {
-                        id: checklistText
-                        x: 28
-                        y: 11
-                        width: parent.width - 28
-                        text: checklistRow.text
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: AppTheme.fonts.bodyMedium
-                        color: AppTheme.ink
+        SectionHeading {
+            width: root.width
+            title: qsTr("Fundamentals that may come up")
+            subtitle: root.content.checklistSubtitle
+            prominent: root.embedded
+        }
+        Item { width: 1; height: 14 }
+        AppCard {
+            id: checklistCard
+            objectName: "resume-analysis-v5-checklist"
+            readonly property real side: root.wide ? 28 : 18
+            width: root.width
+            height: visible ? checklistColumn.implicitHeight + 16 : 0
+            insets: 0
+            Column {
+                id: checklistColumn
+                x: checklistCard.side
+                y: 8
+                width: checklistCard.width - 2 * checklistCard.side
+                Repeater {
+                    model: root.content.checklist
+                    delegate: Item {
+                        id: checklistRow
+                        required property int position
+                        required property string number
+                        required property string text
+                        width: checklistColumn.width
+                        height: checklistText.implicitHeight + 22
+                        Rectangle {
+                            visible: checklistRow.position > 0
+                            width: parent.width
+                            height: 1
+                            color: AppTheme.border
+                        }
+                        TabularText {
+                            y: 11
+                            width: 28
+                            text: checklistRow.number
+                            font: AppTheme.font(13, 600)
+                            color: AppTheme.mutedText
+                        }
+                        Text {
+                            id: checklistText
+                            x: 28
+                            y: 11
+                            width: parent.width - 28
+                            text: checklistRow.text
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: AppTheme.fonts.bodyMedium
+                            color: AppTheme.ink
+                        }
                     }
                 }
             }
@@ -568,7 +666,7 @@ Column {
     Text {
         id: disclaimer
         objectName: "resume-analysis-v5-disclaimer"
-        visible: root.showDisclaimer
+        visible: root.showDisclaimer && !root.embedded
         width: root.width
         text: qsTr("These questions are inferred from your resume, and a real interview may not ask them all. The analysis reads only the resume text, not a specific role.")
         wrapMode: Text.Wrap

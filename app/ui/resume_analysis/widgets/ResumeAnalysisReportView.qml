@@ -5,6 +5,10 @@ import Kestrova
 // analysis read it, then the current report, the older one, or a panel saying the report
 // cannot be read (with the report actions, so a new analysis can start from there); the AI
 // notice under a report.
+// A host page that owns the navigation sets embedded (the current report's embedded form),
+// may name its own summary (summarySource, a ResumeAnalysisSummarySlot file) and open topics
+// itself (hostOpensTopics, openTopicRequested), and finds each part's section with
+// sectionItem().
 Column {
     id: root
     required property ResumeAnalysisReportContent content
@@ -15,8 +19,12 @@ Column {
     property string updateLabel: ""
     // The view that scrolls to a topic of the current report.
     property Flickable scroller: null
+    property bool embedded: false
+    property bool hostOpensTopics: false
+    property string summarySource
     signal startInterviewRequested()
     signal updateRequested()
+    signal openTopicRequested(int topicIndex)
 
     readonly property string page: root.content.page
     objectName: "resume-analysis-report"
@@ -25,6 +33,12 @@ Column {
 
     function openTopic(index: int) {
         v5.openTopic(index)
+    }
+
+    // The section of a report part ("summary", "topic", "checklist" with its index) in the
+    // current report, or null when it is not shown.
+    function sectionItem(kind: string, index: int): Item {
+        return root.page === "v5" ? v5.sectionItem(kind, index) : null
     }
 
     Rectangle {
@@ -68,8 +82,12 @@ Column {
         showActions: root.showActions
         compact: root.compact
         updateLabel: root.updateLabel
+        embedded: root.embedded
+        hostOpensTopics: root.hostOpensTopics
+        summarySource: root.summarySource
         onStartInterviewRequested: root.startInterviewRequested()
         onUpdateRequested: root.updateRequested()
+        onOpenTopicRequested: topicIndex => root.openTopicRequested(topicIndex)
     }
 
     ResumeAnalysisLegacyReport {

@@ -1,0 +1,258 @@
+#include "ui/onboarding/view_models/onboarding_report_contents.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+namespace {
+
+QString tx(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("OnboardingContents", text, nullptr, n);
+}
+
+template <typename Topic>
+int firstQuestionCount(const QList<Topic> &topics)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < topics.size() && i < 3; ++i) {
+        if (!topics.at(i).questions.isEmpty())
+            ++n;
+    }
+    return n;
+}
+
+OnboardingContentsEntry entry(ReportPartKind kind, int index, QString title, QString trailing = {}, int number = 0)
+{
+    return {ReportPart{kind, index}, std::move(title), number, std::move(trailing)};
+}
+
+OnboardingContentsEntry label(QString title)
+{
+    return {std::nullopt, std::move(title), 0, {}};
+}
+
+template <typename Topic>
+void addTopics(QList<OnboardingContentsEntry> &out, const QList<Topic> &topics, const char *groupLabel)
+{
+    if (topics.isEmpty())
+        return;
+    out.append(label(tx(groupLabel)));
+    for (int i = 0; i < topics.size(); ++i) {
+        const auto &topic = topics.at(i);
+        const int asked = int(topic.questions.size());
+        out.append(entry(ReportPartKind::topic, i, topic.title,
+                         asked > 0 ? tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "%n question(s)"), asked) : QString(), i + 1));
+    }
+}
+
+void addChecklist(QList<OnboardingContentsEntry> &out, const QStringList &checklist)
+{
+    if (checklist.isEmpty())
+        return;
+    out.append(entry(ReportPartKind::checklist, 0, tx(QT_TRANSLATE_NOOP("OnboardingContents", "Fundamentals that may come up")),
+                     tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "%n fundamental(s)"), int(checklist.size()))));
+}
+
+} // namespace
+
+namespace onboarding_contents {
+
+QList<OnboardingContentsEntry> resumeEntries(bool succeeded, const std::optional<ResumeAnalysisAttemptDetail> &attempt)
+{
+    if (!succeeded || !attempt || !attempt->reportV5)
+        return {};
+    const ResumeAnalysisReportV5 &report = *attempt->reportV5;
+    const int n = firstQuestionCount(report.topics);
+    QString summary;
+    if (n == 0)
+        summary = tx(QT_TRANSLATE_NOOP("OnboardingContents", "First impression"));
+    else if (!report.impression.isEmpty())
+        summary = tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "First impression and the %n question(s) asked first"), n);
+    else
+        summary = tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "The %n question(s) most likely asked first"), n);
+    QList<OnboardingContentsEntry> out{entry(ReportPartKind::summary, 0, summary)};
+    addTopics(out, report.topics, QT_TRANSLATE_NOOP("OnboardingContents", "Topics they will dig into"));
+    addChecklist(out, report.knowledgeChecklist);
+    return out;
+}
+
+QList<OnboardingContentsEntry> jdEntries(bool succeeded, const std::optional<JdAnalysisAttemptDetail> &attempt)
+{
+    if (!succeeded || !attempt || !attempt->reportV2)
+        return {};
+    const JdAnalysisReportV2 &report = *attempt->reportV2;
+    const int n = firstQuestionCount(report.topics);
+    const QString summary = n > 0 ? tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "Role brief and the %n question(s) asked first"), n)
+                                  : tx(QT_TRANSLATE_NOOP("OnboardingContents", "Role brief"));
+    QList<OnboardingContentsEntry> out{entry(ReportPartKind::summary, 0, summary)};
+    addTopics(out, report.topics, QT_TRANSLATE_NOOP("OnboardingContents", "Interview focus"));
+    addChecklist(out, report.knowledgeChecklist);
+    if (!report.askEmployer.isEmpty())
+        out.append(entry(ReportPartKind::askEmployer, 0,
+                         tx(QT_TRANSLATE_NOOP("OnboardingContents", "Worth asking before the interview")),
+                         tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "%n point(s)"), int(report.askEmployer.size()))));
+    return out;
+}
+
+std::optional<int> followedPart(const QList<std::optional<qreal>> &tops, qreal offset, qreal viewport, qreal maxExtent)
+{
+    if (tops.isEmpty())
+        return std::nullopt;
+    int candidate = 0;
+    for (int i = 0; i < tops.size(); ++i) {
+        if (!tops.at(i))
+            continue;
+        if (*tops.at(i) > offset + viewport / 3)
+            break;
+        candidate = i;
+    }
+    if (maxExtent > 0 && offset >= maxExtent - 1)
+        candidate = int(tops.size()) - 1;
+    return candidate;
+}
+
+} // namespace onboarding_contents
+
+OnboardingContentsModel::OnboardingContentsModel(QObject *parent)
+    : RowListModel(parent)
+{
+}
+
+int OnboardingContentsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+namespace {
+QString rowKey(const OnboardingContentsEntry &e, int row)
+{
+    return e.part ? e.part->toString() : QStringLiteral("label-%1").arg(row);
+}
+} // namespace
+
+QVariant OnboardingContentsModel::data(const QModelIndex &index, int role) const
+{
+    using Check = QAbstractItemModel::CheckIndexOption;
+    if (!checkIndex(index, Check::IndexIsValid | Check::ParentIsInvalid))
+        return {};
+    const OnboardingContentsEntry &e = m_entries.at(index.row());
+    switch (role) {
+    case KeyRole: return rowKey(e, index.row());
+    case KindRole: return e.part ? reportPartKindName(e.part->kind) : QString();
+    case PartIndexRole: return e.part ? e.part->index : 0;
+    case IsGroupLabelRole: return !e.part.has_value();
+    case TitleRole: return e.title;
+    case NumberRole: return e.number;
+    case TrailingRole: return e.trailing;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> OnboardingContentsModel::roleNames() const
+{
+    return {{KeyRole, "key"},       {KindRole, "kind"},     {PartIndexRole, "partIndex"}, {IsGroupLabelRole, "isGroupLabel"},
+            {TitleRole, "title"},   {NumberRole, "number"}, {TrailingRole, "trailing"}};
+}
+
+void OnboardingContentsModel::setEntries(const QList<OnboardingContentsEntry> &entries)
+{
+    if (entries == m_entries)
+        return;
+    bool sameRows = entries.size() == m_entries.size();
+    for (int i = 0; sameRows && i < entries.size(); ++i)
+        sameRows = rowKey(entries.at(i), i) == rowKey(m_entries.at(i), i);
+    const int before = int(m_entries.size());
+    if (sameRows) {
+        // A report replaced by one of the same shape: the rows keep their delegates.
+        for (int i = 0; i < entries.size(); ++i) {
+            if (!(entries.at(i) == m_entries.at(i))) {
+                m_entries[i] = entries.at(i);
+                emit dataChanged(index(i), index(i));
+            }
+        }
+    } else {
+        beginResetModel();
+        m_entries = entries;
+        endResetModel();
+    }
+    if (before != m_entries.size())
+        emit countChanged();
+    emit changed();
+}
+
+void OnboardingContentsModel::setResume(bool succeeded, const std::optional<ResumeAnalysisAttemptDetail> &attempt)
+{
+    setEntries(onboarding_contents::resumeEntries(succeeded, attempt));
+}
+
+void OnboardingContentsModel::setJd(bool succeeded, const std::optional<JdAnalysisAttemptDetail> &attempt)
+{
+    setEntries(onboarding_contents::jdEntries(succeeded, attempt));
+}
+
+std::optional<ReportPart> OnboardingContentsModel::selected() const
+{
+    if (m_entries.isEmpty())
+        return std::nullopt;
+    for (const OnboardingContentsEntry &e : m_entries) {
+        if (e.part == m_current)
+            return m_current;
+    }
+    return ReportPart{ReportPartKind::summary, 0};
+}
+
+QString OnboardingContentsModel::selectedKind() const
+{
+    const auto part = selected();
+    return part ? reportPartKindName(part->kind) : QString();
+}
+
+int OnboardingContentsModel::selectedIndex() const
+{
+    const auto part = selected();
+    return part ? part->index : -1;
+}
+
+QVariantList OnboardingContentsModel::parts() const
+{
+    QVariantList out;
+    for (const OnboardingContentsEntry &e : m_entries) {
+        if (e.part)
+            out.append(QVariantMap{{QStringLiteral("kind"), reportPartKindName(e.part->kind)},
+                                   {QStringLiteral("index"), e.part->index}});
+    }
+    return out;
+}
+
+void OnboardingContentsModel::setCurrent(const QString &kind, int index)
+{
+    if (const auto k = reportPartKindFromName(kind))
+        setCurrentPart({*k, index});
+}
+
+void OnboardingContentsModel::follow(const QVariantList &tops, qreal offset, qreal viewport, qreal maxExtent)
+{
+    QList<ReportPart> listed;
+    for (const OnboardingContentsEntry &e : m_entries) {
+        if (e.part)
+            listed.append(*e.part);
+    }
+    if (listed.isEmpty() || tops.size() != listed.size())
+        return;
+    QList<std::optional<qreal>> known;
+    for (const QVariant &top : tops) {
+        bool ok = false;
+        const qreal value = top.toReal(&ok);
+        known.append(top.isValid() && !top.isNull() && ok ? std::optional<qreal>(value) : std::nullopt);
+    }
+    if (const auto at = onboarding_contents::followedPart(known, offset, viewport, maxExtent))
+        setCurrentPart(listed.at(*at));
+}
+
+void OnboardingContentsModel::setCurrentPart(const ReportPart &part)
+{
+    if (part == m_current)
+        return;
+    m_current = part;
+    emit changed();
+}
