@@ -4671,47 +4671,57 @@ Answers are written from your resume and the target job</source>
 </context>
 <context>
     <name>OnboardingContents</name>
-    <message numerus="yes">
-        <source>%n question(s)</source>
-        <translation>
-            <numerusform>%n 问</numerusform>
-        </translation>
+    <message>
+        <source>1 question</source>
+        <translation>1 问</translation>
+    </message>
+    <message>
+        <source>%1 questions</source>
+        <translation>%1 问</translation>
     </message>
     <message>
         <source>Fundamentals that may come up</source>
         <translation>可能顺带问到的基础题</translation>
     </message>
-    <message numerus="yes">
-        <source>%n fundamental(s)</source>
-        <translation>
-            <numerusform>%n 题</numerusform>
-        </translation>
+    <message>
+        <source>1 item</source>
+        <translation>1 题</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 题</translation>
     </message>
     <message>
         <source>First impression</source>
         <translation>第一印象</translation>
     </message>
-    <message numerus="yes">
-        <source>First impression and the %n question(s) asked first</source>
-        <translation>
-            <numerusform>第一印象和先问的 %n 题</numerusform>
-        </translation>
+    <message>
+        <source>First impression and the first question</source>
+        <translation>第一印象和先问的 1 题</translation>
     </message>
-    <message numerus="yes">
-        <source>The %n question(s) most likely asked first</source>
-        <translation>
-            <numerusform>最可能先被问的 %n 个问题</numerusform>
-        </translation>
+    <message>
+        <source>First impression and the first %1 questions</source>
+        <translation>第一印象和先问的 %1 题</translation>
+    </message>
+    <message>
+        <source>The question most likely asked first</source>
+        <translation>最可能先被问的 1 个问题</translation>
+    </message>
+    <message>
+        <source>The %1 questions most likely asked first</source>
+        <translation>最可能先被问的 %1 个问题</translation>
     </message>
     <message>
         <source>Topics they will dig into</source>
         <translation>会被深挖的话题</translation>
     </message>
-    <message numerus="yes">
-        <source>Role brief and the %n question(s) asked first</source>
-        <translation>
-            <numerusform>岗位情报和先问的 %n 题</numerusform>
-        </translation>
+    <message>
+        <source>Role brief and the first question</source>
+        <translation>岗位情报和先问的 1 题</translation>
+    </message>
+    <message>
+        <source>Role brief and the first %1 questions</source>
+        <translation>岗位情报和先问的 %1 题</translation>
     </message>
     <message>
         <source>Role brief</source>
@@ -4725,11 +4735,13 @@ Answers are written from your resume and the target job</source>
         <source>Worth asking before the interview</source>
         <translation>面试前可以问清楚的</translation>
     </message>
-    <message numerus="yes">
-        <source>%n point(s)</source>
-        <translation>
-            <numerusform>%n 条</numerusform>
-        </translation>
+    <message>
+        <source>1 point</source>
+        <translation>1 条</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 条</translation>
     </message>
 </context>
 <context>
@@ -4775,11 +4787,13 @@ peak orders went from </source>
         <source>The interviewer&apos;s first impression of your resume</source>
         <translation>面试官读完你简历的第一印象</translation>
     </message>
-    <message numerus="yes">
-        <source>The %n question(s) most likely asked first</source>
-        <translation>
-            <numerusform>最可能先被问的 %n 个问题</numerusform>
-        </translation>
+    <message>
+        <source>The question most likely asked first</source>
+        <translation>最可能先被问的 1 个问题</translation>
+    </message>
+    <message>
+        <source>The %1 questions most likely asked first</source>
+        <translation>最可能先被问的 %1 个问题</translation>
     </message>
 </context>
 <context>

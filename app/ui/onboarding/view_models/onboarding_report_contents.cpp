@@ -5,9 +5,15 @@
 
 namespace {
 
-QString tx(const char *text, int n = -1)
+QString tx(const char *text)
 {
-    return QCoreApplication::translate("OnboardingContents", text, nullptr, n);
+    return QCoreApplication::translate("OnboardingContents", text);
+}
+
+// English has a text for one and one for more; Chinese reads the same number either way.
+QString counted(int n, const char *one, const char *many)
+{
+    return n == 1 ? tx(one) : tx(many).arg(n);
 }
 
 template <typename Topic>
@@ -41,7 +47,10 @@ void addTopics(QList<OnboardingContentsEntry> &out, const QList<Topic> &topics, 
         const auto &topic = topics.at(i);
         const int asked = int(topic.questions.size());
         out.append(entry(ReportPartKind::topic, i, topic.title,
-                         asked > 0 ? tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "%n question(s)"), asked) : QString(), i + 1));
+                         asked > 0 ? counted(asked, QT_TRANSLATE_NOOP("OnboardingContents", "1 question"),
+                                                    QT_TRANSLATE_NOOP("OnboardingContents", "%1 questions"))
+                                  : QString(),
+                         i + 1));
     }
 }
 
@@ -50,7 +59,8 @@ void addChecklist(QList<OnboardingContentsEntry> &out, const QStringList &checkl
     if (checklist.isEmpty())
         return;
     out.append(entry(ReportPartKind::checklist, 0, tx(QT_TRANSLATE_NOOP("OnboardingContents", "Fundamentals that may come up")),
-                     tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "%n fundamental(s)"), int(checklist.size()))));
+                     counted(int(checklist.size()), QT_TRANSLATE_NOOP("OnboardingContents", "1 item"),
+                             QT_TRANSLATE_NOOP("OnboardingContents", "%1 items"))));
 }
 
 } // namespace
@@ -67,9 +77,11 @@ QList<OnboardingContentsEntry> resumeEntries(bool succeeded, const std::optional
     if (n == 0)
         summary = tx(QT_TRANSLATE_NOOP("OnboardingContents", "First impression"));
     else if (!report.impression.isEmpty())
-        summary = tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "First impression and the %n question(s) asked first"), n);
+        summary = counted(n, QT_TRANSLATE_NOOP("OnboardingContents", "First impression and the first question"),
+                          QT_TRANSLATE_NOOP("OnboardingContents", "First impression and the first %1 questions"));
     else
-        summary = tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "The %n question(s) most likely asked first"), n);
+        summary = counted(n, QT_TRANSLATE_NOOP("OnboardingContents", "The question most likely asked first"),
+                          QT_TRANSLATE_NOOP("OnboardingContents", "The %1 questions most likely asked first"));
     QList<OnboardingContentsEntry> out{entry(ReportPartKind::summary, 0, summary)};
     addTopics(out, report.topics, QT_TRANSLATE_NOOP("OnboardingContents", "Topics they will dig into"));
     addChecklist(out, report.knowledgeChecklist);
@@ -82,7 +94,8 @@ QList<OnboardingContentsEntry> jdEntries(bool succeeded, const std::optional<JdA
         return {};
     const JdAnalysisReportV2 &report = *attempt->reportV2;
     const int n = firstQuestionCount(report.topics);
-    const QString summary = n > 0 ? tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "Role brief and the %n question(s) asked first"), n)
+    const QString summary = n > 0 ? counted(n, QT_TRANSLATE_NOOP("OnboardingContents", "Role brief and the first question"),
+                                            QT_TRANSLATE_NOOP("OnboardingContents", "Role brief and the first %1 questions"))
                                   : tx(QT_TRANSLATE_NOOP("OnboardingContents", "Role brief"));
     QList<OnboardingContentsEntry> out{entry(ReportPartKind::summary, 0, summary)};
     addTopics(out, report.topics, QT_TRANSLATE_NOOP("OnboardingContents", "Interview focus"));
@@ -90,7 +103,8 @@ QList<OnboardingContentsEntry> jdEntries(bool succeeded, const std::optional<JdA
     if (!report.askEmployer.isEmpty())
         out.append(entry(ReportPartKind::askEmployer, 0,
                          tx(QT_TRANSLATE_NOOP("OnboardingContents", "Worth asking before the interview")),
-                         tx(QT_TRANSLATE_N_NOOP("OnboardingContents", "%n point(s)"), int(report.askEmployer.size()))));
+                         counted(int(report.askEmployer.size()), QT_TRANSLATE_NOOP("OnboardingContents", "1 point"),
+                                 QT_TRANSLATE_NOOP("OnboardingContents", "%1 points"))));
     return out;
 }
 

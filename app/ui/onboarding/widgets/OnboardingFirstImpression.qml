@@ -55,7 +55,8 @@ ResumeAnalysisSummarySlot {
                 objectName: "onboarding-first-questions-title"
                 width: parent.width
                 bottomPadding: 8
-                text: qsTr("The %n question(s) most likely asked first", "", questionRows.count)
+                text: questionRows.count === 1 ? qsTr("The question most likely asked first")
+                                            : qsTr("The %1 questions most likely asked first").arg(questionRows.count)
                 wrapMode: Text.Wrap
                 font: AppTheme.font(20, 700)
                 color: OnboardingStyle.ink

@@ -54,16 +54,25 @@ void TestOnboardingReportContents::entries_data()
 
     const QStringList resumeTopics{QStringLiteral("- Topics they will dig into"),
                                    QStringLiteral("topic/0 Payments migration #1"),
-                                   QStringLiteral("topic/1 Latency work #2 (2 question(s))"),
-                                   QStringLiteral("topic/2 Leading a small team #3 (1 question(s))"),
-                                   QStringLiteral("topic/3 Side projects #4 (1 question(s))"),
-                                   QStringLiteral("checklist/0 Fundamentals that may come up (3 fundamental(s))")};
+                                   QStringLiteral("topic/1 Latency work #2 (2 questions)"),
+                                   QStringLiteral("topic/2 Leading a small team #3 (1 question)"),
+                                   QStringLiteral("topic/3 Side projects #4 (1 question)"),
+                                   QStringLiteral("checklist/0 Fundamentals that may come up (3 items)")};
     QTest::newRow("resume with impression")
         << onboarding_contents::resumeEntries(true, resumeAttempt())
-        << (QStringList{QStringLiteral("summary/0 First impression and the 2 question(s) asked first")} + resumeTopics);
+        << (QStringList{QStringLiteral("summary/0 First impression and the first 2 questions")} + resumeTopics);
     QTest::newRow("resume without impression")
         << onboarding_contents::resumeEntries(true, resumeAttempt(false))
-        << (QStringList{QStringLiteral("summary/0 The 2 question(s) most likely asked first")} + resumeTopics);
+        << (QStringList{QStringLiteral("summary/0 The 2 questions most likely asked first")} + resumeTopics);
+
+    // Only the second topic among the first three has questions; the fourth's never counts.
+    auto single = resumeAttempt();
+    single.reportV5->topics[2].questions.clear();
+    QStringList singleTopics = resumeTopics;
+    singleTopics[3] = QStringLiteral("topic/2 Leading a small team #3");
+    QTest::newRow("resume with one first question")
+        << onboarding_contents::resumeEntries(true, single)
+        << (QStringList{QStringLiteral("summary/0 First impression and the first question")} + singleTopics);
 
     auto quiet = resumeAttempt();
     for (auto &topic : quiet.reportV5->topics)
@@ -82,15 +91,15 @@ void TestOnboardingReportContents::entries_data()
     QTest::newRow("resume not succeeded") << onboarding_contents::resumeEntries(false, resumeAttempt()) << QStringList();
     QTest::newRow("resume none") << onboarding_contents::resumeEntries(true, std::nullopt) << QStringList();
 
-    const QStringList jdTail{QStringLiteral("checklist/0 Fundamentals that may come up (2 fundamental(s))"),
-                             QStringLiteral("askEmployer/0 Worth asking before the interview (3 point(s))")};
+    const QStringList jdTail{QStringLiteral("checklist/0 Fundamentals that may come up (2 items)"),
+                             QStringLiteral("askEmployer/0 Worth asking before the interview (3 points)")};
     // The second topic has no questions: two first questions among the first three topics.
     QTest::newRow("jd")
         << onboarding_contents::jdEntries(true, jdAttempt())
-        << (QStringList{QStringLiteral("summary/0 Role brief and the 2 question(s) asked first"),
-                        QStringLiteral("- Interview focus"), QStringLiteral("topic/0 Service design #1 (2 question(s))"),
-                        QStringLiteral("topic/1 Reliability #2"), QStringLiteral("topic/2 Data pipelines #3 (1 question(s))"),
-                        QStringLiteral("topic/3 Mentoring #4 (1 question(s))")}
+        << (QStringList{QStringLiteral("summary/0 Role brief and the first 2 questions"),
+                        QStringLiteral("- Interview focus"), QStringLiteral("topic/0 Service design #1 (2 questions)"),
+                        QStringLiteral("topic/1 Reliability #2"), QStringLiteral("topic/2 Data pipelines #3 (1 question)"),
+                        QStringLiteral("topic/3 Mentoring #4 (1 question)")}
             + jdTail);
 
     auto silentJd = jdAttempt();
@@ -135,10 +144,14 @@ void TestOnboardingReportContents::entriesInChinese()
         topic.questions.clear();
     const QString quietSummary = describe(onboarding_contents::resumeEntries(true, quiet)).first();
     const QString noImpression = describe(onboarding_contents::resumeEntries(true, resumeAttempt(false))).first();
+    auto single = resumeAttempt();
+    single.reportV5->topics[1].questions.clear();
+    const QString singleSummary = describe(onboarding_contents::resumeEntries(true, single)).first();
     QCoreApplication::removeTranslator(&translator);
 
     QCOMPARE(resume.at(0), QStringLiteral(u"summary/0 \u7b2c\u4e00\u5370\u8c61\u548c\u5148\u95ee\u7684 2 \u9898"));
     QCOMPARE(noImpression, QStringLiteral(u"summary/0 \u6700\u53ef\u80fd\u5148\u88ab\u95ee\u7684 2 \u4e2a\u95ee\u9898"));
+    QCOMPARE(singleSummary, QStringLiteral(u"summary/0 \u7b2c\u4e00\u5370\u8c61\u548c\u5148\u95ee\u7684 1 \u9898"));
     QCOMPARE(quietSummary, QStringLiteral(u"summary/0 \u7b2c\u4e00\u5370\u8c61"));
     QCOMPARE(resume.at(1), QStringLiteral(u"- \u4f1a\u88ab\u6df1\u6316\u7684\u8bdd\u9898"));
     QCOMPARE(resume.at(3), QStringLiteral(u"topic/1 Latency work #2 (2 \u95ee)"));
@@ -191,7 +204,7 @@ void TestOnboardingReportContents::modelKeepsTheReadingPart()
     QCOMPARE(model.value(3, "partIndex").toInt(), 1);
     QCOMPARE(model.value(3, "number").toInt(), 2);
     QCOMPARE(model.value(7, "kind").toString(), QStringLiteral("askEmployer"));
-    QCOMPARE(model.value(7, "trailing").toString(), QStringLiteral("3 point(s)"));
+    QCOMPARE(model.value(7, "trailing").toString(), QStringLiteral("3 points"));
     QCOMPARE(model.parts().size(), 7); // no group label among them
     QCOMPARE(model.selectedKind(), QStringLiteral("summary"));
 

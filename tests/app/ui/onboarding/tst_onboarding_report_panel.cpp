@@ -397,7 +397,7 @@ void TestOnboardingReportPanel::firstImpressionShowsWhatItHas()
     QTRY_VERIFY(scene.item(QStringLiteral("onboarding-resume-impression")));
     QVERIFY(!scene.item(QStringLiteral("onboarding-resume-impression-text")));
     QCOMPARE(scene.item(QStringLiteral("onboarding-first-questions-title"))->property("text").toString(),
-             QStringLiteral("The 2 question(s) most likely asked first"));
+             QStringLiteral("The 2 questions most likely asked first"));
     QVERIFY(scene.item(QStringLiteral("onboarding-first-question-1")));
     QVERIFY(!scene.item(QStringLiteral("onboarding-first-question-2")));
 
