@@ -24,7 +24,9 @@ Column {
     signal openTopicRequested(int topicIndex)
 
     readonly property bool wide: root.width >= 640
-    spacing: root.wide ? 20 : 16
+    readonly property real gap: root.wide ? 20 : 16
+    // Flat topics need more air between them than cards do.
+    spacing: root.embedded ? 40 : root.gap
 
     // Scrolls the enclosing view until the topic's card meets its top.
     // Flickable's contentY and contentHeight are not FINAL, so Qt 6.4 cannot compile this.
@@ -497,7 +499,7 @@ Column {
         objectName: "jd-analysis-v2-checklist-section"
         visible: root.content.checklist.count > 0
         width: root.width
-        spacing: root.spacing
+        spacing: root.gap
         SectionHeading {
             width: root.width
             large: root.embedded
@@ -516,7 +518,7 @@ Column {
         objectName: "jd-analysis-v2-ask-employer-section"
         visible: root.content.askEmployer.count > 0
         width: root.width
-        spacing: root.spacing
+        spacing: root.gap
         SectionHeading {
             width: root.width
             large: root.embedded
