@@ -70,21 +70,43 @@ qint64 integerMember(const QJsonObject &body, const char *key)
     return value.isDouble() ? value.toInteger() : 0;
 }
 
+void answerSession(const State &state, const Request &request, const Responder &responder,
+                   const State::Session &session, bool reused)
+{
+    answer(state, request, responder,
+           QJsonObject{{QStringLiteral("ws_url"),
+                        QStringLiteral("/api/mock-interview/session?session_id=") + QString::number(session.id)},
+                       {QStringLiteral("session_id"), session.id},
+                       {QStringLiteral("reused"), reused},
+                       {QStringLiteral("onboarding_trial"), session.onboardingTrial}});
+}
+
 // A new session of the plan, answered as prepare and continue answer.
-void prepared(State &state, const Request &request, const Responder &responder, State::Plan &plan, bool trial)
+void prepared(State &state, const Request &request, const Responder &responder, State::Plan &plan, bool trial,
+              const QString &requestId = QString())
 {
     State::Session session;
     session.id = state.nextSessionId++;
     session.protocolAttemptId = plan.protocolAttemptId;
     session.onboardingTrial = trial;
+    session.requestId = requestId;
     state.sessions.append(session);
     plan.latestSessionId = session.id;
-    answer(state, request, responder,
-           QJsonObject{{QStringLiteral("ws_url"),
-                        QStringLiteral("/api/mock-interview/session?session_id=") + QString::number(session.id)},
-                       {QStringLiteral("session_id"), session.id},
-                       {QStringLiteral("reused"), false},
-                       {QStringLiteral("onboarding_trial"), trial}});
+    answerSession(state, request, responder, session, false);
+}
+
+QJsonArray planObjectives(const State &state)
+{
+    if (!state.topics)
+        return QJsonArray{objective("o1", "System design", "Walk me through a design you own."),
+                          objective("o2", "Incident handling", "Tell me about an outage.")};
+    QJsonArray out;
+    for (qsizetype i = 0; i < state.topics->size(); ++i)
+        out.append(QJsonObject{{QStringLiteral("objective_id"), QStringLiteral("o%1").arg(i + 1)},
+                               {QStringLiteral("title"), state.topics->at(i)},
+                               {QStringLiteral("opening_question"), QStringLiteral("Tell me more.")},
+                               {QStringLiteral("priority"), QStringLiteral("high")}});
+    return out;
 }
 
 bool refusedPrepare(State &state, const Responder &responder)
@@ -190,10 +212,7 @@ void registerMockInterviewPlanRoutes(LocalService &service)
                          {QStringLiteral("status"), status},
                          {QStringLiteral("tier_id"), plan->tier}};
         if (status == QLatin1String("succeeded"))
-            data.insert(QStringLiteral("plan"),
-                        QJsonObject{{QStringLiteral("objectives"),
-                                     QJsonArray{objective("o1", "System design", "Walk me through a design you own."),
-                                                objective("o2", "Incident handling", "Tell me about an outage.")}}});
+            data.insert(QStringLiteral("plan"), QJsonObject{{QStringLiteral("objectives"), planObjectives(state)}});
         answer(state, request, responder, data);
     }));
 
@@ -225,6 +244,13 @@ void registerMockInterviewPlanRoutes(LocalService &service)
         if (refusedPrepare(state, responder))
             return;
         const QJsonObject body = request.jsonBody();
+        const QString requestId = body.value(QStringLiteral("request_id")).toString();
+        for (const auto &session : std::as_const(state.sessions)) {
+            if (!requestId.isEmpty() && session.requestId == requestId) {
+                answerSession(state, request, responder, session, true);
+                return;
+            }
+        }
         const qint64 protocolId = integerMember(body, "protocol_attempt_id");
         State::Plan *plan = planByProtocol(state, protocolId);
         if (!plan && protocolId >= 1)
@@ -233,7 +259,8 @@ void registerMockInterviewPlanRoutes(LocalService &service)
             LocalService::sendBusinessError(responder, State::kNotFound, QStringLiteral("plan not found"));
             return;
         }
-        prepared(state, request, responder, *plan, body.value(QStringLiteral("onboarding_trial")).toBool());
+        prepared(state, request, responder, *plan,
+                 state.grantsTrials && body.value(QStringLiteral("onboarding_trial")).toBool(), requestId);
     }));
 
     service.addRoute("POST", QStringLiteral("/api/mock-interview/continue"),

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,7 @@ struct MockInterviewPlanRoutesState {
         qint64 protocolAttemptId = 0;
         QString status = QStringLiteral("created");
         bool onboardingTrial = false;
+        QString requestId; // of the prepare that made it; a repeat hands the session back
     };
 
     // Reads of a fit attempt, then of its plan, that still see it running.
@@ -45,6 +47,10 @@ struct MockInterviewPlanRoutesState {
     qint64 nextSessionId = 301;
     // The next prepare or continue answers this business code (0: none).
     int refuseNextPrepare = 0;
+    // Off: a prepare that asks for the onboarding's trial is answered as a paid session.
+    bool grantsTrials = true;
+    // The topic titles of every plan, when a test sets them; else two fixed topics.
+    std::optional<QStringList> topics;
     // The envelope's data replaced by this raw text, by request path; an empty text leaves
     // the data member out.
     QHash<QString, QByteArray> rawData;

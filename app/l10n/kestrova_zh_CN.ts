@@ -4925,6 +4925,81 @@ peak orders went from </source>
     </message>
 </context>
 <context>
+    <name>OnboardingReadyActions</name>
+    <message>
+        <source>Open settings</source>
+        <translation>去设置</translation>
+    </message>
+    <message>
+        <source>Microphone access is asked for once you press start · headphones work best</source>
+        <translation>点开始后会请求麦克风权限 · 戴耳机效果更好</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingReadyHeading</name>
+    <message>
+        <source>Your interviewer is </source>
+        <translation>面试官</translation>
+    </message>
+    <message>
+        <source>ready</source>
+        <translation>准备好了</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingReadyModel</name>
+    <message>
+        <source>Questions drawn from your resume</source>
+        <translation>按你的简历出的题</translation>
+    </message>
+    <message>
+        <source>The mock interview needs the microphone. Allow Kestrova to use it in the system settings, then come back and press start.</source>
+        <translation>需要麦克风权限才能开始模拟面试。请在系统设置里允许Kestrova使用麦克风，再回来点开始。</translation>
+    </message>
+    <message>
+        <source>The microphone isn&apos;t ready yet. Please press start again.</source>
+        <translation>麦克风暂时没准备好，请再点一次开始。</translation>
+    </message>
+    <message>
+        <source>Back to the interview</source>
+        <translation>回到面试</translation>
+    </message>
+    <message>
+        <source>Start the interview</source>
+        <translation>开始面试</translation>
+    </message>
+    <message>
+        <source>The mock interview needs echo cancellation on this computer, or the microphone records the AI interviewer&apos;s voice. The guide ends here; you can use the interview copilot from the home page.</source>
+        <translation>模拟面试需要电脑支持通话降噪（回声消除），不然 AI 面试官的声音会被麦克风录回去。新手引导先到这里，你可以直接在首页用面试辅助。</translation>
+    </message>
+    <message>
+        <source>This computer can&apos;t run a mock interview yet</source>
+        <translation>这台电脑暂时不能模拟面试</translation>
+    </message>
+    <message>
+        <source>This account has already started a mock interview. The guide ends here.</source>
+        <translation>这个账号已经开始过一场模拟面试了，引导先到这里。</translation>
+    </message>
+    <message>
+        <source>You&apos;ve already had your mock interview</source>
+        <translation>模拟面试已经练过了</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingReadyPage</name>
+    <message>
+        <source>Got it</source>
+        <translation>知道了</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingReadyTopicsCard</name>
+    <message>
+        <source>This interview will focus on</source>
+        <translation>这场会重点问</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingScreen</name>
     <message>
         <source>Retry</source>

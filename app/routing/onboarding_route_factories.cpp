@@ -7,6 +7,7 @@
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/api/onboarding_api.h"
+#include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/onboarding/view_models/onboarding_page.h"
@@ -26,5 +27,6 @@ QObject *newOnboardingPage(ServiceContainer &services, const RoutePage &)
     needs.resumeAnalysis = services.read<ResumeAnalysisRepository>();
     needs.imports = services.read<ResumeImportCoordinator>();
     return new OnboardingPage(new OnboardingFlowViewModel(std::move(needs)),
-                              {services.read<PaywallService>(), services.read<NotificationManager>()});
+                              {services.read<PaywallService>(), services.read<NotificationManager>(),
+                               services.read<MockInterviewAudioEngineFactory>(), services.tryRead<AppAnalyticsService>()});
 }

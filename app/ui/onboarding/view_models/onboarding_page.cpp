@@ -1,9 +1,12 @@
 #include "onboarding_page.h"
 
 #include "data/repositories/resume/resume_import_file_check.h"
+#include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
+
+#include <QJSEngine>
 
 QCoro::Task<std::optional<QString>> importDroppedResume(QList<QFileInfo> items,
                                                         std::function<QCoro::Task<>(QString path, QString name)> onImport)
@@ -110,6 +113,26 @@ QCoro::Task<> OnboardingPage::endWithSkip(QString reason)
         co_await _leave(QStringLiteral("onboarding_skipped"));
     else
         showError(tr("The network is unstable. Please try again later."));
+}
+
+namespace {
+
+QCoro::Task<> skipThrough(QPointer<OnboardingPage> page, QString reason)
+{
+    if (page)
+        co_await page->endWithSkip(std::move(reason));
+}
+
+} // namespace
+
+OnboardingReadyModel *OnboardingPage::newReadyModel(AppRouter *router)
+{
+    QPointer<OnboardingPage> self = this;
+    auto *model = new OnboardingReadyModel(m_flow, {m_services.engines, m_services.analytics, router},
+                                           [self](QString reason) { return skipThrough(self, std::move(reason)); },
+                                           this);
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    return model;
 }
 
 void OnboardingPage::finishOnceOver()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
+#include "ui/onboarding/view_models/onboarding_ready_model.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 
 #include <functional>
 
+class AppAnalyticsService;
+class AppRouter;
+class MockInterviewAudioEngineFactory;
 class NotificationManager;
 class PaywallService;
 
@@ -39,6 +43,9 @@ public:
     struct Services {
         PaywallService *paywall = nullptr;
         NotificationManager *notifications = nullptr;
+        // The ready page's microphone check and its report.
+        MockInterviewAudioEngineFactory *engines = nullptr;
+        AppAnalyticsService *analytics = nullptr; // optional
     };
 
     OnboardingPage(OnboardingFlowViewModel *flow, Services services, QObject *parent = nullptr);
@@ -67,6 +74,10 @@ public:
 
     // Skips with the reason (also the ready page's way out); leaves when it was accepted.
     QCoro::Task<> endWithSkip(QString reason);
+
+    // A model for one ready page, which disposes it when it goes; it pushes the trial's live
+    // route on the router.
+    Q_INVOKABLE OnboardingReadyModel *newReadyModel(AppRouter *router);
 
 signals:
     void changed();

@@ -115,6 +115,8 @@ Rectangle {
                 function load(): void {
                     if (shownStep === OnboardingFlowViewModel.ImportResume)
                         setSource("OnboardingImportPage.qml", { page: root.viewModel })
+                    else if (shownStep === OnboardingFlowViewModel.Ready)
+                        setSource("OnboardingReadyPage.qml", { model: root.viewModel.newReadyModel(root.router) })
                     else
                         source = ""
                     fade.restart()
@@ -127,7 +129,8 @@ Rectangle {
                 }
             }
             Binding {
-                target: pageLoader.item
+                // Only the import page takes drops.
+                target: pageLoader.item as OnboardingImportPage
                 property: "acceptsDrops"
                 value: root.router.location === root.routeEntry.location && !skipDialog.visible
                 when: pageLoader.status === Loader.Ready
@@ -138,6 +141,7 @@ Rectangle {
                 objectName: "onboardingStepUnavailable"
                 visible: !root.viewModel.busy && root.flow.loadError === ""
                          && root.step !== OnboardingFlowViewModel.ImportResume
+                         && root.step !== OnboardingFlowViewModel.Ready
                          && root.step !== OnboardingFlowViewModel.Finished
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 360)

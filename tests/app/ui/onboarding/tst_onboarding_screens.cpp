@@ -1,6 +1,12 @@
+#include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/onboarding/onboarding_progress.h"
+#include "mock_interview_plan_routes.h"
 #include "onboarding_routes.h"
+#include "routing/route_extras.h"
 #include "ui/app_scene.h"
+#include "ui/core/utils/accessible_dialogs.h"
+#include "ui/mock_interview/view_models/mock_interview_live_callback.h"
+#include "ui/onboarding/onboarding_ready_fakes.h"
 #include "ui/onboarding/view_models/onboarding_page.h"
 
 #include <QTemporaryDir>
@@ -30,8 +36,86 @@ class TestOnboardingScreens : public QObject {
         return QUrl::fromLocalFile(f.fileName());
     }
 
+    // Signed in and at home, then at the onboarding's ready step over a prepared plan with
+    // these topics; the microphone checks follow the script.
+    static bool openReady(AppScene &app, const std::shared_ptr<EngineScript> &script, const QStringList &topics)
+    {
+        app.container->replace<MockInterviewAudioEngineFactory>(
+            ServiceContainer::Kind::Plain, [script](ServiceContainer &) { return new ScriptedEngines(script); });
+        MockInterviewPlanRoutesState &plans = mockInterviewPlanRoutesState(app.stub());
+        plans.topics = topics;
+        plans.activeReads = 0;
+        plans.addPlan();
+        if (!app.start() || !app.signIn()
+            || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 8000))
+            return false;
+        const Result<QString> scope = testsupport::awaitTask(
+            app.container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
+        if (scope.isError())
+            return false;
+        OnboardingProgress record = OnboardingProgress::fresh(scope.value(), QDateTime::currentMSecsSinceEpoch());
+        record.step = OnboardingStep::ready;
+        record.fitAttemptId = plans.plans.first().fitAttemptId;
+        record.jdPresetLabel = QStringLiteral("Backend engineer");
+        if (testsupport::awaitTask(app.container->read<OnboardingProgressStore>()->write(record)).isError())
+            return false;
+        onboardingRoutesState(app.stub()).showOnboarding = true;
+        app.mainApp->router()->push(QStringLiteral("/onboarding"));
+        return QTest::qWaitFor(
+            [&] {
+                OnboardingPage *onboarding = page(app);
+                return onboarding && onboarding->flow()->protocolStatus() && app.item(QStringLiteral("onboardingReadyStart"));
+            },
+            8000);
+    }
+    // The record stays in the preferences after a test that leaves the onboarding open.
+    static void forgetRecord(AppScene &app)
+    {
+        if (OnboardingPage *onboarding = page(app); onboarding && onboarding->flow()->progress())
+            QVERIFY(testsupport::awaitTask(app.container->read<OnboardingProgressStore>()->clear(
+                                               onboarding->flow()->progress()->accountScope))
+                        .isOk());
+    }
+    // Topic rows shown on the page, walked through the item tree (delegates are not their
+    // repeater's QObject children).
+    static int shownTopics(QQuickItem *from)
+    {
+        if (!from || !from->isVisible())
+            return 0;
+        int shown = from->objectName() == QLatin1String("onboardingReadyTopic");
+        for (QQuickItem *child : from->childItems())
+            shown += shownTopics(child);
+        return shown;
+    }
+    // The accessible name of the dialog that holds the named item, and the texts it puts on
+    // the bus.
+    static QStringList dialogOnTheBus(AppScene &app, const QString &inside)
+    {
+        QAccessibleInterface *dialog = nullptr;
+        for (QQuickItem *item = app.item(inside); item && !dialog; item = item->parentItem()) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+            if (node && node->role() == QAccessible::Dialog)
+                dialog = node;
+        }
+        if (!dialog)
+            return {};
+        QStringList texts{dialog->text(QAccessible::Name)};
+        const std::function<void(QAccessibleInterface *)> collect = [&](QAccessibleInterface *node) {
+            if (node->role() == QAccessible::StaticText)
+                texts.append(node->text(QAccessible::Name));
+            for (int i = 0; i < node->childCount(); ++i)
+                collect(node->child(i));
+        };
+        collect(dialog);
+        return texts;
+    }
+
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
+    void initTestCase()
+    {
+        QAccessible::setActive(true);
+        installAccessibleDialogs(); // as the app's entry does
+    }
     void init() { testsupport::failOnQmlWarnings(); }
 
     void screenAndImportPage_data()
@@ -128,6 +212,140 @@ private slots:
         QVERIFY(!state.showOnboarding);
         QVERIFY(app.clickNamed(QStringLiteral("paywallClose")));
         QTRY_COMPARE(app.location(), QStringLiteral("/"));
+    }
+
+    void readyPage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shows"); // "topics", "no-topics", "denied", "unsupported"
+        for (const char *shows : {"topics", "no-topics", "denied", "unsupported"}) {
+            for (const char *language : {"zh", "en"}) {
+                for (const QSize size : {QSize(600, 900), QSize(1000, 700), QSize(1440, 900)})
+                    QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(shows).arg(size.width()).arg(language)))
+                        << size.width() << size.height() << language << shows;
+            }
+        }
+    }
+    // The ready page: three of the plan's four topics or no card, the job line, the refused
+    // microphone with its way to the settings, and the not-supported dialog on the bus;
+    // pictures of each.
+    void readyPage()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, language);
+        QFETCH(QString, shows);
+        const bool zh = language == QLatin1String("zh");
+        auto script = std::make_shared<EngineScript>();
+        if (shows == QLatin1String("denied")) {
+            script->permission = Status::undetermined;
+            script->afterRequest = Status::denied;
+        }
+        if (shows == QLatin1String("unsupported"))
+            script->support.voiceProcessingAvailable = false;
+        const QStringList topics = shows == QLatin1String("no-topics")
+                                       ? QStringList{}
+                                       : QStringList{"Caching and message queues", "SQL tuning on large tables",
+                                                     "Incident reviews", "Code review"};
+        AppScene app(QSize(width, height), language);
+        QVERIFY(openReady(app, script, topics));
+        const QString start = zh ? QStringLiteral("开始面试") : QStringLiteral("Start the interview");
+        QCOMPARE(app.text(QStringLiteral("onboardingReadyStart")), start);
+        QCOMPARE(app.text(QStringLiteral("onboardingReadyJob")),
+                 zh ? QStringLiteral("Backend engineer · 按你的简历出的题")
+                    : QStringLiteral("Backend engineer · Questions drawn from your resume"));
+        QCOMPARE(shownTopics(app.item(QStringLiteral("onboardingReadyPage"))), topics.isEmpty() ? 0 : 3);
+        QVERIFY(app.item(QStringLiteral("onboardingBack")));
+        QVERIFY(app.pressableNames().contains(start));
+
+        if (shows == QLatin1String("denied")) {
+            QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
+            QTRY_VERIFY(app.item(QStringLiteral("onboardingReadySettings")));
+            QCOMPARE(app.text(QStringLiteral("onboardingReadyProblem")),
+                     zh ? QStringLiteral("需要麦克风权限才能开始模拟面试。请在系统设置里允许Kestrova使用麦克风，再回来点开始。")
+                        : QStringLiteral("The mock interview needs the microphone. Allow Kestrova to use it in the "
+                                         "system settings, then come back and press start."));
+            QVERIFY(app.pressableNames().contains(zh ? QStringLiteral("去设置") : QStringLiteral("Open settings")));
+        }
+        if (shows == QLatin1String("unsupported")) {
+            QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
+            QTRY_VERIFY(app.item(QStringLiteral("onboardingReadyEndOk")));
+            const QStringList bus = dialogOnTheBus(app, QStringLiteral("onboardingReadyEndOk"));
+            QCOMPARE(bus.value(0), zh ? QStringLiteral("这台电脑暂时不能模拟面试")
+                                      : QStringLiteral("This computer can't run a mock interview yet"));
+            QVERIFY2(bus.size() > 1 && bus.last().startsWith(zh ? QStringLiteral("模拟面试需要电脑支持通话降噪")
+                                                                : QStringLiteral("The mock interview needs echo")),
+                     qPrintable(bus.join(" | ")));
+            QVERIFY(app.pressableNames().contains(zh ? QStringLiteral("知道了") : QStringLiteral("Got it")));
+            QCOMPARE(script->calls, QStringList{"support"}); // no permission asked
+        }
+        QTest::qWait(300);
+        const QImage image = app.picture();
+        QVERIFY2(!image.isNull(), "the page drew next to nothing");
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("onboarding_pictures"),
+                                         QStringLiteral("onboarding-ready-%1").arg(QTest::currentDataTag())));
+        forgetRecord(app);
+    }
+
+    // A computer without echo cancellation: the dialog, then the onboarding ends as skipped
+    // through the paywall, and no permission was asked.
+    void unsupportedComputerSkips()
+    {
+        auto script = std::make_shared<EngineScript>();
+        script->support.voiceProcessingAvailable = false;
+        AppScene app(QSize(1200, 800), QStringLiteral("zh"));
+        QVERIFY(openReady(app, script, {QStringLiteral("Caching")}));
+        QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
+        QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyEndOk")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("paywallClose")), 8000);
+        QCOMPARE(app.bodies("/api/onboarding/dismiss").size(), 1);
+        QCOMPARE(script->calls, QStringList{"support"});
+        QCOMPARE(script->made, 1);
+        QCOMPARE(script->disposed, 1);
+        QCOMPARE(app.bodies("/api/mock-interview/prepare").size(), 0);
+        QVERIFY(app.clickNamed(QStringLiteral("paywallClose")));
+        QTRY_COMPARE(app.location(), QStringLiteral("/"));
+    }
+
+    void trialRoundTrip_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("ended") << true;
+        QTest::newRow("left early") << false;
+    }
+    // Start opens the trial's live route; its end, when the route returns, finishes the
+    // onboarding through the paywall. Left early while the session runs, the page offers
+    // to go back to it.
+    void trialRoundTrip()
+    {
+        QFETCH(bool, ended);
+        auto script = std::make_shared<EngineScript>();
+        AppScene app(QSize(1200, 800), QStringLiteral("zh"));
+        QVERIFY(openReady(app, script, {QStringLiteral("Caching")}));
+        onboardingRoutesState(app.stub()).showOnboarding = !ended;
+        QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.location().startsWith(QStringLiteral("/mock-interview/live?session_id=")), 8000);
+        AppRouter *router = app.mainApp->router();
+        const auto extra = router->visibleEntry()->extra().value<MockInterviewLiveRouteExtra>();
+        QCOMPARE(app.location(), mockInterviewLiveLocation(extra.sessionId));
+        QCOMPARE(extra.onboardingTrial, std::optional<bool>(true));
+        QCOMPARE(extra.rawJdTitle.value_or(QString()), QStringLiteral("Backend engineer"));
+        QVERIFY(extra.callback);
+        if (ended)
+            extra.callback->notify(QStringLiteral("completed"));
+        router->pop();
+        if (ended) {
+            QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("paywallClose")), 8000);
+            QVERIFY(app.clickNamed(QStringLiteral("paywallClose")));
+            QTRY_COMPARE(app.location(), QStringLiteral("/"));
+            return;
+        }
+        QTRY_COMPARE(app.location(), QStringLiteral("/onboarding"));
+        QTRY_COMPARE(app.text(QStringLiteral("onboardingReadyStart")), QStringLiteral("回到面试"));
+        QVERIFY(app.pressableNames().contains(QStringLiteral("回到面试")));
+        forgetRecord(app);
     }
 };
 
