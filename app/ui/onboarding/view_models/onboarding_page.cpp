@@ -132,6 +132,10 @@ OnboardingReadyModel *OnboardingPage::newReadyModel(AppRouter *router)
                                            [self](QString reason) { return skipThrough(self, std::move(reason)); },
                                            this);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    // One ready page at a time: the model of the one before has been disposed with it.
+    if (m_readyModel)
+        m_readyModel->deleteLater();
+    m_readyModel = model;
     return model;
 }
 

@@ -99,4 +99,5 @@ private:
     bool m_completing = false;
     bool m_leaving = false;
     bool m_importBusy = false;
+    QPointer<OnboardingReadyModel> m_readyModel;
 };

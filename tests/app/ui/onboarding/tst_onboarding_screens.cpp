@@ -347,6 +347,28 @@ private slots:
         QVERIFY(app.pressableNames().contains(QStringLiteral("回到面试")));
         forgetRecord(app);
     }
+
+    // Back to the analysis and forward again: a fresh page with a model of its own, the one
+    // before it gone.
+    void backAndForwardMakesAFreshPage()
+    {
+        auto script = std::make_shared<EngineScript>();
+        script->permission = Status::denied;
+        script->afterRequest = Status::denied;
+        AppScene app(QSize(1200, 800), QStringLiteral("zh"));
+        QVERIFY(openReady(app, script, {QStringLiteral("Caching")}));
+        OnboardingPage *onboarding = page(app);
+        QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
+        QTRY_VERIFY(app.item(QStringLiteral("onboardingReadySettings")));
+        QVERIFY(app.clickNamed(QStringLiteral("onboardingBack")));
+        QTRY_COMPARE(onboarding->flow()->step(), OnboardingStep::analysis);
+        QVERIFY(!app.item(QStringLiteral("onboardingReadyPage")));
+        testsupport::awaitTask(onboarding->flow()->openInterviewer());
+        QTRY_VERIFY(app.item(QStringLiteral("onboardingReadyStart")));
+        QVERIFY(!app.item(QStringLiteral("onboardingReadySettings"))); // the refusal was the old page's
+        QTRY_COMPARE(onboarding->findChildren<OnboardingReadyModel *>(Qt::FindDirectChildrenOnly).size(), 1);
+        forgetRecord(app);
+    }
 };
 
 KESTROVA_WEB_VIEW_TEST_MAIN(TestOnboardingScreens)
