@@ -11,8 +11,8 @@
 #include <optional>
 
 // The interview-plan endpoints ("/api/prep/…": configuration, ensure idempotent by request
-// id, fit and protocol polls, pages of plans) and the mock-session endpoints (prepare,
-// continue, session detail). A fit attempt and its plan each answer "running" for a number
+// id, fit and protocol polls, pages of plans) and the mock-session endpoints (prepare, which
+// hands back the session of a repeated request id, continue, session detail). A fit attempt and its plan each answer "running" for a number
 // of reads, then "succeeded". Signed like the account endpoints; tests steer refusals and
 // broken payloads through the state.
 void registerMockInterviewPlanRoutes(LocalService &service);

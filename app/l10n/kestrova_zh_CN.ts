@@ -4973,7 +4973,7 @@ peak orders went from </source>
         <translation>模拟面试需要电脑支持通话降噪（回声消除），不然 AI 面试官的声音会被麦克风录回去。新手引导先到这里，你可以直接在首页用面试辅助。</translation>
     </message>
     <message>
-        <source>This computer can&apos;t run a mock interview yet</source>
+        <source>Mock interviews can&apos;t run here yet</source>
         <translation>这台电脑暂时不能模拟面试</translation>
     </message>
     <message>
@@ -4981,7 +4981,7 @@ peak orders went from </source>
         <translation>这个账号已经开始过一场模拟面试了，引导先到这里。</translation>
     </message>
     <message>
-        <source>You&apos;ve already had your mock interview</source>
+        <source>Mock interview already done</source>
         <translation>模拟面试已经练过了</translation>
     </message>
 </context>

@@ -175,7 +175,7 @@ QCoro::Task<> OnboardingReadyModel::_runStart()
         co_await _showEndDialog(
             tr("The mock interview needs echo cancellation on this computer, or the microphone records the AI "
                "interviewer's voice. The guide ends here; you can use the interview copilot from the home page."),
-            tr("This computer can't run a mock interview yet"));
+            tr("Mock interviews can't run here yet"));
         if (!gone(self) && m_onSkip)
             co_await m_onSkip(QStringLiteral("audio_unsupported"));
         co_return;
@@ -195,7 +195,7 @@ QCoro::Task<> OnboardingReadyModel::_runStart()
         co_return;
     if (!launch->onboardingTrial) {
         co_await _showEndDialog(tr("This account has already started a mock interview. The guide ends here."),
-                                tr("You've already had your mock interview"));
+                                tr("Mock interview already done"));
         if (!gone(self) && m_onSkip)
             co_await m_onSkip(QStringLiteral("trial_unavailable"));
         co_return;

@@ -274,7 +274,7 @@ private slots:
             QTRY_VERIFY(app.item(QStringLiteral("onboardingReadyEndOk")));
             const QStringList bus = dialogOnTheBus(app, QStringLiteral("onboardingReadyEndOk"));
             QCOMPARE(bus.value(0), zh ? QStringLiteral("这台电脑暂时不能模拟面试")
-                                      : QStringLiteral("This computer can't run a mock interview yet"));
+                                      : QStringLiteral("Mock interviews can't run here yet"));
             QVERIFY2(bus.size() > 1 && bus.last().startsWith(zh ? QStringLiteral("模拟面试需要电脑支持通话降噪")
                                                                 : QStringLiteral("The mock interview needs echo")),
                      qPrintable(bus.join(" | ")));
