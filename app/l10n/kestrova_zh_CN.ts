@@ -4670,6 +4670,159 @@ Answers are written from your resume and the target job</source>
     </message>
 </context>
 <context>
+    <name>OnboardingAnalysisJdTab</name>
+    <message>
+        <source>The job analysis didn&apos;t work</source>
+        <translation>岗位分析没成功</translation>
+    </message>
+    <message>
+        <source>Working out what this job tests most, about 1 more min</source>
+        <translation>正在分析这个岗位重点考什么，大约还要 1 分钟</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingAnalysisModel</name>
+    <message>
+        <source>Ready for your mock interview</source>
+        <translation>可以开始模拟面试了</translation>
+    </message>
+    <message>
+        <source>The resume import didn&apos;t work</source>
+        <translation>简历导入没成功</translation>
+    </message>
+    <message>
+        <source>The resume analysis didn&apos;t work</source>
+        <translation>简历分析没成功</translation>
+    </message>
+    <message>
+        <source>The job analysis didn&apos;t work</source>
+        <translation>岗位分析没成功</translation>
+    </message>
+    <message>
+        <source>The interviewer couldn&apos;t prepare questions</source>
+        <translation>面试官出题失败</translation>
+    </message>
+    <message>
+        <source>The AI interviewer is preparing questions</source>
+        <translation>AI 面试官正在出题</translation>
+    </message>
+    <message>
+        <source>Waiting for the resume analysis</source>
+        <translation>等待简历分析</translation>
+    </message>
+    <message>
+        <source>Waiting for the job analysis</source>
+        <translation>等待岗位分析</translation>
+    </message>
+    <message>
+        <source>Analyzing your resume and the job</source>
+        <translation>正在分析简历和岗位</translation>
+    </message>
+    <message>
+        <source>About %1 min · we&apos;ll call you here</source>
+        <translation>约 %1 分钟 · 好了会在这里叫你</translation>
+    </message>
+    <message>
+        <source>About %1 min, then the AI interviewer starts on the questions</source>
+        <translation>约 %1 分钟，之后 AI 面试官开始出题</translation>
+    </message>
+    <message>
+        <source>Then the AI interviewer writes the questions · about %1 min in all</source>
+        <translation>之后 AI 面试官出题 · 共约 %1 分钟</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Import again</source>
+        <translation>重新导入</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Uploading your resume; the analysis starts once it&apos;s up</source>
+        <translation>正在上传简历，上传完就开始分析</translation>
+    </message>
+    <message>
+        <source>Reading your resume; the analysis starts once it&apos;s read</source>
+        <translation>正在读取简历，读完就开始分析</translation>
+    </message>
+    <message>
+        <source>Finding the experiences the interviewer is most likely to dig into, about %1 more min</source>
+        <translation>正在找面试官最可能追问你的经历，大约还要 %1 分钟</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n job(s)</source>
+        <translation>
+            <numerusform>%n 段工作</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n project(s)</source>
+        <translation>
+            <numerusform>%n 个项目</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n school(s)</source>
+        <translation>
+            <numerusform>%n 段教育</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingAnalysisTabScroll</name>
+    <message>
+        <source>First, see what the interviewer</source>
+        <translation>先看看面试官</translation>
+    </message>
+    <message>
+        <source>might </source>
+        <translation>可能</translation>
+    </message>
+    <message>
+        <source>ask |you</source>
+        <translation>问你什么</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingAnalysisTabs</name>
+    <message>
+        <source>Resume</source>
+        <translation>简历分析</translation>
+    </message>
+    <message>
+        <source>Job</source>
+        <translation>岗位分析</translation>
+    </message>
+    <message>
+        <source>, analyzing</source>
+        <translation>，分析中</translation>
+    </message>
+    <message>
+        <source>, failed</source>
+        <translation>，失败</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingAnalysisTwoColumns</name>
+    <message>
+        <source>First, see what the interviewer</source>
+        <translation>先看看面试官</translation>
+    </message>
+    <message>
+        <source>might </source>
+        <translation>可能</translation>
+    </message>
+    <message>
+        <source>ask |you</source>
+        <translation>问你什么</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingContents</name>
     <message>
         <source>1 question</source>
@@ -4742,6 +4895,13 @@ Answers are written from your resume and the target job</source>
     <message>
         <source>%1 points</source>
         <translation>%1 条</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingEmptyReport</name>
+    <message>
+        <source>The analysis is done, but the report can&apos;t be opened right now</source>
+        <translation>分析已完成，报告暂时打不开</translation>
     </message>
 </context>
 <context>
@@ -4997,6 +5157,13 @@ peak orders went from </source>
     <message>
         <source>This interview will focus on</source>
         <translation>这场会重点问</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingResumeSummaryCard</name>
+    <message>
+        <source>Finished reading your resume</source>
+        <translation>已经读完你的简历</translation>
     </message>
 </context>
 <context>

@@ -170,6 +170,7 @@ public:
     const std::optional<OnboardingResumeSummary> &resumeSummary() const { return m_resumeSummary; }
     OnboardingTaskStatus resumeAnalysisStatus() const { return m_resumeAnalysisStatus; }
     const std::optional<ResumeAnalysisAttemptDetail> &resumeAnalysis() const { return m_resumeAnalysis; }
+    const std::optional<QDateTime> &resumeAnalysisStartedAt() const { return m_resumeAnalysisStartedAt; }
     const QString &jdDraft() const { return m_jdDraft; }
     const std::optional<QString> &selectedPresetId() const { return m_selectedPresetId; }
     const QList<OnboardingJdImage> &jdImages() const { return m_jdImages; }
@@ -178,6 +179,7 @@ public:
     OnboardingTaskStatus jdAnalysisStatus() const { return m_jdAnalysisStatus; }
     const std::optional<JdAnalysisAttemptDetail> &jdAnalysis() const { return m_jdAnalysis; }
     OnboardingTaskStatus prepStatus() const { return m_prepStatus; }
+    const std::optional<QDateTime> &prepStartedAt() const { return m_prepStartedAt; }
     const std::optional<MockInterviewProtocolStatus> &protocolStatus() const { return m_protocolStatus; }
     bool preparingMock() const { return m_preparingMock; }
     const std::optional<QString> &mockError() const { return m_mockError; }
@@ -187,6 +189,8 @@ public:
     bool skipping() const { return m_skipping; }
     bool polling() const { return m_polling; }
     bool pollScheduled() const;
+    // The flow's time, which the pages' estimates read too.
+    Clock *clock() const { return m_clock; }
 
 signals:
     void changed();

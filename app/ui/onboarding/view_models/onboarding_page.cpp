@@ -2,6 +2,7 @@
 
 #include "data/repositories/resume/resume_import_file_check.h"
 #include "routing/app_router.h"
+#include "ui/onboarding/view_models/onboarding_analysis_model.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
@@ -187,6 +188,11 @@ void OnboardingPage::pickResume()
         return;
     setImportBusy(true);
     emit filePickRequested();
+}
+
+OnboardingAnalysisModel *OnboardingPage::newAnalysisModel()
+{
+    return newOnboardingAnalysisModel(m_flow, this);
 }
 
 void OnboardingPage::pickCancelled()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/onboarding/view_models/onboarding_analysis_model.h"
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
 #include "ui/onboarding/view_models/onboarding_ready_model.h"
 
@@ -71,6 +72,8 @@ public:
     Q_INVOKABLE void resumePicked(const QUrl &file);
     Q_INVOKABLE void pickCancelled();
     Q_INVOKABLE void dropResume(const QList<QUrl> &files);
+    // The analysis page's own model, one per page; the page releases it.
+    Q_INVOKABLE OnboardingAnalysisModel *newAnalysisModel();
 
     // Skips with the reason (also the ready page's way out); leaves when it was accepted.
     QCoro::Task<> endWithSkip(QString reason);

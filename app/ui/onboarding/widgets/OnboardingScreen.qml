@@ -117,6 +117,8 @@ Rectangle {
                         setSource("OnboardingImportPage.qml", { page: root.viewModel })
                     else if (shownStep === OnboardingFlowViewModel.Ready)
                         setSource("OnboardingReadyPage.qml", { model: root.viewModel.newReadyModel(root.router) })
+                    else if (shownStep === OnboardingFlowViewModel.Analysis)
+                        setSource("OnboardingAnalysisPage.qml", { model: root.viewModel.newAnalysisModel() })
                     else
                         source = ""
                     fade.restart()
@@ -142,6 +144,7 @@ Rectangle {
                 visible: !root.viewModel.busy && root.flow.loadError === ""
                          && root.step !== OnboardingFlowViewModel.ImportResume
                          && root.step !== OnboardingFlowViewModel.Ready
+                         && root.step !== OnboardingFlowViewModel.Analysis
                          && root.step !== OnboardingFlowViewModel.Finished
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 360)

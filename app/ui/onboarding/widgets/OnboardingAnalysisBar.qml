@@ -1,0 +1,247 @@
+import QtQuick
+import QtQuick.Controls
+import Kestrova
+
+// One bar of the analysis page, by kind: preparing (icon, title over subtitle, progress
+// ring), failed (icon, title, a brand button) or ready (ink, the whole bar one button).
+// While `live` it follows the model; otherwise it keeps what it showed and fades out.
+Item {
+    id: root
+    required property OnboardingAnalysisModel model
+    property bool live: false
+    property string kind
+    property string title
+    property string subtitle
+    property string button
+    property real progress: 0
+    signal triggered()
+
+    opacity: root.live ? 1 : 0
+    visible: opacity > 0
+    enabled: root.live
+    Behavior on opacity { NumberAnimation { duration: 220 } }
+
+    Binding { when: root.live; target: root; property: "kind"; value: root.model.barKind; restoreMode: Binding.RestoreNone }
+    Binding { when: root.live; target: root; property: "title"; value: root.model.barTitle; restoreMode: Binding.RestoreNone }
+    Binding { when: root.live; target: root; property: "subtitle"; value: root.model.barSubtitle; restoreMode: Binding.RestoreNone }
+    Binding { when: root.live; target: root; property: "button"; value: root.model.barButton; restoreMode: Binding.RestoreNone }
+    Binding { when: root.live; target: root; property: "progress"; value: root.model.barProgress; restoreMode: Binding.RestoreNone }
+
+    // Preparing and failed share the frame and the icon.
+    Rectangle {
+        id: frame
+        objectName: root.live ? "onboarding-analysis-bar" : ""
+        visible: root.kind !== "ready"
+        anchors.fill: parent
+        radius: 18
+        color: "white"
+        border.width: 1
+        border.color: OnboardingStyle.line
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: root.subtitle === "" ? root.title : root.title + " " + root.subtitle
+
+        Rectangle {
+            id: icon
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 20
+            color: OnboardingStyle.ink
+            AppIcon {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                name: "graphic_eq"
+                color: "white"
+            }
+        }
+        Column {
+            anchors.left: icon.right
+            anchors.leftMargin: 12
+            anchors.right: trailing.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: root.live ? "onboarding-analysis-bar-title" : ""
+                width: parent.width
+                height: Math.round(22 * AppTheme.fontScale)
+                text: root.title
+                font: AppTheme.font(16, 700)
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 11
+                verticalAlignment: Text.AlignVCenter
+                color: OnboardingStyle.ink
+                maximumLineCount: 1
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: root.live ? "onboarding-analysis-bar-subtitle" : ""
+                visible: root.kind === "preparing"
+                width: parent.width
+                text: root.subtitle
+                font: AppTheme.font(13)
+                color: OnboardingStyle.muted
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.ignored: true
+            }
+        }
+        Item {
+            id: trailing
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.kind === "failed" ? failedButton.width : ring.width
+            height: parent.height
+
+            OnboardingProgressRing {
+                id: ring
+                objectName: root.live ? "onboarding-analysis-ring" : ""
+                visible: root.kind === "preparing"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                height: 28
+                value: root.progress
+            }
+            AbstractButton {
+                id: failedButton
+                objectName: root.live ? "onboarding-analysis-bar-button" : ""
+                visible: root.kind === "failed"
+                anchors.verticalCenter: parent.verticalCenter
+                width: buttonLabel.implicitWidth + 32
+                height: 38
+                text: root.button
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: root.button
+                onClicked: root.triggered()
+                Keys.onReturnPressed: root.triggered()
+                Keys.onEnterPressed: root.triggered()
+                contentItem: Text {
+                    id: buttonLabel
+                    text: root.button
+                    font: AppTheme.font(15, 700)
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 19
+                    color: OnboardingStyle.brand
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: "black"
+                        opacity: failedButton.pressed ? 0.12 : (failedButton.hovered ? 0.06 : 0)
+                    }
+                    Rectangle {
+                        visible: failedButton.visualFocus
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        radius: parent.radius + 3
+                        color: "transparent"
+                        border.width: 2
+                        border.color: OnboardingStyle.accent
+                    }
+                }
+            }
+        }
+    }
+
+    // Ready: one tap target on ink, announced when it appears.
+    AbstractButton {
+        id: ready
+        objectName: root.live ? "onboarding-analysis-ready" : ""
+        visible: root.kind === "ready"
+        anchors.fill: parent
+        text: root.title
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: root.title
+        Accessible.description: root.button
+        onClicked: root.triggered()
+        Keys.onReturnPressed: root.triggered()
+        Keys.onEnterPressed: root.triggered()
+        background: Rectangle {
+            radius: 18
+            color: OnboardingStyle.ink
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: "white"
+                opacity: ready.pressed ? 0.12 : (ready.hovered ? 0.05 : 0)
+            }
+            Rectangle {
+                visible: ready.visualFocus
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: parent.radius + 3
+                color: "transparent"
+                border.width: 2
+                border.color: OnboardingStyle.accent
+            }
+        }
+        contentItem: Item {
+            Rectangle {
+                id: readyIcon
+                x: 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                radius: 20
+                color: Qt.rgba(1, 1, 1, 0.14)
+                AppIcon {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    name: "graphic_eq"
+                    color: "white"
+                }
+            }
+            Text {
+                objectName: root.live ? "onboarding-analysis-ready-title" : ""
+                anchors.left: readyIcon.right
+                anchors.leftMargin: 12
+                anchors.right: readyButton.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.title
+                font: AppTheme.font(16, 700)
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 11
+                color: "white"
+                maximumLineCount: 1
+                Accessible.ignored: true
+            }
+            Rectangle {
+                id: readyButton
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: readyLabel.implicitWidth + 36
+                height: 38
+                radius: 19
+                color: OnboardingStyle.brand
+                Text {
+                    id: readyLabel
+                    anchors.centerIn: parent
+                    text: root.button
+                    font: AppTheme.font(15, 700)
+                    color: "white"
+                    Accessible.ignored: true
+                }
+            }
+        }
+        leftPadding: 12
+        rightPadding: 14
+    }
+    // Heard as soon as the interviewer is ready.
+    Item {
+        visible: root.live && root.kind === "ready"
+        width: 1
+        height: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: visible ? root.title : ""
+    }
+}

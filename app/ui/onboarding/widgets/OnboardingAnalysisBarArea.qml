@@ -1,0 +1,38 @@
+import QtQuick
+import Kestrova
+
+// The bar of the analysis page. A change of bar (its key) cross-fades: the bar that was
+// shown keeps its look while the new one fades in over it. Its height grows with the text
+// scale so two lines always fit.
+Item {
+    id: root
+    required property OnboardingAnalysisModel model
+    property int liveSlot: 0
+    property string liveKey
+
+    Component.onCompleted: root.liveKey = root.model.barKey
+
+    implicitHeight: Math.round(74 * AppTheme.fontScale)
+
+    Connections {
+        target: root.model
+        function onChanged() {
+            if (root.model.barKey === root.liveKey)
+                return
+            root.liveKey = root.model.barKey
+            root.liveSlot = 1 - root.liveSlot
+        }
+    }
+    OnboardingAnalysisBar {
+        anchors.fill: parent
+        model: root.model
+        live: root.liveSlot === 0
+        onTriggered: root.model.barAction()
+    }
+    OnboardingAnalysisBar {
+        anchors.fill: parent
+        model: root.model
+        live: root.liveSlot === 1
+        onTriggered: root.model.barAction()
+    }
+}

@@ -1,0 +1,41 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Kestrova
+
+// The JD tab's content: the report, the empty notice, the failure or the waiting card.
+Column {
+    id: root
+    required property OnboardingAnalysisModel model
+    // The view the report scrolls to open a topic.
+    property Flickable scroller: null
+    readonly property string face: root.model.jdFace
+
+    // The report is made only while it shows.
+    Repeater {
+        model: root.face === "report" ? 1 : 0
+        delegate: JdAnalysisReportView {
+            width: root.width
+            content: root.model.jdReport
+            canUseForInterview: false
+            showDisclaimer: false
+            scroller: root.scroller
+        }
+    }
+    OnboardingEmptyReport {
+        visible: root.face === "empty"
+        width: root.width
+    }
+    OnboardingFailedNotice {
+        objectName: "onboarding-jd-failed"
+        visible: root.face === "failed"
+        width: root.width
+        title: qsTr("The job analysis didn't work")
+        detail: root.model.jdFailedDetail
+    }
+    OnboardingSkeletonCard {
+        objectName: "onboarding-jd-waiting"
+        visible: root.face === "running"
+        width: root.width
+        message: qsTr("Working out what this job tests most, about 1 more min")
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Kestrova
+
+// The analysis page in one column: the two tabs stacked, only the current one shown and each
+// keeping its own scroll position; the switcher pinned to the top once the title has
+// scrolled away; the bar below.
+Item {
+    id: root
+    required property OnboardingAnalysisModel model
+    readonly property bool resumeShown: root.model.currentTab === OnboardingAnalysisModel.ResumeTab
+    readonly property OnboardingAnalysisTabScroll current: root.resumeShown ? resumeScroll : jdScroll
+
+    Item {
+        id: tabs
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bar.top
+        anchors.bottomMargin: 12
+
+        OnboardingAnalysisTabScroll {
+            id: resumeScroll
+            objectName: "onboarding-analysis-resume-scroll"
+            anchors.fill: parent
+            visible: root.resumeShown
+            switcherHeight: switcher.height
+            OnboardingAnalysisResumeTab {
+                width: parent.width
+                model: root.model
+                scroller: resumeScroll
+            }
+        }
+        OnboardingAnalysisTabScroll {
+            id: jdScroll
+            objectName: "onboarding-analysis-jd-scroll"
+            anchors.fill: parent
+            visible: !root.resumeShown
+            switcherHeight: switcher.height
+            OnboardingAnalysisJdTab {
+                width: parent.width
+                model: root.model
+                scroller: jdScroll
+            }
+        }
+        OnboardingAnalysisTabs {
+            id: switcher
+            objectName: "onboarding-analysis-switcher"
+            width: parent.width
+            inset: 16
+            y: Math.max(0, root.current.switcherY - root.current.contentY)
+            pinned: root.current.contentY > root.current.switcherY
+            model: root.model
+        }
+    }
+    OnboardingAnalysisBarArea {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16
+        height: implicitHeight
+        model: root.model
+    }
+}
