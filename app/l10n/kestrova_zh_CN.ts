@@ -4774,21 +4774,6 @@ Answers are written from your resume and the target job</source>
     </message>
 </context>
 <context>
-    <name>OnboardingAnalysisTabScroll</name>
-    <message>
-        <source>First, see what the interviewer</source>
-        <translation>先看看面试官</translation>
-    </message>
-    <message>
-        <source>might </source>
-        <translation>可能</translation>
-    </message>
-    <message>
-        <source>ask |you</source>
-        <translation>问你什么</translation>
-    </message>
-</context>
-<context>
     <name>OnboardingAnalysisTabs</name>
     <message>
         <source>Resume</source>
@@ -4808,7 +4793,7 @@ Answers are written from your resume and the target job</source>
     </message>
 </context>
 <context>
-    <name>OnboardingAnalysisTwoColumns</name>
+    <name>OnboardingAnalysisTitle</name>
     <message>
         <source>First, see what the interviewer</source>
         <translation>先看看面试官</translation>
@@ -4818,7 +4803,7 @@ Answers are written from your resume and the target job</source>
         <translation>可能</translation>
     </message>
     <message>
-        <source>ask |you</source>
+        <source>ask you</source>
         <translation>问你什么</translation>
     </message>
 </context>

@@ -85,6 +85,8 @@ class OnboardingAnalysisModel : public QObject {
     Q_PROPERTY(QString summaryIdentityLead READ summaryIdentityLead NOTIFY changed FINAL)
     Q_PROPERTY(QString summaryIdentityRest READ summaryIdentityRest NOTIFY changed FINAL)
     Q_PROPERTY(QStringList summaryFacts READ summaryFacts NOTIFY changed FINAL)
+    // The facts as one line, as screen readers hear them.
+    Q_PROPERTY(QString summaryFactsLine READ summaryFactsLine NOTIFY changed FINAL)
     Q_PROPERTY(ResumeAnalysisReportContent *resumeReport READ resumeReport CONSTANT FINAL)
     Q_PROPERTY(JdAnalysisReportContent *jdReport READ jdReport CONSTANT FINAL)
 public:
@@ -118,6 +120,7 @@ public:
     QString summaryIdentityLead() const;
     QString summaryIdentityRest() const;
     QStringList summaryFacts() const;
+    QString summaryFactsLine() const { return summaryFacts().join(QStringLiteral(" · ")); }
     ResumeAnalysisReportContent *resumeReport() const { return m_resumeReport; }
     JdAnalysisReportContent *jdReport() const { return m_jdReport; }
 

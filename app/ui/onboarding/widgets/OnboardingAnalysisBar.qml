@@ -63,17 +63,21 @@ Item {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
+            // Preparing: one line, shrinking to fit; failed: up to two lines.
             Text {
                 objectName: root.live ? "onboarding-analysis-bar-title" : ""
                 width: parent.width
-                height: Math.round(22 * AppTheme.fontScale)
+                height: root.kind === "preparing" ? Math.round(22 * AppTheme.fontScale)
+                                                  : Math.min(implicitHeight, frame.height - 12)
                 text: root.title
                 font: AppTheme.font(16, 700)
-                fontSizeMode: Text.HorizontalFit
+                fontSizeMode: root.kind === "preparing" ? Text.HorizontalFit : Text.FixedSize
                 minimumPixelSize: 11
+                wrapMode: root.kind === "preparing" ? Text.NoWrap : Text.Wrap
+                elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
                 color: OnboardingStyle.ink
-                maximumLineCount: 1
+                maximumLineCount: root.kind === "preparing" ? 1 : 2
                 Accessible.ignored: true
             }
             Text {
@@ -110,7 +114,7 @@ Item {
                 objectName: root.live ? "onboarding-analysis-bar-button" : ""
                 visible: root.kind === "failed"
                 anchors.verticalCenter: parent.verticalCenter
-                width: buttonLabel.implicitWidth + 32
+                width: implicitContentWidth + 32
                 height: 38
                 text: root.button
                 focusPolicy: Qt.StrongFocus
@@ -120,7 +124,6 @@ Item {
                 Keys.onReturnPressed: root.triggered()
                 Keys.onEnterPressed: root.triggered()
                 contentItem: Text {
-                    id: buttonLabel
                     text: root.button
                     font: AppTheme.font(15, 700)
                     color: "white"
@@ -132,7 +135,7 @@ Item {
                     color: OnboardingStyle.brand
                     Rectangle {
                         anchors.fill: parent
-                        radius: parent.radius
+                        radius: 19
                         color: "black"
                         opacity: failedButton.pressed ? 0.12 : (failedButton.hovered ? 0.06 : 0)
                     }
@@ -140,7 +143,7 @@ Item {
                         visible: failedButton.visualFocus
                         anchors.fill: parent
                         anchors.margins: -3
-                        radius: parent.radius + 3
+                        radius: 22
                         color: "transparent"
                         border.width: 2
                         border.color: OnboardingStyle.accent
@@ -169,7 +172,7 @@ Item {
             color: OnboardingStyle.ink
             Rectangle {
                 anchors.fill: parent
-                radius: parent.radius
+                radius: 18
                 color: "white"
                 opacity: ready.pressed ? 0.12 : (ready.hovered ? 0.05 : 0)
             }
@@ -177,13 +180,17 @@ Item {
                 visible: ready.visualFocus
                 anchors.fill: parent
                 anchors.margins: -3
-                radius: parent.radius + 3
+                radius: 21
                 color: "transparent"
                 border.width: 2
                 border.color: OnboardingStyle.accent
             }
         }
-        contentItem: Item {
+        // The look, laid over the button (not its contentItem, which Qt makes lazily).
+        Item {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 14
             Rectangle {
                 id: readyIcon
                 x: 2
@@ -209,10 +216,10 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
                 font: AppTheme.font(16, 700)
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 11
                 color: "white"
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 2
                 Accessible.ignored: true
             }
             Rectangle {
@@ -233,8 +240,6 @@ Item {
                 }
             }
         }
-        leftPadding: 12
-        rightPadding: 14
     }
     // Heard as soon as the interviewer is ready.
     Item {

@@ -8,7 +8,9 @@ Item {
     id: root
     required property OnboardingAnalysisModel model
     readonly property bool resumeShown: root.model.currentTab === OnboardingAnalysisModel.ResumeTab
-    readonly property OnboardingAnalysisTabScroll current: root.resumeShown ? resumeScroll : jdScroll
+    // Where the shown tab has scrolled its switcher's place to, and whether it has passed the top.
+    readonly property real switcherOffset: root.resumeShown ? resumeScroll.switcherY - resumeScroll.contentY
+                                                            : jdScroll.switcherY - jdScroll.contentY
 
     Item {
         id: tabs
@@ -47,8 +49,8 @@ Item {
             objectName: "onboarding-analysis-switcher"
             width: parent.width
             inset: 16
-            y: Math.max(0, root.current.switcherY - root.current.contentY)
-            pinned: root.current.contentY > root.current.switcherY
+            y: Math.max(0, root.switcherOffset)
+            pinned: root.switcherOffset < 0
             model: root.model
         }
     }

@@ -22,13 +22,9 @@ Flickable {
         x: 16
         y: 8
         width: root.width - 32
-        OnboardingTitle {
+        OnboardingAnalysisTitle {
             width: parent.width
-            lead: qsTr("First, see what the interviewer")
-            //: The marked words; "|" marks where the line may break inside them.
-            texts: [qsTr("might "), qsTr("ask |you")]
-            marked: [false, true]
-            size: Math.max(30, Math.min(54, width / 7))
+            maxSize: 54
         }
         Item { width: 1; height: 20 }
         Item {

@@ -21,14 +21,10 @@ Item {
         width: root.width >= 1000 ? 380 : 320
         spacing: root.low ? 14 : 22
 
-        OnboardingTitle {
+        OnboardingAnalysisTitle {
             id: title
             width: parent.width
-            lead: qsTr("First, see what the interviewer")
-            //: The marked words; "|" marks where the line may break inside them.
-            texts: [qsTr("might "), qsTr("ask |you")]
-            marked: [false, true]
-            size: root.low ? 42 : 50
+            maxSize: root.low ? 42 : 50
         }
         OnboardingAnalysisTabs {
             id: switcher

@@ -16,9 +16,9 @@ Item {
         id: canvas
         anchors.fill: parent
         onPaint: {
-            const ctx = getContext("2d")
+            var ctx = getContext("2d")
             ctx.reset()
-            const r = Math.min(width, height) / 2 - 2
+            var r = Math.min(width, height) / 2 - 2
             ctx.lineWidth = 3
             ctx.strokeStyle = OnboardingStyle.hairline
             ctx.beginPath()

@@ -63,7 +63,7 @@ OnboardingPaperCard {
         visible: root.model.summaryFacts.length > 0
         width: parent.width
         Accessible.role: Accessible.StaticText
-        Accessible.name: root.model.summaryFacts.join(" · ")
+        Accessible.name: root.model.summaryFactsLine
         Repeater {
             model: root.model.summaryFacts
             delegate: Text {
