@@ -4703,31 +4703,31 @@ Answers are written from your resume and the target job</source>
         <translation>面试官出题失败</translation>
     </message>
     <message>
-        <source>The AI interviewer is preparing questions</source>
+        <source>Preparing your questions</source>
         <translation>AI 面试官正在出题</translation>
     </message>
     <message>
-        <source>Waiting for the resume analysis</source>
+        <source>Waiting for the resume</source>
         <translation>等待简历分析</translation>
     </message>
     <message>
-        <source>Waiting for the job analysis</source>
+        <source>Waiting for the job</source>
         <translation>等待岗位分析</translation>
     </message>
     <message>
-        <source>Analyzing your resume and the job</source>
+        <source>Analyzing resume and job</source>
         <translation>正在分析简历和岗位</translation>
     </message>
     <message>
-        <source>About %1 min · we&apos;ll call you here</source>
+        <source>~%1 min · we&apos;ll call you here</source>
         <translation>约 %1 分钟 · 好了会在这里叫你</translation>
     </message>
     <message>
-        <source>About %1 min, then the AI interviewer starts on the questions</source>
+        <source>~%1 min, then the questions</source>
         <translation>约 %1 分钟，之后 AI 面试官开始出题</translation>
     </message>
     <message>
-        <source>Then the AI interviewer writes the questions · about %1 min in all</source>
+        <source>Then questions · %1 min in all</source>
         <translation>之后 AI 面试官出题 · 共约 %1 分钟</translation>
     </message>
     <message>
@@ -4754,23 +4754,29 @@ Answers are written from your resume and the target job</source>
         <source>Finding the experiences the interviewer is most likely to dig into, about %1 more min</source>
         <translation>正在找面试官最可能追问你的经历，大约还要 %1 分钟</translation>
     </message>
-    <message numerus="yes">
-        <source>%n job(s)</source>
-        <translation>
-            <numerusform>%n 段工作</numerusform>
-        </translation>
+    <message>
+        <source>1 job</source>
+        <translation>1 段工作</translation>
     </message>
-    <message numerus="yes">
-        <source>%n project(s)</source>
-        <translation>
-            <numerusform>%n 个项目</numerusform>
-        </translation>
+    <message>
+        <source>%1 jobs</source>
+        <translation>%1 段工作</translation>
     </message>
-    <message numerus="yes">
-        <source>%n school(s)</source>
-        <translation>
-            <numerusform>%n 段教育</numerusform>
-        </translation>
+    <message>
+        <source>1 project</source>
+        <translation>1 个项目</translation>
+    </message>
+    <message>
+        <source>%1 projects</source>
+        <translation>%1 个项目</translation>
+    </message>
+    <message>
+        <source>1 school</source>
+        <translation>1 段教育</translation>
+    </message>
+    <message>
+        <source>%1 schools</source>
+        <translation>%1 段教育</translation>
     </message>
 </context>
 <context>

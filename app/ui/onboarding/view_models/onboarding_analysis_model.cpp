@@ -232,10 +232,10 @@ QString OnboardingAnalysisModel::barTitle() const
         return tr("The interviewer couldn't prepare questions");
     const int done = analysesDone();
     if (m_state.prepStatus == OnboardingTaskStatus::running || done == 2)
-        return tr("The AI interviewer is preparing questions");
+        return tr("Preparing your questions");
     if (done == 1)
-        return m_jdStatus == Succeeded ? tr("Waiting for the resume analysis") : tr("Waiting for the job analysis");
-    return tr("Analyzing your resume and the job");
+        return m_jdStatus == Succeeded ? tr("Waiting for the resume") : tr("Waiting for the job");
+    return tr("Analyzing resume and job");
 }
 
 QString OnboardingAnalysisModel::barSubtitle() const
@@ -244,11 +244,11 @@ QString OnboardingAnalysisModel::barSubtitle() const
         return QString();
     const int done = analysesDone();
     if (m_state.prepStatus == OnboardingTaskStatus::running || done == 2)
-        return tr("About %1 min · we'll call you here").arg(prepMinutesLeft());
+        return tr("~%1 min · we'll call you here").arg(prepMinutesLeft());
     if (done == 1)
-        return tr("About %1 min, then the AI interviewer starts on the questions")
+        return tr("~%1 min, then the questions")
             .arg(m_jdStatus == Succeeded ? resumeMinutesLeft() : 1);
-    return tr("Then the AI interviewer writes the questions · about %1 min in all")
+    return tr("Then questions · %1 min in all")
         .arg(prepMinutesLeft() + resumeMinutesLeft());
 }
 
@@ -417,11 +417,13 @@ QStringList OnboardingAnalysisModel::summaryFacts() const
         if (!duration.isEmpty())
             facts << duration;
     }
-    if (summary.experienceCount > 0)
-        facts << tr("%n job(s)", nullptr, summary.experienceCount);
-    if (summary.projectCount > 0)
-        facts << tr("%n project(s)", nullptr, summary.projectCount);
-    if (summary.educationCount > 0)
-        facts << tr("%n school(s)", nullptr, summary.educationCount);
+    // English needs the singular apart; Chinese reads the same either way.
+    const int jobs = summary.experienceCount, projects = summary.projectCount, schools = summary.educationCount;
+    if (jobs > 0)
+        facts << (jobs == 1 ? tr("1 job") : tr("%1 jobs").arg(jobs));
+    if (projects > 0)
+        facts << (projects == 1 ? tr("1 project") : tr("%1 projects").arg(projects));
+    if (schools > 0)
+        facts << (schools == 1 ? tr("1 school") : tr("%1 schools").arg(schools));
     return facts;
 }

@@ -32,6 +32,7 @@ Item {
             model: root.model
         }
         // The contents of the current tab's report fill the room between switcher and bar.
+        // Slot for the contents list (OnboardingContents.qml).
         Item {
             id: contentsArea
             objectName: "onboarding-analysis-contents-area"
@@ -46,7 +47,8 @@ Item {
         }
     }
 
-    // The report area: one panel per tab, only the current one shown.
+    // The report area: one panel per tab, only the current one shown. Slot for the report
+    // panels (OnboardingReportPanel.qml) holding the reports laid out by part.
     Item {
         id: reports
         anchors.left: left.right

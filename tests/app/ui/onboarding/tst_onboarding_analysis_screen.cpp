@@ -161,9 +161,9 @@ private slots:
         QVERIFY(resumeTab && jdTab);
         if (state == QLatin1String("fresh")) {
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),
-                     zh ? QStringLiteral("正在分析简历和岗位") : QStringLiteral("Analyzing your resume and the job"));
+                     zh ? QStringLiteral("正在分析简历和岗位") : QStringLiteral("Analyzing resume and job"));
             QVERIFY2(app.text(QStringLiteral("onboarding-analysis-bar-subtitle"))
-                         .endsWith(zh ? QStringLiteral("共约 4 分钟") : QStringLiteral("about 4 min in all")),
+                         .endsWith(zh ? QStringLiteral("共约 4 分钟") : QStringLiteral("4 min in all")),
                      qPrintable(app.text(QStringLiteral("onboarding-analysis-bar-subtitle"))));
             QCOMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.1);
             QCOMPARE(accessibleName(resumeTab), zh ? QStringLiteral("简历分析，分析中") : QStringLiteral("Resume, analyzing"));
@@ -173,7 +173,7 @@ private slots:
             QCOMPARE(page->currentTab(), OnboardingAnalysisModel::JdTab);
             QCOMPARE(accessibleName(jdTab), zh ? QStringLiteral("岗位分析") : QStringLiteral("Job"));
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),
-                     zh ? QStringLiteral("等待简历分析") : QStringLiteral("Waiting for the resume analysis"));
+                     zh ? QStringLiteral("等待简历分析") : QStringLiteral("Waiting for the resume"));
             QCOMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.35);
         } else if (state == QLatin1String("failed")) {
             QCOMPARE(accessibleName(resumeTab), zh ? QStringLiteral("简历分析，失败") : QStringLiteral("Resume, failed"));
@@ -210,8 +210,27 @@ private slots:
 
         jdAnalysisRoutesState(app.stub()).attempts.first().activeReads = 0;
         QTRY_COMPARE_WITH_TIMEOUT(page->currentTab(), OnboardingAnalysisModel::JdTab, 10000);
-        QVERIFY(app.item(QStringLiteral("onboarding-analysis-jd-scroll")));
+        QQuickItem *jdScroll = app.item(QStringLiteral("onboarding-analysis-jd-scroll"));
+        QVERIFY(jdScroll);
         QVERIFY(!app.item(QStringLiteral("onboarding-analysis-resume-scroll")));
+
+        // The switcher pins to the top once the JD report scrolls under it; each tab keeps
+        // its own scroll position.
+        QQuickItem *switcher = app.item(QStringLiteral("onboarding-analysis-switcher"));
+        QVERIFY(switcher->y() > 0);
+        QVERIFY(!switcher->property("pinned").toBool());
+        QTRY_VERIFY(jdScroll->property("contentHeight").toDouble() > jdScroll->height() + 400);
+        jdScroll->setProperty("contentY", 400);
+        app.settle();
+        QCOMPARE(switcher->y(), 0.0);
+        QVERIFY(switcher->property("pinned").toBool());
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-resume")));
+        QVERIFY(switcher->y() > 0);
+        QVERIFY(!switcher->property("pinned").toBool());
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-jd")));
+        QCOMPARE(jdScroll->property("contentY").toDouble(), 400.0);
+        QVERIFY(switcher->property("pinned").toBool());
+        QCOMPARE(app.bodies("/api/onboarding/value-seen").size(), 0); // the resume is still running
 
         resumeAnalysisRoutesState(app.stub()).attempts.first().activeReads = 0;
         QTRY_COMPARE_WITH_TIMEOUT(page->resumeStatus(), OnboardingAnalysisModel::Succeeded, 10000);
