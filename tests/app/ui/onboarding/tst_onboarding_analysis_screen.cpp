@@ -172,6 +172,9 @@ private slots:
         } else if (state == QLatin1String("jd-finished")) {
             QCOMPARE(page->currentTab(), OnboardingAnalysisModel::JdTab);
             QCOMPARE(accessibleName(jdTab), zh ? QStringLiteral("岗位分析") : QStringLiteral("Job"));
+            QVERIFY(QAccessible::queryAccessibleInterface(jdTab)->state().checked);
+            QVERIFY(!QAccessible::queryAccessibleInterface(resumeTab)->state().checked);
+            QVERIFY(QAccessible::queryAccessibleInterface(resumeTab)->state().checkable);
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),
                      zh ? QStringLiteral("等待简历分析") : QStringLiteral("Waiting for the resume"));
             QCOMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.35);
