@@ -86,7 +86,8 @@ OnboardingAnalysisModel *newOnboardingAnalysisModel(OnboardingFlowViewModel *flo
 
 OnboardingAnalysisModel::OnboardingAnalysisModel(OnboardingAnalysisSource *source, QObject *parent)
     : QObject(parent), m_source(source), m_clock(source->clock()), m_ticker(m_clock->createTimer(this)),
-      m_resumeReport(new ResumeAnalysisReportContent(this)), m_jdReport(new JdAnalysisReportContent(this))
+      m_resumeReport(new ResumeAnalysisReportContent(this)), m_jdReport(new JdAnalysisReportContent(this)),
+      m_resumeContents(new OnboardingContentsModel(this)), m_jdContents(new OnboardingContentsModel(this))
 {
     if (!source->parent())
         source->setParent(this);
@@ -117,6 +118,8 @@ void OnboardingAnalysisModel::rebuild()
 {
     m_resumeStatus = displayed(m_state.resumeAnalysisStatus, m_state.importError.has_value());
     m_jdStatus = displayed(m_state.jdAnalysisStatus, m_state.jdError.has_value());
+    m_resumeContents->setResume(m_resumeStatus == Succeeded, m_state.resumeAnalysis);
+    m_jdContents->setJd(m_jdStatus == Succeeded, m_state.jdAnalysis);
     if (!m_firstFinishedTab) {
         if (m_resumeStatus == Succeeded)
             m_firstFinishedTab = ResumeTab;

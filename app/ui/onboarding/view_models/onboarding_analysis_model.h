@@ -2,6 +2,7 @@
 
 #include "ui/jd_analysis/view_models/jd_analysis_report_content.h"
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
+#include "ui/onboarding/view_models/onboarding_report_contents.h"
 #include "ui/resume_analysis/view_models/resume_analysis_report_content.h"
 
 #include <QCoroTask>
@@ -89,6 +90,9 @@ class OnboardingAnalysisModel : public QObject {
     Q_PROPERTY(QString summaryFactsLine READ summaryFactsLine NOTIFY changed FINAL)
     Q_PROPERTY(ResumeAnalysisReportContent *resumeReport READ resumeReport CONSTANT FINAL)
     Q_PROPERTY(JdAnalysisReportContent *jdReport READ jdReport CONSTANT FINAL)
+    // The contents of each tab's report and the part read there (two-column layout).
+    Q_PROPERTY(OnboardingContentsModel *resumeContents READ resumeContents CONSTANT FINAL)
+    Q_PROPERTY(OnboardingContentsModel *jdContents READ jdContents CONSTANT FINAL)
 public:
     enum Status { Running, Succeeded, Failed };
     Q_ENUM(Status)
@@ -123,6 +127,8 @@ public:
     QString summaryFactsLine() const { return summaryFacts().join(QStringLiteral(" · ")); }
     ResumeAnalysisReportContent *resumeReport() const { return m_resumeReport; }
     JdAnalysisReportContent *jdReport() const { return m_jdReport; }
+    OnboardingContentsModel *resumeContents() const { return m_resumeContents; }
+    OnboardingContentsModel *jdContents() const { return m_jdContents; }
 
     // The estimates and the progress, read by the bar and the waiting card.
     int resumeMinutesLeft() const;
@@ -165,6 +171,8 @@ private:
     bool m_actionBusy = false;
     ResumeAnalysisReportContent *m_resumeReport;
     JdAnalysisReportContent *m_jdReport;
+    OnboardingContentsModel *m_resumeContents;
+    OnboardingContentsModel *m_jdContents;
 };
 
 // The model of one analysis page over the flow.

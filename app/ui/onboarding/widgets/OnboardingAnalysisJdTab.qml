@@ -8,10 +8,15 @@ Column {
     required property OnboardingAnalysisModel model
     // The view the report scrolls to open a topic.
     property Flickable scroller: null
+    // In a report panel: the report laid out by part, its topics opened by the page.
+    property bool embedded: false
+    signal openTopicRequested(int topicIndex)
     readonly property string face: root.model.jdFace
+    readonly property Item reportView: report.count > 0 ? report.itemAt(0) : null
 
     // The report is made only while it shows.
     Repeater {
+        id: report
         model: root.face === "report" ? 1 : 0
         delegate: JdAnalysisReportView {
             width: root.width
@@ -19,6 +24,9 @@ Column {
             canUseForInterview: false
             showDisclaimer: false
             scroller: root.scroller
+            embedded: root.embedded
+            hostOpensTopics: root.embedded
+            onOpenTopicRequested: topicIndex => root.openTopicRequested(topicIndex)
         }
     }
     OnboardingEmptyReport {

@@ -44,6 +44,8 @@ Item {
                 scroller: jdScroll
             }
         }
+        OnboardingScrollKeeper { view: resumeScroll }
+        OnboardingScrollKeeper { view: jdScroll }
         OnboardingAnalysisTabs {
             id: switcher
             objectName: "onboarding-analysis-switcher"

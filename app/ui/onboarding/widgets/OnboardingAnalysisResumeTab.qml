@@ -9,10 +9,15 @@ Column {
     required property OnboardingAnalysisModel model
     // The view the report scrolls to open a topic.
     property Flickable scroller: null
+    // In a report panel: the report laid out by part, its topics opened by the page.
+    property bool embedded: false
+    signal openTopicRequested(int topicIndex)
     readonly property string face: root.model.resumeFace
+    readonly property Item reportView: report.count > 0 ? report.itemAt(0) : null
 
-    // The report is made only while it shows.
+    // The report is made only while it shows; the page's first impression heads it.
     Repeater {
+        id: report
         model: root.face === "report" ? 1 : 0
         delegate: ResumeAnalysisReportView {
             width: root.width
@@ -20,6 +25,10 @@ Column {
             showActions: false
             showDisclaimer: false
             scroller: root.scroller
+            embedded: root.embedded
+            hostOpensTopics: root.embedded
+            summarySource: Qt.resolvedUrl("OnboardingFirstImpression.qml")
+            onOpenTopicRequested: topicIndex => root.openTopicRequested(topicIndex)
         }
     }
     OnboardingEmptyReport {

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The analysis page in two columns: on the left the title, the switcher, the contents of
-// the current tab's report and the bar; on the right the current tab's report, each tab in
-// its own panel so that the other keeps its scroll position.
+// the current tab's report and the bar; on the right the current tab's report in its panel.
+// Each tab has its own contents list and panel, so the other keeps its place and highlight.
 Item {
     id: root
     required property OnboardingAnalysisModel model
@@ -32,12 +31,24 @@ Item {
             model: root.model
         }
         // The contents of the current tab's report fill the room between switcher and bar.
-        // Slot for the contents list (OnboardingContents.qml).
         Item {
             id: contentsArea
-            objectName: "onboarding-analysis-contents-area"
             width: parent.width
             height: Math.max(0, left.height - title.height - switcher.height - bar.height - 3 * left.spacing)
+            OnboardingContents {
+                anchors.fill: parent
+                visible: root.resumeShown
+                contents: root.model.resumeContents
+                entryHeight: root.low ? 38 : 44
+                onPartTapped: (kind, index) => resumePanel.jumpTo(kind, index)
+            }
+            OnboardingContents {
+                anchors.fill: parent
+                visible: !root.resumeShown
+                contents: root.model.jdContents
+                entryHeight: root.low ? 38 : 44
+                onPartTapped: (kind, index) => jdPanel.jumpTo(kind, index)
+            }
         }
         OnboardingAnalysisBarArea {
             id: bar
@@ -47,8 +58,8 @@ Item {
         }
     }
 
-    // The report area: one panel per tab, only the current one shown. Slot for the report
-    // panels (OnboardingReportPanel.qml) holding the reports laid out by part.
+    // The report area: the current tab's panel. A panel measures the report itself while
+    // there is one, else the tab's other content.
     Item {
         id: reports
         anchors.left: left.right
@@ -57,40 +68,38 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
 
-        Flickable {
+        OnboardingReportPanel {
             id: resumePanel
             objectName: "onboarding-analysis-resume-panel"
             anchors.fill: parent
             visible: root.resumeShown
-            contentWidth: width
-            contentHeight: resumeTab.implicitHeight + 36
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            ScrollBar.vertical: ScrollBar {}
+            contents: root.model.resumeContents
+            report: resumeTab.reportView ? resumeTab.reportView : resumeTab
             OnboardingAnalysisResumeTab {
                 id: resumeTab
-                y: 12
                 width: resumePanel.width - 12
                 model: root.model
                 scroller: resumePanel
+                embedded: true
+                onOpenTopicRequested: topicIndex => resumePanel.jumpTo("topic", topicIndex)
             }
         }
-        Flickable {
+        OnboardingScrollKeeper { view: resumePanel; panel: resumePanel }
+        OnboardingScrollKeeper { view: jdPanel; panel: jdPanel }
+        OnboardingReportPanel {
             id: jdPanel
             objectName: "onboarding-analysis-jd-panel"
             anchors.fill: parent
             visible: !root.resumeShown
-            contentWidth: width
-            contentHeight: jdTab.implicitHeight + 36
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            ScrollBar.vertical: ScrollBar {}
+            contents: root.model.jdContents
+            report: jdTab.reportView ? jdTab.reportView : jdTab
             OnboardingAnalysisJdTab {
                 id: jdTab
-                y: 12
                 width: jdPanel.width - 12
                 model: root.model
                 scroller: jdPanel
+                embedded: true
+                onOpenTopicRequested: topicIndex => jdPanel.jumpTo("topic", topicIndex)
             }
         }
     }

@@ -189,6 +189,8 @@ private slots:
                      zh ? QStringLiteral("可以开始模拟面试了") : QStringLiteral("Ready for your mock interview"));
         } else {
             QVERIFY(app.item(QStringLiteral("resume-analysis-report")));
+            QTRY_VERIFY(app.item(QStringLiteral("onboarding-resume-impression")));
+            QCOMPARE(app.item(QStringLiteral("onboarding-contents-summary-0")) != nullptr, width >= 980);
         }
         const QImage image = app.picture();
         QVERIFY2(!image.isNull(), "the page drew next to nothing");
@@ -231,7 +233,7 @@ private slots:
         QVERIFY(switcher->y() > 0);
         QVERIFY(!switcher->property("pinned").toBool());
         QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-jd")));
-        QCOMPARE(jdScroll->property("contentY").toDouble(), 400.0);
+        QTRY_COMPARE(jdScroll->property("contentY").toDouble(), 400.0);
         QVERIFY(switcher->property("pinned").toBool());
         QCOMPARE(app.bodies("/api/onboarding/value-seen").size(), 0); // the resume is still running
 
@@ -245,6 +247,38 @@ private slots:
         QCOMPARE(page->currentTab(), OnboardingAnalysisModel::ResumeTab);
         QTRY_COMPARE(app.bodies("/api/onboarding/value-seen").size(), 1);
         QVERIFY(app.item(QStringLiteral("resume-analysis-report")));
+        QVERIFY(forget(app));
+    }
+
+    // In two columns the contents list follows the tab in front; an entry scrolls its
+    // section into view, and each tab keeps its place and highlight.
+    void twoColumnsContents()
+    {
+        AppScene app(QSize(1200, 800), QStringLiteral("zh"));
+        QVERIFY(openAnalysis(app, Tasks{QStringLiteral("succeeded"), QStringLiteral("succeeded")}));
+        OnboardingAnalysisModel *page = model(app);
+        QTRY_COMPARE(page->jdStatus(), OnboardingAnalysisModel::Succeeded);
+        QTRY_VERIFY(app.item(QStringLiteral("onboarding-resume-impression")));
+        QVERIFY(app.item(QStringLiteral("onboarding-analysis-resume-panel")));
+        QVERIFY(!app.item(QStringLiteral("onboarding-analysis-jd-panel")));
+
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-jd")));
+        QQuickItem *jdPanel = app.item(QStringLiteral("onboarding-analysis-jd-panel"));
+        QVERIFY(jdPanel);
+        QCOMPARE(jdPanel->property("contentY").toDouble(), 0.0);
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-contents-topic-1")));
+        QCOMPARE(page->jdContents()->selectedKind(), QStringLiteral("topic"));
+        QCOMPARE(page->jdContents()->selectedIndex(), 1);
+        QTRY_VERIFY(jdPanel->property("contentY").toDouble() > 100);
+        QTRY_COMPARE(jdPanel->property("jumpCount").toInt(), 0); // the jump has ended
+        const double place = jdPanel->property("contentY").toDouble();
+        QCOMPARE(page->resumeContents()->selectedKind(), QStringLiteral("summary"));
+
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-resume")));
+        QVERIFY(!app.item(QStringLiteral("onboarding-analysis-jd-panel")));
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-jd")));
+        QTRY_COMPARE(jdPanel->property("contentY").toDouble(), place); // once the report has unfolded
+        QCOMPARE(page->jdContents()->selectedIndex(), 1);
         QVERIFY(forget(app));
     }
 
