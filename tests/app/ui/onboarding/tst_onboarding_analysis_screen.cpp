@@ -188,7 +188,9 @@ private slots:
             QCOMPARE(accessibleName(app.item(QStringLiteral("onboarding-analysis-ready"))),
                      zh ? QStringLiteral("可以开始模拟面试了") : QStringLiteral("Ready for your mock interview"));
         } else {
-            QVERIFY(app.item(QStringLiteral("resume-analysis-report")));
+            // Both finish in one poll, in either order: the picture shows the resume.
+            QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-resume")));
+            QTRY_VERIFY(app.item(QStringLiteral("resume-analysis-report")));
             QTRY_VERIFY(app.item(QStringLiteral("onboarding-resume-impression")));
             QCOMPARE(app.item(QStringLiteral("onboarding-contents-summary-0")) != nullptr, width >= 980);
         }
@@ -258,6 +260,8 @@ private slots:
         QVERIFY(openAnalysis(app, Tasks{QStringLiteral("succeeded"), QStringLiteral("succeeded")}));
         OnboardingAnalysisModel *page = model(app);
         QTRY_COMPARE(page->jdStatus(), OnboardingAnalysisModel::Succeeded);
+        QTRY_COMPARE(page->resumeStatus(), OnboardingAnalysisModel::Succeeded);
+        QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-resume"))); // either may have come first
         QTRY_VERIFY(app.item(QStringLiteral("onboarding-resume-impression")));
         QVERIFY(app.item(QStringLiteral("onboarding-analysis-resume-panel")));
         QVERIFY(!app.item(QStringLiteral("onboarding-analysis-jd-panel")));
