@@ -77,6 +77,7 @@ Item {
             report: resumeTab.reportView ? resumeTab.reportView : resumeTab
             OnboardingAnalysisResumeTab {
                 id: resumeTab
+                y: 12
                 width: resumePanel.width - 12
                 model: root.model
                 scroller: resumePanel
@@ -95,6 +96,7 @@ Item {
             report: jdTab.reportView ? jdTab.reportView : jdTab
             OnboardingAnalysisJdTab {
                 id: jdTab
+                y: 12
                 width: jdPanel.width - 12
                 model: root.model
                 scroller: jdPanel
