@@ -4672,7 +4672,7 @@ Answers are written from your resume and the target job</source>
 <context>
     <name>OnboardingAnalysisJdTab</name>
     <message>
-        <source>The job analysis didn&apos;t work</source>
+        <source>Job analysis failed</source>
         <translation>岗位分析没成功</translation>
     </message>
     <message>
@@ -4687,19 +4687,19 @@ Answers are written from your resume and the target job</source>
         <translation>可以开始模拟面试了</translation>
     </message>
     <message>
-        <source>The resume import didn&apos;t work</source>
+        <source>Resume import failed</source>
         <translation>简历导入没成功</translation>
     </message>
     <message>
-        <source>The resume analysis didn&apos;t work</source>
+        <source>Resume analysis failed</source>
         <translation>简历分析没成功</translation>
     </message>
     <message>
-        <source>The job analysis didn&apos;t work</source>
+        <source>Job analysis failed</source>
         <translation>岗位分析没成功</translation>
     </message>
     <message>
-        <source>The interviewer couldn&apos;t prepare questions</source>
+        <source>Question prep failed</source>
         <translation>面试官出题失败</translation>
     </message>
     <message>

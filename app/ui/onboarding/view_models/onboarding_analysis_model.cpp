@@ -226,13 +226,13 @@ QString OnboardingAnalysisModel::barTitle() const
     if (m_barKey == QLatin1String("ready"))
         return tr("Ready for your mock interview");
     if (m_barKey == QLatin1String("import-failed"))
-        return tr("The resume import didn't work");
+        return tr("Resume import failed");
     if (m_barKey == QLatin1String("resume-failed"))
-        return tr("The resume analysis didn't work");
+        return tr("Resume analysis failed");
     if (m_barKey == QLatin1String("jd-failed"))
-        return tr("The job analysis didn't work");
+        return tr("Job analysis failed");
     if (m_barKey == QLatin1String("prep-failed"))
-        return tr("The interviewer couldn't prepare questions");
+        return tr("Question prep failed");
     const int done = analysesDone();
     if (m_state.prepStatus == OnboardingTaskStatus::running || done == 2)
         return tr("Preparing your questions");
@@ -347,7 +347,7 @@ static bool importFailed(const OnboardingAnalysisState &state)
 
 QString OnboardingAnalysisModel::resumeFailedTitle() const
 {
-    return importFailed(m_state) ? tr("The resume import didn't work") : tr("The resume analysis didn't work");
+    return importFailed(m_state) ? tr("Resume import failed") : tr("Resume analysis failed");
 }
 
 QString OnboardingAnalysisModel::resumeFailedDetail() const

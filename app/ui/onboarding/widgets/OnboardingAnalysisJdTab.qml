@@ -37,7 +37,7 @@ Column {
         objectName: "onboarding-jd-failed"
         visible: root.face === "failed"
         width: root.width
-        title: qsTr("The job analysis didn't work")
+        title: qsTr("Job analysis failed")
         detail: root.model.jdFailedDetail
     }
     OnboardingSkeletonCard {

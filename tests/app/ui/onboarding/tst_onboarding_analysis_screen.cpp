@@ -181,7 +181,7 @@ private slots:
         } else if (state == QLatin1String("failed")) {
             QCOMPARE(accessibleName(resumeTab), zh ? QStringLiteral("简历分析，失败") : QStringLiteral("Resume, failed"));
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),
-                     zh ? QStringLiteral("简历分析没成功") : QStringLiteral("The resume analysis didn't work"));
+                     zh ? QStringLiteral("简历分析没成功") : QStringLiteral("Resume analysis failed"));
             QCOMPARE(accessibleName(app.item(QStringLiteral("onboarding-analysis-bar-button"))),
                      zh ? QStringLiteral("重试") : QStringLiteral("Retry"));
         } else if (state == QLatin1String("ready")) {
