@@ -5057,6 +5057,56 @@ peak orders went from </source>
     </message>
 </context>
 <context>
+    <name>OnboardingJdBox</name>
+    <message>
+        <source>Job description</source>
+        <translation>岗位 JD</translation>
+    </message>
+    <message>
+        <source>Upload screenshot</source>
+        <translation>上传截图</translation>
+    </message>
+    <message>
+        <source>Upload screenshot %1/%2</source>
+        <translation>上传截图 %1/%2</translation>
+    </message>
+    <message>
+        <source>Paste the job description text or a screenshot</source>
+        <translation>粘贴 JD 文字或截图</translation>
+    </message>
+    <message>
+        <source>Add another</source>
+        <translation>再加一张</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingJdThumbnail</name>
+    <message>
+        <source>Remove this screenshot</source>
+        <translation>删除这张截图</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingJobIntro</name>
+    <message>
+        <source>Which job are you</source>
+        <translation>你要面</translation>
+    </message>
+    <message>
+        <source>interviewing |for</source>
+        <extracomment>The marked words; &quot;|&quot; marks where the line may break inside them.</extracomment>
+        <translation>什么岗位</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>？</translation>
+    </message>
+    <message>
+        <source>No job description? Pick a common job</source>
+        <translation>没有 JD？点一个常见岗位</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingPage</name>
     <message>
         <source>Only PDF or Word resumes are supported</source>
@@ -5073,6 +5123,33 @@ peak orders went from </source>
     <message>
         <source>The network is unstable. Please try again later.</source>
         <translation>网络不太稳定，请稍后再试</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingResumePill</name>
+    <message>
+        <source>Import failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>Importing</source>
+        <translation>正在导入</translation>
+    </message>
+    <message>
+        <source>Free analysis running</source>
+        <translation>正在免费分析</translation>
+    </message>
+    <message>
+        <source>Analysis ready</source>
+        <translation>分析好了</translation>
+    </message>
+    <message>
+        <source>Analysis failed</source>
+        <translation>分析失败</translation>
+    </message>
+    <message>
+        <source>Import again</source>
+        <translation>重新导入</translation>
     </message>
 </context>
 <context>
@@ -5185,6 +5262,47 @@ peak orders went from </source>
     <message>
         <source>This guide won&apos;t show again. You can import a resume or start an interview from the home page at any time.</source>
         <translation>跳过后不会再显示这个引导。之后随时可以在首页导入简历、开始面试。</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingTargetJobActions</name>
+    <message>
+        <source>Paste the JD and get </source>
+        <translation>贴上 JD，</translation>
+    </message>
+    <message>
+        <source>a free analysis</source>
+        <translation>免费分析</translation>
+    </message>
+    <message>
+        <source> of what this job tests</source>
+        <translation>这个岗位重点考什么</translation>
+    </message>
+    <message>
+        <source>Start preparing</source>
+        <translation>开始准备</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingTargetJobModel</name>
+    <message>
+        <source>Only PNG or JPG screenshots are supported</source>
+        <translation>只支持 PNG、JPG 格式的截图</translation>
+    </message>
+    <message>
+        <source>This image could not be read. Try another screenshot.</source>
+        <translation>无法读取这张图片，请换一张截图重试。</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingTargetJobPage</name>
+    <message>
+        <source>Choose a screenshot</source>
+        <translation>选择截图</translation>
+    </message>
+    <message>
+        <source>Screenshots (*.png *.jpg *.jpeg)</source>
+        <translation>截图 (*.png *.jpg *.jpeg)</translation>
     </message>
 </context>
 <context>

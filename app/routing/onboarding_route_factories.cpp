@@ -1,5 +1,7 @@
 #include "onboarding_route_factories.h"
 
+#include "config/app_locale.h"
+#include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
@@ -26,7 +28,13 @@ QObject *newOnboardingPage(ServiceContainer &services, const RoutePage &)
     needs.progress = services.read<OnboardingProgressStore>();
     needs.resumeAnalysis = services.read<ResumeAnalysisRepository>();
     needs.imports = services.read<ResumeImportCoordinator>();
+    QPointer<AppSettingsProvider> settings = services.tryRead<AppSettingsProvider>();
+    const auto language = [settings]() {
+        return settings ? lookupAppLocalizations(resolveSupportedLocale(settings->appLocale())).localeName
+                        : QStringLiteral("zh");
+    };
     return new OnboardingPage(new OnboardingFlowViewModel(std::move(needs)),
                               {services.read<PaywallService>(), services.read<NotificationManager>(),
-                               services.read<MockInterviewAudioEngineFactory>(), services.tryRead<AppAnalyticsService>()});
+                               services.read<MockInterviewAudioEngineFactory>(), services.tryRead<AppAnalyticsService>(),
+                               nullptr, language});
 }

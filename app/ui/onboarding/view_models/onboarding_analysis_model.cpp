@@ -307,12 +307,6 @@ QCoro::Task<> OnboardingAnalysisModel::act(std::function<QCoro::Task<>()> action
         m_actionBusy = false;
 }
 
-void OnboardingAnalysisModel::release()
-{
-    m_ticker->stop();
-    deleteLater();
-}
-
 QString OnboardingAnalysisModel::resumeFace() const
 {
     switch (m_resumeStatus) {

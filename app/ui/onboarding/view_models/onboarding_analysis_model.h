@@ -143,8 +143,6 @@ public:
     Q_INVOKABLE void chooseTab(int tab);
     // The bar's tap; a tap while an action runs is swallowed.
     Q_INVOKABLE void barAction();
-    // The page is going away: the model goes with it.
-    Q_INVOKABLE void release();
 
     // Runs the action unless one runs already; the flag clears also when it throws.
     QCoro::Task<> act(std::function<QCoro::Task<>()> action);

@@ -63,7 +63,8 @@ const QList<OnboardingJdPreset> &onboardingJdPresets()
         for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).array()) {
             const QJsonObject o = v.toObject();
             out.append({o.value(QLatin1String("id")).toString(), o.value(QLatin1String("label")).toString(),
-                        o.value(QLatin1String("job_title")).toString(), o.value(QLatin1String("jd_text")).toString()});
+                        o.value(QLatin1String("job_title")).toString(), o.value(QLatin1String("jd_text")).toString(),
+                        o.value(QLatin1String("label_en")).toString()});
         }
         return out;
     }();

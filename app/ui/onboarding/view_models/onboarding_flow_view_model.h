@@ -63,6 +63,7 @@ struct OnboardingJdPreset {
     QString label;
     QString jobTitle;
     QString jdText;
+    QString labelEn; // the tile's text in the English interface
     bool operator==(const OnboardingJdPreset &) const = default;
 };
 const QList<OnboardingJdPreset> &onboardingJdPresets();

@@ -4,6 +4,7 @@
 #include "routing/app_router.h"
 #include "ui/onboarding/view_models/onboarding_analysis_model.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/onboarding/view_models/onboarding_target_job_model.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
 
@@ -126,18 +127,29 @@ QCoro::Task<> skipThrough(QPointer<OnboardingPage> page, QString reason)
 
 } // namespace
 
+void OnboardingPage::dropStepModel()
+{
+    if (m_stepModel)
+        m_stepModel->deleteLater();
+    m_stepModel = nullptr;
+}
+
+template <typename Model>
+Model *OnboardingPage::adoptStepModel(Model *model)
+{
+    // The page holds it; the engine must not collect it under the page.
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    dropStepModel();
+    m_stepModel = model;
+    return model;
+}
+
 OnboardingReadyModel *OnboardingPage::newReadyModel(AppRouter *router)
 {
     QPointer<OnboardingPage> self = this;
-    auto *model = new OnboardingReadyModel(m_flow, {m_services.engines, m_services.analytics, router},
-                                           [self](QString reason) { return skipThrough(self, std::move(reason)); },
-                                           this);
-    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
-    // One ready page at a time: the model of the one before has been disposed with it.
-    if (m_readyModel)
-        m_readyModel->deleteLater();
-    m_readyModel = model;
-    return model;
+    return adoptStepModel(new OnboardingReadyModel(
+        m_flow, {m_services.engines, m_services.analytics, router},
+        [self](QString reason) { return skipThrough(self, std::move(reason)); }, this));
 }
 
 void OnboardingPage::finishOnceOver()
@@ -192,7 +204,7 @@ void OnboardingPage::pickResume()
 
 OnboardingAnalysisModel *OnboardingPage::newAnalysisModel()
 {
-    return newOnboardingAnalysisModel(m_flow, this);
+    return adoptStepModel(newOnboardingAnalysisModel(m_flow, this));
 }
 
 void OnboardingPage::pickCancelled()
@@ -242,4 +254,10 @@ QCoro::Task<> OnboardingPage::_importFile(QList<QFileInfo> items, const char *wh
     }
     if (self)
         setImportBusy(false);
+}
+
+OnboardingTargetJobModel *OnboardingPage::newTargetJobModel()
+{
+    return adoptStepModel(new OnboardingTargetJobModel(
+        m_flow, {m_services.clipboard, m_services.notifications, m_services.languageCode}, this));
 }

@@ -16,7 +16,11 @@
 class AppAnalyticsService;
 class AppRouter;
 class MockInterviewAudioEngineFactory;
+Q_MOC_INCLUDE("ui/onboarding/view_models/onboarding_target_job_model.h")
+
+class JdClipboardReader;
 class NotificationManager;
+class OnboardingTargetJobModel;
 class PaywallService;
 
 // A dropped or picked resume file, checked by the one resume file check: an error text for
@@ -47,6 +51,8 @@ public:
         // The ready page's microphone check and its report.
         MockInterviewAudioEngineFactory *engines = nullptr;
         AppAnalyticsService *analytics = nullptr; // optional
+        JdClipboardReader *clipboard = nullptr;  // the target job page's; default the system's
+        std::function<QString()> languageCode;   // "zh" or "en"
     };
 
     OnboardingPage(OnboardingFlowViewModel *flow, Services services, QObject *parent = nullptr);
@@ -72,15 +78,16 @@ public:
     Q_INVOKABLE void resumePicked(const QUrl &file);
     Q_INVOKABLE void pickCancelled();
     Q_INVOKABLE void dropResume(const QList<QUrl> &files);
-    // The analysis page's own model, one per page; the page releases it.
+    // A step page with state of its own gets a model made for each showing; the screen drops
+    // the previous one whenever the step's page changes.
+    Q_INVOKABLE void dropStepModel();
+    Q_INVOKABLE OnboardingTargetJobModel *newTargetJobModel();
     Q_INVOKABLE OnboardingAnalysisModel *newAnalysisModel();
+    // The ready page's pushes the trial's live route on the router.
+    Q_INVOKABLE OnboardingReadyModel *newReadyModel(AppRouter *router);
 
     // Skips with the reason (also the ready page's way out); leaves when it was accepted.
     QCoro::Task<> endWithSkip(QString reason);
-
-    // A model for one ready page, which disposes it when it goes; it pushes the trial's live
-    // route on the router.
-    Q_INVOKABLE OnboardingReadyModel *newReadyModel(AppRouter *router);
 
 signals:
     void changed();
@@ -96,11 +103,13 @@ private:
     QCoro::Task<> _importFile(QList<QFileInfo> items, const char *what);
     void showError(const QString &message);
     void setImportBusy(bool busy);
+    template <typename Model>
+    Model *adoptStepModel(Model *model);
 
     OnboardingFlowViewModel *m_flow;
     Services m_services;
     bool m_completing = false;
     bool m_leaving = false;
     bool m_importBusy = false;
-    QPointer<OnboardingReadyModel> m_readyModel;
+    QPointer<QObject> m_stepModel;
 };

@@ -9,8 +9,6 @@ Item {
     required property OnboardingAnalysisModel model
     readonly property bool twoColumns: OnboardingStyle.twoColumns(Window.width, Window.height)
 
-    Component.onDestruction: root.model.release()
-
     // One layout at a time, each from its own file.
     Loader {
         id: layout

@@ -113,12 +113,15 @@ Rectangle {
                 onShownStepChanged: load()
                 Component.onCompleted: load()
                 function load(): void {
+                    root.viewModel.dropStepModel()
                     if (shownStep === OnboardingFlowViewModel.ImportResume)
                         setSource("OnboardingImportPage.qml", { page: root.viewModel })
                     else if (shownStep === OnboardingFlowViewModel.Ready)
                         setSource("OnboardingReadyPage.qml", { model: root.viewModel.newReadyModel(root.router) })
                     else if (shownStep === OnboardingFlowViewModel.Analysis)
                         setSource("OnboardingAnalysisPage.qml", { model: root.viewModel.newAnalysisModel() })
+                    else if (shownStep === OnboardingFlowViewModel.TargetJob)
+                        setSource("OnboardingTargetJobPage.qml", { model: root.viewModel.newTargetJobModel() })
                     else
                         source = ""
                     fade.restart()
@@ -145,6 +148,7 @@ Rectangle {
                          && root.step !== OnboardingFlowViewModel.ImportResume
                          && root.step !== OnboardingFlowViewModel.Ready
                          && root.step !== OnboardingFlowViewModel.Analysis
+                         && root.step !== OnboardingFlowViewModel.TargetJob
                          && root.step !== OnboardingFlowViewModel.Finished
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 360)

@@ -2,8 +2,10 @@
 #include "test_environment.h"
 #include "ui/onboarding/view_models/onboarding_page.h"
 #include "ui/onboarding/view_models/onboarding_style.h"
+#include "ui/onboarding/view_models/onboarding_target_job_model.h"
 #include "ui/onboarding/widgets/onboarding_marked_text.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include "l10n/app_translator.h"
@@ -64,6 +66,63 @@ private slots:
         const std::optional<QString> problem = testsupport::awaitTask(importDroppedResume(items, onImport));
         QCOMPARE(problem.value_or(QString()), error);
         QCOMPARE(handed, taken.isEmpty() ? QStringList() : QStringList{taken});
+    }
+
+    // Dropped screenshots: PNG and JPEG files (any case) are taken in drop order; folders,
+    // other formats and unreadable files are skipped and the first problem is the answer.
+    void droppedScreenshots_data()
+    {
+        QTest::addColumn<QStringList>("names"); // "dir:name" for a folder, "bad:name" for a non-image
+        QTest::addColumn<QString>("error");     // empty: none
+        QTest::addColumn<QStringList>("taken"); // content types handed on
+        const QString format = QStringLiteral("只支持 PNG、JPG 格式的截图");
+        const QString unreadable = QStringLiteral("无法读取这张图片，请换一张截图重试。");
+        const QString png = QStringLiteral("image/png");
+        const QString jpeg = QStringLiteral("image/jpeg");
+        QTest::newRow("nothing") << QStringList{} << "" << QStringList{};
+        QTest::newRow("folder and png") << QStringList{"dir:shots", "a.png"} << format << QStringList{png};
+        QTest::newRow("JPEG in capitals") << QStringList{"JOB.JPEG"} << "" << QStringList{jpeg};
+        QTest::newRow("jpg and png in order") << QStringList{"a.jpg", "b.png"} << "" << QStringList{jpeg, png};
+        QTest::newRow("gif") << QStringList{"anim.gif"} << format << QStringList{};
+        QTest::newRow("no extension") << QStringList{"screenshot"} << format << QStringList{};
+        QTest::newRow("unreadable, then gif") << QStringList{"bad:x.png", "anim.gif"} << unreadable << QStringList{};
+    }
+    void droppedScreenshots()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, error);
+        QFETCH(QStringList, taken);
+        QTemporaryDir dir;
+        QList<QFileInfo> items;
+        for (const QString &entry : names) {
+            if (entry.startsWith(QLatin1String("dir:"))) {
+                QVERIFY(QDir(dir.path()).mkdir(entry.mid(4)));
+                items << QFileInfo(dir.filePath(entry.mid(4)));
+                continue;
+            }
+            const bool bad = entry.startsWith(QLatin1String("bad:"));
+            const QString name = bad ? entry.mid(4) : entry;
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (bad) {
+                f.write("not an image");
+            } else {
+                // The content decides the type: a GIF or a name without extension still holds a PNG.
+                QImage image(20, 30, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+                const bool jpeg = name.toLower().endsWith(QLatin1String("jpg")) || name.toLower().endsWith(QLatin1String("jpeg"));
+                QVERIFY(image.save(&f, jpeg ? "JPEG" : "PNG"));
+            }
+            f.close();
+            items << QFileInfo(f.fileName());
+        }
+        QStringList handed;
+        const std::optional<QString> problem = testsupport::awaitTask(attachDroppedJdImages(
+            items, [&handed](QByteArray bytes, QString contentType) {
+                handed << (QImage::fromData(bytes).isNull() ? QStringLiteral("undecodable") : contentType);
+            }));
+        QCOMPARE(problem.value_or(QString()), error);
+        QCOMPARE(handed, taken);
     }
 
     // A marked segment wraps only at its "|" marks; spaces inside it never break.

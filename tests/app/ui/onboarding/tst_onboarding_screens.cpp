@@ -8,7 +8,14 @@
 #include "ui/mock_interview/view_models/mock_interview_live_callback.h"
 #include "ui/onboarding/onboarding_ready_fakes.h"
 #include "ui/onboarding/view_models/onboarding_page.h"
+#include "ui/onboarding/view_models/onboarding_target_job_model.h"
 
+#include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 // The onboarding as a new account meets it, against the local stand-in of the service.
@@ -109,6 +116,55 @@ class TestOnboardingScreens : public QObject {
         collect(dialog);
         return texts;
     }
+    // Past the import page with a resume, on the target job page.
+    static OnboardingPage *openTargetJob(AppScene &app, QTemporaryDir &dir)
+    {
+        if (!openOnboarding(app))
+            return nullptr;
+        OnboardingPage *onboarding = page(app);
+        onboarding->dropResume({file(dir, QStringLiteral("Backend CV.pdf"), 2048)});
+        if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingTargetJobPage")) != nullptr; }, 8000))
+            return nullptr;
+        return onboarding;
+    }
+    static OnboardingTargetJobModel *targetJob(AppScene &app)
+    {
+        QQuickItem *page = app.item(QStringLiteral("onboardingTargetJobPage"));
+        return page ? page->property("model").value<OnboardingTargetJobModel *>() : nullptr;
+    }
+    // The preferences outlive the scene: the next test starts a new onboarding.
+    static bool forget(AppScene &app, OnboardingPage *onboarding)
+    {
+        // An import still pending would be resumed by the next scene against a new service.
+        return QTest::qWaitFor([&] { return onboarding->flow()->progress()->resumeId.has_value(); }, 8000)
+            && testsupport::awaitTask(app.container->read<OnboardingProgressStore>()->clear(
+                                          onboarding->flow()->progress()->accountScope))
+                   .isOk();
+    }
+    static QByteArray png(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(0x33, 0x66, 0x99));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    static QUrl writeFile(QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the file");
+        return QUrl::fromLocalFile(f.fileName());
+    }
+    static QQuickItem *scrollerOf(QQuickItem *item)
+    {
+        QQuickItem *view = item->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        return view;
+    }
 
 private slots:
     void initTestCase()
@@ -175,11 +231,198 @@ private slots:
         onboarding->dropResume({file(dir, QStringLiteral("CV.PDF"), limit), file(dir, QStringLiteral("x.doc"), 10)});
         QTRY_COMPARE(onboarding->flow()->step(), OnboardingStep::targetJob);
         QCOMPARE(onboarding->flow()->resumeFileName(), std::optional<QString>(QStringLiteral("CV.PDF")));
-        QTRY_VERIFY(app.item(QStringLiteral("onboardingStepUnavailable")));
-        // The preferences outlive the scene: the next test starts a new onboarding.
-        QVERIFY(testsupport::awaitTask(app.container->read<OnboardingProgressStore>()->clear(
-                                           onboarding->flow()->progress()->accountScope))
-                    .isOk());
+        QTRY_VERIFY(app.item(QStringLiteral("onboardingTargetJobPage")));
+        QVERIFY(!app.item(QStringLiteral("onboardingStepUnavailable")));
+        QVERIFY(forget(app, onboarding));
+    }
+
+    void targetJobPage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("screenshots");
+        for (const char *language : {"zh", "en"}) {
+            for (const int screenshots : {0, 2}) {
+                const QString tag = QStringLiteral("%1-%2-%3");
+                QTest::newRow(qPrintable(tag.arg(600).arg(language).arg(screenshots))) << 600 << 900 << language << screenshots;
+                QTest::newRow(qPrintable(tag.arg(1000).arg(language).arg(screenshots))) << 1000 << 700 << language << screenshots;
+                QTest::newRow(qPrintable(tag.arg(1440).arg(language).arg(screenshots))) << 1440 << 900 << language << screenshots;
+            }
+        }
+    }
+    // A preset replaces what was typed, with the caret and the view back at the start, and
+    // typing unselects it; pictures at three widths, with and without screenshots.
+    void targetJobPage()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, language);
+        QFETCH(int, screenshots);
+        AppScene app(QSize(width, height), language);
+        QTemporaryDir dir;
+        OnboardingPage *onboarding = openTargetJob(app, dir);
+        QVERIFY(onboarding);
+        OnboardingFlowViewModel *flow = onboarding->flow();
+        OnboardingTargetJobModel *model = targetJob(app);
+        QVERIFY(model);
+        QAbstractItemModelTester presetsTester(model->presets(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester imagesTester(model->images(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->presets()->count(), 6);
+        QQuickItem *field = app.item(QStringLiteral("onboardingJdField"));
+        QVERIFY(field);
+        QVERIFY(!app.item(QStringLiteral("onboardingJdSubmit"))->isEnabled());
+
+        const QString typed = QStringLiteral("Backend engineer\n").repeated(60);
+        field->setProperty("text", typed);
+        field->setProperty("cursorPosition", typed.size());
+        QCOMPARE(flow->jdDraft(), typed);
+        QQuickItem *view = scrollerOf(field);
+        QVERIFY(view);
+        QTRY_VERIFY(view->property("contentY").toDouble() > 0);
+
+        const OnboardingJdPreset preset = onboardingJdPresets().at(1);
+        const QString tile = QStringLiteral("onboardingPreset-") + preset.id;
+        QVERIFY(app.clickNamed(tile));
+        QCOMPARE(field->property("text").toString(), preset.jdText);
+        QCOMPARE(field->property("cursorPosition").toInt(), 0);
+        QCOMPARE(view->property("contentY").toDouble(), 0.0);
+        QCOMPARE(flow->selectedPresetId(), std::optional<QString>(preset.id));
+        QCOMPARE(model->presets()->value(1, "selected").toBool(), true);
+        QCOMPARE(app.item(tile)->property("text").toString(), language == QLatin1String("en") ? preset.labelEn : preset.label);
+        QVERIFY(app.item(QStringLiteral("onboardingJdSubmit"))->isEnabled());
+
+        for (int i = 0; i < screenshots; ++i)
+            testsupport::awaitTask(flow->attachJdImage(png(300 + 100 * i, 600), QStringLiteral("image/png")));
+        QCOMPARE(model->images()->count(), screenshots);
+
+        // The picture shows the page as a user leaves it: the preset chosen, the caret in the box.
+        app.settle();
+        QTest::qWait(300);
+        const QImage image = app.picture();
+        QVERIFY2(!image.isNull(), "the page drew next to nothing");
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("onboarding_pictures"),
+                                         QStringLiteral("onboarding-target-job-%1").arg(QTest::currentDataTag())));
+
+        // Typing unselects the tile once the text is no longer the preset's.
+        field->forceActiveFocus();
+        app.keys(QStringLiteral("x"));
+        QCOMPARE(flow->jdDraft(), QStringLiteral("x") + preset.jdText);
+        QCOMPARE(flow->selectedPresetId(), std::nullopt);
+        QCOMPARE(model->presets()->value(1, "selected").toBool(), false);
+        QVERIFY(forget(app, onboarding));
+    }
+
+    // Screenshots by paste, pick and drop: the count on the upload link, no start while one
+    // uploads, and the texts for unreadable and unsupported files.
+    void targetJobScreenshots()
+    {
+        AppScene app(QSize(1200, 800), QStringLiteral("zh"));
+        QTemporaryDir dir;
+        OnboardingPage *onboarding = openTargetJob(app, dir);
+        QVERIFY(onboarding);
+        OnboardingFlowViewModel *flow = onboarding->flow();
+        OnboardingTargetJobModel *model = targetJob(app);
+        QVERIFY(model);
+        QAbstractItemModelTester imagesTester(model->images(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(app.text(QStringLiteral("onboardingJdUploadText")), QStringLiteral("上传截图"));
+
+        // Blank text beside an image: Ctrl+V with the focus on the page attaches the image.
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("  \n "));
+        mime->setImageData(QImage::fromData(png(40, 80)));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(flow->jdImages().size(), 1);
+        QCOMPARE(flow->jdDraft(), QString());
+        QCOMPARE(app.text(QStringLiteral("onboardingJdUploadText")), QStringLiteral("上传截图 1/3"));
+        QTRY_VERIFY(flow->jdImages().at(0).uploadedKey.has_value());
+        QVERIFY(app.item(QStringLiteral("onboardingJdSubmit"))->isEnabled());
+
+        // While a screenshot uploads, "开始准备" waits.
+        QCoro::Task<> upload = flow->attachJdImage(png(30, 60), QStringLiteral("image/png"));
+        QCOMPARE(app.text(QStringLiteral("onboardingJdUploadText")), QStringLiteral("上传截图 2/3"));
+        QVERIFY(!app.item(QStringLiteral("onboardingJdSubmit"))->isEnabled());
+        testsupport::awaitTask(std::move(upload));
+        QVERIFY(app.item(QStringLiteral("onboardingJdSubmit"))->isEnabled());
+
+        // An unreadable file named like a PNG, as the picker's answer (the dialog itself is
+        // not opened here).
+        model->imagePicked(writeFile(dir, QStringLiteral("broken.png"), QByteArray("not an image")));
+        QTRY_VERIFY(app.toasts().contains(QStringLiteral("无法读取这张图片，请换一张截图重试。")));
+        QTRY_VERIFY(!model->picking());
+        QCOMPARE(flow->jdImages().size(), 2);
+
+        // A folder and a GIF are refused; the upper-case JPEG beside them is taken.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shots")));
+        QImage jpeg(50, 90, QImage::Format_RGB32);
+        jpeg.fill(Qt::white);
+        QVERIFY(jpeg.save(dir.filePath(QStringLiteral("JOB.JPEG")), "JPEG"));
+        model->dropImages({QUrl::fromLocalFile(dir.filePath(QStringLiteral("shots"))),
+                           writeFile(dir, QStringLiteral("anim.gif"), png(10, 10)),
+                           QUrl::fromLocalFile(dir.filePath(QStringLiteral("JOB.JPEG")))});
+        QTRY_VERIFY(app.toasts().contains(QStringLiteral("只支持 PNG、JPG 格式的截图")));
+        QTRY_COMPARE(flow->jdImages().size(), 3);
+        QCOMPARE(app.text(QStringLiteral("onboardingJdUploadText")), QStringLiteral("上传截图 3/3"));
+        QVERIFY(!app.item(QStringLiteral("onboardingJdUpload"))->isEnabled());
+        QVERIFY(!app.item(QStringLiteral("onboardingJdAddTile")));
+
+        // A fourth, pasted, is refused by the flow with its text above the button.
+        testsupport::awaitTask(model->pasteImage());
+        QCOMPARE(flow->jdImages().size(), 3);
+        QCOMPARE(app.text(QStringLiteral("onboardingJdError")), QStringLiteral("最多上传 3 张截图"));
+
+        // The remove button takes its screenshot away (pressed without the pointer: the
+        // notices cover the thumbnails for a while).
+        const QString first = flow->jdImages().at(0).id;
+        QQuickItem *remove = app.item(QStringLiteral("onboardingJdRemove"));
+        QVERIFY(remove);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(remove);
+        QVERIFY(button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("删除这张截图"));
+        QMetaObject::invokeMethod(remove, "clicked");
+        QTRY_COMPARE(flow->jdImages().size(), 2);
+        QVERIFY(flow->jdImages().at(0).id != first);
+        QVERIFY(app.item(QStringLiteral("onboardingJdAddTile")));
+        QVERIFY(forget(app, onboarding));
+    }
+
+    // Ctrl+V with the focus outside the box puts clipboard text at the box's end, or where
+    // its caret was, and focuses the box; inside the box the field pastes at its caret.
+    void targetJobPastedText()
+    {
+        AppScene app(QSize(1200, 800), QStringLiteral("en"));
+        QTemporaryDir dir;
+        OnboardingPage *onboarding = openTargetJob(app, dir);
+        QVERIFY(onboarding);
+        OnboardingFlowViewModel *flow = onboarding->flow();
+        QQuickItem *field = app.item(QStringLiteral("onboardingJdField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("Go developer"));
+        QVERIFY(!field->hasActiveFocus());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral(", Kubernetes"));
+        QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(flow->jdDraft(), QStringLiteral("Go developer, Kubernetes"));
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("cursorPosition").toInt(), flow->jdDraft().size());
+
+        // Inside the box, at the caret.
+        field->setProperty("cursorPosition", 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral(" (Golang)"));
+        QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(flow->jdDraft(), QStringLiteral("Go (Golang) developer, Kubernetes"));
+
+        // A click beside the controls takes the focus away; the next paste goes where the caret was.
+        QQuickItem *page = app.item(QStringLiteral("onboardingTargetJobPage"));
+        QTest::mouseClick(&app.window, Qt::LeftButton, {},
+                          page->mapToScene(QPointF(10, page->height() - 10)).toPoint());
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QGuiApplication::clipboard()->setText(QStringLiteral("!"));
+        QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(flow->jdDraft(), QStringLiteral("Go (Golang)! developer, Kubernetes"));
+        QCOMPARE(flow->jdImages().size(), 0);
+        QVERIFY(forget(app, onboarding));
     }
 
     // Skip asks first, then dismisses on the service, shows the paywall and goes home; a
