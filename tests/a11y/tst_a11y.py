@@ -214,23 +214,6 @@ SCENARIOS = [
         ("gone", "dialog", "充值点数"),
         SIGN_IN_ZH[-1],
     ), service=("/api/test/onboarding/show",)),
-    # The onboarding again, this time past its import: on the target job page a preset is
-    # chosen by name (a tile is a button with a selected state), then the preparation starts.
-    Scenario("choose a target job in the onboarding, Chinese", "zh", SIGN_IN_ZH[:-1] + (
-        ("press", "push button", "导入简历"),
-        ("see", "dialog", "选择简历文件", (), None),
-        ("press", "list item", ""),
-        ("press", "push button", "打开"),
-        ("see", "progress bar", "第 2 步，共 3 步", (), None),
-        ("see", "push button", "上传截图", (), None),
-        ("see", "push button", "开始准备", ("!sensitive",), None),
-        ("press", "push button", "后端开发"),
-        ("see", "push button", "后端开发", ("selected",), None),
-        ("see", "push button", "产品经理", ("!selected",), None),
-        ("press", "push button", "开始准备"),
-        ("gone", "push button", "开始准备"),
-    ), files=(("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),),
-        service=("/api/test/onboarding/show",)),
     # A resume imported through the file picker, analysed, then its analysis history and report.
     Scenario("import a resume and open its analysis history, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "资料"),

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -16,6 +17,9 @@ QCoro::Task<T> requestPermissionWithRationale(T /*refused*/, std::function<bool(
 {
     co_return co_await request();
 }
+
+// Where file pickers open: the user's documents, else home (never the working folder).
+QUrl filePickerFolder();
 
 // The desktop has no microphone privacy pane to open: logged, nothing else.
 QCoro::Task<> openMicrophoneSettings();

@@ -2,6 +2,7 @@
 
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/platform/platform_actions.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
@@ -69,10 +70,7 @@ bool KnowledgeImportFlow::importEnabled() const
 
 QUrl KnowledgeImportFlow::pickerFolder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return QUrl::fromLocalFile(documents);
-    return QUrl::fromLocalFile(QDir::homePath());
+    return filePickerFolder();
 }
 
 void KnowledgeImportFlow::setExpanded(bool expanded)

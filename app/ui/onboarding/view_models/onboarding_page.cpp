@@ -2,6 +2,7 @@
 
 #include "data/repositories/resume/resume_import_file_check.h"
 #include "routing/app_router.h"
+#include "ui/core/platform/platform_actions.h"
 #include "ui/onboarding/view_models/onboarding_analysis_model.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/onboarding/view_models/onboarding_target_job_model.h"
@@ -200,6 +201,11 @@ void OnboardingPage::pickResume()
         return;
     setImportBusy(true);
     emit filePickRequested();
+}
+
+QUrl OnboardingPage::pickerFolder()
+{
+    return filePickerFolder();
 }
 
 OnboardingAnalysisModel *OnboardingPage::newAnalysisModel()

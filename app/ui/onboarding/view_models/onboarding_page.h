@@ -44,6 +44,8 @@ class OnboardingPage : public QObject {
     Q_PROPERTY(int progressCount READ progressCount NOTIFY changed FINAL)
     // A file pick or drop is being handled.
     Q_PROPERTY(bool importBusy READ importBusy NOTIFY changed FINAL)
+    // Where the pickers of its pages open.
+    Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
 public:
     struct Services {
         PaywallService *paywall = nullptr;
@@ -64,6 +66,7 @@ public:
     bool showSkip() const;
     int progressCount() const;
     bool importBusy() const { return m_importBusy; }
+    static QUrl pickerFolder();
 
     // Starts the flow; the screen calls it once it shows.
     Q_INVOKABLE void open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/models/row_list_model.h"
+#include "ui/core/platform/platform_actions.h"
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
 
 #include <QCoroTask>
@@ -62,6 +63,8 @@ private:
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed FINAL)
     Q_PROPERTY(int imageCount READ imageCount NOTIFY changed FINAL)
     Q_PROPERTY(int maxImages READ maxImages CONSTANT FINAL)
+    // Where the screenshot picker opens.
+    Q_PROPERTY(QUrl pickerFolder READ pickerFolder CONSTANT FINAL)
     // Roles presetId, label, selected; in preset order.
     Q_PROPERTY(RowListModel *presets READ presets CONSTANT FINAL)
     // Roles imageId, source (the picture as a data address), uploading, failed.
@@ -87,6 +90,7 @@ public:
     bool canSubmit() const;
     int imageCount() const;
     int maxImages() const { return OnboardingFlowViewModel::kMaxJdImages; }
+    static QUrl pickerFolder() { return filePickerFolder(); }
     RowListModel *presets() const { return m_presets; }
     RowListModel *images() const { return m_images; }
     bool picking() const { return m_picking; }

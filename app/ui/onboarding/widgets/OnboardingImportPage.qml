@@ -18,6 +18,7 @@ Item {
         id: picker
         objectName: "onboardingResumePicker"
         title: qsTr("Choose a resume file")
+        currentFolder: root.page.pickerFolder
         nameFilters: [qsTr("Resume files (*.pdf *.docx)")]
         onAccepted: root.page.resumePicked(selectedFile)
         onRejected: root.page.pickCancelled()

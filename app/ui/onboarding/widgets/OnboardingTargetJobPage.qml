@@ -23,6 +23,7 @@ FocusScope {
         id: picker
         objectName: "onboardingJdImagePicker"
         title: qsTr("Choose a screenshot")
+        currentFolder: root.model.pickerFolder
         nameFilters: [qsTr("Screenshots (*.png *.jpg *.jpeg)")]
         onAccepted: root.model.imagePicked(selectedFile)
         onRejected: root.model.pickCancelled()

@@ -5,6 +5,7 @@
 #include "data/repositories/user/user_repository.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "ui/core/platform/platform_actions.h"
 #include "ui/purchase/paywall_service.h"
 #include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
@@ -90,10 +91,7 @@ MaterialsHubViewModel::~MaterialsHubViewModel()
 
 QUrl MaterialsHubViewModel::pickerFolder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return QUrl::fromLocalFile(documents);
-    return QUrl::fromLocalFile(QDir::homePath());
+    return filePickerFolder();
 }
 
 void MaterialsHubViewModel::attachRouter(AppRouter *router)
