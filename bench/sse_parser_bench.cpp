@@ -11,6 +11,8 @@
 
 #include <random>
 
+#include <time.h>
+
 namespace {
 
 const QList<QByteArray> &chunks()
@@ -61,49 +63,88 @@ qint64 totalBytes()
     return total;
 }
 
-void BM_SseParser(benchmark::State &state)
+// One pass of the parser over the whole input, as the event-stream client feeds it.
+void parseAll(const QList<QByteArray> &input)
 {
-    const auto &input = chunks();
-    for (auto _ : state) {
-        qsizetype dataChars = 0;
-        SseParser parser([&dataChars](const SseEvent &event) { dataChars += event.data.size(); });
-        for (const QByteArray &chunk : input)
-            parser.feed(chunk);
-        parser.finish();
-        benchmark::DoNotOptimize(dataChars);
-    }
-    state.SetBytesProcessed(state.iterations() * totalBytes());
+    qsizetype dataChars = 0;
+    SseParser parser([&dataChars](const SseEvent &event) { dataChars += event.data.size(); });
+    for (const QByteArray &chunk : input)
+        parser.feed(chunk);
+    parser.finish();
+    benchmark::DoNotOptimize(dataChars);
 }
 
 // Baseline: the same chunks cut into lines at '\n' with indexOf, a line that spans chunks
 // carried over; each line is looked at and nothing else.
+void splitAll(const QList<QByteArray> &input)
+{
+    QByteArray carry;
+    qsizetype lines = 0;
+    for (const QByteArray &chunk : input) {
+        qsizetype from = 0;
+        for (qsizetype at; (at = chunk.indexOf('\n', from)) >= 0; from = at + 1) {
+            QByteArrayView line(chunk.constData() + from, at - from);
+            if (!carry.isEmpty()) {
+                carry.append(line);
+                line = carry;
+            }
+            benchmark::DoNotOptimize(line.data());
+            lines += line.size();
+            carry.resize(0);
+        }
+        carry.append(chunk.constData() + from, chunk.size() - from);
+    }
+    benchmark::DoNotOptimize(lines);
+}
+
+void BM_SseParser(benchmark::State &state)
+{
+    const auto &input = chunks();
+    for (auto _ : state)
+        parseAll(input);
+    state.SetBytesProcessed(state.iterations() * totalBytes());
+}
+
 void BM_SplitLinesIndexOf(benchmark::State &state)
 {
     const auto &input = chunks();
-    for (auto _ : state) {
-        QByteArray carry;
-        qsizetype lines = 0;
-        for (const QByteArray &chunk : input) {
-            qsizetype from = 0;
-            for (qsizetype at; (at = chunk.indexOf('\n', from)) >= 0; from = at + 1) {
-                QByteArrayView line(chunk.constData() + from, at - from);
-                if (!carry.isEmpty()) {
-                    carry.append(line);
-                    line = carry;
-                }
-                benchmark::DoNotOptimize(line.data());
-                lines += line.size();
-                carry.resize(0);
-            }
-            carry.append(chunk.constData() + from, chunk.size() - from);
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state)
+        splitAll(input);
     state.SetBytesProcessed(state.iterations() * totalBytes());
+}
+
+// The thread's own processor time in nanoseconds.
+double threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The two above in turns, one pass each, so a change of the machine's load between
+// repetitions weighs on both alike: the parser's and the split's rates over the same
+// stretch of time, and their ratio.
+void BM_SseParserAgainstSplit(benchmark::State &state)
+{
+    const auto &input = chunks();
+    double parseNs = 0, splitNs = 0;
+    for (auto _ : state) {
+        double started = threadNs();
+        parseAll(input);
+        parseNs += threadNs() - started;
+        started = threadNs();
+        splitAll(input);
+        splitNs += threadNs() - started;
+    }
+    const double bytes = double(state.iterations()) * double(totalBytes());
+    state.counters["parser_bytes_per_second"] = bytes / parseNs * 1e9;
+    state.counters["split_bytes_per_second"] = bytes / splitNs * 1e9;
+    state.counters["parser_over_split"] = splitNs / parseNs;
 }
 
 } // namespace
 
 BENCHMARK(BM_SseParser)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLinesIndexOf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SseParserAgainstSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

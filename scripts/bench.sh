@@ -63,7 +63,7 @@ spread() {
     if (lo) printf "%.2f-%.2f", lo, hi; else printf "-"}'
 }
 
-run bench_sse_parser
+run bench_sse_parser --benchmark_filter=BM_SseParserAgainstSplit
 run bench_audio_frame
 run bench_sample_conversion
 run bench_interview_message_reducer
@@ -77,9 +77,12 @@ echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
 
-sse=$(field bench_sse_parser BM_SseParser bytes_per_second)
-sse_base=$(field bench_sse_parser BM_SplitLinesIndexOf bytes_per_second)
-sse_spread=$(spread bench_sse_parser BM_SseParser bytes_per_second BM_SplitLinesIndexOf bytes_per_second)
+# The parser and the split in turns within each repetition (thread processor time), so the
+# ratio is taken over the same stretch of the machine's load.
+sse=$(field bench_sse_parser BM_SseParserAgainstSplit parser_bytes_per_second)
+sse_base=$(field bench_sse_parser BM_SseParserAgainstSplit split_bytes_per_second)
+sse_ratio=$(paired bench_sse_parser BM_SseParserAgainstSplit parser_bytes_per_second split_bytes_per_second)
+sse_spread=$(spread bench_sse_parser BM_SseParserAgainstSplit parser_bytes_per_second BM_SseParserAgainstSplit split_bytes_per_second)
 frame=$(field bench_audio_frame BM_EncodeFramedV1 bytes_per_second)
 frame_base=$(field bench_audio_frame BM_Memcpy bytes_per_second)
 frame_spread=$(spread bench_audio_frame BM_EncodeFramedV1 bytes_per_second BM_Memcpy bytes_per_second)
@@ -121,7 +124,7 @@ read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
 read -r _ gl_start gl_start_base gl_start_ratio < <(grep '^opengl_first_frame_ms' "$OUT/startup.txt")
 read -r _ gl_rss gl_rss_base gl_rss_ratio < <(grep '^opengl_rss_mib' "$OUT/startup.txt")
 
-awk -v sse="$sse" -v sse_base="$sse_base" -v frame="$frame" -v frame_base="$frame_base" \
+awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
     -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_speex="$aec_speex" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
@@ -141,7 +144,7 @@ function row(measure, ours, base, ratio, goal, held, spread) {
 BEGIN {
   printf "| %-58s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s |\n", "benchmark", "ours", "baseline", "ratio", "spread", "goal", "held"
   printf "|%s|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------------------------", "--------------------", "--------------------", "---------", "-------------", "----------", "------"
-  r = sse / sse_base
+  r = sse_ratio
   row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5, sse_spread)
   row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5)
   row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5)
