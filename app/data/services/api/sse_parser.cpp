@@ -31,6 +31,10 @@ struct Scan {
     qsizetype lineEnds = 0; // the first this many of the offsets are the chunk's CRs and LFs
     bool nonAscii = false;
     bool bom = false; // a whole U+FEFF inside the chunk
+    // The bytes before this offset were checked as UTF-8 in the same pass (all but a
+    // character that this offset cuts short), with the verdict in utf8Error. 0: none were.
+    qsizetype checkedUpTo = 0;
+    bool utf8Error = false;
 };
 
 // Room for `more` offsets after the first `used`. The loops write without checks or calls,
@@ -62,13 +66,94 @@ void scanRest(const uchar *bytes, qsizetype at, qsizetype size, std::vector<qsiz
 constexpr qsizetype kScanWindow = 4096;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Thirty-two bytes at a time where the processor has AVX2. U+FEFF is looked for with the
-// block loaded again one and two bytes on, so every block reads two bytes past itself.
-__attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype size, std::vector<qsizetype> &ends)
+// UTF-8 checked thirty-two bytes at a time against the three bytes before each (Keiser and
+// Lemire's lookup method, the one simdjson uses): the high nibble of the byte before, its low
+// nibble and the high nibble of the byte itself each name the faults the pair may show, and
+// a fault is where all three agree; lengths are checked from the bytes two and three before.
+namespace utf8_check {
+constexpr uchar kTooShort = 1 << 0;  // a lead or ASCII followed by a lead or ASCII... after a lead
+constexpr uchar kTooLong = 1 << 1;   // ASCII followed by a continuation
+constexpr uchar kOverlong3 = 1 << 2; // E0 followed by 80-9F
+constexpr uchar kTooLarge = 1 << 3;  // F4 followed by 90-BF, or F5 and above
+constexpr uchar kSurrogate = 1 << 4; // ED followed by A0-BF
+constexpr uchar kOverlong2 = 1 << 5; // C0 or C1
+constexpr uchar kTooLarge1000 = 1 << 6; // F5 and above followed by 80-8F
+constexpr uchar kOverlong4 = 1 << 6;    // F0 followed by 80-8F
+constexpr uchar kTwoConts = 1 << 7;     // a continuation followed by a continuation
+constexpr uchar kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i table(uchar t0, uchar t1, uchar t2, uchar t3, uchar t4, uchar t5,
+                                                     uchar t6, uchar t7, uchar t8, uchar t9, uchar t10, uchar t11,
+                                                     uchar t12, uchar t13, uchar t14, uchar t15)
+{
+    return _mm256_setr_epi8(char(t0), char(t1), char(t2), char(t3), char(t4), char(t5), char(t6), char(t7), char(t8),
+                            char(t9), char(t10), char(t11), char(t12), char(t13), char(t14), char(t15), char(t0),
+                            char(t1), char(t2), char(t3), char(t4), char(t5), char(t6), char(t7), char(t8), char(t9),
+                            char(t10), char(t11), char(t12), char(t13), char(t14), char(t15));
+}
+
+struct Tables {
+    __m256i byte1High, byte1Low, byte2High;
+};
+
+__attribute__((target("avx2"))) inline Tables tables()
+{
+    constexpr uchar large = kTooLarge | kTooLarge1000;
+    return {table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+                  kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                  kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+            table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                  kCarry | kTooLarge, kCarry | large, kCarry | large, kCarry | large, kCarry | large,
+                  kCarry | large, kCarry | large, kCarry | large, kCarry | large, kCarry | large | kSurrogate,
+                  kCarry | large, kCarry | large),
+            table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                  kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+                  kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+                  kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+                  kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort,
+                  kTooShort)};
+}
+
+// The faults of a block, given the block shifted by one, two and three bytes (the bytes before).
+__attribute__((target("avx2"))) inline __m256i faults(const Tables &t, __m256i block, __m256i prev1, __m256i prev2,
+                                                      __m256i prev3)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(t.byte1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+                         _mm256_shuffle_epi8(t.byte1Low, _mm256_and_si256(prev1, nibble))),
+        _mm256_shuffle_epi8(t.byte2High, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble)));
+    // A third byte after E0-FF or a fourth after F0-FF must be a continuation.
+    const __m256i mustContinue = _mm256_and_si256(
+        _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80))),
+                        _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)))),
+        _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(mustContinue, special);
+}
+} // namespace utf8_check
+
+// Thirty-two bytes at a time where the processor has AVX2: line ends, bytes past ASCII and
+// UTF-8 faults in one pass. U+FEFF is looked for with the block loaded again one and two bytes
+// on, so every block reads two bytes past itself; the UTF-8 check loads it one, two and three
+// bytes back (before the chunk: `before`, the bytes of a character the last chunk cut short).
+__attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype size, std::vector<qsizetype> &ends,
+                                                   QByteArrayView before)
 {
     Scan scan;
     unsigned high = 0, bom = 0;
     qsizetype at = 0;
+    const utf8_check::Tables tables = utf8_check::tables();
+    __m256i faults = _mm256_setzero_si256();
+    if (size >= 34) {
+        // The first block's bytes before come from the last chunk; ASCII stands in for none.
+        alignas(32) uchar head[35] = {};
+        std::memcpy(head + 3 - before.size(), before.data(), size_t(before.size()));
+        std::memcpy(head + 3, bytes, 32);
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 3));
+        faults = utf8_check::faults(tables, block, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 2)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 1)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head)));
+    }
     while (at + 34 <= size) {
         const qsizetype windowEnd = std::min(size - 2, at + kScanWindow);
         qsizetype *const out = roomFor(ends, scan.lineEnds, windowEnd - at);
@@ -82,6 +167,13 @@ __attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype
             const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at));
             const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at + 1));
             const __m256i next2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at + 2));
+            if (at >= 3) {
+                faults = _mm256_or_si256(
+                    faults, utf8_check::faults(tables, block,
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at - 1)),
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at - 2)),
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at - 3))));
+            }
             unsigned lineEnds = unsigned(
                 _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, lf), _mm256_cmpeq_epi8(block, cr))));
             high |= unsigned(_mm256_movemask_epi8(block));
@@ -95,6 +187,8 @@ __attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype
     }
     scan.nonAscii = high != 0;
     scan.bom = bom != 0;
+    scan.checkedUpTo = at;
+    scan.utf8Error = !_mm256_testz_si256(faults, faults);
     scanRest(bytes, at, size, ends, scan);
     return scan;
 }
@@ -102,14 +196,16 @@ __attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype
 
 // The offsets of every CR and LF of the chunk into `ends`, and whether it holds anything but
 // ASCII, in one pass.
-Scan scanChunk(QByteArrayView chunk, std::vector<qsizetype> &ends)
+Scan scanChunk(QByteArrayView chunk, std::vector<qsizetype> &ends, QByteArrayView before)
 {
     const auto *const bytes = reinterpret_cast<const uchar *>(chunk.data());
     const qsizetype size = chunk.size();
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        return scanChunkAvx2(bytes, size, ends);
+        return scanChunkAvx2(bytes, size, ends, before);
+#else
+    Q_UNUSED(before);
 #endif
     Scan scan;
     qsizetype at = 0;
@@ -179,6 +275,19 @@ bool validStart(QByteArrayView bytes)
     return true;
 }
 
+// Whether a short stretch that starts on a character is well-formed UTF-8 (the end of a chunk
+// that the scan's block-wise check did not reach).
+bool validUtf8(QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype length = sequenceLength(uchar(bytes[at]));
+        if (length == 0 || at + length > bytes.size() || (length > 1 && !validStart(bytes.sliced(at, length))))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // QString::fromUtf8 drops a leading U+FEFF; a field's text keeps every character.
 QString decodeText(QByteArrayView utf8)
 {
@@ -211,8 +320,10 @@ SseParser::SseParser(std::function<void(const SseEvent &)> dispatch, qsizetype m
 {
 }
 
-void SseParser::_checkUtf8(QByteArrayView bytes, bool nonAscii)
+void SseParser::_checkUtf8(QByteArrayView bytes, bool nonAscii, qsizetype checkedUpTo, bool checkFailed)
 {
+    if (checkFailed)
+        failUtf8();
     qsizetype from = 0;
     if (!m_utf8Tail.isEmpty()) {
         // Finish the character the last chunk cut short.
@@ -239,8 +350,28 @@ void SseParser::_checkUtf8(QByteArrayView bytes, bool nonAscii)
             break;
         }
     }
-    if (from < cut && !simdjson::validate_utf8(bytes.data() + from, size_t(cut - from)))
-        failUtf8();
+    // The scan checked the bytes before checkedUpTo but for a character that it cuts short:
+    // the rest is checked from that character on.
+    qsizetype start = from;
+    if (checkedUpTo > from) {
+        start = checkedUpTo;
+        for (qsizetype back = 1; back <= 3 && checkedUpTo - back >= from; ++back) {
+            const auto c = uchar(bytes[checkedUpTo - back]);
+            if ((c & 0xC0) != 0x80) {
+                // Past ASCII and not a whole character before checkedUpTo (a lead that
+                // starts none included): the scan never saw what follows it.
+                const qsizetype length = sequenceLength(c);
+                if (c >= 0x80 && (length < 2 || length > back))
+                    start = checkedUpTo - back;
+                break;
+            }
+        }
+    }
+    if (start < cut) {
+        const QByteArrayView rest = bytes.sliced(start, cut - start);
+        if (!(checkedUpTo > 0 ? validUtf8(rest) : simdjson::validate_utf8(rest.data(), size_t(rest.size()))))
+            failUtf8();
+    }
     if (cut < bytes.size()) {
         if (!validStart(bytes.sliced(cut)))
             failUtf8();
@@ -305,7 +436,7 @@ void SseParser::_processField(QByteArrayView line)
         m_eventName = m_lastName;
     } else if (field == QByteArrayView("id")) {
         if (value.isEmpty() || !std::memchr(value.data(), 0, size_t(value.size())))
-            m_lastId = decodeText(value);
+            _setId(value);
     } else if (field == QByteArrayView("retry")) {
         const QString text = decodeText(value);
         bool ok = false;
@@ -314,6 +445,18 @@ void SseParser::_processField(QByteArrayView line)
         if (ok && retry >= 0 && !text.isEmpty() && text.front().isDigit())
             m_retry = retry;
     }
+}
+
+void SseParser::_setId(QByteArrayView value)
+{
+    // Ids change with every event: decoded into a buffer that keeps its capacity from event
+    // to event, unless a handler kept the last one (resize then makes a new one). Every
+    // character stays, a leading U+FEFF too.
+    m_idBuffer.resize(value.size()); // UTF-16 takes no more units than UTF-8 takes bytes
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar *end = decoder.appendToBuffer(m_idBuffer.data(), value);
+    m_idBuffer.truncate(end - m_idBuffer.constData());
+    m_lastId = m_idBuffer;
 }
 
 inline void SseParser::_appendData(QByteArrayView value)
@@ -363,10 +506,10 @@ void SseParser::feed(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    const Scan scan = scanChunk(bytes, m_lineEnds);
+    const Scan scan = scanChunk(bytes, m_lineEnds, m_utf8Tail);
     m_chunkHasBom = scan.bom;
     if (scan.nonAscii || !m_utf8Tail.isEmpty())
-        _checkUtf8(bytes, scan.nonAscii);
+        _checkUtf8(bytes, scan.nonAscii, scan.checkedUpTo, scan.utf8Error);
 
     const char *const data = bytes.data();
     qsizetype from = 0;

@@ -28,12 +28,13 @@ qsizetype sseTextLength(QByteArrayView utf8);
 // UTF-16 units. A hostile or broken stream therefore ends with an error instead of growing
 // our memory; the caller closes it.
 //
-// The text stays UTF-8. One pass over a chunk finds its line ends and tells whether it holds
-// anything but ASCII; only then is it checked as UTF-8, as a whole, before any of its lines
-// is used (so a malformed chunk dispatches nothing). Lines are views into the chunk; only a
+// The text stays UTF-8. One pass over a chunk finds its line ends, tells whether it holds
+// anything but ASCII and, with AVX2, checks it as UTF-8 (the few bytes the pass leaves are
+// checked after it; without AVX2 the whole chunk is, by simdjson), before any of its lines is
+// used (so a malformed chunk dispatches nothing). Lines are views into the chunk; only a
 // line that spans chunks is copied, into a buffer that keeps its capacity. The handler sees
 // the parser's own event, whose data buffer is reused for the next event unless the handler
-// kept a copy of it: an event's data costs no allocation (an id or a new name does).
+// kept a copy of it: an event's data and id cost no allocation (a new name does).
 class SseParser {
 public:
     static constexpr qsizetype kMaxLineChars = 1024 * 1024;
@@ -48,11 +49,12 @@ public:
     void finish();
 
 private:
-    void _checkUtf8(QByteArrayView bytes, bool nonAscii);
+    void _checkUtf8(QByteArrayView bytes, bool nonAscii, qsizetype checkedUpTo, bool checkFailed);
     void _carry(QByteArrayView piece);
     void _processLine(QByteArrayView line, bool mayHoldBom);
     QByteArrayView _withoutBom(QByteArrayView line);
     void _processField(QByteArrayView line);
+    void _setId(QByteArrayView value);
     void _appendData(QByteArrayView value);
     void _dispatchEvent();
 
@@ -74,6 +76,7 @@ private:
     QString m_eventName;
     QByteArray m_lastNameBytes;        // the last name read, kept so a repeated one is not decoded again
     QString m_lastName;
-    std::optional<QString> m_lastId;
+    std::optional<QString> m_lastId;  // shares m_idBuffer
+    QString m_idBuffer;
     std::optional<qint64> m_retry;
 };
