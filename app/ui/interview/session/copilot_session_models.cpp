@@ -105,14 +105,23 @@ CopilotTranscriptLine CopilotTranscriptListModel::at(int row) const
     return m_presenter->lineOf(*message, microphone).value_or(CopilotTranscriptLine{});
 }
 
+CopilotTranscriptLine CopilotTranscriptListModel::contentAt(int row) const
+{
+    const auto [message, microphone] = entryAt(row);
+    if (!message)
+        return {};
+    return m_presenter->lineContentOf(*message, microphone).value_or(CopilotTranscriptLine{});
+}
+
 QVariant CopilotTranscriptListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CopilotTranscriptLine row = at(index.row());
+    if (role == IdRole)
+        return at(index.row()).id;
+    // The other roles need no id: a view reads them on every change of the row.
+    const CopilotTranscriptLine row = contentAt(index.row());
     switch (role) {
-    case IdRole:
-        return row.id;
     case TextRole:
         return row.text;
     case SecondaryTextRole:
@@ -201,19 +210,24 @@ void CopilotSessionLists::applyLine(const InterviewMessageReducerResult &merged,
     const int row = change.row;
     if (row < 0)
         return;
-    const std::optional<CopilotTranscriptLine> line = m_presenter.lineOf(*merged.message, microphone);
     if (change.inserted) {
         m_transcript.beginInsertRows({}, row, row);
         ++m_transcript.m_count;
-        m_transcript.m_signature += lineSignature(line);
+        m_transcript.m_signature += lineSignature(m_presenter.lineOf(*merged.message, microphone));
         m_transcript.endInsertRows();
         emit m_transcript.countChanged();
         return;
     }
-    const std::optional<CopilotTranscriptLine> before = m_presenter.lineOf(merged.previous, microphone);
+    // The same message and stream before and after: the ids are equal, so the rest tells.
+    const std::optional<CopilotTranscriptLine> line = m_presenter.lineContentOf(*merged.message, microphone);
+    const std::optional<CopilotTranscriptLine> before = m_presenter.lineContentOf(merged.previous, microphone);
     if (before == line)
         return;
-    m_transcript.m_signature += lineSignature(line) - lineSignature(before);
+    if (line && before)
+        m_transcript.m_signature += textSignature(line->text) - textSignature(before->text); // the id's part cancels
+    else
+        m_transcript.m_signature += lineSignature(m_presenter.lineOf(*merged.message, microphone))
+            - lineSignature(m_presenter.lineOf(merged.previous, microphone));
     const QModelIndex index = m_transcript.index(row);
     emit m_transcript.dataChanged(index, index);
 }
@@ -221,7 +235,7 @@ void CopilotSessionLists::applyLine(const InterviewMessageReducerResult &merged,
 void CopilotSessionLists::afterLinesChanged(quint64 signatureBefore)
 {
     const int count = m_transcript.m_count;
-    const QString last = count ? m_transcript.at(count - 1).text : QString();
+    const QString last = count ? m_transcript.contentAt(count - 1).text : QString();
     if (last != m_transcript.m_lastText) {
         m_transcript.m_lastText = last;
         emit m_transcript.lastTextChanged();
@@ -235,7 +249,12 @@ quint64 CopilotSessionLists::lineSignature(const std::optional<CopilotTranscript
     // Summed over lines, so one line's change updates it without a walk of the others.
     if (!line)
         return 0;
-    return qHash(line->id, 0x9e3779b97f4a7c15ULL) * 31 + quint64(line->text.size()) * 0x100000001b3ULL;
+    return qHash(line->id, 0x9e3779b97f4a7c15ULL) * 31 + textSignature(line->text);
+}
+
+quint64 CopilotSessionLists::textSignature(const QString &text)
+{
+    return quint64(text.size()) * 0x100000001b3ULL;
 }
 
 void CopilotSessionLists::setPresenter(CopilotSessionPresenter presenter)

@@ -76,6 +76,8 @@ public:
     QString lastText() const { return m_lastText; }
     quint64 signature() const override { return m_signature; }
     CopilotTranscriptLine at(int row) const;
+    // The row without its id.
+    CopilotTranscriptLine contentAt(int row) const;
 
 signals:
     void lastTextChanged();
@@ -140,6 +142,7 @@ private:
     template <typename Change>
     void resetBoth(Change change);
     static quint64 lineSignature(const std::optional<CopilotTranscriptLine> &line);
+    static quint64 textSignature(const QString &text);
 
     const InterviewMessageReducer *m_store = nullptr;
     CopilotSessionPresenter m_presenter;

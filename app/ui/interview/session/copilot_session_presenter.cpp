@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 QString twoDigits(qint64 value)
 {
@@ -14,7 +16,9 @@ CopilotAnswerStatus CopilotQuestionView::answerStatus() const
 {
     if (statusOverride)
         return *statusOverride;
-    return answer.trimmed().isEmpty() ? CopilotAnswerStatus::writing : CopilotAnswerStatus::written;
+    // What trimmed().isEmpty() tells, without copying an answer that grows with every piece.
+    const bool blank = std::all_of(answer.cbegin(), answer.cend(), [](QChar c) { return c.isSpace(); });
+    return blank ? CopilotAnswerStatus::writing : CopilotAnswerStatus::written;
 }
 
 std::pair<QString, std::optional<QString>> CopilotSessionPresenter::displayText(const QString &original,
@@ -46,19 +50,33 @@ QList<CopilotTranscriptLine> CopilotSessionPresenter::linesOf(const InterviewCop
 std::optional<CopilotTranscriptLine> CopilotSessionPresenter::lineOf(const InterviewCopilotMessage &message,
                                                                      bool microphone) const
 {
+    std::optional<CopilotTranscriptLine> line = lineContentOf(message, microphone);
+    if (line)
+        line->id = lineId(message, microphone);
+    return line;
+}
+
+QString CopilotSessionPresenter::lineId(const InterviewCopilotMessage &message, bool microphone)
+{
+    return message.id + (microphone ? QStringLiteral("/microphone") : QStringLiteral("/sound"));
+}
+
+std::optional<CopilotTranscriptLine> CopilotSessionPresenter::lineContentOf(const InterviewCopilotMessage &message,
+                                                                            bool microphone) const
+{
     if (!microphone) {
         if (message.sound.isEmpty())
             return std::nullopt;
         auto [text, secondary] = displayText(message.sound, message.soundTranslation);
-        return CopilotTranscriptLine{message.id + QStringLiteral("/sound"), text, secondary,
+        return CopilotTranscriptLine{{}, text, secondary,
                                      doubleStream ? std::optional(CopilotSpeaker::interviewer) : std::nullopt,
                                      firstSeenLookup ? firstSeenLookup(message.id) : std::nullopt};
     }
     // Single-stream sessions never show microphone text; it is never translated.
     if (!doubleStream || message.microphone.isEmpty())
         return std::nullopt;
-    return CopilotTranscriptLine{message.id + QStringLiteral("/microphone"), message.microphone, std::nullopt,
-                                 CopilotSpeaker::you, firstSeenLookup ? firstSeenLookup(message.id) : std::nullopt};
+    return CopilotTranscriptLine{{}, message.microphone, std::nullopt, CopilotSpeaker::you,
+                                 firstSeenLookup ? firstSeenLookup(message.id) : std::nullopt};
 }
 
 CopilotQuestionView CopilotSessionPresenter::questionOf(const InterviewCopilotMessage &message, int index) const

@@ -57,6 +57,10 @@ struct CopilotSessionPresenter {
     QList<CopilotTranscriptLine> linesOf(const InterviewCopilotMessage &message) const;
     // One of those lines; none when the message has no such text or the session shows none.
     std::optional<CopilotTranscriptLine> lineOf(const InterviewCopilotMessage &message, bool microphone) const;
+    // The same line without its id, which only names the message and the stream: what the
+    // list models compare and read on every change, without building the id each time.
+    std::optional<CopilotTranscriptLine> lineContentOf(const InterviewCopilotMessage &message, bool microphone) const;
+    static QString lineId(const InterviewCopilotMessage &message, bool microphone);
     CopilotQuestionView questionOf(const InterviewCopilotMessage &message, int index) const;
 
     // Whole lists: speech entries name a message once per text, the first one wins.
