@@ -241,6 +241,9 @@ void BM_AppendPiecesOnly(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetComplexityN(state.range(0));
+    // The same columns as the preview's: the CSV report stops at a run without a counter that
+    // an earlier run had, which random interleaving makes a matter of chance.
+    state.counters["reads_per_run"] = 0;
 }
 
 // Contrast: the whole text parsed again after every event.
