@@ -70,6 +70,8 @@ Item {
         height: 24
         text: qsTr("Remove this screenshot")
         Accessible.name: text
+        // The bus's press must remove as a click does; the control's own press did nothing here.
+        Accessible.onPressAction: root.removeRequested(root.imageId)
         onClicked: root.removeRequested(root.imageId)
         contentItem: Item {
             AppIcon {

@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(flow->jdImages().size(), 3);
         QCOMPARE(app.text(QStringLiteral("onboardingJdError")), QStringLiteral("最多上传 3 张截图"));
 
-        // The remove button takes its screenshot away (pressed without the pointer: the
+        // The remove button takes its screenshot away (pressed as a screen reader does: the
         // notices cover the thumbnails for a while).
         const QString first = flow->jdImages().at(0).id;
         QQuickItem *remove = app.item(QStringLiteral("onboardingJdRemove"));
@@ -380,7 +380,8 @@ private slots:
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(remove);
         QVERIFY(button);
         QCOMPARE(button->text(QAccessible::Name), QStringLiteral("删除这张截图"));
-        QMetaObject::invokeMethod(remove, "clicked");
+        QVERIFY(button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(flow->jdImages().size(), 2);
         QVERIFY(flow->jdImages().at(0).id != first);
         QVERIFY(app.item(QStringLiteral("onboardingJdAddTile")));
