@@ -2,20 +2,11 @@
 #include "ui/onboarding/view_models/onboarding_page.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 
-#include "account_routes.h"
-#include "data/repositories/jd_analysis/jd_analysis_repository.h"
-#include "data/repositories/mock_interview/mock_interview_repository.h"
-#include "data/repositories/resume/resume_import_pending_store.h"
-#include "data/repositories/resume_analysis/resume_analysis_repository.h"
-#include "data/services/api/jd_analysis_api.h"
-#include "data/services/api/mock_interview_api.h"
-#include "data/services/api/onboarding_api.h"
-#include "data/services/api/resume_analysis_api.h"
 #include "jd_analysis_routes.h"
 #include "mock_interview_plan_routes.h"
 #include "onboarding_routes.h"
 #include "resume_analysis_routes.h"
-#include "stand_in_resume_import.h"
+#include "ui/onboarding/onboarding_stand_in.h"
 
 #include <QJsonArray>
 #include "l10n/app_translator.h"
@@ -26,11 +17,6 @@
 namespace {
 
 const QString kScope = QStringLiteral("account:user-7");
-
-class FixedScope : public ResumeImportAccountScopeProvider {
-public:
-    QCoro::Task<Result<QString>> currentAccountScope() override { co_return Result<QString>::ok(kScope); }
-};
 
 class RecordingDefaultJd : public InterviewDefaultJdStore {
 public:
@@ -76,50 +62,26 @@ public:
 
 // The view model against the stand-in: the real resume import coordinator, the analyses, the
 // interview plans and the onboarding state, with the clock in the test's hand.
-struct Rig : StandInResumeImport {
-    SharedPreferencesResumeImportPendingStore importStore{&preferences};
-    FixedScope scopes;
-    std::unique_ptr<ResumeImportCoordinator> coordinator;
-    JdAnalysisApiImpl jdApi{api.client.get(), &api.network};
-    JdAnalysisRepositoryImpl jd{&jdApi};
-    ResumeAnalysisApiImpl resumeAnalysisApi{api.client.get()};
-    ResumeAnalysisRepositoryImpl resumeAnalysis{&resumeAnalysisApi};
-    MockInterviewApiImpl mockApi{api.client.get()};
-    MockInterviewRepositoryImpl mock{&mockApi};
-    OnboardingApiImpl onboardingApi{api.client.get()};
-    SharedPreferencesOnboardingProgressStore progress{&preferences};
+struct Rig : OnboardingStandIn {
     RecordingAnalytics analytics;
     RecordingDefaultJd defaultJd;
     int uuids = 0;
     std::unique_ptr<OnboardingFlowViewModel> vm;
 
-    Rig()
+    Rig() : OnboardingStandIn(kScope, QStringLiteral("+8613800000077"))
     {
-        const QString phone = QStringLiteral("+8613800000077");
-        api.credentials.setToken(accountStandIn(service())->signIn(phone, phone, QString()));
         state.pollAfterMs = 600'000;
         state.streamScript = {ResumeRoutesState::kStreamSilent, ResumeRoutesState::kStreamSilent};
-        coordinator = std::make_unique<ResumeImportCoordinator>(&scopes, resumeLoader(), &importStore, &imports, &clock);
         testsupport::awaitTask(coordinator->onAuthenticationChanged(true));
     }
-    LocalService &service() { return fixture.service(); }
     JdAnalysisRoutesState &jdState() { return jdAnalysisRoutesState(service()); }
     OnboardingRoutesState &onboarding() { return onboardingRoutesState(service()); }
 
     OnboardingFlowViewModel::Services services()
     {
-        OnboardingFlowViewModel::Services s;
-        s.scopes = &scopes;
+        OnboardingFlowViewModel::Services s = flowServices();
         s.analytics = &analytics;
         s.defaultJd = &defaultJd;
-        s.interviews = &repository;
-        s.jdAnalysis = &jd;
-        s.mockInterviews = &mock;
-        s.onboarding = &onboardingApi;
-        s.progress = &progress;
-        s.resumeAnalysis = &resumeAnalysis;
-        s.imports = coordinator.get();
-        s.clock = &clock;
         s.uuid = [this] { return QStringLiteral("uuid-%1").arg(++uuids); };
         return s;
     }

@@ -1,22 +1,13 @@
 #include "ui/onboarding/view_models/onboarding_ready_model.h"
 
-#include "account_routes.h"
 #include "data/repositories/auth/auth_repository.h"
-#include "data/repositories/jd_analysis/jd_analysis_repository.h"
-#include "data/repositories/mock_interview/mock_interview_repository.h"
-#include "data/repositories/resume/resume_import_pending_store.h"
-#include "data/repositories/resume_analysis/resume_analysis_repository.h"
-#include "data/services/api/jd_analysis_api.h"
-#include "data/services/api/mock_interview_api.h"
-#include "data/services/api/onboarding_api.h"
-#include "data/services/api/resume_analysis_api.h"
 #include "l10n/app_translator.h"
 #include "mock_interview_plan_routes.h"
 #include "onboarding_routes.h"
 #include "ui/onboarding/onboarding_ready_fakes.h"
+#include "ui/onboarding/onboarding_stand_in.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
-#include "stand_in_resume_import.h"
 #include "test_environment.h"
 #include "ui/sign_in_test_support.h"
 
@@ -28,11 +19,6 @@ namespace {
 using Mic = OnboardingReadyModel::MicResult;
 
 const QString kScope = QStringLiteral("account:user-8");
-
-class FixedScope : public ResumeImportAccountScopeProvider {
-public:
-    QCoro::Task<Result<QString>> currentAccountScope() override { co_return Result<QString>::ok(kScope); }
-};
 
 class SignedInAuth : public AuthRepository {
 public:
@@ -62,18 +48,7 @@ QCoro::Task<> recordSkip(QStringList *skips, QString reason)
 
 // The flow at its ready step over the stand-in, its plan prepared, and a router of a
 // signed-in user for the live route.
-struct Rig : StandInResumeImport {
-    SharedPreferencesResumeImportPendingStore importStore{&preferences};
-    FixedScope scopes;
-    std::unique_ptr<ResumeImportCoordinator> coordinator;
-    JdAnalysisApiImpl jdApi{api.client.get(), &api.network};
-    JdAnalysisRepositoryImpl jd{&jdApi};
-    ResumeAnalysisApiImpl resumeAnalysisApi{api.client.get()};
-    ResumeAnalysisRepositoryImpl resumeAnalysis{&resumeAnalysisApi};
-    MockInterviewApiImpl mockApi{api.client.get()};
-    MockInterviewRepositoryImpl mock{&mockApi};
-    OnboardingApiImpl onboardingApi{api.client.get()};
-    SharedPreferencesOnboardingProgressStore progress{&preferences};
+struct Rig : OnboardingStandIn {
     RecordingAnalytics analytics;
     ScriptedEngines engines;
     SignedInAuth auth;
@@ -82,13 +57,7 @@ struct Rig : StandInResumeImport {
     std::unique_ptr<OnboardingFlowViewModel> flow;
     std::unique_ptr<OnboardingReadyModel> model;
 
-    Rig()
-    {
-        const QString phone = QStringLiteral("+8613800000088");
-        api.credentials.setToken(accountStandIn(service())->signIn(phone, phone, QString()));
-        coordinator = std::make_unique<ResumeImportCoordinator>(&scopes, resumeLoader(), &importStore, &imports, &clock);
-    }
-    LocalService &service() { return fixture.service(); }
+    Rig() : OnboardingStandIn(kScope, QStringLiteral("+8613800000088")) {}
     MockInterviewPlanRoutesState &plans() { return mockInterviewPlanRoutesState(service()); }
     EngineScript &engine() { return engines.script; }
 
@@ -105,17 +74,8 @@ struct Rig : StandInResumeImport {
         record.jdPresetLabel = presetLabel;
         if (!testsupport::awaitTask(progress.write(record)).isOk())
             return false;
-        OnboardingFlowViewModel::Services s;
-        s.scopes = &scopes;
+        OnboardingFlowViewModel::Services s = flowServices();
         s.analytics = &analytics;
-        s.interviews = &repository;
-        s.jdAnalysis = &jd;
-        s.mockInterviews = &mock;
-        s.onboarding = &onboardingApi;
-        s.progress = &progress;
-        s.resumeAnalysis = &resumeAnalysis;
-        s.imports = coordinator.get();
-        s.clock = &clock;
         flow = std::make_unique<OnboardingFlowViewModel>(s);
         testsupport::awaitTask(flow->start());
         clock.advance(0);

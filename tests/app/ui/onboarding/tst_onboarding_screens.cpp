@@ -116,21 +116,24 @@ class TestOnboardingScreens : public QObject {
         collect(dialog);
         return texts;
     }
-    // Past the import page with a resume, on the target job page.
-    static OnboardingPage *openTargetJob(AppScene &app, QTemporaryDir &dir)
+    // The onboarding, its flow and the target job page's model; all null until the page shows.
+    struct TargetJob {
+        OnboardingPage *onboarding = nullptr;
+        OnboardingFlowViewModel *flow = nullptr;
+        OnboardingTargetJobModel *model = nullptr;
+    };
+    // Past the import page with a resume (a file in the folder), on the target job page.
+    static TargetJob openTargetJob(AppScene &app, QTemporaryDir &dir)
     {
         if (!openOnboarding(app))
-            return nullptr;
+            return {};
         OnboardingPage *onboarding = page(app);
         onboarding->dropResume({file(dir, QStringLiteral("Backend CV.pdf"), 2048)});
         if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingTargetJobPage")) != nullptr; }, 8000))
-            return nullptr;
-        return onboarding;
-    }
-    static OnboardingTargetJobModel *targetJob(AppScene &app)
-    {
-        QQuickItem *page = app.item(QStringLiteral("onboardingTargetJobPage"));
-        return page ? page->property("model").value<OnboardingTargetJobModel *>() : nullptr;
+            return {};
+        QQuickItem *shown = app.item(QStringLiteral("onboardingTargetJobPage"));
+        OnboardingTargetJobModel *model = shown ? shown->property("model").value<OnboardingTargetJobModel *>() : nullptr;
+        return model ? TargetJob{onboarding, onboarding->flow(), model} : TargetJob{};
     }
     // The preferences outlive the scene: the next test starts a new onboarding.
     static bool forget(AppScene &app, OnboardingPage *onboarding)
@@ -261,10 +264,7 @@ private slots:
         QFETCH(int, screenshots);
         AppScene app(QSize(width, height), language);
         QTemporaryDir dir;
-        OnboardingPage *onboarding = openTargetJob(app, dir);
-        QVERIFY(onboarding);
-        OnboardingFlowViewModel *flow = onboarding->flow();
-        OnboardingTargetJobModel *model = targetJob(app);
+        const auto [onboarding, flow, model] = openTargetJob(app, dir);
         QVERIFY(model);
         QAbstractItemModelTester presetsTester(model->presets(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester imagesTester(model->images(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -319,10 +319,7 @@ private slots:
     {
         AppScene app(QSize(1200, 800), QStringLiteral("zh"));
         QTemporaryDir dir;
-        OnboardingPage *onboarding = openTargetJob(app, dir);
-        QVERIFY(onboarding);
-        OnboardingFlowViewModel *flow = onboarding->flow();
-        OnboardingTargetJobModel *model = targetJob(app);
+        const auto [onboarding, flow, model] = openTargetJob(app, dir);
         QVERIFY(model);
         QAbstractItemModelTester imagesTester(model->images(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(app.text(QStringLiteral("onboardingJdUploadText")), QStringLiteral("上传截图"));
@@ -394,9 +391,8 @@ private slots:
     {
         AppScene app(QSize(1200, 800), QStringLiteral("en"));
         QTemporaryDir dir;
-        OnboardingPage *onboarding = openTargetJob(app, dir);
-        QVERIFY(onboarding);
-        OnboardingFlowViewModel *flow = onboarding->flow();
+        const auto [onboarding, flow, model] = openTargetJob(app, dir);
+        QVERIFY(model);
         QQuickItem *field = app.item(QStringLiteral("onboardingJdField"));
         QVERIFY(field);
         field->setProperty("text", QStringLiteral("Go developer"));
