@@ -18,6 +18,7 @@ Item {
     property bool dragging: false
     // Whether the box has had a caret: a paste from outside goes there, else to the end.
     property bool hadSelection: false
+    readonly property real textPadding: 14
 
     // The page's focus scope would hand the focus straight back to a field that keeps it.
     function leave(): void {
@@ -120,6 +121,8 @@ Item {
         border.width: root.dragging ? 2 : 1
         border.color: root.dragging ? OnboardingStyle.accent : OnboardingStyle.line
 
+        // Above the thumbnails the view itself stops short by the text's padding: a text too
+        // long for the box would otherwise run up to them and under their remove buttons.
         Flickable {
             id: textScroll
             objectName: "onboardingJdScroll"
@@ -128,6 +131,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: thumbs.visible ? thumbs.top : parent.bottom
             anchors.margins: 2
+            anchors.bottomMargin: thumbs.visible ? 2 + root.textPadding : 2
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             TextArea.flickable: TextArea {
@@ -142,7 +146,8 @@ Item {
                 font: AppTheme.font(15)
                 color: OnboardingStyle.ink
                 Material.accent: OnboardingStyle.accent
-                padding: 14
+                padding: root.textPadding
+                bottomPadding: thumbs.visible ? 0 : root.textPadding
                 background: null
                 Accessible.name: qsTr("Job description")
                 onTextChanged: root.model.updateJdDraft(text)

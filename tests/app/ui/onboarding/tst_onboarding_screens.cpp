@@ -303,6 +303,19 @@ private slots:
         QVERIFY2(!image.isNull(), "the page drew next to nothing");
         QVERIFY(testsupport::savePicture(image, QStringLiteral("onboarding_pictures"),
                                          QStringLiteral("onboarding-target-job-%1").arg(QTest::currentDataTag())));
+        if (screenshots > 0) {
+            // The text stops as far above the thumbnails' remove buttons when it runs past the
+            // box (the preset at 600 and 1000 px) as when it fits (1440 px).
+            QQuickItem *textView = app.item(QStringLiteral("onboardingJdScroll"));
+            QQuickItem *remove = app.item(QStringLiteral("onboardingJdRemove"));
+            QVERIFY(textView && remove);
+            const qreal textEnd = field->mapToScene(QPointF(0, field->property("topPadding").toReal()
+                                                                   + field->property("contentHeight").toReal()))
+                                      .y();
+            const qreal shownEnd = std::min(textEnd, textView->mapToScene(QPointF(0, textView->height())).y());
+            const qreal gap = remove->mapToScene(QPointF(0, 0)).y() - shownEnd;
+            QVERIFY2(gap >= 10, qPrintable(QStringLiteral("%1 px between the text and the thumbnails").arg(gap)));
+        }
 
         // Typing unselects the tile once the text is no longer the preset's.
         field->forceActiveFocus();
