@@ -1,5 +1,7 @@
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/onboarding/onboarding_progress.h"
+#include "data/repositories/resume/resume_import_pending_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "mock_interview_plan_routes.h"
 #include "onboarding_routes.h"
 #include "routing/route_extras.h"
@@ -22,11 +24,23 @@
 class TestOnboardingScreens : public QObject {
     Q_OBJECT
 
+    // The account the running test signed in as, whose records cleanup() removes.
+    inline static std::optional<QString> s_account;
+    static std::optional<QString> signedInAccount(AppScene &app)
+    {
+        const Result<QString> scope = testsupport::awaitTask(
+            app.container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
+        if (scope.isError())
+            return std::nullopt;
+        s_account = scope.value();
+        return s_account;
+    }
+
     // Signed in as an account without a resume that the service wants onboarded.
     static bool openOnboarding(AppScene &app)
     {
         onboardingRoutesState(app.stub()).showOnboarding = true;
-        if (!app.start() || !app.signIn())
+        if (!app.start() || !app.signIn() || !signedInAccount(app))
             return false;
         return QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingImportPage")) != nullptr; }, 8000);
     }
@@ -56,11 +70,10 @@ class TestOnboardingScreens : public QObject {
         if (!app.start() || !app.signIn()
             || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 8000))
             return false;
-        const Result<QString> scope = testsupport::awaitTask(
-            app.container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
-        if (scope.isError())
+        const std::optional<QString> account = signedInAccount(app);
+        if (!account)
             return false;
-        OnboardingProgress record = OnboardingProgress::fresh(scope.value(), QDateTime::currentMSecsSinceEpoch());
+        OnboardingProgress record = OnboardingProgress::fresh(*account, QDateTime::currentMSecsSinceEpoch());
         record.step = OnboardingStep::ready;
         record.fitAttemptId = plans.plans.first().fitAttemptId;
         record.jdPresetLabel = QStringLiteral("Backend engineer");
@@ -74,14 +87,6 @@ class TestOnboardingScreens : public QObject {
                 return onboarding && onboarding->flow()->protocolStatus() && app.item(QStringLiteral("onboardingReadyStart"));
             },
             8000);
-    }
-    // The record stays in the preferences after a test that leaves the onboarding open.
-    static void forgetRecord(AppScene &app)
-    {
-        if (OnboardingPage *onboarding = page(app); onboarding && onboarding->flow()->progress())
-            QVERIFY(testsupport::awaitTask(app.container->read<OnboardingProgressStore>()->clear(
-                                               onboarding->flow()->progress()->accountScope))
-                        .isOk());
     }
     // Topic rows shown on the page, walked through the item tree (delegates are not their
     // repeater's QObject children).
@@ -133,16 +138,23 @@ class TestOnboardingScreens : public QObject {
             return {};
         QQuickItem *shown = app.item(QStringLiteral("onboardingTargetJobPage"));
         OnboardingTargetJobModel *model = shown ? shown->property("model").value<OnboardingTargetJobModel *>() : nullptr;
-        return model ? TargetJob{onboarding, onboarding->flow(), model} : TargetJob{};
+        // The paste shortcut answers only in the window that has the keyboard; without a
+        // window manager (Xvfb) nobody else hands it over.
+        app.window.requestActivate();
+        if (!model || !QTest::qWaitForWindowActive(&app.window))
+            return {};
+        return TargetJob{onboarding, onboarding->flow(), model};
     }
-    // The preferences outlive the scene: the next test starts a new onboarding.
-    static bool forget(AppScene &app, OnboardingPage *onboarding)
+    // The resume import the test started has finished: an 8 MiB file takes seconds to upload
+    // to the stand-in, many more on a busy machine.
+    static bool importFinished(OnboardingPage *onboarding)
     {
-        // An import still pending would be resumed by the next scene against a new service.
-        return QTest::qWaitFor([&] { return onboarding->flow()->progress()->resumeId.has_value(); }, 8000)
-            && testsupport::awaitTask(app.container->read<OnboardingProgressStore>()->clear(
-                                          onboarding->flow()->progress()->accountScope))
-                   .isOk();
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<OnboardingProgress> &progress = onboarding->flow()->progress();
+                return progress && progress->resumeId;
+            },
+            30000);
     }
     static QByteArray png(int width, int height)
     {
@@ -176,6 +188,19 @@ private slots:
         installAccessibleDialogs(); // as the app's entry does
     }
     void init() { testsupport::failOnQmlWarnings(); }
+    // The preferences outlive the scene. Whatever a test leaves there, a failed one too, the
+    // next starts a new onboarding with no resume import to take up again.
+    void cleanup()
+    {
+        const std::optional<QString> account = std::exchange(s_account, std::nullopt);
+        if (!account)
+            return;
+        SharedPreferencesService preferences(PreferencesStore::shared(), nullptr);
+        SharedPreferencesOnboardingProgressStore progress(&preferences);
+        SharedPreferencesResumeImportPendingStore imports(&preferences);
+        QVERIFY(testsupport::awaitTask(progress.clear(*account)).isOk());
+        QVERIFY(testsupport::awaitTask(imports.clear(*account)).isOk());
+    }
 
     void screenAndImportPage_data()
     {
@@ -236,7 +261,7 @@ private slots:
         QCOMPARE(onboarding->flow()->resumeFileName(), std::optional<QString>(QStringLiteral("CV.PDF")));
         QTRY_VERIFY(app.item(QStringLiteral("onboardingTargetJobPage")));
         QVERIFY(!app.item(QStringLiteral("onboardingStepUnavailable")));
-        QVERIFY(forget(app, onboarding));
+        QVERIFY(importFinished(onboarding));
     }
 
     void targetJobPage_data()
@@ -323,7 +348,7 @@ private slots:
         QCOMPARE(flow->jdDraft(), QStringLiteral("x") + preset.jdText);
         QCOMPARE(flow->selectedPresetId(), std::nullopt);
         QCOMPARE(model->presets()->value(1, "selected").toBool(), false);
-        QVERIFY(forget(app, onboarding));
+        QVERIFY(importFinished(onboarding));
     }
 
     // Screenshots by paste, pick and drop: the count on the upload link, no start while one
@@ -395,7 +420,7 @@ private slots:
         QTRY_COMPARE(flow->jdImages().size(), 2);
         QVERIFY(flow->jdImages().at(0).id != first);
         QVERIFY(app.item(QStringLiteral("onboardingJdAddTile")));
-        QVERIFY(forget(app, onboarding));
+        QVERIFY(importFinished(onboarding));
     }
 
     // Ctrl+V with the focus outside the box puts clipboard text at the box's end, or where
@@ -432,7 +457,7 @@ private slots:
         QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(flow->jdDraft(), QStringLiteral("Go (Golang)! developer, Kubernetes"));
         QCOMPARE(flow->jdImages().size(), 0);
-        QVERIFY(forget(app, onboarding));
+        QVERIFY(importFinished(onboarding));
     }
 
     // Skip asks first, then dismisses on the service, shows the paywall and goes home; a
@@ -539,7 +564,6 @@ private slots:
         QVERIFY2(!image.isNull(), "the page drew next to nothing");
         QVERIFY(testsupport::savePicture(image, QStringLiteral("onboarding_pictures"),
                                          QStringLiteral("onboarding-ready-%1").arg(QTest::currentDataTag())));
-        forgetRecord(app);
     }
 
     // A computer without echo cancellation: the dialog, then the onboarding ends as skipped
@@ -598,7 +622,6 @@ private slots:
         QTRY_COMPARE(app.location(), QStringLiteral("/onboarding"));
         QTRY_COMPARE(app.text(QStringLiteral("onboardingReadyStart")), QStringLiteral("回到面试"));
         QVERIFY(app.pressableNames().contains(QStringLiteral("回到面试")));
-        forgetRecord(app);
     }
 
     // Back to the analysis and forward again: a fresh page with a model of its own, the one
@@ -620,7 +643,6 @@ private slots:
         QTRY_VERIFY(app.item(QStringLiteral("onboardingReadyStart")));
         QVERIFY(!app.item(QStringLiteral("onboardingReadySettings"))); // the refusal was the old page's
         QTRY_COMPARE(onboarding->findChildren<OnboardingReadyModel *>(Qt::FindDirectChildrenOnly).size(), 1);
-        forgetRecord(app);
     }
 };
 
