@@ -76,6 +76,11 @@ run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview|BM_Ap
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
+# The floor: the first page's text drawn bare, against the one-line window and against ours.
+dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
+  "$BUILD/bench/bench_landing_text" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/floor.txt"
+dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
+  "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_landing_text" 2>/dev/null >"$OUT/above_floor.txt"
 
 # The parser and the split in turns within each repetition (thread processor time), so the
 # ratio is taken over the same stretch of the machine's load.
@@ -119,10 +124,23 @@ preview_large=$(field bench_resume_import_preview BM_ImportScreenPreview/200000 
 preview_spread=$(spread bench_resume_import_preview BM_ImportScreenPreview/25000 bytes_per_second BM_ImportScreenPreview/200000 bytes_per_second)
 append_small=$(field bench_resume_import_preview BM_AppendPiecesOnly/25000 bytes_per_second)
 append_large=$(field bench_resume_import_preview BM_AppendPiecesOnly/200000 bytes_per_second)
-read -r _ start start_base start_ratio < <(grep '^first_frame_ms' "$OUT/startup.txt")
-read -r _ rss rss_base rss_ratio < <(grep '^rss_mib' "$OUT/startup.txt")
-read -r _ gl_start gl_start_base gl_start_ratio < <(grep '^opengl_first_frame_ms' "$OUT/startup.txt")
-read -r _ gl_rss gl_rss_base gl_rss_ratio < <(grep '^opengl_rss_mib' "$OUT/startup.txt")
+# "ours baseline ratio" and "lowest-highest" of one start-up measure: startup_row FILE MEASURE
+startup_row() {
+  local line spread
+  line=$(grep "^$2 " "$1" | cut -d' ' -f2-)
+  spread=$(grep "^spread $2 " "$1" | awk '{print $3 "-" $4}')
+  echo "$line $spread"
+}
+read -r start start_base start_ratio start_spread < <(startup_row "$OUT/startup.txt" first_frame_ms)
+read -r rss rss_base rss_ratio rss_spread < <(startup_row "$OUT/startup.txt" rss_mib)
+read -r gl_start gl_start_base gl_start_ratio gl_start_spread < <(startup_row "$OUT/startup.txt" opengl_first_frame_ms)
+read -r gl_rss gl_rss_base gl_rss_ratio gl_rss_spread < <(startup_row "$OUT/startup.txt" opengl_rss_mib)
+read -r fl_start fl_start_base fl_start_ratio fl_start_spread < <(startup_row "$OUT/floor.txt" first_frame_ms)
+read -r fl_rss fl_rss_base fl_rss_ratio fl_rss_spread < <(startup_row "$OUT/floor.txt" rss_mib)
+read -r af_start af_start_base af_start_ratio af_start_spread < <(startup_row "$OUT/above_floor.txt" first_frame_ms)
+read -r af_rss af_rss_base af_rss_ratio af_rss_spread < <(startup_row "$OUT/above_floor.txt" rss_mib)
+read -r afg_start afg_start_base afg_start_ratio afg_start_spread < <(startup_row "$OUT/above_floor.txt" opengl_first_frame_ms)
+read -r afg_rss afg_rss_base afg_rss_ratio afg_rss_spread < <(startup_row "$OUT/above_floor.txt" opengl_rss_mib)
 
 awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$frame" -v frame_base="$frame_base" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
@@ -130,6 +148,14 @@ awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$f
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
     -v gl_start="$gl_start" -v gl_start_base="$gl_start_base" -v gl_start_ratio="$gl_start_ratio" \
     -v gl_rss="$gl_rss" -v gl_rss_base="$gl_rss_base" -v gl_rss_ratio="$gl_rss_ratio" \
+    -v start_spread="$start_spread" -v rss_spread="$rss_spread" -v gl_start_spread="$gl_start_spread" \
+    -v gl_rss_spread="$gl_rss_spread" \
+    -v fl_start="$fl_start" -v fl_start_base="$fl_start_base" -v fl_start_ratio="$fl_start_ratio" -v fl_start_spread="$fl_start_spread" \
+    -v fl_rss="$fl_rss" -v fl_rss_base="$fl_rss_base" -v fl_rss_ratio="$fl_rss_ratio" -v fl_rss_spread="$fl_rss_spread" \
+    -v af_start="$af_start" -v af_start_base="$af_start_base" -v af_start_ratio="$af_start_ratio" -v af_start_spread="$af_start_spread" \
+    -v af_rss="$af_rss" -v af_rss_base="$af_rss_base" -v af_rss_ratio="$af_rss_ratio" -v af_rss_spread="$af_rss_spread" \
+    -v afg_start="$afg_start" -v afg_start_base="$afg_start_base" -v afg_start_ratio="$afg_start_ratio" -v afg_start_spread="$afg_start_spread" \
+    -v afg_rss="$afg_rss" -v afg_rss_base="$afg_rss_base" -v afg_rss_ratio="$afg_rss_ratio" -v afg_rss_spread="$afg_rss_spread" \
     -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_ratio="$lists_ratio" -v lists_resets="$lists_resets" \
     -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
     -v cap_p99="$cap_p99" -v cap_allocs="$cap_allocs" -v copy_p99="$copy_p99" -v copy_allocs="$copy_allocs" \
@@ -146,11 +172,20 @@ BEGIN {
   printf "|%s|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------------------------", "--------------------", "--------------------", "---------", "-------------", "----------", "------"
   r = sse_ratio
   row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5, sse_spread)
-  row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5)
-  row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5)
+  row("time to the first frame with content (vs bare window)", sprintf("%.1f ms", start), sprintf("%.1f ms", start_base), start_ratio, "<= 1.5", start_ratio <= 1.5, start_spread)
+  row("resident memory 5 s after the first frame", sprintf("%.1f MiB", rss), sprintf("%.1f MiB", rss_base), rss_ratio, "<= 1.5", rss_ratio <= 1.5, rss_spread)
   # The same two with the default backend, OpenGL (llvmpipe under Xvfb).
-  row("first frame with content, OpenGL backend", sprintf("%.1f ms", gl_start), sprintf("%.1f ms", gl_start_base), gl_start_ratio, "<= 1.5", gl_start_ratio <= 1.5)
-  row("resident memory 5 s after the first frame, OpenGL", sprintf("%.1f MiB", gl_rss), sprintf("%.1f MiB", gl_rss_base), gl_rss_ratio, "<= 1.5", gl_rss_ratio <= 1.5)
+  row("first frame with content, OpenGL backend", sprintf("%.1f ms", gl_start), sprintf("%.1f ms", gl_start_base), gl_start_ratio, "<= 1.5", gl_start_ratio <= 1.5, gl_start_spread)
+  row("resident memory 5 s after the first frame, OpenGL", sprintf("%.1f MiB", gl_rss), sprintf("%.1f MiB", gl_rss_base), gl_rss_ratio, "<= 1.5", gl_rss_ratio <= 1.5, gl_rss_spread)
+  # What the first page costs drawn bare (its text in its four faces, nothing else), against
+  # the bare window; and ours above that floor. No goal: they say how much of the two rows
+  # above is the page and how much is ours.
+  row("floor: first page text drawn bare, first frame (vs bare)", sprintf("%.1f ms", fl_start), sprintf("%.1f ms", fl_start_base), fl_start_ratio, "report", 1, fl_start_spread)
+  row("floor: first page text drawn bare, memory (vs bare)", sprintf("%.1f MiB", fl_rss), sprintf("%.1f MiB", fl_rss_base), fl_rss_ratio, "report", 1, fl_rss_spread)
+  row("first frame with content (vs the floor)", sprintf("%.1f ms", af_start), sprintf("%.1f ms", af_start_base), af_start_ratio, "report", 1, af_start_spread)
+  row("resident memory 5 s after the first frame (vs the floor)", sprintf("%.1f MiB", af_rss), sprintf("%.1f MiB", af_rss_base), af_rss_ratio, "report", 1, af_rss_spread)
+  row("first frame, OpenGL (vs the floor)", sprintf("%.1f ms", afg_start), sprintf("%.1f ms", afg_start_base), afg_start_ratio, "report", 1, afg_start_spread)
+  row("resident memory, OpenGL (vs the floor)", sprintf("%.1f MiB", afg_rss), sprintf("%.1f MiB", afg_rss_base), afg_rss_ratio, "report", 1, afg_rss_spread)
   r = conv_base / conv
   row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2, conv_spread)
   r = frame / frame_base
