@@ -3,6 +3,7 @@
 // and English text), progress events with a name and an id, keep-alive comments, in chunks
 // of 1 to 4 KiB as they come off the socket.
 #include "data/services/api/sse_parser.h"
+#include "thread_clock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,6 @@
 #include <QList>
 
 #include <random>
-
-#include <time.h>
 
 namespace {
 
@@ -114,13 +113,6 @@ void BM_SplitLinesIndexOf(benchmark::State &state)
 }
 
 // The thread's own processor time in nanoseconds.
-double threadNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
 // The two above in turns, one pass each, so a change of the machine's load between
 // repetitions weighs on both alike: the parser's and the split's rates over the same
 // stretch of time, and their ratio.

@@ -64,7 +64,7 @@ spread() {
 }
 
 run bench_sse_parser --benchmark_filter=BM_SseParserAgainstSplit
-run bench_audio_frame
+run bench_audio_frame --benchmark_filter=BM_EncodeAgainstMemcpy
 run bench_sample_conversion
 run bench_interview_message_reducer
 run bench_resume_analysis_summary
@@ -88,9 +88,11 @@ sse=$(field bench_sse_parser BM_SseParserAgainstSplit parser_bytes_per_second)
 sse_base=$(field bench_sse_parser BM_SseParserAgainstSplit split_bytes_per_second)
 sse_ratio=$(paired bench_sse_parser BM_SseParserAgainstSplit parser_bytes_per_second split_bytes_per_second)
 sse_spread=$(spread bench_sse_parser BM_SseParserAgainstSplit parser_bytes_per_second BM_SseParserAgainstSplit split_bytes_per_second)
-frame=$(field bench_audio_frame BM_EncodeFramedV1 bytes_per_second)
-frame_base=$(field bench_audio_frame BM_Memcpy bytes_per_second)
-frame_spread=$(spread bench_audio_frame BM_EncodeFramedV1 bytes_per_second BM_Memcpy bytes_per_second)
+# Framing and the copy in turns within each repetition, like the parser and the split.
+frame=$(field bench_audio_frame BM_EncodeAgainstMemcpy encode_bytes_per_second)
+frame_base=$(field bench_audio_frame BM_EncodeAgainstMemcpy memcpy_bytes_per_second)
+frame_ratio=$(paired bench_audio_frame BM_EncodeAgainstMemcpy encode_bytes_per_second memcpy_bytes_per_second)
+frame_spread=$(spread bench_audio_frame BM_EncodeAgainstMemcpy encode_bytes_per_second BM_EncodeAgainstMemcpy memcpy_bytes_per_second)
 conv=$(field bench_sample_conversion BM_CaptureConversion items_per_second)
 conv_base=$(field bench_sample_conversion BM_SpeexDirect items_per_second)
 conv_spread=$(spread bench_sample_conversion BM_SpeexDirect items_per_second BM_CaptureConversion items_per_second)
@@ -142,7 +144,7 @@ read -r af_rss af_rss_base af_rss_ratio af_rss_spread < <(startup_row "$OUT/abov
 read -r afg_start afg_start_base afg_start_ratio afg_start_spread < <(startup_row "$OUT/above_floor.txt" opengl_first_frame_ms)
 read -r afg_rss afg_rss_base afg_rss_ratio afg_rss_spread < <(startup_row "$OUT/above_floor.txt" opengl_rss_mib)
 
-awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$frame" -v frame_base="$frame_base" \
+awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$frame" -v frame_base="$frame_base" -v frame_ratio="$frame_ratio" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
     -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_speex="$aec_speex" -v start="$start" -v start_base="$start_base" \
     -v start_ratio="$start_ratio" -v rss="$rss" -v rss_base="$rss_base" -v rss_ratio="$rss_ratio" \
@@ -188,7 +190,7 @@ BEGIN {
   row("resident memory, OpenGL (vs the floor)", sprintf("%.1f MiB", afg_rss), sprintf("%.1f MiB", afg_rss_base), afg_rss_ratio, "report", 1, afg_rss_spread)
   r = conv_base / conv
   row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2, conv_spread)
-  r = frame / frame_base
+  r = frame_ratio
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5, frame_spread)
   r = sums_base / sums
   row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3, sums_spread)
