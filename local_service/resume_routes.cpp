@@ -392,6 +392,13 @@ void registerResumeRoutes(LocalService &service)
             {QStringLiteral("total_pages"), totalPages}, {QStringLiteral("resumes"), resumes}}));
     });
 
+    // For a test driving the real app against a running stand-in: the account starts again
+    // with no resume (the stand-in keeps one list for every account).
+    service.addRoute("POST", QStringLiteral("/api/test/resumes/clear"), [&state](const Request &, const Responder &responder) {
+        state.records.clear();
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{}));
+    });
+
     service.addRoute("POST", QStringLiteral("/api/resumes"), [&state](const Request &request, const Responder &responder) {
         ResumeRoutesState::Record record;
         record.id = state.nextRecordId++;

@@ -243,6 +243,28 @@ SCENARIOS = [
         ("press", "page tab", "密码登录"),
         ("see", "password text", "", (), "请输入密码"),
     )),
+    # Last: the stand-in's one resume list is emptied so the account is offered the onboarding
+    # again, from a picked resume through the target job page.
+    Scenario("the onboarding from a picked resume to its analysis, Chinese", "zh", SIGN_IN_ZH[:-1] + (
+        ("see", "progress bar", "第 1 步，共 3 步", (), None),
+        ("press", "push button", "导入简历"),
+        ("see", "dialog", "选择简历文件", (), None),
+        ("press", "list item", ""),
+        ("press", "push button", "打开"),
+        ("see", "progress bar", "第 2 步，共 3 步", (), None),
+        ("press", "push button", "后端开发"),
+        ("see", "push button", "后端开发", ("selected",), None),
+        ("press", "push button", "上传截图"),
+        ("see", "dialog", "选择截图", (), None),
+        ("press", "push button", "取消"),
+        ("gone", "dialog", "选择截图"),
+        ("press", "push button", "开始准备"),
+        # The analysis page, the stand-in's resume report already in it.
+        ("see", "heading", "先看看面试官可能问你什么", (), None),
+        ("see", "push button", "简历分析", (), None),
+        ("see", "heading", "会被深挖的话题", (), None),
+    ), service=("/api/test/resumes/clear", "/api/test/onboarding/show"),
+       files=(("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),)),
 ]
 
 APP_START_SECONDS = 60
