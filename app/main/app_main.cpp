@@ -60,8 +60,7 @@ MainApp *runMainApp(Engine &engine, ServiceContainer *container)
     auto *mainApp = new MainApp(*container, engine, container);
     createRoot(engine, QStringLiteral("qrc:/Kestrova/main/Main.qml"),
                {{QStringLiteral("mainApp"), QVariant::fromValue(mainApp)}});
-    // The check imports every module, the file dialog's too, which the first page does not
-    // need: it runs once that page is on screen.
+    // The first page does not need the check: it runs once that page is on screen.
     QPointer<Engine> engineGuard = &engine;
     engine.addPostFrameCallback([engineGuard]() {
         if (engineGuard)

@@ -1,8 +1,10 @@
 #include "qml_module_check.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QQmlComponent>
 #include <QQmlEngine>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcQmlModules, "kestrova.main")
 
@@ -20,18 +22,24 @@ QStringList requiredQmlModules()
 
 QStringList reportMissingQmlModules(QQmlEngine &engine, const QStringList &modules)
 {
+    // Found on the import path is enough: importing would load every module's plugin (the
+    // file dialog's among them) into a process that may never open that screen.
+    const QStringList importPaths = engine.importPathList();
     QStringList missing;
     for (const QString &module : modules) {
-        QQmlComponent probe(&engine);
-        probe.setData(QStringLiteral("import QtQml\nimport %1\nQtObject {}\n").arg(module).toUtf8(),
-                      QUrl(QStringLiteral("qrc:/kestrova-module-check.qml")));
-        if (!probe.isError())
+        const QString relative = QString(module).replace(QLatin1Char('.'), QLatin1Char('/')) + QStringLiteral("/qmldir");
+        const bool found = std::any_of(importPaths.cbegin(), importPaths.cend(), [&](QString path) {
+            if (path.startsWith(QLatin1String("qrc:")))
+                path.remove(0, 3);
+            return QFileInfo::exists(path + QLatin1Char('/') + relative);
+        });
+        if (found)
             continue;
         missing << module;
         qCCritical(lcQmlModules).noquote()
-            << QStringLiteral("QML module %1 is missing (%2); screens that use it will not work. "
-                              "Install the system package that provides it (scripts/install-deps.sh lists them).")
-                   .arg(module, probe.errorString().trimmed());
+            << QStringLiteral("QML module %1 is missing (no %2 on the import path); screens that use it will not "
+                              "work. Install the system package that provides it (scripts/install-deps.sh lists them).")
+                   .arg(module, relative);
     }
     return missing;
 }
