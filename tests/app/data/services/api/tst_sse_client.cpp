@@ -80,6 +80,16 @@ private:
     }
 
     LocalService &service() { return fixture->service(); }
+    // This test's own requests: a WebSocket client of another test on the machine that still
+    // retries a port this service has since been given knocks on "/" now and then.
+    QList<LocalService::Request> apiRequests()
+    {
+        QList<LocalService::Request> own;
+        for (const LocalService::Request &request : service().requests())
+            if (request.path.startsWith(QLatin1String("/api/")))
+                own.append(request);
+        return own;
+    }
     const QStringList &closedByClient() { return coreRoutesState(service()).streamsClosedByClient; }
 
 private slots:
@@ -116,8 +126,8 @@ private slots:
         QCOMPARE(recorder.events, expected);
         QVERIFY(recorder.errors.isEmpty());
 
-        QCOMPARE(service().requests().size(), 1);
-        const auto &request = service().requests().constFirst();
+        QCOMPARE(apiRequests().size(), 1);
+        const LocalService::Request request = apiRequests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.header("Accept"), QByteArray("text/event-stream"));
         QCOMPARE(request.header("Cache-Control"), QByteArray("no-cache"));
@@ -200,7 +210,7 @@ private slots:
         QCOMPARE(recorder.events[1].n, 2);
         QVERIFY(dynamic_cast<const FormatException *>(recorder.errors[0].get()));
 
-        const auto &request = service().requests().constFirst();
+        const LocalService::Request request = apiRequests().constFirst();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.header("Accept"), QByteArray("text/event-stream"));
@@ -301,8 +311,8 @@ private slots:
         QStringList otherTrail;
         Recorder<SseEvent> other(client->sendRawSseRequest(std::nullopt, "/api/test/sse/last-event-id").stream, otherTrail);
         QTRY_VERIFY(other.done);
-        QCOMPARE(service().requests().size(), 1);
-        QCOMPARE(service().requests().constFirst().path, QStringLiteral("/api/test/sse/last-event-id"));
+        QCOMPARE(apiRequests().size(), 1);
+        QCOMPARE(apiRequests().constFirst().path, QStringLiteral("/api/test/sse/last-event-id"));
         QCOMPARE(recorder.deliveries(), 0);
         // Only the listener's own cancel goes without an end-of-stream.
         QCOMPARE(recorder.done, how != QLatin1String("subscription"));
@@ -335,7 +345,7 @@ private slots:
                   .map<SseEvent>([](const Item &item) { return SseEvent{"item", QByteArray::number(item.n), {}, {}}; })
             : client->sendRawSseRequest(std::nullopt, "/api/test/sse/" + which);
         Recorder<SseEvent> recorder(response.stream, trail);
-        QTRY_COMPARE(service().requests().size(), 1);
+        QTRY_COMPARE(apiRequests().size(), 1);
         const int expectedDeliveries = which == QLatin1String("hold") ? 1 : 0;
         QTRY_COMPARE(recorder.deliveries(), expectedDeliveries);
 
