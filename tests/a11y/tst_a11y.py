@@ -78,6 +78,16 @@ SIGN_IN_ZH = (
 )
 
 
+# The one resume file a scenario puts in the app's home folder, and picking it there.
+ONE_RESUME = (("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),)
+PICK_THE_RESUME = (
+    ("see", "dialog", "选择简历文件", (), None),
+    # Qt's own file dialog leaves its rows unnamed: the one file in the folder.
+    ("press", "list item", ""),
+    ("press", "push button", "打开"),
+)
+
+
 @dataclass(frozen=True)
 class Scenario:
     case: str
@@ -218,10 +228,7 @@ SCENARIOS = [
     Scenario("import a resume and open its analysis history, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "资料"),
         ("press", "push button", "导入简历"),
-        ("see", "dialog", "选择简历文件", (), None),
-        # Qt's own file dialog leaves its rows unnamed: the one file in the folder.
-        ("press", "list item", ""),
-        ("press", "push button", "打开"),
+    ) + PICK_THE_RESUME + (
         # The free imports are used up: this one costs points.
         ("see", "dialog", "导入简历", (), None),
         ("press", "push button", "确认导入"),
@@ -236,7 +243,7 @@ SCENARIOS = [
         ("see", "push button", "面试官视角 · 已有报告", (), None),
         ("see", "heading", "会被深挖的话题", (), None),
         ("see", "push button", "更新报告", (), None),
-    ), files=(("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),)),
+    ), files=ONE_RESUME),
     # Qt 6.4's bridge withholds a password field's name and describes it by its placeholder.
     Scenario("the password field is described, Chinese", "zh", (
         ("press", "push button", "开始使用"),
@@ -248,9 +255,7 @@ SCENARIOS = [
     Scenario("the onboarding from a picked resume to its analysis, Chinese", "zh", SIGN_IN_ZH[:-1] + (
         ("see", "progress bar", "第 1 步，共 3 步", (), None),
         ("press", "push button", "导入简历"),
-        ("see", "dialog", "选择简历文件", (), None),
-        ("press", "list item", ""),
-        ("press", "push button", "打开"),
+    ) + PICK_THE_RESUME + (
         ("see", "progress bar", "第 2 步，共 3 步", (), None),
         ("press", "push button", "后端开发"),
         ("see", "push button", "后端开发", ("selected",), None),
@@ -264,7 +269,7 @@ SCENARIOS = [
         ("see", "push button", "简历分析", (), None),
         ("see", "heading", "会被深挖的话题", (), None),
     ), service=("/api/test/resumes/clear", "/api/test/onboarding/show"),
-       files=(("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),)),
+       files=ONE_RESUME),
 ]
 
 APP_START_SECONDS = 60
