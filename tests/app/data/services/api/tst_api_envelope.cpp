@@ -16,7 +16,7 @@ namespace {
 // The public JSON conformance files: y_ must be accepted, n_ refused, i_ either way.
 QString testSuiteDir()
 {
-    return qEnvironmentVariable("KESTROVA_SOURCE_DIR") + QStringLiteral("/../shared/testdata/JSONTestSuite/test_parsing");
+    return qEnvironmentVariable("KESTROVA_SOURCE_DIR") + QStringLiteral("/tests/testdata/JSONTestSuite/test_parsing");
 }
 
 QStringList testSuiteFiles()

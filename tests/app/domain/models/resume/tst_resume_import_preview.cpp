@@ -66,10 +66,10 @@ QString sourceDir()
     return QString::fromLocal8Bit(qgetenv("KESTROVA_SOURCE_DIR"));
 }
 
-// The JSON parsing cases of JSONTestSuite beside the project, when they are there.
+// The JSON parsing cases of JSONTestSuite, kept with the tests.
 QStringList jsonTestSuiteFiles()
 {
-    const QDir dir(sourceDir() + QStringLiteral("/../shared/testdata/JSONTestSuite/test_parsing"));
+    const QDir dir(sourceDir() + QStringLiteral("/tests/testdata/JSONTestSuite/test_parsing"));
     QStringList out;
     for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
         out.append(dir.filePath(name));
@@ -349,8 +349,7 @@ private slots:
     void jsonTestSuiteDoesNotBreakTheReader()
     {
         const QStringList files = jsonTestSuiteFiles();
-        if (files.isEmpty())
-            QSKIP("JSONTestSuite is not beside the project (../shared/testdata/JSONTestSuite)");
+        QVERIFY2(!files.isEmpty(), "No JSON conformance files in tests/testdata/JSONTestSuite");
         for (const QString &path : files) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
