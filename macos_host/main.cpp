@@ -8,6 +8,7 @@
 #include "platform/user_defaults.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSessionManager>
 #include <QTextStream>
 
@@ -21,6 +22,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_APP_VERSION));
+    // The window's own icon, and the desktop entry a window manager matches it to.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.brevant.kestrova.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brevant.kestrova"));
     // The program keeps running with its status item when the window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it without installing it: the
 # host program (with the library's layers linked in: no library of ours beside it), the
-# desktop entry, the icon and AppStream metadata that appstreamcli accepts; then checks that
+# desktop entry, the icon and AppStream metadata that appstreamcli accepts, both in English
+# and Chinese; no lintian error; Depends that bring every QML module the screens import and
+# every Qt library, plugin and QML module the running program maps. Then checks that
 # `cmake --install` into a temporary prefix gives the same files.
 set -euo pipefail
 build=$(realpath "$1")
@@ -30,8 +32,59 @@ if grep -q 'libkestrova' "$work/package.txt"; then
 fi
 
 dpkg-deb -x "$deb" "$work/root"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.brevant.kestrova.metainfo.xml"
-grep -qx 'Exec=Kestrova' "$work/root/usr/share/applications/com.brevant.kestrova.desktop"
+metainfo="$work/root/usr/share/metainfo/com.brevant.kestrova.metainfo.xml"
+desktop="$work/root/usr/share/applications/com.brevant.kestrova.desktop"
+appstreamcli validate --no-net "$metainfo"
+grep -qx 'Exec=Kestrova' "$desktop"
+for key in 'Name\[zh_CN\]' 'Comment\[zh_CN\]'; do
+    grep -qE "^$key=." "$desktop" || { echo "the desktop entry has no $key"; status=1; }
+done
+for element in name summary; do
+    grep -qE "<$element xml:lang=\"zh-CN\">[^<]+</$element>" "$metainfo" \
+        || { echo "the AppStream metadata has no Chinese $element"; status=1; }
+done
+
+if ! lintian --fail-on error --suppress-tags bad-distribution-in-changes-file "$deb" >"$work/lintian.txt" 2>&1; then
+    echo "lintian finds errors:"
+    cat "$work/lintian.txt"
+    status=1
+fi
+
+# What the program loads, from its memory map once its first page is up on a display.
+display=""
+if [ -n "${KESTROVA_DISPLAY_FILE:-}" ] && [ -s "$KESTROVA_DISPLAY_FILE" ]; then
+    display=":$(head -n1 "$KESTROVA_DISPLAY_FILE")"
+fi
+mkdir -p "$work/home" "$work/runtime" "$work/tmp"
+chmod 700 "$work/runtime"
+run=(env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+    XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
+    QT_QPA_PLATFORM=xcb "$build/macos_host/Kestrova")
+if [ -n "$display" ]; then
+    DISPLAY=$display "${run[@]}" >"$work/app.log" 2>&1 &
+else
+    xvfb-run -a "${run[@]}" >"$work/app.log" 2>&1 &
+fi
+launcher=$!
+app_pid=""
+for _ in $(seq 150); do
+    app_pid=$(pgrep -n -f "^$build/macos_host/Kestrova" || true)
+    if [ -n "$app_pid" ] && grep -q 'libqxcb' "/proc/$app_pid/maps" 2>/dev/null \
+        && grep -q '/qml/QtQuick/Controls/' "/proc/$app_pid/maps" 2>/dev/null; then
+        break
+    fi
+    sleep 0.2
+done
+sleep 3
+if [ -n "$app_pid" ] && cp "/proc/$app_pid/maps" "$work/maps.txt" 2>/dev/null; then
+    bash "$(dirname "$0")/check-deps.sh" package "$deb" "$work/maps.txt" || status=1
+else
+    echo "the program did not start:"
+    cat "$work/app.log"
+    status=1
+fi
+[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+wait "$launcher" 2>/dev/null || true
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . \( -type f -o -type l \) | sed 's#^\./##' | sort) >"$work/installed.txt"

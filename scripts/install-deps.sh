@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The one list of Debian 12 packages Kestrova needs to build, run and test.
 # Idempotent: does nothing when every package is already installed.
+#   scripts/install-deps.sh --list    prints the list instead (scripts/check-deps.sh reads it)
 set -euo pipefail
 
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
+  # the linker (CMakeLists.txt)
+  mold
   # Qt 6.4
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools
@@ -17,6 +20,8 @@ PACKAGES=(
   # the file dialog: Qt's own needs the folder model; the desktop's chooser through the GTK
   # platform theme where the desktop has one; Qt's catalogues translate its texts
   qml6-module-qt-labs-folderlistmodel qt6-gtk-platformtheme qt6-translations-l10n
+  # the phone's pairing scanner: camera frames, QR codes read by zxing-cpp
+  qt6-multimedia-dev libzxing-dev
   # embedded web pages
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # async, secrets, the relay's audio encryption
@@ -41,13 +46,19 @@ PACKAGES=(
   libxcb1-dev libxcb-damage0-dev
   # WeChat Pay QR codes
   libqrencode-dev
-  # the Debian package: dpkg-shlibdeps finds its dependencies, appstreamcli checks its metadata
-  dpkg-dev appstream
+  # the Debian package: dpkg-shlibdeps finds its dependencies, appstreamcli checks its metadata,
+  # lintian the rest; scripts/check-deps.sh asks apt-cache what a package pulls in
+  dpkg-dev appstream lintian apt
   # fonts so Chinese renders
   fonts-noto-cjk
   # fuzzing (scripts/fuzz.sh): clang 14 and its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
 )
+
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
