@@ -1,6 +1,7 @@
 #include "service_container.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 
 namespace {

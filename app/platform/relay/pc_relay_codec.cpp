@@ -3,6 +3,7 @@
 #include "utils/app_exception.h"
 #include "utils/ordered_json.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>

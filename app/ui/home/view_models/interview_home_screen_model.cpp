@@ -1,5 +1,6 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 
+#include <QNetworkAccessManager>
 #include <QUrlQuery>
 
 #include "clock.h"

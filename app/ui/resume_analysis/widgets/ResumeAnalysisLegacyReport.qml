@@ -147,23 +147,23 @@ Column {
             Repeater {
                 model: root.content.sections
                 delegate: Column {
-                    id: section
+                    id: reportSection
                     required property string kind
                     required property string number
                     required property int count
                     required property string title
                     width: mainFlow.width
-                    Item { width: 1; height: 40; visible: section.number !== "01" }
+                    Item { width: 1; height: 40; visible: reportSection.number !== "01" }
                     Item {
-                        objectName: "resume-analysis-section-" + section.kind
+                        objectName: "resume-analysis-section-" + reportSection.kind
                         width: parent.width
                         height: sectionTitle.implicitHeight
                         Accessible.role: Accessible.Heading
-                        Accessible.name: section.number + " " + section.title
+                        Accessible.name: reportSection.number + " " + reportSection.title
                         Text {
                             id: sectionNumber
                             objectName: "resume-analysis-section-number"
-                            text: section.number
+                            text: reportSection.number
                             font: AppTheme.font(15, 700)
                             color: AppTheme.accent
                             anchors.baseline: sectionTitle.baseline
@@ -172,7 +172,7 @@ Column {
                             id: sectionTitle
                             x: sectionNumber.width + 10
                             width: Math.min(implicitWidth, parent.width - x - countText.width - 40)
-                            text: section.title
+                            text: reportSection.title
                             elide: Text.ElideRight
                             font: AppTheme.font(18, 600)
                             color: AppTheme.ink
@@ -188,7 +188,7 @@ Column {
                             id: countText
                             anchors.right: parent.right
                             anchors.baseline: sectionTitle.baseline
-                            text: String(section.count)
+                            text: String(reportSection.count)
                             font: AppTheme.font(13)
                             color: AppTheme.mutedText
                         }
@@ -199,7 +199,7 @@ Column {
                         model: root.content.rows
                         delegate: ReportRow {
                             content: root.content
-                            owner: section.kind
+                            owner: reportSection.kind
                             width: mainFlow.width
                         }
                     }

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QStyleHints>
 #include <QTemporaryDir>
 

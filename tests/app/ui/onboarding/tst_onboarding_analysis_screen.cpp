@@ -13,6 +13,7 @@
 #include "ui/qml_text_scene.h"
 
 #include <QAccessibleInterface>
+#include <QJsonDocument>
 #include <QQuickView>
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ui/resume/view_models/resume_detail_view_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 

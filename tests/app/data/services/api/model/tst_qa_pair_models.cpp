@@ -4,6 +4,7 @@
 
 #include "test_environment.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 

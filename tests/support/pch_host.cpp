@@ -1,1 +1,0 @@
-// Nothing of its own: the target that builds the tests' shared precompiled header.
