@@ -195,7 +195,9 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
         reply = co_await m_keychain->read(key);
         _switchToFallbackOn(reply);
     }
-    if (m_useFallback)
+    // A keychain that has no such entry may have refused the write that made it, in this run
+    // or an earlier one: that write went to the file.
+    if (m_useFallback || reply.status == SecretReply::Status::NotFound)
         reply = co_await m_fallback->read(key);
     switch (reply.status) {
     case SecretReply::Status::Ok:
@@ -214,8 +216,18 @@ QCoro::Task<> SecretStore::write(QString key, QString value)
         reply = co_await m_keychain->write(key, value);
         _switchToFallbackOn(reply);
     }
-    if (m_useFallback)
+    if (m_useFallback) {
         reply = co_await m_fallback->write(key, value);
+        // An older value the keychain still holds would be read before the file's.
+        if (reply.status == SecretReply::Status::Ok) {
+            const SecretReply stale = co_await m_keychain->remove(key);
+            if (stale.status != SecretReply::Status::Ok)
+                qCDebug(lcSecretStore).noquote() << "no older keychain entry removed:" << stale.message;
+        }
+    } else if (reply.status == SecretReply::Status::Ok) {
+        // Nor may a copy that an earlier write left in the file outlive this one.
+        (void)co_await m_fallback->remove(key);
+    }
     if (reply.status != SecretReply::Status::Ok)
         throw StorageException(QStringLiteral("Secret store write failed: ") + reply.message);
 }

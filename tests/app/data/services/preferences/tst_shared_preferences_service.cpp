@@ -49,6 +49,44 @@ private:
     }
 };
 
+// A keyring in memory that outlives a store, as the desktop's does a restart; it may refuse
+// writes as one without a "login" collection does, while reads answer "not found".
+class MemoryKeychain : public SecretBackend {
+public:
+    QHash<QString, QString> entries;
+    bool refuseWrites = false;
+    QCoro::Task<SecretReply> read(QString key) override
+    {
+        if (!entries.contains(key))
+            co_return SecretReply{SecretReply::Status::NotFound, std::nullopt, {}};
+        co_return SecretReply{SecretReply::Status::Ok, entries.value(key), {}};
+    }
+    QCoro::Task<SecretReply> write(QString key, QString value) override
+    {
+        if (refuseWrites)
+            co_return SecretReply{SecretReply::Status::Unavailable, std::nullopt, QStringLiteral("no login collection")};
+        entries.insert(key, value);
+        co_return SecretReply{};
+    }
+    QCoro::Task<SecretReply> remove(QString key) override
+    {
+        entries.remove(key);
+        co_return SecretReply{};
+    }
+};
+
+// Hands one keyring to every store made over it, as each start of the app makes its own.
+class SharedKeychain : public SecretBackend {
+public:
+    explicit SharedKeychain(MemoryKeychain *keychain) : m_keychain(keychain) {}
+    QCoro::Task<SecretReply> read(QString key) override { return m_keychain->read(key); }
+    QCoro::Task<SecretReply> write(QString key, QString value) override { return m_keychain->write(key, value); }
+    QCoro::Task<SecretReply> remove(QString key) override { return m_keychain->remove(key); }
+
+private:
+    MemoryKeychain *m_keychain;
+};
+
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QFileDevice::Permissions permissionsOf(const QString &path)
@@ -300,12 +338,55 @@ private slots:
         QVERIFY(secrets->usingFallback());
         QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-456"))).isOk());
         QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), std::optional<QString>("tok-456"));
-        // Once fallen back, the keychain is not asked again (and warns only once).
-        QCOMPARE(keychainPtr->calls, 1);
+        // Once fallen back, the keychain is asked only to drop an older copy (and warns once).
+        QCOMPARE(keychainPtr->calls, 2);
         QCOMPARE(permissionsOf(fallbackPath), kOwnerOnly);
 
         QVERIFY(testsupport::awaitTask(service.saveToken(std::nullopt)).isOk());
         QVERIFY(!testsupport::awaitTask(service.fetchToken()).value());
+    }
+
+    // Wherever the last write put the token, the next start reads it; a sign-out leaves it
+    // nowhere.
+    void tokenSurvivesARestartWhereverItWasWritten_data()
+    {
+        QTest::addColumn<bool>("refuseWrites");
+        QTest::addColumn<bool>("olderCopyInKeychain");
+        QTest::newRow("keychain") << false << false;
+        QTest::newRow("keychain refuses, file") << true << false;
+        QTest::newRow("keychain refuses, older copy there") << true << true;
+    }
+
+    void tokenSurvivesARestartWhereverItWasWritten()
+    {
+        QFETCH(bool, refuseWrites);
+        QFETCH(bool, olderCopyInKeychain);
+        TemporaryPreferences prefs;
+        const QString fallbackPath = prefs.directory() + "/secrets/secrets.json";
+        MemoryKeychain keyring;
+        if (olderCopyInKeychain)
+            keyring.entries.insert(QStringLiteral("TOKEN"), QStringLiteral("tok-old"));
+        keyring.refuseWrites = refuseWrites;
+        const auto start = [&] {
+            auto secrets = std::make_shared<SecretStore>(std::make_unique<SharedKeychain>(&keyring),
+                                                         std::make_unique<OwnerOnlyFileSecretBackend>(fallbackPath));
+            return std::make_unique<SharedPreferencesService>(std::make_shared<PreferencesStore>(prefs.filePath()),
+                                                              secrets);
+        };
+        if (refuseWrites)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
+        QVERIFY(testsupport::awaitTask(start()->saveToken(QStringLiteral("tok-new"))).isOk());
+
+        for (int restart = 0; restart < 2; ++restart) {
+            const auto read = testsupport::awaitTask(start()->fetchToken());
+            QVERIFY2(read.isOk(), qPrintable(read.toString()));
+            QCOMPARE(read.value(), std::optional<QString>("tok-new"));
+        }
+
+        QVERIFY(testsupport::awaitTask(start()->saveToken(std::nullopt)).isOk());
+        const auto signedOut = testsupport::awaitTask(start()->fetchToken());
+        QVERIFY(signedOut.isOk() && !signedOut.value());
+        QVERIFY(!keyring.entries.contains(QStringLiteral("TOKEN")));
     }
 
     void keychainRefusalIsAnError()
