@@ -12,9 +12,13 @@
 #include "utils/unicode_text.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
+
+Q_LOGGING_CATEGORY(lcMockWorkbench, "kestrova.mock_interview.workbench")
 
 namespace {
 
@@ -413,38 +417,57 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_loadSuccessfulMaterials(quint64 
     _notify();
 }
 
-QCoro::Task<QList<ResumeAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel::_collectResumeAttempts(RecoveryContext context)
+// The succeeded attempts of every page, newest first; a listing that claims more than
+// kMaxMaterialPages pages is cut there, as the other listings are.
+template <typename Summary, typename List, typename Status>
+QCoro::Task<QList<Summary>> collectSucceeded(std::function<QCoro::Task<Result<List>>(qint64)> listPage,
+                                             Status succeeded, std::function<bool()> stillCurrent, QString what)
 {
-    Self self = this;
-    QMap<qint64, ResumeAnalysisAttemptSummary> byId;
+    QMap<qint64, Summary> byId;
     for (qint64 page = 1;; ++page) {
-        const auto answer = co_await m_services.resumeAnalyses->listAttempts(page);
-        if (!self || !_isRecoveryContextCurrent(context) || answer.isError())
+        const Result<List> answer = co_await listPage(page);
+        if (!stillCurrent() || answer.isError())
             break;
         for (const auto &attempt : answer.value().attempts)
-            if (attempt.status == ResumeAnalysisAttemptStatus::succeeded)
+            if (attempt.status == succeeded)
                 keepNewer(byId, attempt);
         if (page >= answer.value().totalPages)
             break;
+        if (page >= MockInterviewWorkbenchViewModel::kMaxMaterialPages) {
+            qCWarning(lcMockWorkbench).noquote() << what << "list claims" << answer.value().totalPages
+                                                 << "pages; read only the first"
+                                                 << MockInterviewWorkbenchViewModel::kMaxMaterialPages;
+            break;
+        }
     }
     co_return newestFirst(byId);
+}
+
+QCoro::Task<QList<ResumeAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel::_collectResumeAttempts(RecoveryContext context)
+{
+    Self self = this;
+    ResumeAnalysisRepository *repository = m_services.resumeAnalyses;
+    std::function<QCoro::Task<Result<ResumeAnalysisAttemptList>>(qint64)> listPage = [repository](qint64 page) {
+        return repository->listAttempts(page);
+    };
+    std::function<bool()> stillCurrent = [self, context] { return self && self->_isRecoveryContextCurrent(context); };
+    QList<ResumeAnalysisAttemptSummary> attempts =
+        co_await collectSucceeded<ResumeAnalysisAttemptSummary, ResumeAnalysisAttemptList>(
+            listPage, ResumeAnalysisAttemptStatus::succeeded, stillCurrent, QStringLiteral("resume analysis"));
+    co_return attempts;
 }
 
 QCoro::Task<QList<JdAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel::_collectJdAttempts(RecoveryContext context)
 {
     Self self = this;
-    QMap<qint64, JdAnalysisAttemptSummary> byId;
-    for (qint64 page = 1;; ++page) {
-        const auto answer = co_await m_services.jdAnalyses->listAttempts(page);
-        if (!self || !_isRecoveryContextCurrent(context) || answer.isError())
-            break;
-        for (const auto &attempt : answer.value().attempts)
-            if (attempt.status == JdAnalysisAttemptStatus::succeeded)
-                keepNewer(byId, attempt);
-        if (page >= answer.value().totalPages)
-            break;
-    }
-    co_return newestFirst(byId);
+    JdAnalysisRepository *repository = m_services.jdAnalyses;
+    std::function<QCoro::Task<Result<JdAnalysisAttemptList>>(qint64)> listPage = [repository](qint64 page) {
+        return repository->listAttempts(page);
+    };
+    std::function<bool()> stillCurrent = [self, context] { return self && self->_isRecoveryContextCurrent(context); };
+    QList<JdAnalysisAttemptSummary> attempts = co_await collectSucceeded<JdAnalysisAttemptSummary, JdAnalysisAttemptList>(
+        listPage, JdAnalysisAttemptStatus::succeeded, stillCurrent, QStringLiteral("JD analysis"));
+    co_return attempts;
 }
 
 QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadPrepConfig(quint64 accountGeneration, QString scope,

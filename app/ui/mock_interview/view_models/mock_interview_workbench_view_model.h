@@ -96,6 +96,8 @@ public:
 
     using RequestIdGenerator = std::function<QString()>;
     static constexpr qint64 kPollIntervalMs = 2000;
+    // The analyses offered as material come from at most this many pages of each listing.
+    static constexpr qint64 kMaxMaterialPages = 200;
 
     struct Services {
         MockInterviewRepository *plans = nullptr;

@@ -82,6 +82,27 @@ private slots:
         QVERIFY(!vm->isPollArmed()); // nothing in flight
     }
 
+    // A listing that claims endless pages is read to the cap and no further, and says so.
+    void materialListsStopAtThePageCap()
+    {
+        WorkbenchServices s;
+        s.resumes.all.clear();
+        s.resumes.pageSize = 1;
+        for (int id = 1; id <= 300; ++id)
+            s.resumes.all << attemptOf(id, ResumeAnalysisAttemptStatus::succeeded, 1, id);
+        s.jds.pages.clear();
+        s.jds.claimedPages = 1000000;
+        auto vm = s.make();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("resume analysis list claims 300 pages; read only the first 200"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("JD analysis list claims 1000000 pages; read only the first 200"));
+        testsupport::awaitTask(vm->load());
+        QCOMPARE(s.resumes.calls.filter(QRegularExpression("^list ")).size(), 200);
+        QCOMPARE(s.jds.calls, 200);
+        QCOMPARE(vm->resumeAttempts().size(), 200);
+        QCOMPARE(vm->resumeAttempts().first().attemptId, qint64(200)); // newest first
+        QVERIFY(!vm->isLoading());
+    }
+
     void emptyAccountSelectsNothing()
     {
         WorkbenchServices s;

@@ -124,10 +124,18 @@ public:
 class FakeJdAnalyses : public UnusedJdAnalysisRepository {
 public:
     std::map<qint64, Result<JdAnalysisAttemptList>> pages;
+    int calls = 0;
+    // When set, every page not in `pages` claims this many pages in all.
+    qint64 claimedPages = 0;
     QCoro::Task<Result<JdAnalysisAttemptList>> listAttempts(qint64 page) override
     {
+        ++calls;
         const auto found = pages.find(page);
-        co_return found == pages.end() ? Result<JdAnalysisAttemptList>::ok({{}, 1}) : found->second;
+        // A copy: QCoro's co_return moves from what it is given.
+        const Result<JdAnalysisAttemptList> answer = found == pages.end()
+            ? Result<JdAnalysisAttemptList>::ok({{}, std::max<qint64>(1, claimedPages)})
+            : found->second;
+        co_return answer;
     }
 };
 
