@@ -106,8 +106,10 @@ void registerCaptchaRoutes(LocalService &service)
         {QStringLiteral("/forms/account-deletion"), "Account deletion request"},
         {QStringLiteral("/customer-service"), "Customer service"},
     };
-    for (const auto &[path, title] : pages) {
-        service.addRoute("GET", path, [title](const LocalService::Request &, const LocalService::Responder &responder) {
+    // A named copy, not a structured binding: clang 14 cannot capture those.
+    for (const auto &page : pages) {
+        const QByteArray title = page.second;
+        service.addRoute("GET", page.first, [title](const LocalService::Request &, const LocalService::Responder &responder) {
             LocalService::sendRaw(responder, linkedPage(title), "text/html; charset=utf-8");
         });
     }
