@@ -44,7 +44,7 @@ for element in name summary; do
         || { echo "the AppStream metadata has no Chinese $element"; status=1; }
 done
 
-if ! lintian --fail-on error --suppress-tags bad-distribution-in-changes-file "$deb" >"$work/lintian.txt" 2>&1; then
+if ! lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1; then
     echo "lintian finds errors:"
     cat "$work/lintian.txt"
     status=1
