@@ -52,13 +52,29 @@ int compareVersions(const QString &a, const QString &b)
     return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b));
 }
 
-std::optional<AppcastItem> newestAppcastItem(const QByteArray &feed)
+Result<std::optional<AppcastItem>> newestAppcastItem(const QByteArray &feed)
 {
+    using Reading = Result<std::optional<AppcastItem>>;
+    const auto unreadable = [](const QString &why) {
+        return Reading::error(FormatException(QStringLiteral("Unreadable update feed: ") + why));
+    };
     QXmlStreamReader xml(feed);
     std::optional<AppcastItem> newest;
+    bool rootSeen = false;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xml.isStartElement() || xml.name() != QLatin1String("enclosure"))
+        // An appcast needs no DTD, and its entities are how a feed could grow without end.
+        if (xml.tokenType() == QXmlStreamReader::DTD)
+            return unreadable(QStringLiteral("it declares a DTD"));
+        if (!xml.isStartElement())
+            continue;
+        if (!rootSeen) {
+            rootSeen = true;
+            if (xml.name() != QLatin1String("rss"))
+                return unreadable(QStringLiteral("its root is not rss"));
+            continue;
+        }
+        if (xml.name() != QLatin1String("enclosure"))
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
         AppcastItem item;
@@ -73,8 +89,10 @@ std::optional<AppcastItem> newestAppcastItem(const QByteArray &feed)
             newest = item;
     }
     if (xml.hasError())
-        return std::nullopt;
-    return newest;
+        return unreadable(xml.errorString());
+    if (!rootSeen)
+        return unreadable(QStringLiteral("it is empty"));
+    return Reading::ok(newest);
 }
 
 QCoro::Task<Result<void>> DesktopPackageInstaller::install(QString packagePath)
@@ -210,7 +228,13 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
         fail(tr("Update check failed"));
         co_return;
     }
-    const std::optional<AppcastItem> item = newestAppcastItem(*feed);
+    const Result<std::optional<AppcastItem>> reading = newestAppcastItem(*feed);
+    if (reading.isError()) {
+        qCWarning(lcSoftwareUpdater).noquote() << reading.error().toString();
+        fail(tr("Update check failed"));
+        co_return;
+    }
+    const std::optional<AppcastItem> item = reading.value();
     if (!item || compareVersions(item->version, m_options.currentVersion) <= 0) {
         m_running = false;
         emitEvent(QStringLiteral("update-not-available"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/update/desktop_updater_platform.h"
+#include "utils/result.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -40,8 +41,9 @@ struct AppcastItem {
 };
 
 // The newest release of an RSS appcast (items with an enclosure naming its url,
-// sparkle:version, length and sparkle:edSignature), or none.
-std::optional<AppcastItem> newestAppcastItem(const QByteArray &feed);
+// sparkle:version, length and sparkle:edSignature), or none; an error for a feed that is not
+// one (malformed XML, another format, a DTD).
+Result<std::optional<AppcastItem>> newestAppcastItem(const QByteArray &feed);
 // -1, 0 or 1 comparing dotted version texts number by number.
 int compareVersions(const QString &a, const QString &b);
 

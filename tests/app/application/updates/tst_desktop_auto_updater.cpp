@@ -288,6 +288,37 @@ private slots:
         QCOMPARE(updater.state(), DesktopUpdateState{});
     }
 
+    // A feed that is no appcast is a failed check, never "up to date".
+    void brokenFeedIsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::newRow("malformed XML") << QByteArray("<?xml version=\"1.0\"?><rss><channel><item></rss>");
+        QTest::newRow("JSON") << QByteArray("{\"version\":\"9.9.9\",\"url\":\"http://127.0.0.1/x.deb\"}");
+        QTest::newRow("entity expansion") << QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><rss version=\"2.0\"><channel><title>&c;</title></channel></rss>");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?><feed><entry/></feed>");
+    }
+    void brokenFeedIsAnError()
+    {
+        QFETCH(QByteArray, feed);
+        QVERIFY(newestAppcastItem(feed).isError());
+        LocalServiceFixture service;
+        QNetworkAccessManager network;
+        SigningKey key;
+        appUpdateRoutesState(service.service()).appcast = feed;
+        AppcastSoftwareUpdater framework(&network,
+                                         {QUrl(service.baseUrl() + QStringLiteral("/appcast.xml")),
+                                          QStringLiteral("1.0.0"), key.publicKey(), QString()},
+                                         std::make_shared<FakeInstaller>());
+        DesktopAutoUpdater updater(&framework);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unreadable update feed"));
+        awaitTask(updater.check());
+        QTRY_COMPARE(updater.state().phase, DesktopUpdatePhase::error);
+        QCOMPARE(updater.errorText(), QStringLiteral("Update check failed"));
+    }
+
     void signatures()
     {
         SigningKey key;
