@@ -114,9 +114,11 @@ QString bareQuote(const QString &text)
 
 QString answerPointText(const QString &point, bool *hadPrefix)
 {
-    // "The resume does not say; decide before the interview:" with either comma and colon.
-    static const QRegularExpression prefix(QStringLiteral(
-        u"^\u8fd9\u91cc\u7b80\u5386\u6ca1\u5199[\uff0c,]?\\s*\u9762\u8bd5\u524d(?:\u5148)?\u60f3\u597d[:\uff1a]\\s*"));
+    // "The resume does not say; decide before the interview:" with either comma and colon, and
+    // any white space (the full-width space among it).
+    static const QRegularExpression prefix(
+        QStringLiteral(u"^\u8fd9\u91cc\u7b80\u5386\u6ca1\u5199[\uff0c,]?\\s*\u9762\u8bd5\u524d(?:\u5148)?\u60f3\u597d[:\uff1a]\\s*"),
+        QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = prefix.match(point);
     if (hadPrefix)
         *hadPrefix = match.hasMatch();

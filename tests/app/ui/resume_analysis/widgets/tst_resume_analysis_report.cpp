@@ -188,6 +188,8 @@ void TestResumeAnalysisReport::answerPointPrefix_data()
     const QString decide = QStringLiteral(u"\u60f3\u597d");
     QTest::newRow("full-width") << kThinkFirst + QStringLiteral("the team size") << true << "the team size";
     QTest::newRow("ASCII comma and colon, spaces") << head + ", " + before + first + decide + ":  why" << true << "why";
+    QTest::newRow("full-width spaces") << head + QStringLiteral(u"\uff0c\u3000") + before + decide
+                                       + QStringLiteral(u"\uff1a\u3000") + "why" << true << "why";
     QTest::newRow("without 'first'") << head + before + decide + QStringLiteral(u"\uff1a") + "why" << true << "why";
     QTest::newRow("text in front") << "Note: " + kThinkFirst + "why" << false << "Note: " + kThinkFirst + "why";
     QTest::newRow("no colon") << head + before + decide + " why" << false << head + before + decide + " why";
