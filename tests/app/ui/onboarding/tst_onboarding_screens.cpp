@@ -545,7 +545,7 @@ private slots:
                      zh ? QStringLiteral("需要麦克风权限才能开始模拟面试。请在系统设置里允许Kestrova使用麦克风，再回来点开始。")
                         : QStringLiteral("The mock interview needs the microphone. Allow Kestrova to use it in the "
                                          "system settings, then come back and press start."));
-            QVERIFY(app.pressableNames().contains(zh ? QStringLiteral("去设置") : QStringLiteral("Open settings")));
+            QTRY_VERIFY(app.pressableNames().contains(zh ? QStringLiteral("去设置") : QStringLiteral("Open settings")));
         }
         if (shows == QLatin1String("unsupported")) {
             QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
@@ -556,7 +556,9 @@ private slots:
             QVERIFY2(bus.size() > 1 && bus.last().startsWith(zh ? QStringLiteral("模拟面试需要电脑支持通话降噪")
                                                                 : QStringLiteral("The mock interview needs echo")),
                      qPrintable(bus.join(" | ")));
-            QVERIFY(app.pressableNames().contains(zh ? QStringLiteral("知道了") : QStringLiteral("Got it")));
+            // The dialog's button is pressable once its opening transition has run, which on a
+            // loaded machine ends after the dialog's items exist.
+            QTRY_VERIFY(app.pressableNames().contains(zh ? QStringLiteral("知道了") : QStringLiteral("Got it")));
             QCOMPARE(script->calls, QStringList{"support"}); // no permission asked
         }
         QTest::qWait(300);
