@@ -53,10 +53,11 @@ set -e
 read -r wall user sys _ < <(tail -n 1 "$dir/time.txt")
 
 build="$dir/src/build-test"
-# The build's span from ninja's own log: the first step's start to the last step's end (ms).
+# The build's span from ninja's own log: the first step's start to the last step's end (ms);
+# the log has a line for each output, so a step with several outputs counts once.
 steps=0 build_ms=0
 if [ -f "$build/.ninja_log" ]; then
-    read -r steps build_ms <<<"$(awk '!/^#/ {n++; if (min == "" || $1 < min) min = $1; if ($2 > max) max = $2} END {print n, max - min}' "$build/.ninja_log")"
+    read -r steps build_ms <<<"$(awk '!/^#/ {if (!(($1, $2) in seen)) n++; seen[$1, $2] = 1; if (min == "" || $1 < min) min = $1; if ($2 > max) max = $2} END {print n, max - min}' "$build/.ninja_log")"
 fi
 minutes() { awk -v s="$1" 'BEGIN {printf "%.1f min", s / 60}'; }
 size() { [ -e "$1" ] && du -m --apparent-size "$1" | awk '{print $1 " MB"}' || echo "absent"; }
