@@ -62,8 +62,8 @@ ROWS = [
 #                                          and a description containing `details` when given
 #   ("press in", role, name, role2, name2) press the role2 name2 inside the showing role name
 #                                          (a dialog's button named like one it covers)
-#   ("gone", role, name)                   it no longer shows (a closed dialog, whose exit
-#                                          transition still holds what it covers)
+#   ("gone", role, name)                   it has left the tree (a closed dialog, once its
+#                                          exit transition no longer holds what it covers)
 SIGN_IN_ZH = (
     ("press", "push button", "开始使用"),
     ("see", "text", "请输入手机号", ("focused",), None),
@@ -434,6 +434,11 @@ def find_showing(root, role, name):
         root, lambda a: a.getRoleName() == role and a.name == name and is_showing(a))
 
 
+def find_present(root, role, name):
+    root.clear_cache()
+    return pyatspi.findDescendant(root, lambda a: a.getRoleName() == role and a.name == name)
+
+
 def describe(root, depth=0):
     lines = []
     try:
@@ -503,8 +508,10 @@ def run_step(step, application, service_log):
     """None when the step passed, else what went wrong."""
     what, role, name = step[:3]
     if what == "gone":
-        if poll(FIND_SECONDS, lambda: None if find_showing(application, role, name) else True) is None:
-            return f"the {role} {name!r} still shows; the app shows:\n" + "\n".join(describe(application))
+        # Gone from the tree: a modal dialog stops showing when its exit transition starts,
+        # but holds what it covers until that ends and it leaves the tree.
+        if poll(FIND_SECONDS, lambda: None if find_present(application, role, name) else True) is None:
+            return f"the {role} {name!r} is still there; the app shows:\n" + "\n".join(describe(application))
         return None
     if what == "see":
         states, details = step[3], step[4]
