@@ -545,6 +545,10 @@
         <source>Security check</source>
         <translation>安全验证</translation>
     </message>
+    <message>
+        <source>This computer&apos;s graphics cannot show the security check. Start Kestrova with its graphics drivers installed, then try again.</source>
+        <translation>这台电脑的图形环境无法显示安全验证。请安装显卡驱动后重新打开 Kestrova 再试。</translation>
+    </message>
 </context>
 <context>
     <name>CommandBase</name>
@@ -8247,6 +8251,13 @@ tap &quot;Start relay&quot; and a QR code appears</source>
     <message>
         <source>Delete</source>
         <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>WebViewScreen</name>
+    <message>
+        <source>This computer&apos;s graphics cannot show web pages inside Kestrova.</source>
+        <translation>这台电脑的图形环境无法在 Kestrova 内显示网页。</translation>
     </message>
 </context>
 </TS>

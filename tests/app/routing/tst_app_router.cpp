@@ -771,7 +771,7 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("opens");
         QTest::newRow("https") << "https://example.org/agreement" << true;
-        QTest::newRow("http") << "http://127.0.0.1:47380/agreement_privacy" << true;
+        QTest::newRow("http") << "http://127.0.0.1:28380/agreement_privacy" << true;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
         QTest::newRow("no host") << "https:///x" << false;

@@ -13,6 +13,7 @@ Popup {
     readonly property CaptchaViewModel captcha: prompt ? prompt.current : null
 
     onCaptchaChanged: if (root.captcha) root.open()
+    onAboutToShow: WebEngineSupport.start()
     onClosed: if (root.prompt) root.prompt.dialogClosed()
 
     parent: Overlay.overlay
@@ -105,8 +106,23 @@ Popup {
             anchors.bottomMargin: 12
             width: parent.width
             // The web engine is loaded only when a captcha is shown.
-            active: root.captcha !== null && root.visible
+            active: root.captcha !== null && root.visible && WebEngineSupport.started
             source: "CaptchaWebView.qml"
+        }
+        Text {
+            objectName: "captchaUnavailable"
+            anchors.top: divider.bottom
+            anchors.topMargin: 24
+            x: 24
+            width: parent.width - 48
+            visible: WebEngineSupport.unavailable
+            text: qsTr("This computer's graphics cannot show the security check. Start Kestrova with its graphics drivers installed, then try again.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: AppTheme.font(15)
+            color: AppTheme.ink
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
         Binding {
             target: webView.item

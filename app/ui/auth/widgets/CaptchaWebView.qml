@@ -20,7 +20,13 @@ Item {
         const objects = {}
         objects[root.captcha.channelObjectName] = bridge
         channel.registerObjects(objects)
-        root.captcha.handleCaptchaRequest()
+        // Once the page's connection below follows the new captcha: a page read from the
+        // app's own resources arrives at once.
+        Qt.callLater(root.requestPage)
+    }
+    function requestPage(): void {
+        if (root.captcha)
+            root.captcha.handleCaptchaRequest()
     }
 
     QtObject {

@@ -67,8 +67,11 @@ bool isWebPageUrlAllowed(const QUrl &url)
 
 void WebEngineSupport::start()
 {
-    if (m_started || !startWebEngine())
+    if (m_started || m_unavailable)
         return;
-    m_started = true;
+    if (startWebEngine())
+        m_started = true;
+    else
+        m_unavailable = true;
     emit startedChanged();
 }

@@ -21,10 +21,13 @@ class WebEngineSupport : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged FINAL)
+    // The engine could not start here (no OpenGL at all): screens say so instead of a page.
+    Q_PROPERTY(bool unavailable READ unavailable NOTIFY startedChanged FINAL)
 public:
     using QObject::QObject;
 
     bool started() const { return m_started; }
+    bool unavailable() const { return m_unavailable; }
     Q_INVOKABLE void start();
 
 signals:
@@ -32,4 +35,5 @@ signals:
 
 private:
     bool m_started = false;
+    bool m_unavailable = false;
 };

@@ -30,6 +30,22 @@ Rectangle {
         active: WebEngineSupport.started
         source: "WebPageView.qml"
     }
+    Text {
+        objectName: "webPageUnavailable"
+        anchors.top: bar.bottom
+        anchors.topMargin: 32
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 480)
+        visible: WebEngineSupport.unavailable
+        text: qsTr("This computer's graphics cannot show web pages inside Kestrova.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font: AppTheme.font(15)
+        color: AppTheme.ink
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
     Binding {
         target: page.item
         property: "url"

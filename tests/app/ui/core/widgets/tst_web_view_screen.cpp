@@ -7,6 +7,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 
 namespace {
 
@@ -41,7 +43,7 @@ private slots:
         QVERIFY2(other, qPrintable(placeholder.errorString()));
         QVERIFY(!webEngineLoaded());
 
-        const QUrl page(QStringLiteral("about:blank"));
+        const QUrl page(QStringLiteral("data:text/html,<h1>Terms</h1><p>Text to draw.</p>"));
         RouteEntry entry(RoutePage{QStringLiteral("/settings"), QStringLiteral("/settings"), QStringLiteral("webPage"),
                                    RoutePageKind::standard, false,
                                    {{QStringLiteral("title"), QStringLiteral("Terms")}, {QStringLiteral("url"), page}},
@@ -55,6 +57,23 @@ private slots:
         QObject *view = nullptr;
         QTRY_VERIFY((view = screen->findChild<QObject *>(QStringLiteral("webView"))));
         QCOMPARE(view->property("url").toUrl(), page);
+
+        // Drawn in a window under the software renderer, as on a computer without GL
+        // drivers: the page loads and shows instead of crashing the app.
+        QQuickWindow window;
+        window.resize(480, 360);
+        auto *item = qobject_cast<QQuickItem *>(screen.get());
+        QVERIFY(item);
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(480, 360));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!screen->findChild<QObject *>(QStringLiteral("webPageUnavailable"))->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("loadProgress").toInt(), 100, 20000);
+        QTRY_VERIFY(!view->property("loading").toBool());
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        QTRY_VERIFY(frames.count() > 0);
     }
 };
 
