@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Local stand-in for the Kestrova service"));
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1"),
-                                  QStringLiteral("port"), QStringLiteral("47380"));
+                                  QStringLiteral("port"), QStringLiteral("28380"));
     parser.addOption(portOption);
     parser.process(app);
 
