@@ -316,10 +316,19 @@ inline bool verifyLayout(QQuickWindow *window, const QString &where, const char 
 
 // Saves a picture for a person to look at: into KESTROVA_SHOTS_DIR when it is set, else into
 // the test's own folder where it runs (the build folder under ctest).
+// Where a test's pictures go: KESTROVA_SHOTS_DIR when set, else the temporary folder, so a
+// test run from the checkout never writes into it. Made when missing.
+inline QString picturesDir(const QString &folder)
+{
+    const QString chosen = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
+    const QString dir = chosen.isEmpty() ? QDir::temp().filePath(QStringLiteral("kestrova-pictures/") + folder) : chosen;
+    QDir().mkpath(dir);
+    return dir;
+}
+
 inline bool savePicture(const QImage &image, const QString &folder, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", folder);
-    return !image.isNull() && QDir().mkpath(dir) && image.save(QStringLiteral("%1/%2.png").arg(dir, name));
+    return !image.isNull() && image.save(QStringLiteral("%1/%2.png").arg(picturesDir(folder), name));
 }
 
 } // namespace testsupport

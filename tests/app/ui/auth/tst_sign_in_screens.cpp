@@ -126,9 +126,9 @@ private slots:
         QTest::qWait(200); // the error has faded in
         const QImage shown = app.picture(); // and the form around it is laid out for it
         QVERIFY(!shown.isNull());
-        QDir().mkpath(QStringLiteral("sign_in_pictures"));
-        QVERIFY(shown.save(QStringLiteral("sign_in_pictures/unticked-%1.png")
-                               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-")))));
+        QVERIFY(testsupport::savePicture(shown, QStringLiteral("sign_in_pictures"),
+                                         QStringLiteral("unticked-%1").arg(QString::fromLatin1(QTest::currentDataTag())
+                                                                                .replace(QLatin1String(", "), QLatin1String("-")))));
         QCOMPARE(captchaStandIn(app.stub())->pagesServed(), 0);
         QVERIFY(!app.item(QStringLiteral("captchaTitle")));
         QVERIFY(app.bodies("/api/user/login_sms/request_code").isEmpty());
@@ -260,8 +260,7 @@ private slots:
         QTest::qWait(step == QLatin1String("captcha") ? 1500 : 400); // transitions and the page's own drawing
         const QImage image = app.picture();
         QVERIFY2(!image.isNull(), "the page drew next to nothing");
-        QDir().mkpath(QStringLiteral("sign_in_pictures"));
-        QVERIFY(image.save(QStringLiteral("sign_in_pictures/%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("sign_in_pictures"), QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // The agreement's links open the terms and the privacy policy inside the app.

@@ -192,8 +192,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(QString, language);
-        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("landing_pictures"));
-        QDir().mkpath(dir);
+        const QString dir = testsupport::picturesDir(QStringLiteral("landing_pictures"));
         AppScene app(QSize(width, 900), language);
         QVERIFY(app.start());
         QTRY_VERIFY(app.item(QStringLiteral("landing-start")));

@@ -419,8 +419,7 @@ private slots:
     void pictures()
     {
         QFETCH(QString, language);
-        const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("resume_pictures"));
-        QDir().mkpath(dir);
+        const QString dir = testsupport::picturesDir(QStringLiteral("resume_pictures"));
         {
             ResumeScene s(1300, language);
             QVERIFY(s.open());

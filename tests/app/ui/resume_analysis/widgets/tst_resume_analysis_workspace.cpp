@@ -602,8 +602,7 @@ void TestResumeAnalysisWorkspace::pictures_data()
 void TestResumeAnalysisWorkspace::pictures()
 {
     QFETCH(QString, language);
-    const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR", QStringLiteral("resume_analysis_pictures"));
-    QDir().mkpath(dir);
+    const QString dir = testsupport::picturesDir(QStringLiteral("resume_analysis_pictures"));
     std::optional<Chinese> zh;
     if (language == QLatin1String("zh"))
         zh.emplace();
