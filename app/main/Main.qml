@@ -40,6 +40,7 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         text: root.mainApp.router.error
+        textFormat: Text.PlainText
         font: AppTheme.font(16, 500)
         color: AppTheme.danger
     }

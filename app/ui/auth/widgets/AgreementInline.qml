@@ -108,6 +108,7 @@ Column {
         Keys.onEnterPressed: link.clicked()
         contentItem: Text {
             text: link.label
+            textFormat: Text.PlainText
             font: AppTheme.font(13, 500)
             color: AppTheme.accent
             Accessible.ignored: true

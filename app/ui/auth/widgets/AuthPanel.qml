@@ -51,6 +51,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.heading
+            textFormat: Text.PlainText
             font: AppTheme.font(20, 600)
             color: AppTheme.ink
             Accessible.role: Accessible.Heading
@@ -64,6 +65,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.subtitle
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             color: AppTheme.secondaryText
         }

@@ -87,6 +87,7 @@ FocusScope {
         width: parent.width - 8
         visible: root.reserveErrorLine || root.showError
         text: root.showError ? root.errorText : " "
+        textFormat: Text.PlainText
         font: AppTheme.font(12)
         color: AppTheme.danger
         elide: Text.ElideRight

@@ -56,6 +56,7 @@ Popup {
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(17, 600)
                 color: AppTheme.ink
                 Accessible.role: Accessible.Heading

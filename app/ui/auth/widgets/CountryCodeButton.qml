@@ -30,6 +30,7 @@ AbstractButton {
             Text {
                 objectName: "dialCodeText"
                 text: root.dialCode
+                textFormat: Text.PlainText
                 font: AppTheme.font(16, 500)
                 color: root.dimmed ? AppTheme.mutedText : AppTheme.ink
                 anchors.verticalCenter: parent.verticalCenter

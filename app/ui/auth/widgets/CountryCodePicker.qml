@@ -59,6 +59,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 80
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(18, 600)
                 color: AppTheme.ink
                 elide: Text.ElideRight
@@ -145,6 +146,7 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 96
                         text: row.displayName
+                        textFormat: Text.PlainText
                         font: AppTheme.font(15, row.selected ? 700 : 400)
                         color: AppTheme.ink
                         elide: Text.ElideRight
@@ -155,6 +157,7 @@ Popup {
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.dialCode
+                        textFormat: Text.PlainText
                         font: AppTheme.font(15, row.selected ? 700 : 400)
                         color: row.selected ? AppTheme.accent : AppTheme.secondaryText
                         Accessible.ignored: true

@@ -25,6 +25,7 @@ AbstractButton {
     contentItem: Text {
         objectName: "buttonLabel"
         text: root.label
+        textFormat: Text.PlainText
         font: AppTheme.font(14, 500)
         color: root.enabled ? AppTheme.accent : AppTheme.mutedText
         opacity: root.pressed ? 0.7 : 1

@@ -91,6 +91,7 @@ Rectangle {
                 objectName: "sentToLine"
                 width: parent.width
                 text: root.sentTo
+                textFormat: Text.PlainText
                 font: AppTheme.font(14)
                 color: AppTheme.secondaryText
                 wrapMode: Text.Wrap

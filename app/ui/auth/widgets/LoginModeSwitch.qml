@@ -45,6 +45,7 @@ Rectangle {
         }
         contentItem: Text {
             text: tab.label
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font: AppTheme.font(14, tab.active ? 600 : 400)

@@ -77,6 +77,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: box.filled ? root.code.charAt(box.index) : ""
+                    textFormat: Text.PlainText
                     font: AppTheme.font(24, 700)
                     color: AppTheme.ink
                     Accessible.ignored: true

@@ -42,6 +42,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: toast.message
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.bodyMedium
                     color: toast.error ? AppTheme.danger : AppTheme.ink
                     Accessible.ignored: true

@@ -106,6 +106,7 @@ Item {
                     objectName: "topCardTitle"
                     width: parent.width
                     text: root.card.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 600)
                     lineHeight: 1.45
                     color: AppTheme.ink
@@ -117,6 +118,7 @@ Item {
                     width: parent.width
                     visible: root.card.message !== ""
                     text: root.card.message
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     lineHeight: 1.5
                     color: AppTheme.secondaryText
@@ -133,6 +135,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     text: root.card.actionLabel
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13, 600)
                     color: AppTheme.accent
                     anchors.verticalCenter: parent.verticalCenter

@@ -53,6 +53,7 @@ Rectangle {
                     objectName: "updateBannerTitle"
                     Layout.fillWidth: true
                     text: texts.title
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -64,6 +65,7 @@ Rectangle {
                     visible: texts.detail !== ""
                     Layout.fillWidth: true
                     text: texts.detail
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: AppTheme.font(13)
                     color: AppTheme.secondaryText

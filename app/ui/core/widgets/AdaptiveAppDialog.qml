@@ -98,6 +98,7 @@ Popup {
                     objectName: "dialogTitle"
                     Layout.fillWidth: true
                     text: root.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(18, 700)
                     lineHeight: 1.25
                     color: AppTheme.ink

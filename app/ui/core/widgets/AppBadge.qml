@@ -36,6 +36,7 @@ Rectangle {
         }
         Text {
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(12, 500)
             color: root.colors.content
             anchors.verticalCenter: parent.verticalCenter

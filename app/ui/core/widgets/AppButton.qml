@@ -99,6 +99,7 @@ FocusScope {
             id: labelText
             objectName: "buttonLabel"
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(16, 500)
             color: root.colors.content
             elide: Text.ElideRight

@@ -75,6 +75,7 @@ FocusScope {
         Text {
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             font: AppTheme.font(15, 500)
             color: AppTheme.ink
             elide: Text.ElideRight
@@ -84,6 +85,7 @@ FocusScope {
             width: parent.width
             visible: root.subtitle !== ""
             text: root.subtitle
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
             wrapMode: Text.Wrap

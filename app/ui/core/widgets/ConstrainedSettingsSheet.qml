@@ -72,6 +72,7 @@ Popup {
                 Text {
                     width: parent.width - 36 - 40 - 24
                     text: root.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(18, 600)
                     color: AppTheme.ink
                     elide: Text.ElideRight

@@ -28,6 +28,7 @@ Item {
             }
             Text {
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.fonts.bodyLarge
                 color: AppTheme.danger
                 maximumLineCount: 3
@@ -50,6 +51,7 @@ Item {
             Keys.onEnterPressed: root.clicked()
             contentItem: Text {
                 text: root.label
+                textFormat: Text.PlainText
                 font: AppTheme.fonts.bodyMedium
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter

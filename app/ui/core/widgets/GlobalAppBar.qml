@@ -42,6 +42,7 @@ Rectangle {
         width: parent.width - 2 * Math.max(back.visible ? 56 : 16, actionRow.width + 16)
         horizontalAlignment: Text.AlignHCenter
         text: root.title
+        textFormat: Text.PlainText
         font: root.titleStyle
         color: AppTheme.ink
         elide: Text.ElideRight

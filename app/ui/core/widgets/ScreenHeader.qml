@@ -11,6 +11,7 @@ Column {
     Text {
         width: root.width
         text: root.title
+        textFormat: Text.PlainText
         font: AppTheme.font(24, 700)
         lineHeight: 1.25
         color: AppTheme.ink
@@ -23,6 +24,7 @@ Column {
         width: root.width
         visible: root.subtitle !== ""
         text: root.subtitle
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         lineHeight: 1.4
         color: AppTheme.secondaryText

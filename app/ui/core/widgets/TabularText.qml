@@ -37,6 +37,7 @@ Item {
                 width: digit ? root.digitWidth : implicitWidth
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
+                textFormat: Text.PlainText
                 font: root.font
                 color: root.color
                 Accessible.ignored: true

@@ -79,6 +79,7 @@ Rectangle {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tab.label
+                        textFormat: Text.PlainText
                         font: AppTheme.font(12, tab.selected ? 600 : 400)
                         color: tab.selected ? AppTheme.ink : AppTheme.secondaryText
                         Accessible.ignored: true

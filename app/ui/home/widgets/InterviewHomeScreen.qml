@@ -176,6 +176,7 @@ Rectangle {
                         objectName: "homeNoticeText"
                         width: parent.width - 30
                         text: root.viewModel.home.noticeText
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight

@@ -47,6 +47,7 @@ Column {
                                  : qsTr("From the analysis of the job above; it follows when you change the job."))
               : (root.besideCard ? qsTr("From the analysis of the resume on the left; it follows when you change the resume.")
                                  : qsTr("From the analysis of the resume above; it follows when you change the resume."))
+        textFormat: Text.PlainText
         font: AppTheme.font(13)
         color: AppTheme.secondaryText
     }
@@ -123,6 +124,7 @@ Column {
                 return ""
             }
         }
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: AppTheme.secondaryText
     }
@@ -225,6 +227,7 @@ Column {
                         visible: tile.topicTitle.trim() !== ""
                         width: parent.width
                         text: tile.topicTitle
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: AppTheme.font(12, 500)
@@ -234,6 +237,7 @@ Column {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: tile.text
+                        textFormat: Text.PlainText
                         font: AppTheme.font(15, 500)
                         color: AppTheme.ink
                     }
@@ -296,6 +300,7 @@ Column {
             spacing: 4
             Text {
                 text: qsTr("See the full analysis · %1 questions in all").arg(root.viewModel.total)
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: AppTheme.accent
             }

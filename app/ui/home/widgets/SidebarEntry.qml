@@ -61,6 +61,7 @@ AbstractButton {
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: AppTheme.font(14, root.selected ? 600 : 400)

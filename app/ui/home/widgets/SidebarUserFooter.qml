@@ -66,6 +66,7 @@ Item {
             objectName: "footerPhone"
             width: parent.width
             text: root.viewModel ? root.viewModel.phoneText : "\u2014"
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: AppTheme.font(13, 600)
@@ -87,6 +88,7 @@ Item {
                 objectName: "footerBalance"
                 width: parent.width - 16
                 text: root.viewModel ? root.viewModel.balanceText : Formatters.unknownPointsAmount()
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppTheme.font(12)
@@ -125,6 +127,7 @@ Item {
             id: purchaseLabel
             anchors.fill: parent
             text: purchase.text
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font: AppTheme.font(12, 600)

@@ -183,6 +183,7 @@ Column {
                             spacing: 10
                             Text {
                                 text: String(firstRow.position + 1)
+                                textFormat: Text.PlainText
                                 font.family: AppTheme.serifFamily
                                 font.pixelSize: Math.round(18 * AppTheme.fontScale)
                                 color: AppTheme.accent
@@ -287,6 +288,7 @@ Column {
                         id: topicNumber
                         width: topic.flat ? 26 : 22
                         text: String(topic.topicIndex + 1)
+                        textFormat: Text.PlainText
                         font.family: AppTheme.serifFamily
                         font.pixelSize: Math.round((topic.flat ? 30 : 22) * AppTheme.fontScale)
                         font.bold: topic.flat
@@ -407,6 +409,7 @@ Column {
                         visible: topic.flat
                         topPadding: 10
                         text: topic.evidenceLabel
+                        textFormat: Text.PlainText
                         font: AppTheme.font(13, 600)
                         color: AppTheme.secondaryText
                     }
@@ -438,6 +441,7 @@ Column {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: evidenceToggle.text
+                                textFormat: Text.PlainText
                                 font: AppTheme.fonts.labelMedium
                                 color: AppTheme.mutedText
                             }
@@ -566,6 +570,7 @@ Column {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: originalToggle.text
+                            textFormat: Text.PlainText
                             font: AppTheme.fonts.titleSmall
                             color: AppTheme.ink
                         }
@@ -639,6 +644,7 @@ Column {
         Text {
             visible: summaryHeading.subtitle !== ""
             text: summaryHeading.subtitle
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodySmall
             color: AppTheme.mutedText
         }
@@ -652,6 +658,7 @@ Column {
         spacing: 10
         Text {
             text: sectionHeading.title
+            textFormat: Text.PlainText
             font: sectionHeading.large ? AppTheme.font(24, 700) : AppTheme.fonts.titleLarge
             color: AppTheme.ink
             Accessible.role: Accessible.Heading
@@ -659,6 +666,7 @@ Column {
         }
         Text {
             text: sectionHeading.subtitle
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodySmall
             color: AppTheme.mutedText
             topPadding: 6
@@ -726,6 +734,7 @@ Column {
             id: requirementLabel
             width: Math.max(36, implicitWidth)
             text: requirementRow.label
+            textFormat: Text.PlainText
             font: AppTheme.fonts.labelMedium
             color: requirementRow.bonus ? AppTheme.mutedText : AppTheme.ink
             topPadding: 4
@@ -787,6 +796,7 @@ Column {
                         anchors.baseline: numberedText.baseline
                         width: 32
                         text: numberedRow.number
+                        textFormat: Text.PlainText
                         font.family: numberedCard.serif ? AppTheme.serifFamily : AppTheme.sansFamily
                         font.pixelSize: Math.round((numberedCard.serif ? 17 : 12) * AppTheme.fontScale)
                         color: numberedCard.serif ? AppTheme.accent : AppTheme.mutedText

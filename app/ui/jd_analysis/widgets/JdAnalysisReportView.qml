@@ -121,6 +121,7 @@ Column {
                 }
                 Text {
                     text: sectionColumn.heading
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.titleMedium
                     color: AppTheme.ink
                     Accessible.role: Accessible.Heading

@@ -109,6 +109,7 @@ Column {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: upload.text
+                        textFormat: Text.PlainText
                         font: AppTheme.fonts.labelMedium
                         color: AppTheme.secondaryText
                     }
@@ -240,6 +241,7 @@ Column {
                         Text {
                             width: parent.width
                             text: qsTr("%1 points").arg(Formatters.formatPoints(tile.points))
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: AppTheme.fonts.bodySmall
                             color: AppTheme.mutedText
@@ -293,6 +295,7 @@ Column {
             width: root.compact ? parent.width : parent.width - submit.width - 16
             horizontalAlignment: root.compact ? Text.AlignHCenter : Text.AlignLeft
             text: root.page.costLineText
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: AppTheme.fonts.bodySmall
             color: root.page.costLineInsufficient ? root.warning.content : AppTheme.secondaryText

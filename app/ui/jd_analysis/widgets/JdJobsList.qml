@@ -37,6 +37,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.heldCount > 0 && root.analysis.attemptsTotalPages <= 1
             text: qsTr("%1 in all").arg(root.heldCount)
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodySmall
             color: AppTheme.mutedText
         }

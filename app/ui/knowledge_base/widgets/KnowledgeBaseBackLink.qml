@@ -26,6 +26,7 @@ AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 500)
             color: AppTheme.secondaryText
         }

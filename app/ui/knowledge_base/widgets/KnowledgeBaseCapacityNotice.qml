@@ -28,6 +28,7 @@ Rectangle {
         y: 10
         width: root.width - x - 12
         text: root.text
+        textFormat: Text.PlainText
         font: AppTheme.font(13)
         lineHeight: 1.2
         color: root.warning.content

@@ -20,6 +20,7 @@ Column {
         visible: root.showLabel
         width: parent.width
         text: root.label
+        textFormat: Text.PlainText
         font: AppTheme.font(14, 700)
         color: AppTheme.ink
     }
@@ -52,6 +53,7 @@ Column {
     Text {
         width: parent.width
         text: root.helpText
+        textFormat: Text.PlainText
         font: AppTheme.font(12)
         color: AppTheme.mutedText
         wrapMode: Text.Wrap

@@ -30,6 +30,7 @@ AbstractButton {
             objectName: "inlineLinkLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(root.fontSize, 600)
             color: AppTheme.accent
         }

@@ -84,6 +84,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: heading.text
+            textFormat: Text.PlainText
             font: AppTheme.font(15, 700)
             color: AppTheme.ink
         }

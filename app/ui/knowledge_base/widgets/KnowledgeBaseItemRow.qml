@@ -48,6 +48,7 @@ AbstractButton {
             objectName: "itemQuestion"
             width: parent.width
             text: root.question
+            textFormat: Text.PlainText
             font: AppTheme.font(15, 600)
             color: AppTheme.ink
             wrapMode: Text.Wrap
@@ -59,6 +60,7 @@ AbstractButton {
             visible: root.answerPreview !== ""
             width: parent.width
             text: root.answerPreview
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
             wrapMode: Text.Wrap

@@ -11,6 +11,7 @@ Row {
         id: titleText
         objectName: "knowledgeBaseListTitle"
         text: root.title
+        textFormat: Text.PlainText
         font: AppTheme.font(17, 700)
         color: AppTheme.ink
         Accessible.role: Accessible.Heading
@@ -21,6 +22,7 @@ Row {
         visible: root.countText !== ""
         anchors.baseline: titleText.baseline
         text: root.countText
+        textFormat: Text.PlainText
         font: AppTheme.font(13)
         color: AppTheme.secondaryText
     }

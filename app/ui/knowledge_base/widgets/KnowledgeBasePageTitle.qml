@@ -12,6 +12,7 @@ Column {
         objectName: "knowledgeBasePageTitle"
         width: parent.width
         text: root.title
+        textFormat: Text.PlainText
         font.family: AppTheme.serifFamily
         font.pixelSize: 28 * AppTheme.fontScale
         font.weight: Font.Bold
@@ -24,6 +25,7 @@ Column {
         width: parent.width
         visible: root.subtitle !== ""
         text: root.subtitle
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: AppTheme.secondaryText
         wrapMode: Text.Wrap

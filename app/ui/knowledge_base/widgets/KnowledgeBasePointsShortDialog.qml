@@ -20,6 +20,7 @@ AdaptiveAppDialog {
         width: parent.width
         wrapMode: Text.Wrap
         text: root.message
+        textFormat: Text.PlainText
         font: AppTheme.fonts.bodyMedium
         color: AppTheme.ink
     }

@@ -57,6 +57,7 @@ AppCard {
                 Text {
                     width: parent.width
                     text: root.page.packText
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap
@@ -80,6 +81,7 @@ AppCard {
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignHCenter
                     text: root.page.quantity
+                    textFormat: Text.PlainText
                     font: AppTheme.font(17, 600)
                     color: AppTheme.ink
                 }

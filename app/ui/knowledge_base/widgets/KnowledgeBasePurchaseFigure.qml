@@ -18,6 +18,7 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: AppTheme.secondaryText
         elide: Text.ElideRight
@@ -28,6 +29,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: root.value
+        textFormat: Text.PlainText
         font: AppTheme.font(root.light ? 14 : 16, root.light ? 400 : 600)
         color: root.light ? AppTheme.secondaryText : AppTheme.ink
     }

@@ -36,6 +36,7 @@ Column {
                 width: bullet.width - 13
                 wrapMode: Text.Wrap
                 text: bullet.note
+                textFormat: Text.PlainText
                 font: AppTheme.font(14)
                 lineHeight: 1.3
                 color: AppTheme.secondaryText

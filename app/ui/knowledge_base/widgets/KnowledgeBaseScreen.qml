@@ -342,7 +342,7 @@ Rectangle {
                     label: qsTr("Retry")
                     onClicked: root.knowledgeBase.load.trigger()
                 }
-                Text {
+                AppText {
                     objectName: "knowledge-base-empty"
                     x: root.inset
                     width: parent.width - 2 * root.inset

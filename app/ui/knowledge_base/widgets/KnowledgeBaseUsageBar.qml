@@ -29,6 +29,7 @@ Column {
             anchors.right: expandLink.visible ? expandLink.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("%1 / %2 items used").arg(root.used).arg(root.limit)
+            textFormat: Text.PlainText
             font: AppTheme.font(root.fontSize, 500)
             color: root.tone
             elide: Text.ElideRight

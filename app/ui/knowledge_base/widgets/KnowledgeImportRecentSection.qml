@@ -153,6 +153,7 @@ Column {
                     Text {
                         width: parent.width
                         text: row.sourceLabel
+                        textFormat: Text.PlainText
                         font: AppTheme.font(14, 600)
                         color: AppTheme.ink
                         elide: Text.ElideRight
@@ -170,6 +171,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: row.timeText !== ""
                             text: row.timeText
+                            textFormat: Text.PlainText
                             font: AppTheme.font(12)
                             color: AppTheme.mutedText
                         }

@@ -63,6 +63,7 @@ Column {
                     objectName: "knowledge-import-review-row-title"
                     width: parent.width
                     text: root.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(15, 600)
                     color: AppTheme.ink
                     wrapMode: Text.Wrap
@@ -153,6 +154,7 @@ Column {
                     objectName: "knowledge-import-review-evidence"
                     width: parent.width
                     text: root.evidence
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap

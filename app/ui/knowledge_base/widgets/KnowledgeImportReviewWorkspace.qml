@@ -33,6 +33,7 @@ Item {
                 objectName: "knowledge-import-review-source"
                 width: parent.width - fileIcon.width - extracted.width - 16
                 text: root.review.sourceFileName
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 600)
                 color: AppTheme.ink
                 elide: Text.ElideRight
@@ -62,6 +63,7 @@ Item {
             visible: root.review.warningCount > 0
             width: parent.width
             text: root.review.warningsPreview
+            textFormat: Text.PlainText
             font: AppTheme.font(12)
             color: AppTheme.mutedText
             wrapMode: Text.Wrap

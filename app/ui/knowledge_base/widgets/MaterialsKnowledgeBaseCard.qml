@@ -59,15 +59,17 @@ AppCard {
                 Column {
                     width: parent.width - (root.wide ? 56 : 52)
                     spacing: 4
-                    Text {
+                    AppText {
                         objectName: "materials-knowledge-base-title"
                         width: parent.width
                         text: qsTr("Knowledge base")
+                        Accessible.role: Accessible.Heading
                         font: AppTheme.font(root.wide ? 18 : 17, 700)
                         color: AppTheme.ink
                         elide: Text.ElideRight
                     }
-                    Text {
+                    AppText {
+                        objectName: "materials-knowledge-base-description"
                         width: parent.width
                         text: qsTr("In interviews the AI looks here first and answers with your own experience and words")
                         font: AppTheme.font(root.wide ? 14 : 13)
@@ -83,7 +85,7 @@ AppCard {
                 visible: root.model.loading
                 spacing: 8
                 BusyIndicator { width: 18; height: 18; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Loading the knowledge base")
                     font: AppTheme.font(14)
@@ -94,7 +96,7 @@ AppCard {
                 objectName: "materials-knowledge-base-failed"
                 visible: root.model.failed
                 spacing: 8
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Couldn't load the knowledge base")
                     font: AppTheme.font(14)
@@ -141,7 +143,7 @@ AppCard {
                 visible: root.model.empty
                 width: parent.width
                 spacing: 12
-                Text {
+                AppText {
                     width: parent.width
                     text: qsTr("Save how you want to answer: your introduction, project details, why you left. The AI answers with them in interviews and makes nothing up.")
                     font: AppTheme.font(14)
@@ -176,6 +178,7 @@ AppCard {
                             }
                             contentItem: Text {
                                 text: chip.topic
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(14)
                                 color: chip.enabled ? AppTheme.ink : AppTheme.mutedText
                                 horizontalAlignment: Text.AlignHCenter
@@ -219,6 +222,7 @@ AppCard {
                                 anchors.rightMargin: 26
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.question
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(14)
                                 color: AppTheme.ink
                                 elide: Text.ElideRight
@@ -264,7 +268,7 @@ AppCard {
                         onClicked: root.addItem("")
                     }
                 }
-                Text {
+                AppText {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("Import PDF or Markdown; it becomes Q&A pairs you check before saving")

@@ -18,6 +18,7 @@ Column {
         visible: root.viewModel.topic !== ""
         width: parent.width
         text: root.viewModel.topic
+        textFormat: Text.PlainText
         font: AppTheme.font(13)
         color: AppTheme.secondaryText
         wrapMode: Text.Wrap
@@ -26,6 +27,7 @@ Column {
         objectName: "write-my-answer-question"
         width: parent.width
         text: root.viewModel.question
+        textFormat: Text.PlainText
         font: AppTheme.font(18, 700)
         color: AppTheme.ink
         wrapMode: Text.Wrap
@@ -75,6 +77,7 @@ Column {
                 rightPadding: 8
                 bottomPadding: 4
                 text: root.characters + " / " + WriteMyAnswerViewModel.AnswerMaxCharacters
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: root.characters >= WriteMyAnswerViewModel.AnswerMaxCharacters ? root.warning.content
                                                                                       : AppTheme.mutedText

@@ -64,6 +64,7 @@ AdaptiveAppDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 text: root.viewModel.usageText
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: AppTheme.secondaryText
                 elide: Text.ElideRight

@@ -112,6 +112,7 @@ Rectangle {
                 visible: root.viewModel.showsUsage
                 anchors.centerIn: parent
                 text: root.viewModel.usageText
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: AppTheme.secondaryText
             }

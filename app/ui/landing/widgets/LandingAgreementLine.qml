@@ -90,6 +90,7 @@ Row {
         Keys.onEnterPressed: link.clicked()
         contentItem: Text {
             text: link.label
+            textFormat: Text.PlainText
             font: AppTheme.font(link.pixelSize, 500)
             color: AppTheme.accent
             Accessible.ignored: true

@@ -51,6 +51,7 @@ Popup {
             Text {
                 objectName: "landing-sheet-title"
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(17, 600)
                 color: AppTheme.ink
                 anchors.verticalCenter: parent.verticalCenter
@@ -92,6 +93,7 @@ Popup {
         signal privacyRequested()
         Text {
             text: qsTr("I have read and agree to the") + " "
+            textFormat: Text.PlainText
             height: terms.height
             verticalAlignment: Text.AlignVCenter
             font: AppTheme.font(14)

@@ -30,6 +30,7 @@ Column {
                 Text {
                     id: numberText
                     text: row.number
+                    textFormat: Text.PlainText
                     font.family: AppTheme.serifFamily
                     font.pixelSize: AppTheme.font(24).pixelSize
                     color: AppTheme.accent
@@ -40,6 +41,7 @@ Column {
                     Text {
                         width: parent.width
                         text: row.title
+                        textFormat: Text.PlainText
                         font: AppTheme.font(16, 600)
                         color: AppTheme.ink
                         wrapMode: Text.Wrap
@@ -47,6 +49,7 @@ Column {
                     Text {
                         width: parent.width
                         text: row.line
+                        textFormat: Text.PlainText
                         font: AppTheme.font(14)
                         color: AppTheme.secondaryText
                         wrapMode: Text.Wrap

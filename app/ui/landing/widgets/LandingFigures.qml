@@ -31,6 +31,7 @@ Row {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: cell.figure
+                    textFormat: Text.PlainText
                     font.family: AppTheme.serifFamily
                     font.pixelSize: AppTheme.font(30).pixelSize
                     font.weight: Font.Bold
@@ -40,6 +41,7 @@ Row {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: cell.caption
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap

@@ -18,6 +18,7 @@ Column {
     Text {
         width: root.width
         text: root.heading
+        textFormat: Text.PlainText
         font.family: AppTheme.serifFamily
         font.pixelSize: AppTheme.font(20).pixelSize
         font.weight: Font.DemiBold
@@ -30,6 +31,7 @@ Column {
         visible: root.text !== ""
         width: root.width
         text: root.text
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: AppTheme.secondaryText
         wrapMode: Text.Wrap

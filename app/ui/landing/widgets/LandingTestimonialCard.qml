@@ -36,6 +36,7 @@ Rectangle {
                 width: Math.min(implicitWidth, parent.width - face.width - payTag.width - 20)
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.role
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 600)
                 color: AppTheme.ink
                 elide: Text.ElideRight
@@ -51,6 +52,7 @@ Rectangle {
                     id: payText
                     anchors.centerIn: parent
                     text: root.pay
+                    textFormat: Text.PlainText
                     font: AppTheme.font(12, 600)
                     color: AppTheme.accent
                 }
@@ -66,6 +68,7 @@ Rectangle {
         Text {
             width: parent.width
             text: root.quote
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             color: AppTheme.ink
             wrapMode: Text.Wrap

@@ -16,6 +16,7 @@ Column {
         Text {
             width: Math.min(implicitWidth, root.width - payText.width - 10)
             text: root.role
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 600)
             color: AppTheme.ink
             elide: Text.ElideRight
@@ -24,6 +25,7 @@ Column {
         Text {
             id: payText
             text: root.pay
+            textFormat: Text.PlainText
             font: AppTheme.font(13, 600)
             color: AppTheme.accent
         }
@@ -31,6 +33,7 @@ Column {
     Text {
         width: root.width
         text: root.quote
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: AppTheme.secondaryText
         wrapMode: Text.Wrap

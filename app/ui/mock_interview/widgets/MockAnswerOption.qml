@@ -40,6 +40,7 @@ AbstractButton {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: root.description
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 400)
                 color: AppTheme.secondaryText
             }

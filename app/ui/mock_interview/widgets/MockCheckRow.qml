@@ -26,6 +26,7 @@ Item {
             width: parent.width
             elide: Text.ElideRight
             text: root.status
+            textFormat: Text.PlainText
             font: AppTheme.font(13, 400)
             color: AppTheme.mutedText
             Accessible.role: Accessible.StaticText

@@ -103,6 +103,7 @@ Flickable {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: root.viewModel.failureTitle
+                        textFormat: Text.PlainText
                         font: AppTheme.font(14, 700)
                         color: "#8A5A14"
                     }
@@ -110,6 +111,7 @@ Flickable {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: root.viewModel.failureMessage
+                        textFormat: Text.PlainText
                         font: AppTheme.font(13, 400)
                         color: "#8A5A14"
                     }

@@ -33,6 +33,7 @@ Flickable {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.ended ? qsTr("This interview has ended") : root.viewModel.failureTitle
+            textFormat: Text.PlainText
             font: AppTheme.font(20, 600)
             color: AppTheme.ink
             Accessible.role: Accessible.Heading
@@ -44,6 +45,7 @@ Flickable {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.viewModel.failureMessage
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 400)
             color: AppTheme.secondaryText
         }

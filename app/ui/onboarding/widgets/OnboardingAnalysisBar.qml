@@ -70,6 +70,7 @@ Item {
                 height: root.kind === "preparing" ? Math.round(22 * AppTheme.fontScale)
                                                   : Math.min(implicitHeight, frame.height - 12)
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(16, 700)
                 fontSizeMode: root.kind === "preparing" ? Text.HorizontalFit : Text.FixedSize
                 minimumPixelSize: 11
@@ -85,6 +86,7 @@ Item {
                 visible: root.kind === "preparing"
                 width: parent.width
                 text: root.subtitle
+                textFormat: Text.PlainText
                 font: AppTheme.font(13)
                 color: OnboardingStyle.muted
                 elide: Text.ElideRight
@@ -125,6 +127,7 @@ Item {
                 Keys.onEnterPressed: root.triggered()
                 contentItem: Text {
                     text: root.button
+                    textFormat: Text.PlainText
                     font: AppTheme.font(15, 700)
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter
@@ -215,6 +218,7 @@ Item {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(16, 700)
                 color: "white"
                 wrapMode: Text.Wrap
@@ -234,6 +238,7 @@ Item {
                     id: readyLabel
                     anchors.centerIn: parent
                     text: root.button
+                    textFormat: Text.PlainText
                     font: AppTheme.font(15, 700)
                     color: "white"
                     Accessible.ignored: true

@@ -117,6 +117,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: segment.label
+                    textFormat: Text.PlainText
                     font: AppTheme.font(15, segment.current ? 700 : 500)
                     color: segment.current ? "white" : OnboardingStyle.body
                     Accessible.ignored: true

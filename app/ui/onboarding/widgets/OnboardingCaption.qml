@@ -26,6 +26,7 @@ Item {
             id: label
             width: Math.min(implicitWidth, root.width - (root.iconName !== "" ? 20 : 0))
             text: root.text
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: OnboardingStyle.muted
             wrapMode: Text.Wrap

@@ -86,6 +86,7 @@ ListView {
             bottomPadding: 4
             leftPadding: 12
             text: line.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: AppTheme.font(13, 600)
             color: OnboardingStyle.body
@@ -135,6 +136,7 @@ ListView {
                         visible: line.number > 0
                         anchors.verticalCenter: parent.verticalCenter
                         text: String(line.number)
+                        textFormat: Text.PlainText
                         font: AppTheme.serifFont(16, 700)
                         color: OnboardingStyle.accent
                     }
@@ -164,6 +166,7 @@ ListView {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.trailing
+                    textFormat: Text.PlainText
                     font: AppTheme.font(12)
                     color: OnboardingStyle.muted
                 }

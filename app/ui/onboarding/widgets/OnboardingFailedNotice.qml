@@ -14,6 +14,7 @@ OnboardingPaperCard {
         objectName: "onboarding-failed-title"
         width: parent.width
         text: root.title
+        textFormat: Text.PlainText
         font: AppTheme.font(16, 700)
         color: OnboardingStyle.ink
         wrapMode: Text.Wrap

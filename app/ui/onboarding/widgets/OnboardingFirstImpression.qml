@@ -57,6 +57,7 @@ ResumeAnalysisSummarySlot {
                 bottomPadding: 8
                 text: questionRows.count === 1 ? qsTr("The question most likely asked first")
                                             : qsTr("The %1 questions most likely asked first").arg(questionRows.count)
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: AppTheme.font(20, 700)
                 color: OnboardingStyle.ink
@@ -92,6 +93,7 @@ ResumeAnalysisSummarySlot {
                         Text {
                             width: 32
                             text: String(row.index + 1)
+                            textFormat: Text.PlainText
                             font: AppTheme.serifFont(20, 700)
                             color: OnboardingStyle.accent
                         }

@@ -20,6 +20,7 @@ Column {
         visible: root.flow.importError !== ""
         width: parent.width
         text: root.flow.importError
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: OnboardingStyle.error
         horizontalAlignment: Text.AlignHCenter

@@ -101,6 +101,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model.imageCount === 0 ? qsTr("Upload screenshot")
                           : qsTr("Upload screenshot %1/%2").arg(root.model.imageCount).arg(root.model.maxImages)
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 600)
                     color: root.full ? OnboardingStyle.muted : OnboardingStyle.brand
                 }
@@ -210,6 +211,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: addTile.text
+                        textFormat: Text.PlainText
                         font: AppTheme.font(12)
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 9

@@ -67,6 +67,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             height: parent.height
                             text: tile.label
+                            textFormat: Text.PlainText
                             font: AppTheme.font(16, 600)
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 10

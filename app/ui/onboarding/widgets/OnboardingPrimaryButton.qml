@@ -42,6 +42,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.width - 24 - (root.iconName !== "" ? 28 : 0))
                 text: root.label
+                textFormat: Text.PlainText
                 font: AppTheme.font(17, 700)
                 color: "white"
                 elide: Text.ElideRight

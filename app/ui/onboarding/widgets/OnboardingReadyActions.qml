@@ -14,6 +14,7 @@ Column {
         visible: root.model.problem !== ""
         width: parent.width
         text: root.model.problem
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: OnboardingStyle.error
         horizontalAlignment: Text.AlignHCenter
@@ -36,6 +37,7 @@ Column {
         onClicked: root.model.openSettings()
         contentItem: Text {
             text: settings.text
+            textFormat: Text.PlainText
             font: AppTheme.font(15, 600)
             color: OnboardingStyle.brand
             horizontalAlignment: Text.AlignHCenter

@@ -17,6 +17,7 @@ Column {
         objectName: "onboardingReadyJob"
         width: parent.width
         text: root.jobLine
+        textFormat: Text.PlainText
         font: AppTheme.font(16)
         color: OnboardingStyle.body
         wrapMode: Text.Wrap

@@ -63,6 +63,7 @@ OnboardingDarkCard {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 40
                     text: row.number
+                    textFormat: Text.PlainText
                     font: AppTheme.serifFont(32, 700)
                     color: OnboardingStyle.accent
                     Accessible.ignored: true
@@ -74,6 +75,7 @@ OnboardingDarkCard {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(18, 700)
                     color: OnboardingStyle.paper
                     wrapMode: Text.Wrap

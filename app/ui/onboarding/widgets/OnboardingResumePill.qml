@@ -60,6 +60,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, Math.max(40, root.width - root.fixedWidth))
             text: root.model.resumeFileName
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             color: OnboardingStyle.ink
             elide: Text.ElideMiddle
@@ -91,6 +92,7 @@ AbstractButton {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.statusLabel
+                textFormat: Text.PlainText
                 font: AppTheme.font(13)
                 color: root.failed ? OnboardingStyle.error
                      : root.status === OnboardingTargetJobModel.ResumeAnalysed ? "#15803D"
@@ -100,6 +102,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.failed
                 text: root.retryLabel
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: OnboardingStyle.brand
             }

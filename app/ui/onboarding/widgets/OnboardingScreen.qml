@@ -88,6 +88,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     text: root.flow.loadError
+                    textFormat: Text.PlainText
                     font: AppTheme.font(16)
                     color: OnboardingStyle.body
                     wrapMode: Text.Wrap

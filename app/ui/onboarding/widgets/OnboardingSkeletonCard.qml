@@ -13,6 +13,7 @@ OnboardingPaperCard {
         objectName: "onboarding-skeleton-message"
         width: parent.width
         text: root.message
+        textFormat: Text.PlainText
         font: AppTheme.font(15)
         color: OnboardingStyle.body
         wrapMode: Text.Wrap

@@ -22,6 +22,7 @@ Column {
         visible: root.model.jdError !== ""
         width: parent.width
         text: root.model.jdError
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: OnboardingStyle.error
         horizontalAlignment: Text.AlignHCenter

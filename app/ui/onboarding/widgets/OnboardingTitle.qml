@@ -17,6 +17,7 @@ Column {
     Text {
         width: Math.min(implicitWidth, root.width)
         text: root.lead
+        textFormat: Text.PlainText
         font: AppTheme.serifFont(root.size * 24 / 54)
         color: OnboardingStyle.ink
         wrapMode: Text.Wrap

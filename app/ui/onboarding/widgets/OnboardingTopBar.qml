@@ -76,6 +76,7 @@ Item {
         opacity: enabled ? 1 : 0.45
         contentItem: Text {
             text: skip.text
+            textFormat: Text.PlainText
             font: AppTheme.font(15)
             color: OnboardingStyle.muted
             horizontalAlignment: Text.AlignHCenter

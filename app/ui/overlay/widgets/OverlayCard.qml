@@ -56,6 +56,7 @@ Rectangle {
                 objectName: "overlayCounter"
                 visible: root.viewModel.showsCounter
                 text: root.viewModel.counterText
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 700)
                 color: root.accent
                 anchors.verticalCenter: parent.verticalCenter
@@ -72,6 +73,7 @@ Rectangle {
                 width: parent.width - (root.viewModel.showsCounter ? counterWidth.width + 21 : 0)
                        - (root.viewModel.live ? 18 : 0)
                 text: root.viewModel.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 600)
                 color: "white"
                 elide: Text.ElideRight
@@ -135,6 +137,7 @@ Rectangle {
         visible: root.viewModel.answerHtml === ""
         anchors.centerIn: answerScroller
         text: root.viewModel.placeholderText
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: Qt.rgba(1, 1, 1, 0.6)
     }
@@ -147,6 +150,7 @@ Rectangle {
         anchors.bottomMargin: 10
         width: parent.width - 32
         text: root.viewModel.hotKeyHint
+        textFormat: Text.PlainText
         font: AppTheme.font(11)
         color: Qt.rgba(1, 1, 1, 0.4)
         elide: Text.ElideRight

@@ -44,6 +44,7 @@ ColumnLayout {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: method.label
+                    textFormat: Text.PlainText
                     font: AppTheme.font(15, method.current ? 700 : 500)
                     color: AppTheme.ink
                 }

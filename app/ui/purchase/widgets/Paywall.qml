@@ -80,6 +80,7 @@ Popup {
                 Text {
                     visible: !root.viewModel.firstOrder
                     text: root.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(20, 800)
                     color: AppTheme.ink
                 }
@@ -137,6 +138,7 @@ Popup {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.viewModel.paymentTitle
+                textFormat: Text.PlainText
                 font: AppTheme.font(17, 700)
                 color: AppTheme.ink
                 elide: Text.ElideRight

@@ -66,6 +66,7 @@ AbstractButton {
                     Text {
                         objectName: "planPoints"
                         text: root.pointsText
+                        textFormat: Text.PlainText
                         font: AppTheme.font(26, 800)
                         color: root.textColor
                     }
@@ -80,6 +81,7 @@ AbstractButton {
                     objectName: "planEstimate"
                     Layout.fillWidth: true
                     text: root.estimateText
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: AppTheme.font(13)
                     color: root.detailColor
@@ -91,6 +93,7 @@ AbstractButton {
                     objectName: "planPrice"
                     Layout.alignment: Qt.AlignRight
                     text: root.priceText
+                    textFormat: Text.PlainText
                     font: AppTheme.font(22, 800)
                     color: root.textColor
                 }
@@ -99,6 +102,7 @@ AbstractButton {
                     Layout.alignment: Qt.AlignRight
                     visible: root.regularPriceText !== ""
                     text: root.regularPriceText
+                    textFormat: Text.PlainText
                     font.family: AppTheme.sansFamily
                     font.pixelSize: 13
                     font.strikeout: true

@@ -142,6 +142,7 @@ Rectangle {
                                 Text {
                                     objectName: "resume-import-status"
                                     text: root.viewModel.statusTitle
+                                    textFormat: Text.PlainText
                                     font: AppTheme.fonts.titleMedium
                                     color: AppTheme.ink
                                 }
@@ -159,6 +160,7 @@ Rectangle {
                                 width: card.width - 100
                                 wrapMode: Text.Wrap
                                 text: root.viewModel.statusLine
+                                textFormat: Text.PlainText
                                 font: AppTheme.fonts.bodyMedium
                                 color: root.viewModel.failed ? AppTheme.danger : AppTheme.secondaryText
                             }
@@ -170,6 +172,7 @@ Rectangle {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: root.viewModel.pointsLine
+                        textFormat: Text.PlainText
                         font: AppTheme.fonts.bodySmall
                         color: AppTheme.secondaryText
                     }
@@ -208,6 +211,7 @@ Rectangle {
                         objectName: "previewName"
                         visible: text !== ""
                         text: root.viewModel.previewName
+                        textFormat: Text.PlainText
                         font: AppTheme.fonts.headlineSmall
                         color: AppTheme.ink
                     }
@@ -216,6 +220,7 @@ Rectangle {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: root.viewModel.previewContact
+                        textFormat: Text.PlainText
                         font: AppTheme.fonts.bodyMedium
                         color: AppTheme.secondaryText
                     }
@@ -239,6 +244,7 @@ Rectangle {
                                 Text {
                                     visible: previewRow.isTitle
                                     text: previewRow.title
+                                    textFormat: Text.PlainText
                                     font: AppTheme.fonts.titleSmall
                                     color: AppTheme.ink
                                 }
@@ -253,6 +259,7 @@ Rectangle {
                                     width: parent.width
                                     wrapMode: Text.Wrap
                                     text: previewRow.heading
+                                    textFormat: Text.PlainText
                                     font.family: AppTheme.fonts.bodyMedium.family
                                     font.pixelSize: AppTheme.fonts.bodyMedium.pixelSize
                                     font.weight: Font.Medium
@@ -263,6 +270,7 @@ Rectangle {
                                     width: parent.width
                                     wrapMode: Text.Wrap
                                     text: previewRow.detail
+                                    textFormat: Text.PlainText
                                     font: AppTheme.fonts.bodySmall
                                     color: AppTheme.secondaryText
                                 }
@@ -361,6 +369,7 @@ Rectangle {
             Text {
                 id: rowLabel
                 text: progressRow.label
+                textFormat: Text.PlainText
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.ink
             }
@@ -368,6 +377,7 @@ Rectangle {
                 objectName: "progressText"
                 anchors.right: parent.right
                 text: progressRow.trailingText
+                textFormat: Text.PlainText
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.secondaryText
             }

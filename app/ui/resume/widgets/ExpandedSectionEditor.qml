@@ -143,6 +143,7 @@ AdaptiveAppDialog {
                         Text {
                             width: parent.width
                             text: item.title
+                            textFormat: Text.PlainText
                             font: AppTheme.font(14, 700)
                             color: item.selected ? "white" : AppTheme.ink
                             wrapMode: Text.Wrap
@@ -153,6 +154,7 @@ AdaptiveAppDialog {
                             width: parent.width
                             visible: item.subtitle !== ""
                             text: item.subtitle
+                            textFormat: Text.PlainText
                             font: AppTheme.font(12)
                             color: item.selected ? Qt.rgba(1, 1, 1, 0.75) : AppTheme.secondaryText
                             elide: Text.ElideRight

@@ -75,6 +75,7 @@ FocusScope {
         Text {
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             font.family: AppTheme.sansFamily
             font.pixelSize: Math.round((root.compact ? 14 : 15) * AppTheme.fontScale)
             font.weight: Font.Medium
@@ -96,6 +97,7 @@ FocusScope {
             Text {
                 width: subtitleLine.width - subtitleLeadRow.width - subtitleLine.spacing
                 text: root.subtitle
+                textFormat: Text.PlainText
                 font.family: AppTheme.sansFamily
                 font.pixelSize: Math.round((root.compact ? 12 : 13) * AppTheme.fontScale)
                 color: root.subtitleColor

@@ -32,6 +32,7 @@ Column {
                 objectName: "materialsSectionTitle"
                 width: Math.min(implicitWidth, head.width - (countText.visible ? countText.width + 8 : 0))
                 text: root.title
+                textFormat: Text.PlainText
                 font.family: AppTheme.sansFamily
                 font.pixelSize: Math.round(20 * AppTheme.fontScale)
                 font.weight: Font.Bold
@@ -46,6 +47,7 @@ Column {
                 anchors.baseline: titleText.baseline
                 width: Math.min(implicitWidth, head.width)
                 text: root.countLabel
+                textFormat: Text.PlainText
                 font: AppTheme.fonts.bodySmall
                 color: AppTheme.mutedText
                 elide: Text.ElideRight
@@ -83,6 +85,7 @@ Column {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.actionLabel
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.labelLarge
                     color: AppTheme.accent
                 }
@@ -92,6 +95,7 @@ Column {
     Text {
         width: root.width
         text: root.description
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: AppTheme.fonts.bodySmall
         color: AppTheme.secondaryText

@@ -32,6 +32,7 @@ Item {
         anchors.right: button.visible ? button.left : parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: root.message
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         font: AppTheme.fonts.bodyMedium
         color: AppTheme.secondaryText

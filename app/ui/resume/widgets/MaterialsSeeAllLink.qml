@@ -25,6 +25,7 @@ AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.fonts.labelLarge
             color: AppTheme.accent
         }

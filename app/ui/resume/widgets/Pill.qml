@@ -24,6 +24,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: root.text
+            textFormat: Text.PlainText
             font: AppTheme.font(12, 500)
             color: root.accent ? AppTheme.accent : AppTheme.secondaryText
             elide: Text.ElideRight

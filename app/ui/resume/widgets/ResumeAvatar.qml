@@ -22,6 +22,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: root.editor.avatarInitial
+            textFormat: Text.PlainText
             font: AppTheme.font(root.width * 0.4, 700)
             color: AppTheme.secondaryText
         }

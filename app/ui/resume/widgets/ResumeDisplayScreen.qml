@@ -131,6 +131,7 @@ Rectangle {
                                 objectName: "detailTitle"
                                 Layout.fillWidth: true
                                 text: root.viewModel.title
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(18, 700)
                                 color: AppTheme.ink
                                 elide: Text.ElideRight
@@ -139,6 +140,7 @@ Rectangle {
                             Text {
                                 Layout.fillWidth: true
                                 text: qsTr("Updated at") + " " + root.viewModel.updatedAtText
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(12)
                                 color: AppTheme.mutedText
                             }
@@ -171,6 +173,16 @@ Rectangle {
                                 text: switchEntry.title
                                 checkable: true
                                 checked: switchEntry.current
+                                // The style's label would read a title as markup.
+                                contentItem: Text {
+                                    leftPadding: switchEntry.indicator ? switchEntry.indicator.width + switchEntry.spacing : 0
+                                    text: switchEntry.text
+                                    textFormat: Text.PlainText
+                                    font: switchEntry.font
+                                    color: AppTheme.ink
+                                    elide: Text.ElideRight
+                                    verticalAlignment: Text.AlignVCenter
+                                }
                                 onTriggered: root.viewModel.switchResume.trigger(switchEntry.resumeId)
                             }
                         }

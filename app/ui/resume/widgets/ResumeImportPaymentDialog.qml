@@ -35,6 +35,7 @@ AdaptiveAppDialog {
             width: parent.width
             wrapMode: Text.Wrap
             text: qsTr("No imports remaining. This import costs %1 points.").arg(Formatters.formatPoints(root.price))
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodyMedium
             color: AppTheme.ink
         }
@@ -43,6 +44,7 @@ AdaptiveAppDialog {
             width: parent.width
             wrapMode: Text.Wrap
             text: qsTr("Current balance: %1").arg(Formatters.pointsAmount(root.balance))
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodyMedium
             color: AppTheme.secondaryText
         }

@@ -76,6 +76,7 @@ Rectangle {
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Resume import") + "  \u00b7  " + row.label
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.bodyMedium
                     color: row.displayStatus === "failed" ? AppTheme.danger : AppTheme.ink
                 }

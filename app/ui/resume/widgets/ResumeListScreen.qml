@@ -359,6 +359,7 @@ Rectangle {
                 text: qsTr("Delete")
                 contentItem: Text {
                     text: deleteItem.text
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.bodyMedium
                     color: AppTheme.danger
                     leftPadding: 4

@@ -46,6 +46,7 @@ Popup {
             objectName: "saveGateTitle"
             Layout.fillWidth: true
             text: root.title
+            textFormat: Text.PlainText
             font: AppTheme.font(18, 700)
             color: AppTheme.ink
             wrapMode: Text.Wrap

@@ -61,6 +61,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: line.text
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             color: AppTheme.secondaryText
             wrapMode: Text.Wrap
@@ -110,6 +111,7 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             text: compactSection.title
+                            textFormat: Text.PlainText
                             font: AppTheme.font(13, 600)
                             color: AppTheme.secondaryText
                             elide: Text.ElideRight
@@ -155,6 +157,7 @@ Item {
                                     objectName: "compactName"
                                     Layout.fillWidth: true
                                     text: root.editor.personName
+                                    textFormat: Text.PlainText
                                     font: AppTheme.font(20, 700)
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap
@@ -196,6 +199,7 @@ Item {
                                 Text {
                                     Layout.fillWidth: true
                                     text: entryCard.heading
+                                    textFormat: Text.PlainText
                                     font: AppTheme.font(16, 700)
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap
@@ -208,6 +212,7 @@ Item {
                                 Text {
                                     Layout.fillWidth: true
                                     text: entryCard.second
+                                    textFormat: Text.PlainText
                                     font: AppTheme.font(14, 500)
                                     color: AppTheme.secondaryText
                                     wrapMode: Text.Wrap
@@ -222,6 +227,7 @@ Item {
                             Text {
                                 visible: compactSection.kind === "projects" && text !== ""
                                 text: compactSection.kind === "projects" ? entryCard.location : ""
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(13)
                                 color: AppTheme.secondaryText
                             }
@@ -235,6 +241,7 @@ Item {
                                 visible: text !== ""
                                 Layout.fillWidth: true
                                 text: entryCard.description
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(14)
                                 lineHeight: 1.35
                                 color: AppTheme.ink
@@ -254,6 +261,7 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             text: compactSection.content
+                            textFormat: Text.PlainText
                             font: AppTheme.font(14)
                             lineHeight: 1.35
                             color: AppTheme.ink
@@ -338,6 +346,7 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             text: navItem.title
+                            textFormat: Text.PlainText
                             font: AppTheme.font(14, 500)
                             color: AppTheme.ink
                             elide: Text.ElideRight
@@ -412,6 +421,7 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 text: docSection.title
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(18, 700)
                                 color: AppTheme.ink
                                 elide: Text.ElideRight
@@ -453,6 +463,7 @@ Item {
                                     objectName: "expandedName"
                                     Layout.fillWidth: true
                                     text: root.editor.personName === "" ? "-" : root.editor.personName
+                                    textFormat: Text.PlainText
                                     font.family: AppTheme.serifFamily
                                     font.pixelSize: 30
                                     font.weight: Font.DemiBold
@@ -492,6 +503,7 @@ Item {
                                         Text {
                                             Layout.fillWidth: true
                                             text: docEntry.heading === "" ? "-" : docEntry.heading
+                                            textFormat: Text.PlainText
                                             font: AppTheme.font(16, 700)
                                             color: AppTheme.ink
                                             wrapMode: Text.Wrap
@@ -500,6 +512,7 @@ Item {
                                             visible: text !== ""
                                             Layout.fillWidth: true
                                             text: docEntry.subheading
+                                            textFormat: Text.PlainText
                                             font: AppTheme.font(14, 500)
                                             color: AppTheme.secondaryText
                                             wrapMode: Text.Wrap
@@ -512,6 +525,7 @@ Item {
                                     visible: text !== ""
                                     Layout.fillWidth: true
                                     text: docEntry.description
+                                    textFormat: Text.PlainText
                                     font: AppTheme.font(14)
                                     lineHeight: 1.4
                                     color: AppTheme.ink
@@ -532,6 +546,7 @@ Item {
                             visible: docSection.kind === "custom"
                             width: docSection.width
                             text: docSection.content
+                            textFormat: Text.PlainText
                             font: AppTheme.font(14)
                             lineHeight: 1.4
                             color: AppTheme.ink

@@ -67,6 +67,7 @@ ColumnLayout {
         Accessible.selected: selected
         contentItem: Text {
             text: tabButton.text
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font: AppTheme.font(15, tabButton.selected ? 700 : 500)

@@ -123,6 +123,7 @@ Rectangle {
                         objectName: "resume-analysis-history-subtitle"
                         width: parent.width
                         text: row.statusLabel + " \u00b7 " + row.timeText
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: AppTheme.font(13)

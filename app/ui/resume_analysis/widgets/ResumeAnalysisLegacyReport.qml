@@ -164,6 +164,7 @@ Column {
                             id: sectionNumber
                             objectName: "resume-analysis-section-number"
                             text: reportSection.number
+                            textFormat: Text.PlainText
                             font: AppTheme.font(15, 700)
                             color: AppTheme.accent
                             anchors.baseline: sectionTitle.baseline
@@ -173,6 +174,7 @@ Column {
                             x: sectionNumber.width + 10
                             width: Math.min(implicitWidth, parent.width - x - countText.width - 40)
                             text: reportSection.title
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: AppTheme.font(18, 600)
                             color: AppTheme.ink
@@ -189,6 +191,7 @@ Column {
                             anchors.right: parent.right
                             anchors.baseline: sectionTitle.baseline
                             text: String(reportSection.count)
+                            textFormat: Text.PlainText
                             font: AppTheme.font(13)
                             color: AppTheme.mutedText
                         }
@@ -280,6 +283,7 @@ Column {
                 Text {
                     width: 38
                     text: row.number
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 700)
                     color: row.numberColor
                 }
@@ -409,6 +413,7 @@ Column {
         Text {
             visible: field.drawn && !field.boxed
             text: field.label
+            textFormat: Text.PlainText
             font: AppTheme.font(12, 600)
             color: AppTheme.mutedText
         }
@@ -425,6 +430,7 @@ Column {
                 x: 12
                 y: 12
                 text: field.label
+                textFormat: Text.PlainText
                 font: AppTheme.font(12, 600)
                 color: AppTheme.badgeColors(field.badgeTone).content
             }
@@ -594,6 +600,7 @@ Column {
         Text {
             width: 34
             text: action.number
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 700)
             color: AppTheme.accent
         }
@@ -604,6 +611,7 @@ Column {
             spacing: 2
             Text {
                 text: action.label
+                textFormat: Text.PlainText
                 font: AppTheme.font(12, 600)
                 color: AppTheme.accent
             }

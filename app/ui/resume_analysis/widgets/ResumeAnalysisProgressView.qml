@@ -127,6 +127,6 @@ Column {
         property string text
         spacing: 6
         AppIcon { width: 16; height: 16; name: fact.iconName; color: AppTheme.mutedText; anchors.verticalCenter: parent.verticalCenter }
-        Text { objectName: fact.objectName + "-text"; text: fact.text; font: AppTheme.font(14); color: AppTheme.secondaryText }
+        Text { objectName: fact.objectName + "-text"; text: fact.text; textFormat: Text.PlainText; font: AppTheme.font(14); color: AppTheme.secondaryText }
     }
 }

@@ -123,6 +123,7 @@ Column {
                         objectName: "resume-analysis-v5-first-questions-title"
                         width: Math.min(implicitWidth, parent.width)
                         text: root.content.firstQuestionsTitle
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppTheme.fonts.titleSmall
                         color: AppTheme.ink
@@ -165,6 +166,7 @@ Column {
                             Text {
                                 width: 28
                                 text: String(firstRow.position + 1)
+                                textFormat: Text.PlainText
                                 font.family: AppTheme.serifFamily
                                 font.pixelSize: Math.round(18 * AppTheme.fontScale)
                                 color: AppTheme.accent
@@ -299,6 +301,7 @@ Column {
                             id: topicNumber
                             width: topic.numberWidth
                             text: String(topic.topicIndex + 1)
+                            textFormat: Text.PlainText
                             font.family: AppTheme.serifFamily
                             font.pixelSize: Math.round((topic.flat ? 30 : 24) * AppTheme.fontScale)
                             font.bold: topic.flat
@@ -498,6 +501,7 @@ Column {
                             visible: topic.flat
                             bottomPadding: 8
                             text: topic.evidenceLabel
+                            textFormat: Text.PlainText
                             font: AppTheme.font(13, 600)
                             color: AppTheme.secondaryText
                         }
@@ -529,6 +533,7 @@ Column {
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: evidenceToggle.text
+                                    textFormat: Text.PlainText
                                     font: AppTheme.fonts.bodySmall
                                     color: AppTheme.mutedText
                                 }
@@ -682,6 +687,7 @@ Column {
         spacing: 12
         Text {
             text: sectionHeading.title
+            textFormat: Text.PlainText
             font: sectionHeading.prominent ? AppTheme.font(24, 700) : AppTheme.font(19, 600)
             color: AppTheme.ink
             Accessible.role: Accessible.Heading
@@ -691,6 +697,7 @@ Column {
             visible: sectionHeading.subtitle !== ""
             topPadding: 6
             text: sectionHeading.subtitle
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodySmall
             color: AppTheme.mutedText
         }

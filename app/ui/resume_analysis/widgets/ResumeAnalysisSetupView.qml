@@ -259,8 +259,8 @@ Column {
                         id: nameColumn
                         width: tierRow.narrow ? parent.width : parent.width - costWide.width - 12
                         spacing: 2
-                        Text { width: parent.width; text: tierRow.name; font: AppTheme.font(15, 700); color: AppTheme.ink; wrapMode: Text.Wrap }
-                        Text { width: parent.width; text: tierRow.description; font: AppTheme.font(13); color: AppTheme.secondaryText; wrapMode: Text.Wrap }
+                        Text { width: parent.width; text: tierRow.name; textFormat: Text.PlainText; font: AppTheme.font(15, 700); color: AppTheme.ink; wrapMode: Text.Wrap }
+                        Text { width: parent.width; text: tierRow.description; textFormat: Text.PlainText; font: AppTheme.font(13); color: AppTheme.secondaryText; wrapMode: Text.Wrap }
                     }
                     CostAndEta {
                         id: costWide
@@ -303,12 +303,14 @@ Column {
         Text {
             anchors.right: costAndEta.endAligned ? parent.right : undefined
             text: costAndEta.cost
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 700)
             color: costAndEta.free ? AppTheme.badgeColors(AppTheme.BadgeSuccess).content : AppTheme.ink
         }
         Text {
             anchors.right: costAndEta.endAligned ? parent.right : undefined
             text: costAndEta.duration
+            textFormat: Text.PlainText
             font: AppTheme.font(12)
             color: AppTheme.mutedText
         }
@@ -345,6 +347,7 @@ Column {
                 visible: notice.title.trim() !== ""
                 width: parent.width
                 text: notice.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 700)
                 color: AppTheme.ink
                 wrapMode: Text.Wrap
@@ -353,6 +356,7 @@ Column {
                 visible: notice.body.trim() !== ""
                 width: parent.width
                 text: notice.body
+                textFormat: Text.PlainText
                 font: AppTheme.font(13)
                 color: AppTheme.secondaryText
                 wrapMode: Text.Wrap

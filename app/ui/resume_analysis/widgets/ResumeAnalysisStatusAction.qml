@@ -63,6 +63,7 @@ AbstractButton {
                 objectName: "resumeAnalysisStatusActionStatus"
                 width: Math.min(implicitWidth, root.availableWidth - 16)
                 text: root.copy.statusText
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: root.toneColor
                 elide: Text.ElideRight
@@ -76,6 +77,7 @@ AbstractButton {
                 objectName: "resumeAnalysisStatusActionLabel"
                 width: Math.min(implicitWidth, root.availableWidth - (root.showsChevron ? 16 : 0))
                 text: root.copy.actionText
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: AppTheme.ink
                 elide: Text.ElideRight

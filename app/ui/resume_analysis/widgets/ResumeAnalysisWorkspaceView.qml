@@ -148,6 +148,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 54
             text: notice.text
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             color: AppTheme.badgeColors(notice.tone).content
             wrapMode: Text.Wrap

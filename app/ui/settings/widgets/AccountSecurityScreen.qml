@@ -100,6 +100,7 @@ Rectangle {
                             text: root.viewModel.loading ? "…"
                                   : (root.viewModel.hasPhone ? root.viewModel.maskedPhone
                                                              : qsTr("Link a phone number to this account first."))
+                            textFormat: Text.PlainText
                             font: AppTheme.font(17, 600)
                             color: AppTheme.ink
                             Accessible.role: Accessible.StaticText
@@ -123,6 +124,7 @@ Rectangle {
                                 objectName: "passwordStatus"
                                 text: !root.viewModel.hasProfile ? "—"
                                       : (root.viewModel.hasPassword ? qsTr("Password set") : qsTr("Password not set"))
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(14)
                                 color: AppTheme.secondaryText
                                 anchors.verticalCenter: parent.verticalCenter
@@ -143,6 +145,7 @@ Rectangle {
                     Text {
                         objectName: "passwordFormHeading"
                         text: root.passwordAction
+                        textFormat: Text.PlainText
                         font: AppTheme.font(18, 600)
                         color: AppTheme.ink
                         Accessible.role: Accessible.Heading

@@ -63,6 +63,7 @@ Rectangle {
                             objectName: "displayId"
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.viewModel.displayId
+                            textFormat: Text.PlainText
                             font: AppTheme.font(22, 700)
                             color: AppTheme.ink
                             Accessible.role: Accessible.StaticText
@@ -99,6 +100,7 @@ Rectangle {
                                 Text {
                                     objectName: "pointsText"
                                     text: root.viewModel.pointsText
+                                    textFormat: Text.PlainText
                                     font: AppTheme.font(18, 600)
                                     color: AppTheme.ink
                                     Accessible.role: Accessible.StaticText
@@ -355,6 +357,7 @@ Rectangle {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: entry.name
+                                textFormat: Text.PlainText
                                 font: AppTheme.font(16, entry.current ? 600 : 400)
                                 color: entry.current ? AppTheme.accent : AppTheme.ink
                                 Accessible.ignored: true
@@ -431,6 +434,7 @@ Rectangle {
             objectName: "rowValue"
             anchors.verticalCenter: parent.verticalCenter
             text: value.value
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             color: AppTheme.secondaryText
             Accessible.ignored: true

@@ -66,6 +66,7 @@ Flickable {
                             objectName: "writtenQuestionBadge"
                             anchors.centerIn: parent
                             text: "#" + root.number
+                            textFormat: Text.PlainText
                             font: AppTheme.font(12, 600)
                             color: AppTheme.secondaryText
                         }
@@ -95,6 +96,7 @@ Flickable {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: imageSource.failure !== "" ? qsTr("Failed to load") + ": " + imageSource.failure : qsTr("Failed to load")
+                        textFormat: Text.PlainText
                         font: AppTheme.font(13, 500)
                         color: AppTheme.danger
                     }

@@ -73,6 +73,7 @@ AdaptiveAppDialog {
                     Text {
                         width: parent.width
                         text: row.name
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: AppTheme.font(15, 600)
@@ -81,6 +82,7 @@ AdaptiveAppDialog {
                     Text {
                         width: parent.width
                         text: row.description
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
                         maximumLineCount: 2

@@ -72,6 +72,7 @@ Rectangle {
                 width: parent.width - 42
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.viewModel.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppTheme.font(14, 600)

@@ -39,6 +39,7 @@ ConstrainedSettingsSheet {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: option.label
+                textFormat: Text.PlainText
                 font: AppTheme.font(15, 600)
                 color: AppTheme.ink
             }
@@ -132,6 +133,7 @@ ConstrainedSettingsSheet {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: tile.label
+                            textFormat: Text.PlainText
                             font: AppTheme.font(15, tile.current ? 600 : 500)
                             color: tile.current ? AppTheme.accent : AppTheme.ink
                         }
@@ -189,6 +191,7 @@ ConstrainedSettingsSheet {
                         text: root.session.hasCurrentInstruction
                               ? qsTr("Current instruction: ") + root.session.currentInstructionName
                               : qsTr("No instruction set, please click \"View\" button to add instructions")
+                        textFormat: Text.PlainText
                         wrapMode: root.session.hasCurrentInstruction ? Text.NoWrap : Text.Wrap
                         elide: Text.ElideRight
                         maximumLineCount: root.session.hasCurrentInstruction ? 1 : 3
@@ -199,6 +202,7 @@ ConstrainedSettingsSheet {
                         visible: root.session.hasCurrentInstruction
                         width: parent.width
                         text: root.session.currentInstructionDescription
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
                         maximumLineCount: 3

@@ -46,6 +46,7 @@ AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(root.pill ? 13 : 14, root.current ? 700 : 500)
             color: root.current ? AppTheme.accent : (root.pill ? AppTheme.ink : AppTheme.secondaryText)
         }

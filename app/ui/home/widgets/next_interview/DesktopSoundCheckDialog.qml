@@ -58,6 +58,7 @@ AdaptiveAppDialog {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.presenter.nativeAudioError
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.danger
         }

@@ -23,6 +23,7 @@ Item {
         y: 12
         width: root.compact ? 52 : 60
         text: root.label
+        textFormat: Text.PlainText
         font: AppTheme.font(13)
         color: AppTheme.mutedText
     }
@@ -36,6 +37,7 @@ Item {
             objectName: "rowText"
             width: parent.width
             text: root.text
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: AppTheme.font(15, root.placeholder ? 400 : 600)
@@ -46,6 +48,7 @@ Item {
             visible: root.detail !== ""
             width: parent.width
             text: root.detail
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: AppTheme.font(12)
             color: AppTheme.secondaryText
@@ -65,6 +68,7 @@ Item {
             id: actionText
             anchors.centerIn: parent
             text: root.action
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 600)
             color: AppTheme.accent
             horizontalAlignment: Text.AlignRight

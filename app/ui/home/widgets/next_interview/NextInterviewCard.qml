@@ -88,6 +88,7 @@ AppCard {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.presenter.modeDescription
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             lineHeight: 1.3
             color: AppTheme.secondaryText
@@ -200,6 +201,7 @@ AppCard {
                     width: parent.width - 50
                     wrapMode: Text.Wrap
                     text: root.compact ? root.presenter.lowPointsCompactText : root.presenter.lowPointsText
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.ink
                 }
@@ -260,6 +262,7 @@ AppCard {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: root.errorText
+                textFormat: Text.PlainText
                 font: AppTheme.font(13)
                 color: AppTheme.danger
             }

@@ -30,6 +30,7 @@ Rectangle {
             font: AppTheme.font(12)
             color: AppTheme.secondaryText
             text: root.text
+            textFormat: Text.PlainText
         }
     }
     Row {

@@ -98,6 +98,7 @@ Popup {
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: root.title
+                    textFormat: Text.PlainText
                     font.family: AppTheme.serifFamily
                     font.pixelSize: 30
                     lineHeight: 1.2
@@ -261,6 +262,7 @@ Popup {
             width: tip.width - 30
             wrapMode: Text.Wrap
             text: tip.text
+            textFormat: Text.PlainText
             font: AppTheme.font(14)
             lineHeight: 1.3
             color: AppTheme.secondaryText

@@ -30,6 +30,7 @@ AbstractButton {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(13, 600)
             color: AppTheme.ink
         }

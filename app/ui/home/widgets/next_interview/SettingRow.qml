@@ -50,6 +50,7 @@ AbstractButton {
                 objectName: "settingTitle"
                 width: parent.width
                 text: root.title
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: AppTheme.font(15, 600)
                 color: AppTheme.ink
@@ -59,6 +60,7 @@ AbstractButton {
                 width: parent.width
                 visible: root.subtitle !== ""
                 text: root.subtitle
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: AppTheme.font(12)
                 color: AppTheme.secondaryText
@@ -75,6 +77,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 160)
                 text: root.value
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppTheme.font(13, root.accentValue ? 500 : 400)

@@ -34,6 +34,7 @@ AdaptiveAppDialog {
         Text {
             objectName: "silenceValue"
             text: qsTr("%1 ms").arg(root.currentValue)
+            textFormat: Text.PlainText
             font: AppTheme.font(28, 700)
             color: AppTheme.ink
         }

@@ -49,6 +49,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.hint
+            textFormat: Text.PlainText
             font: AppTheme.font(12)
             color: AppTheme.secondaryText
         }

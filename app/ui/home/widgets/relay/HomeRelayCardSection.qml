@@ -40,7 +40,7 @@ Item {
         property string label
         default property alias value: valueColumn.data
         spacing: 12
-        Text {
+        AppText {
             width: root.labelWidth
             text: info.label
             font: AppTheme.font(13)
@@ -64,6 +64,7 @@ Item {
             id: linkText
             anchors.centerIn: parent
             text: link.label
+            textFormat: Text.PlainText
             font: AppTheme.font(13, 600)
             color: link.enabled ? AppTheme.accent : AppTheme.mutedText
         }
@@ -78,6 +79,7 @@ Item {
             width: inlineError.width - 22
             wrapMode: Text.Wrap
             text: inlineError.text
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.danger
             // Said as it appears, like a toast.
@@ -98,7 +100,7 @@ Item {
         InfoRow {
             width: parent.width
             label: qsTr("Phone")
-            Text {
+            AppText {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: qsTr("Open Kestrova → \"Scan\" at the top right of its home screen")
@@ -127,7 +129,7 @@ Item {
                             height: 16
                             running: visible
                         }
-                        Text {
+                        AppText {
                             objectName: "home-relay-network-value"
                             width: parent.width - (networkColumn.loading ? 22 : 0)
                             wrapMode: Text.Wrap
@@ -141,7 +143,7 @@ Item {
                             color: networkColumn.hasError && !networkColumn.loading ? AppTheme.danger : AppTheme.ink
                         }
                     }
-                    Text {
+                    AppText {
                         objectName: "homeRelayNetworkDetail"
                         visible: !networkColumn.loading && !networkColumn.hasError && root.viewModel.selectedNetworkName !== ""
                         width: parent.width
@@ -165,6 +167,8 @@ Item {
                     enabled: root.linksEnabled
                     label: networkColumn.hasError ? qsTr("Check again")
                            : root.viewModel.selectedNetworkName !== "" ? qsTr("Other network") : qsTr("Choose network")
+                    // Why the network needs another look.
+                    Accessible.description: networkColumn.hasError ? root.viewModel.networkError : ""
                     onClicked: {
                         if (networkColumn.hasError)
                             root.viewModel.refreshNetworks.trigger()
@@ -209,12 +213,14 @@ Item {
                                             anchors.verticalCenter: parent.verticalCenter
                                             Text {
                                                 text: choice.displayName + " \u00b7 " + choice.address
+                                                textFormat: Text.PlainText
                                                 font: AppTheme.font(14, 500)
                                                 color: AppTheme.ink
                                             }
                                             Text {
                                                 visible: choice.interfaceName !== choice.displayName
                                                 text: choice.interfaceName
+                                                textFormat: Text.PlainText
                                                 font: AppTheme.font(11)
                                                 color: AppTheme.mutedText
                                             }
@@ -230,13 +236,13 @@ Item {
         InfoRow {
             width: parent.width
             label: qsTr("Materials")
-            Text {
+            AppText {
                 width: parent.width
                 text: qsTr("Chosen on the phone")
                 font: AppTheme.font(14, 500)
                 color: AppTheme.ink
             }
-            Text {
+            AppText {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: qsTr("The relay uses the resume, job and answer settings on the phone")
@@ -289,6 +295,7 @@ Item {
                     width: Math.min(implicitWidth, addressBlock.width - copyLink.width - 10)
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.viewModel.address
+                    textFormat: Text.PlainText
                     font.family: "monospace"
                     font.bold: true
                     font.pixelSize: addressBlock.size

@@ -38,6 +38,7 @@ Row {
         width: 72
         elide: Text.ElideRight
         text: root.label
+        textFormat: Text.PlainText
         font: AppTheme.font(13, 500)
         color: AppTheme.ink
     }

@@ -96,6 +96,7 @@ Popup {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qrCard.platformLabel
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 700)
                 color: AppTheme.ink
             }
@@ -140,6 +141,7 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: qrCard.caption
+            textFormat: Text.PlainText
             font: AppTheme.font(12)
             color: AppTheme.secondaryText
         }
@@ -176,6 +178,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(16, 700)
                 color: AppTheme.ink
                 Accessible.role: Accessible.Heading
@@ -235,6 +238,7 @@ Popup {
                     width: parent.width - accountIcon.width - 8
                     wrapMode: Text.Wrap
                     text: qsTr("Once installed, sign in with %1; points and resumes are shared.").arg(root.trimmedPhone)
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.ink
                 }

@@ -30,6 +30,7 @@ Column {
             Text {
                 anchors.centerIn: parent
                 text: step.number
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 700)
                 color: AppTheme.accent
             }
@@ -45,6 +46,7 @@ Column {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: step.text
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 600)
                 color: AppTheme.ink
                 Accessible.role: Accessible.StaticText
@@ -55,6 +57,7 @@ Column {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: step.detail
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: AppTheme.secondaryText
                 Accessible.role: Accessible.StaticText
@@ -157,6 +160,7 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: downloadLink.text
+                textFormat: Text.PlainText
                 font.family: AppTheme.font(13).family
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

@@ -56,6 +56,7 @@ Rectangle {
             Layout.preferredWidth: 92
             Layout.alignment: Qt.AlignTop
             text: meterRow.label
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 600)
             color: AppTheme.ink
         }
@@ -99,6 +100,7 @@ Rectangle {
                 objectName: meterRow.objectName + "Line"
                 width: parent.width
                 text: meterRow.rowState.line
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: AppTheme.secondaryText
                 wrapMode: Text.Wrap
@@ -125,6 +127,7 @@ Rectangle {
                 id: chipText
                 anchors.centerIn: parent
                 text: chip.text
+                textFormat: Text.PlainText
                 font: AppTheme.font(12, 600)
                 color: chip.tint
             }
@@ -147,12 +150,14 @@ Rectangle {
                 Text {
                     width: parent.width
                     text: root.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(16, 700)
                     color: AppTheme.ink
                 }
                 Text {
                     width: parent.width
                     text: root.description
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap
@@ -187,6 +192,7 @@ Rectangle {
             visible: root.errorText !== ""
             Layout.fillWidth: true
             text: root.errorText
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.danger
             wrapMode: Text.Wrap

@@ -41,6 +41,7 @@ Rectangle {
             id: badgeText
             anchors.centerIn: parent
             text: badge.text
+            textFormat: Text.PlainText
             font: AppTheme.font(12, 600)
             color: AppTheme.accent
         }

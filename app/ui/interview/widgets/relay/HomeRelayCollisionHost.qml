@@ -37,6 +37,7 @@ Item {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.controller ? root.controller.promptMessage : ""
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodyMedium
             color: AppTheme.secondaryText
         }

@@ -41,6 +41,7 @@ Column {
                 Text {
                     anchors.centerIn: parent
                     text: String(step.index + 1)
+                    textFormat: Text.PlainText
                     font: AppTheme.font(12, 700)
                     color: AppTheme.ink
                 }
@@ -49,6 +50,7 @@ Column {
                 width: step.width - 32
                 wrapMode: Text.Wrap
                 text: step.modelData
+                textFormat: Text.PlainText
                 font: AppTheme.font(13)
                 lineHeight: 1.3
                 color: AppTheme.secondaryText

@@ -54,6 +54,7 @@ Column {
         width: root.width
         wrapMode: Text.Wrap
         text: root.viewModel.networkError
+        textFormat: Text.PlainText
         font: AppTheme.font(14)
         color: AppTheme.danger
     }
@@ -65,6 +66,7 @@ Column {
         width: root.width
         elide: Text.ElideRight
         text: root.viewModel.selectedNetworkLabel !== "" ? root.viewModel.selectedNetworkLabel : root.viewModel.address
+        textFormat: Text.PlainText
         font: AppTheme.font(15, 500)
         color: AppTheme.ink
     }

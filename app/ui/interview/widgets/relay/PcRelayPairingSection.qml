@@ -256,6 +256,7 @@ Column {
                     width: parent.width
                     elide: Text.ElideRight
                     text: root.viewModel.redactedPairingAddress
+                    textFormat: Text.PlainText
                     font.family: "monospace"
                     font.pixelSize: 14
                     color: AppTheme.ink

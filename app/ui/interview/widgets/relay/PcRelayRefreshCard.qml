@@ -25,6 +25,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.title
+            textFormat: Text.PlainText
             font: AppTheme.font(15, 700)
             color: AppTheme.ink
         }
@@ -32,6 +33,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.body
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
         }

@@ -22,6 +22,7 @@ Item {
                 objectName: "pcRelayScreenshotStatus"
                 text: !root.viewModel.hasScreenshotPermissionStatus ? qsTr("Not checked yet")
                       : root.viewModel.screenshotPermissionGranted ? qsTr("Allowed") : qsTr("Needs permission")
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: !root.viewModel.hasScreenshotPermissionStatus ? AppTheme.mutedText
                        : root.viewModel.screenshotPermissionGranted ? AppTheme.badgeColors(AppTheme.BadgeSuccess).content
@@ -40,6 +41,7 @@ Item {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.viewModel.screenshotPermissionMessage
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.danger
         }

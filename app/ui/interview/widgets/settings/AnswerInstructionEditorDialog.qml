@@ -140,6 +140,7 @@ AdaptiveAppDialog {
             visible: root.errorText !== ""
             Layout.fillWidth: true
             text: root.errorText
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.danger
             wrapMode: Text.Wrap

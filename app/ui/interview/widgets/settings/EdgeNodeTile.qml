@@ -75,6 +75,7 @@ AbstractButton {
             Text {
                 width: parent.width
                 text: root.name
+                textFormat: Text.PlainText
                 font: AppTheme.font(15, 600)
                 color: root.enabled ? AppTheme.ink : AppTheme.mutedText
                 elide: Text.ElideRight
@@ -84,6 +85,7 @@ AbstractButton {
                 objectName: "rateLine"
                 width: parent.width
                 text: root.rateLine
+                textFormat: Text.PlainText
                 font: AppTheme.font(12)
                 color: root.enabled ? AppTheme.secondaryText : AppTheme.mutedText
                 elide: Text.ElideRight
@@ -114,6 +116,7 @@ AbstractButton {
                 }
                 Text {
                     text: root.latencyText
+                    textFormat: Text.PlainText
                     font: AppTheme.font(12, 600)
                     color: root.latencyColor
                 }

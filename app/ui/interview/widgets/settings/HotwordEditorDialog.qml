@@ -104,6 +104,7 @@ AdaptiveAppDialog {
             Text {
                 objectName: "hotwordCounter"
                 text: root.draft.counter
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: root.draft.overLimit ? AppTheme.danger : AppTheme.mutedText
             }
@@ -165,6 +166,7 @@ AdaptiveAppDialog {
                 Text {
                     Layout.fillWidth: true
                     text: messageBox.text
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: messageBox.isError ? "#B91C1C" : "#0A6E3A"
                     elide: Text.ElideRight

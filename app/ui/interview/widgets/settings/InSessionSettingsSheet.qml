@@ -62,6 +62,7 @@ ConstrainedSettingsSheet {
                 Text {
                     width: parent.width
                     text: choice.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(15, 500)
                     color: AppTheme.ink
                     elide: Text.ElideRight
@@ -70,6 +71,7 @@ ConstrainedSettingsSheet {
                     width: parent.width
                     visible: choice.subtitle !== ""
                     text: choice.subtitle
+                    textFormat: Text.PlainText
                     font: AppTheme.font(12)
                     color: AppTheme.secondaryText
                     elide: Text.ElideRight
@@ -170,6 +172,7 @@ ConstrainedSettingsSheet {
                     text: root.pickers.hasCurrentInstruction
                           ? qsTr("Current instruction: ") + root.pickers.currentInstructionName
                           : qsTr("Default answer style")
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 600)
                     color: AppTheme.ink
                     elide: Text.ElideRight
@@ -179,6 +182,7 @@ ConstrainedSettingsSheet {
                     width: parent.width
                     visible: root.pickers.hasCurrentInstruction
                     text: root.pickers.currentInstructionDescription
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13)
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap

@@ -23,6 +23,7 @@ Item {
             objectName: "catalogStatusText"
             Layout.fillWidth: true
             text: root.pickers.catalogMessage
+            textFormat: Text.PlainText
             font: AppTheme.font(13)
             color: AppTheme.secondaryText
             wrapMode: Text.Wrap

@@ -63,6 +63,7 @@ AbstractButton {
             Text {
                 width: parent.width
                 text: root.title
+                textFormat: Text.PlainText
                 font: AppTheme.font(15, root.marked ? 600 : 500)
                 color: !root.enabled ? AppTheme.mutedText : (root.marked ? AppTheme.accent : AppTheme.ink)
                 elide: Text.ElideRight
@@ -72,6 +73,7 @@ AbstractButton {
                 width: parent.width
                 visible: root.subtitle !== ""
                 text: root.subtitle
+                textFormat: Text.PlainText
                 font: AppTheme.font(13)
                 color: root.enabled ? AppTheme.secondaryText : AppTheme.mutedText
                 elide: Text.ElideRight

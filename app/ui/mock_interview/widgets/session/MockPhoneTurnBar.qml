@@ -36,6 +36,7 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: root.indicator.text
+        textFormat: Text.PlainText
         font: AppTheme.font(15, 600)
         color: AppTheme.ink
         elide: Text.ElideRight

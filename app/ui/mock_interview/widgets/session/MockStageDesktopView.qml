@@ -49,6 +49,7 @@ MockSessionViewBase {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: toggle.text
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 600)
                     color: AppTheme.ink
                 }

@@ -87,6 +87,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         horizontalAlignment: Text.AlignHCenter
         text: root.indicator.stageTitle
+        textFormat: Text.PlainText
         font: AppTheme.font(root.compact ? 22 : 26, 600)
         color: root.indicator.wrapUp ? root.warning : AppTheme.ink
     }
@@ -108,6 +109,7 @@ Column {
             id: answeredTime
             objectName: "mock-turn-stage-answered"
             text: root.indicator.answeredText
+            textFormat: Text.PlainText
             font: AppTheme.font(root.compact ? 30 : 34, 600)
             color: root.indicator.wrapUp ? root.warning : AppTheme.ink
         }

@@ -24,6 +24,7 @@ Rectangle {
         Text {
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             font: AppTheme.fonts.titleSmall
             color: AppTheme.ink
             wrapMode: Text.Wrap
@@ -31,6 +32,7 @@ Rectangle {
         Text {
             width: parent.width
             text: root.body
+            textFormat: Text.PlainText
             font: AppTheme.fonts.bodySmall
             color: AppTheme.secondaryText
             wrapMode: Text.Wrap

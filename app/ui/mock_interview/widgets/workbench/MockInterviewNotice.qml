@@ -29,6 +29,7 @@ Rectangle {
         width: root.width - x - 12
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
+        textFormat: Text.PlainText
         font: AppTheme.fonts.bodyMedium
         color: root.colors.content
         wrapMode: Text.Wrap

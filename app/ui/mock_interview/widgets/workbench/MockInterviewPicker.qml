@@ -16,6 +16,7 @@ Column {
 
     Text {
         text: root.label
+        textFormat: Text.PlainText
         font: AppTheme.fonts.labelMedium
         color: AppTheme.secondaryText
     }
@@ -30,12 +31,15 @@ Column {
         displayText: currentIndex < 0 ? "" : currentText
         font: AppTheme.fonts.bodyMedium
         Accessible.name: root.label
+        // The choice, as the field shows it.
+        Accessible.description: box.displayText
         onActivated: (index) => root.picked(index)
         implicitHeight: 44
         leftPadding: 12
         rightPadding: 36
         contentItem: Text {
             text: box.displayText
+            textFormat: Text.PlainText
             font: box.font
             color: box.enabled ? AppTheme.ink : AppTheme.mutedText
             elide: Text.ElideRight
@@ -64,6 +68,7 @@ Column {
             highlighted: box.highlightedIndex === option.index
             contentItem: Text {
                 text: option.label
+                textFormat: Text.PlainText
                 font: box.font
                 color: AppTheme.ink
                 elide: Text.ElideRight

@@ -55,6 +55,7 @@ Rectangle {
                     objectName: "planTitle"
                     width: parent.width
                     text: root.title
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.titleSmall
                     color: AppTheme.ink
                     wrapMode: Text.Wrap
@@ -67,6 +68,7 @@ Rectangle {
                     objectName: "planLine"
                     width: parent.width
                     text: root.line
+                    textFormat: Text.PlainText
                     font: AppTheme.fonts.bodySmall
                     color: AppTheme.secondaryText
                     wrapMode: Text.Wrap

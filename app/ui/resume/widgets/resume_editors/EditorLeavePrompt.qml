@@ -29,6 +29,7 @@ Popup {
             objectName: "leavePromptTitle"
             Layout.fillWidth: true
             text: root.title
+            textFormat: Text.PlainText
             font: AppTheme.font(18, 700)
             color: AppTheme.ink
             wrapMode: Text.Wrap

@@ -41,6 +41,7 @@ ColumnLayout {
         }
         Text {
             text: root.label
+            textFormat: Text.PlainText
             font: AppTheme.font(13, 600)
             color: AppTheme.secondaryText
             Accessible.ignored: true

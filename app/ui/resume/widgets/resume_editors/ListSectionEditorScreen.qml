@@ -40,6 +40,7 @@ EditorPage {
                         objectName: "entryHeader"
                         Layout.fillWidth: true
                         text: root.viewModel.sectionTitle + " " + entry.number
+                        textFormat: Text.PlainText
                         font: AppTheme.font(16, 600)
                         color: AppTheme.ink
                         elide: Text.ElideRight

@@ -101,6 +101,7 @@ PcConnectSheetFrame {
         width: parent.width
         wrapMode: Text.Wrap
         text: root.hasError ? root.entry.errorText : root.entry.helperText
+        textFormat: Text.PlainText
         font: AppTheme.font(13, 400)
         color: root.hasError ? AppTheme.danger : AppTheme.mutedText
         Accessible.role: Accessible.StaticText

@@ -28,6 +28,7 @@ PcConnectSheetFrame {
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
             text: check.label
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 400)
             color: AppTheme.ink
         }

@@ -87,6 +87,7 @@ Popup {
                         wrapMode: Text.Wrap
                         text: stateColumn.checking ? qsTr("Opening the camera…")
                               : stateColumn.unavailable ? qsTr("Camera unavailable") : qsTr("Allow camera access")
+                        textFormat: Text.PlainText
                         font: AppTheme.font(20, 700)
                         color: AppTheme.ink
                         Accessible.role: Accessible.Heading
@@ -101,6 +102,7 @@ Popup {
                               : root.phase === QrScannerRouteLifecycle.Denied ? qsTr("No camera permission, so scanning is not possible. You can grant it again, or %1.").arg(root.page.manualEntryLabel)
                               : root.phase === QrScannerRouteLifecycle.Blocked ? qsTr("Camera access is turned off. Allow Kestrova to use the camera in the system settings, or %1.").arg(root.page.manualEntryLabel)
                               : qsTr("No usable camera was found, or the camera cannot start right now. You can %1.").arg(root.page.manualEntryLabel)
+                        textFormat: Text.PlainText
                         font: AppTheme.font(15, 400)
                         lineHeight: 1.3
                         color: AppTheme.secondaryText
@@ -189,6 +191,7 @@ Popup {
                 Text {
                     anchors.centerIn: parent
                     text: root.page.title
+                    textFormat: Text.PlainText
                     font: AppTheme.font(17, 600)
                     color: "white"
                 }
@@ -214,6 +217,7 @@ Popup {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: root.page.guideHeadline
+                        textFormat: Text.PlainText
                         font: AppTheme.font(16, 600)
                         color: "white"
                     }
@@ -225,6 +229,7 @@ Popup {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             text: modelData
+                            textFormat: Text.PlainText
                             font: AppTheme.font(13, 400)
                             color: "#E6FFFFFF"
                         }
@@ -267,6 +272,7 @@ Popup {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: root.page.rejectionText
+                        textFormat: Text.PlainText
                         font: AppTheme.font(14, 500)
                         color: "white"
                         Accessible.role: Accessible.AlertMessage

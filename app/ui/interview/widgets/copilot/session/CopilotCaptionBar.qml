@@ -41,6 +41,7 @@ Rectangle {
                 Text {
                     objectName: "captionCount"
                     text: qsTr("%1 lines").arg(root.lineCount)
+                    textFormat: Text.PlainText
                     font: AppTheme.font(13, 400)
                     color: AppTheme.mutedText
                 }
@@ -51,6 +52,7 @@ Rectangle {
                 width: open.width - 16
                 text: root.statusText !== "" ? root.statusText
                       : root.lastLine !== "" ? root.lastLine : qsTr("Nothing heard yet")
+                textFormat: Text.PlainText
                 color: root.statusText !== "" ? (root.statusIsGood ? "#0A6E3A" : "#A0470A")
                        : root.lastLine !== "" ? AppTheme.ink : AppTheme.mutedText
                 font: AppTheme.font(15, 400)

@@ -124,6 +124,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: session.text
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 600)
                     color: "white"
                 }

@@ -45,6 +45,7 @@ Flickable {
             objectName: "pageQuestion"
             width: parent.width
             text: root.question !== "" ? root.question : qsTr("Waiting for the question")
+            textFormat: Text.PlainText
             font: AppTheme.font(17, 600)
             lineHeightMode: Text.FixedHeight
             lineHeight: 25
@@ -55,6 +56,7 @@ Flickable {
             width: parent.width
             visible: root.secondaryText !== ""
             text: root.secondaryText
+            textFormat: Text.PlainText
             font: AppTheme.font(14, 400)
             color: AppTheme.mutedText
             wrapMode: Text.Wrap

@@ -14,6 +14,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("Q%1").arg(root.number)
+        textFormat: Text.PlainText
         color: AppTheme.accent
         font: AppTheme.font(13, 600)
     }
@@ -21,6 +22,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.clockTime !== ""
         text: root.clockTime
+        textFormat: Text.PlainText
         color: AppTheme.mutedText
         font: AppTheme.font(12, 400)
     }

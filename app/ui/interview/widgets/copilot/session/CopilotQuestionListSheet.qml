@@ -94,6 +94,7 @@ Popup {
                         y: 10
                         width: 34
                         text: row.numberText
+                        textFormat: Text.PlainText
                         font: AppTheme.font(14, 600)
                         color: row.current ? "#B0512E" : AppTheme.mutedText
                     }
@@ -107,6 +108,7 @@ Popup {
                             id: rowText
                             width: parent.width
                             text: row.question !== "" ? row.question : qsTr("Waiting for the question")
+                            textFormat: Text.PlainText
                             font: AppTheme.font(16, row.current ? 600 : 400)
                             color: AppTheme.ink
                             wrapMode: Text.Wrap

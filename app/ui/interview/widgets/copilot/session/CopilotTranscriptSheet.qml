@@ -98,6 +98,7 @@ Popup {
                     y: 10
                     width: 52
                     text: row.clockTime
+                    textFormat: Text.PlainText
                     font: AppTheme.font(12, 400)
                     color: AppTheme.mutedText
                 }
@@ -108,8 +109,8 @@ Popup {
                     width: parent.width - 92
                     spacing: 3
                     CopilotSpeakerLabel { visible: row.speaker >= 0; speaker: row.speaker }
-                    Text { width: parent.width; text: row.text; wrapMode: Text.Wrap; font: AppTheme.font(16, 400); lineHeightMode: Text.FixedHeight; lineHeight: 24; color: AppTheme.ink }
-                    Text { width: parent.width; visible: row.secondaryText !== ""; text: row.secondaryText; wrapMode: Text.Wrap; font: AppTheme.font(14, 400); color: AppTheme.mutedText }
+                    Text { width: parent.width; text: row.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: AppTheme.font(16, 400); lineHeightMode: Text.FixedHeight; lineHeight: 24; color: AppTheme.ink }
+                    Text { width: parent.width; visible: row.secondaryText !== ""; text: row.secondaryText; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: AppTheme.font(14, 400); color: AppTheme.mutedText }
                     Flow {
                         visible: row.selected
                         width: parent.width

@@ -38,6 +38,7 @@ AbstractButton {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.label
+                textFormat: Text.PlainText
                 font: AppTheme.font(12, 700)
                 color: AppTheme.ink
                 rightPadding: 6

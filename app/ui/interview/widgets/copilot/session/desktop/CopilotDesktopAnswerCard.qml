@@ -50,6 +50,7 @@ Rectangle {
         Text {
             width: Math.min(430, root.width - 48)
             text: root.emptyText
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: AppTheme.font(15, 400)
@@ -94,6 +95,7 @@ Rectangle {
                 objectName: "answerCardQuestion"
                 width: parent.width
                 text: root.question !== "" ? root.question : qsTr("Waiting for the question")
+                textFormat: Text.PlainText
                 font: AppTheme.font(20, 600)
                 lineHeightMode: Text.FixedHeight
                 lineHeight: 29
@@ -106,6 +108,7 @@ Rectangle {
                 width: parent.width
                 visible: root.secondaryText !== ""
                 text: root.secondaryText
+                textFormat: Text.PlainText
                 font: AppTheme.font(14, 400)
                 color: AppTheme.mutedText
                 wrapMode: Text.Wrap

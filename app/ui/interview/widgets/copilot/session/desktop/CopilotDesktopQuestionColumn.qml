@@ -21,6 +21,7 @@ Item {
         id: header
         objectName: "questionColumnHeader"
         text: qsTr("Questions · %1").arg(root.rowCount + (root.waiting ? 1 : 0))
+        textFormat: Text.PlainText
         font: AppTheme.font(12, 600)
         color: AppTheme.mutedText
         Accessible.role: Accessible.Heading
@@ -100,6 +101,7 @@ Item {
                     spacing: 10
                     Text {
                         text: row.numberText
+                        textFormat: Text.PlainText
                         font: AppTheme.font(12, 700)
                         color: row.current ? "#B0512E" : AppTheme.mutedText
                         topPadding: 1
@@ -108,6 +110,7 @@ Item {
                         id: label
                         width: content.width - 32 - (badge.visible ? badge.width + 8 : 0)
                         text: row.question !== "" ? row.question : qsTr("Waiting for the question")
+                        textFormat: Text.PlainText
                         font: AppTheme.font(13, row.current ? 600 : 400)
                         color: row.current ? AppTheme.ink : AppTheme.secondaryText
                         wrapMode: Text.Wrap
@@ -159,6 +162,7 @@ Item {
                 id: waitingNumber
                 objectName: "questionColumnWaitingNumber"
                 text: (root.rowCount + 1 < 10 ? "0" : "") + (root.rowCount + 1)
+                textFormat: Text.PlainText
                 font: AppTheme.font(12, 700)
                 color: AppTheme.mutedText
                 topPadding: 1
@@ -174,6 +178,7 @@ Item {
                 objectName: "questionColumnWaitingText"
                 width: waitingContent.width - waitingNumber.width - 14 - 20
                 text: root.waitingText
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 400)
                 color: AppTheme.mutedText
                 wrapMode: Text.Wrap

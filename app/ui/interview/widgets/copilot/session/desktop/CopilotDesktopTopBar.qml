@@ -49,6 +49,7 @@ Item {
             Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.fillWidth: true
             text: root.title
+            textFormat: Text.PlainText
             font: AppTheme.font(15, 600)
             color: AppTheme.ink
             elide: Text.ElideRight
@@ -70,6 +71,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.pointsText
+                textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: AppTheme.secondaryText
                 Accessible.role: Accessible.StaticText
@@ -135,6 +137,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: session.text
+                    textFormat: Text.PlainText
                     font: AppTheme.font(14, 600)
                     color: session.enabled ? "white" : "#736C64"
                 }

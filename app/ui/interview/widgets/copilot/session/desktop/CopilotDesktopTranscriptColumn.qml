@@ -80,6 +80,7 @@ Item {
             y: 8
             width: parent.width - 20
             text: root.statusText
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: AppTheme.font(13, 500)
             color: "#A0470A"
@@ -93,6 +94,7 @@ Item {
         width: parent.width
         visible: root.lineCount === 0
         text: root.emptyText
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: AppTheme.font(13, 400)
         lineHeightMode: Text.FixedHeight
@@ -148,6 +150,7 @@ Item {
             Text {
                 width: parent.width
                 text: line.text
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: AppTheme.font(13, 400)
                 lineHeightMode: Text.FixedHeight
@@ -159,6 +162,7 @@ Item {
                 width: parent.width
                 visible: line.secondaryText !== ""
                 text: line.secondaryText
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: AppTheme.font(12, 400)
                 color: AppTheme.mutedText
