@@ -181,6 +181,26 @@ struct AppScene {
         for (int i = 0; i < node->childCount(); ++i)
             collectPressable(node->child(i), names);
     }
+    // What assistive technology can read of every showing node: its name and its description.
+    QStringList spokenTexts()
+    {
+        settle();
+        QStringList said;
+        collectSpoken(QAccessible::queryAccessibleInterface(&window), said);
+        return said;
+    }
+    static void collectSpoken(QAccessibleInterface *node, QStringList &said)
+    {
+        if (!node || node->state().invisible)
+            return;
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+            const QString text = node->text(kind);
+            if (!text.isEmpty())
+                said << text;
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            collectSpoken(node->child(i), said);
+    }
     // The window as drawn now, once laid out; null when it drew next to nothing. What it
     // shows must pass the layout check.
     QImage picture()

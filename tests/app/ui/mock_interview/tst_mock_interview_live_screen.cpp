@@ -11,6 +11,7 @@
 #include "stand_in_api_client.h"
 #include "test_environment.h"
 #include "quick_item_search.h"
+#include "ui/outside_text_checks.h"
 #include "ui/qml_text_scene.h"
 #include "ui/sign_in_test_support.h"
 
@@ -435,6 +436,57 @@ private slots:
         QTest::qWait(300); // the sheet's opening
         QVERIFY(w.click(QStringLiteral("questionSheetRow0")));
         QTRY_COMPARE(w.text(QStringLiteral("phoneQuestionsCount")), QStringLiteral("1 / 2"));
+    }
+
+    // The job's title, the interviewer's questions and what was said come from the service:
+    // the top bar, the question and transcript columns and the phone's pages show them as
+    // written and fetch nothing.
+    void outsideTextIsShownAsWritten_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("fields");
+        // The title in the top bar.
+        QTest::newRow("preflight") << 1000 << false << 1;
+        // The question's row and card, its transcript line.
+        QTest::newRow("desktop session") << 1440 << true << 3;
+        // The question's page, its transcript line.
+        QTest::newRow("phone session") << 600 << true << 2;
+    }
+    void outsideTextIsShownAsWritten()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, live);
+        QFETCH(int, fields);
+        testsupport::MarkupBait bait;
+        QVERIFY(bait.listening());
+        const QString text = bait.text();
+        Fixture f;
+        f.choices.stored = true;
+        f.make(false, text);
+        Window w;
+        if (live) {
+            QVERIFY(f.startLive());
+            QVERIFY(w.load(f.vm.get(), width));
+            QTRY_VERIFY(w.item(width >= 1000 ? QStringLiteral("mock-session-desktop") : QStringLiteral("mock-session-phone")));
+            f.server.sendText(frames::questionCard(QStringLiteral("r1"), text, text, QStringLiteral("done")));
+            f.interviewerSays(QStringLiteral("r2"), text);
+            QTRY_COMPARE(f.vm->transcript()->count(), 1);
+            // Wide, the transcript column stands beside the answers; narrow, it is a sheet.
+            if (width < 1000) {
+                QVERIFY(w.click(QStringLiteral("mock-interview-open-transcript")));
+                QTest::qWait(300); // the sheet's opening
+            }
+        } else {
+            QVERIFY(w.load(f.vm.get(), width));
+            QTRY_COMPARE(f.vm->preflight(), VM::PreflightState::Ready);
+        }
+        QTest::qWait(100);
+        const testsupport::TextsHolding shown = testsupport::textsHolding(w.view.contentItem(), text);
+        QVERIFY2(shown.count >= fields, qPrintable(QStringLiteral("%1 of %2 fields").arg(shown.count).arg(fields)));
+        QVERIFY2(shown.asMarkup.isEmpty(), qPrintable(shown.asMarkup.join(QStringLiteral(", "))));
+        QTest::qWait(1500);
+        QCOMPARE(bait.fetches(), 0);
     }
 
     // Every page at the three widths in both languages, laid out without overlaps; saved as

@@ -8,8 +8,10 @@
 #include "screen_checks.h"
 #include "ui/mock_interview/view_models/mock_interview_live_callback.h"
 #include "ui/mock_interview/workbench_fakes.h"
+#include "ui/outside_text_checks.h"
 #include "ui/qml_text_scene.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -518,6 +520,39 @@ private slots:
 
         s.services.plans.ensure.hold->open();
         testsupport::awaitTask(std::move(creating));
+    }
+    // Plan titles and the analyses' names come from the service: the plan list and the create
+    // form show them as written and fetch nothing, and each drop-down tells assistive
+    // technology which one is chosen.
+    void outsideTextIsShownAsWritten()
+    {
+        testsupport::MarkupBait bait;
+        QVERIFY(bait.listening());
+        const QString text = bait.text();
+        Scene s;
+        s.services.resumes.all = {{11, ResumeAnalysisAttemptStatus::succeeded, text, 1, 100}};
+        JdAnalysisAttemptSummary jd = jdOf(7, JdAnalysisAttemptStatus::succeeded, 50);
+        jd.title = text;
+        s.services.jds.pages.insert_or_assign(1, Result<JdAnalysisAttemptList>::ok({{jd}, 1}));
+        s.services.plans.setPlans({{40, Status::succeeded, 900, text, text, std::nullopt}});
+        QVERIFY(s.show(1200));
+        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-plan-40")); }, 3000));
+        s.vm()->selectResumeAt(0);
+        s.vm()->selectJdAt(0);
+        QQuickTest::qWaitForPolish(&s.view);
+        // The plan's job and resume; the two drop-downs' choices.
+        const testsupport::TextsHolding shown = testsupport::textsHolding(s.view.contentItem(), text);
+        QVERIFY2(shown.count >= 4, qPrintable(QString::number(shown.count)));
+        QVERIFY2(shown.asMarkup.isEmpty(), qPrintable(shown.asMarkup.join(QStringLiteral(", "))));
+        for (const char *name : {"mock-interview-resume-dropdown", "mock-interview-jd-dropdown"}) {
+            QQuickItem *box = Scene::in(s.item(QLatin1String(name)), QStringLiteral("pickerBox"));
+            QVERIFY(box);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(node);
+            QCOMPARE(node->text(QAccessible::Description), text);
+        }
+        QTest::qWait(1500);
+        QCOMPARE(bait.fetches(), 0);
     }
 };
 

@@ -14,6 +14,7 @@ namespace {
 // The whole app, its relays over loopback rigs (fake clock, capture and screenshots).
 struct RelayScene {
     std::vector<std::unique_ptr<Rig>> rigs;
+    bool offline = false; // the relays find no network to bind to
     AppScene app;
 
     RelayScene(int width, const QString &language) : app(QSize(width, 760), language)
@@ -21,6 +22,8 @@ struct RelayScene {
         app.container->replace<PcRelayViewModelFactory>(ServiceContainer::Kind::Plain, [this](ServiceContainer &) {
             return new PcRelayViewModelFactory([this](PcRelayPurpose purpose, bool preselect) {
                 rigs.push_back(std::make_unique<Rig>(purpose, preselect));
+                if (offline)
+                    rigs.back()->candidates.clear();
                 return rigs.back()->viewModel.release();
             });
         });
@@ -63,7 +66,42 @@ private slots:
     void homeCardRelaysTheInterview();
     void interviewRelayChecksTheSoundFirst_data();
     void interviewRelayChecksTheSoundFirst();
+    void homeCardSaysWhyItCannotRelay_data();
+    void homeCardSaysWhyItCannotRelay();
 };
+
+// Without a network the card's row says why in text; assistive technology reads it, and the
+// press that checks again carries it.
+void TestPcRelayScreens::homeCardSaysWhyItCannotRelay_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("en") << "en" << "No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh.";
+    QTest::newRow("zh") << "zh"
+                        << QStringLiteral("\u672a\u627e\u5230\u53ef\u7528\u7684 IPv4 \u5730\u5740\uff0c\u8bf7\u8fde\u63a5 "
+                                          "Wi-Fi \u6216\u6709\u7ebf\u7f51\u7edc\u540e\u5237\u65b0\u3002");
+}
+
+void TestPcRelayScreens::homeCardSaysWhyItCannotRelay()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, why);
+    QAccessible::setActive(true);
+    RelayScene scene(1000, language);
+    scene.offline = true;
+    QVERIFY(scene.home());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("interviewHomeScreen")));
+    auto *model = scene.app.item(QStringLiteral("interviewHomeScreen"))->property("viewModel").value<InterviewHomeScreenModel *>();
+    QVERIFY(model && model->homeRelay());
+    model->interview()->selectMode(0);
+    model->interview()->selectAnswerSurface(1);
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-network-retry")));
+    QCOMPARE(scene.app.text(QStringLiteral("home-relay-network-value")), why);
+    QTRY_VERIFY(scene.app.spokenTexts().contains(why));
+    QAccessibleInterface *retry = QAccessible::queryAccessibleInterface(scene.app.item(QStringLiteral("home-relay-network-retry")));
+    QVERIFY(retry);
+    QCOMPARE(retry->text(QAccessible::Description), why);
+}
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()
 {
