@@ -7,6 +7,8 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QTcpSocket>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcLocalService, "kestrova.local_service")
 
@@ -123,6 +125,13 @@ void LocalService::addRoute(const QByteArray &method, const QString &pattern, Ha
     m_routes.append({method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler)});
 }
 
+void LocalService::setHandlingDelay(const QByteArray &method, const QString &pathPrefix, int ms)
+{
+    m_delays.removeIf([&](const Delay &d) { return d.method == method.toUpper() && d.pathPrefix == pathPrefix; });
+    if (ms > 0)
+        m_delays.append({method.toUpper(), pathPrefix, ms});
+}
+
 bool LocalService::match(const Route &route, const QStringList &segments, QStringList &captures)
 {
     if (route.segments.size() != segments.size())
@@ -173,7 +182,18 @@ bool LocalService::handleRequest(const QHttpServerRequest &request, QTcpSocket *
         req.captures = captures;
         m_requests.append(req);
         auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-        route.handler(req, responder);
+        const auto delay = std::find_if(m_delays.cbegin(), m_delays.cend(), [&req](const Delay &d) {
+            return d.method == req.method && req.path.startsWith(d.pathPrefix);
+        });
+        if (delay == m_delays.cend()) {
+            route.handler(req, responder);
+            return true;
+        }
+        // The socket as context: a connection gone meanwhile takes the request with it.
+        QTimer::singleShot(delay->ms, socket, [socket, handler = route.handler, req, responder]() {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                handler(req, responder);
+        });
         return true;
     }
     m_requests.append(req);

@@ -56,6 +56,12 @@ public:
     using WebSocketHandler = std::function<void(QWebSocket *socket, const Request &handshake)>;
     void addWebSocketRoute(const QString &pattern, WebSocketHandler handler);
 
+    // Requests of this method whose path starts with pathPrefix are handled this many
+    // milliseconds after they arrive (they are logged at once), while their connection lasts:
+    // a slow service, so a test can land something while an answer is on its way. A client
+    // gone meanwhile is as if its request was lost on the way. 0 removes the delay.
+    void setHandlingDelay(const QByteArray &method, const QString &pathPrefix, int ms);
+
     // What arrived, for tests. Never logged.
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -92,6 +98,13 @@ private:
     };
     QList<WebSocketRoute> m_webSocketRoutes;
     QList<Request> m_pendingHandshakes;
+
+    struct Delay {
+        QByteArray method;
+        QString pathPrefix;
+        int ms = 0;
+    };
+    QList<Delay> m_delays;
 
     quint16 m_port = 0;
     QList<Route> m_routes;

@@ -39,6 +39,7 @@ private slots:
     void healthAnswersInTheEnvelope();
     void routesCaptureSegmentsAndRecordRequests();
     void logNamesMethodAndPathOnly();
+    void delayedRequestsAreHandledLater();
 };
 
 void TestLocalService::healthAnswersInTheEnvelope()
@@ -95,6 +96,53 @@ void TestLocalService::logNamesMethodAndPathOnly()
     QVERIFY(all.contains(QStringLiteral("/health")));
     QVERIFY(!all.contains(QStringLiteral("secret")));
     QVERIFY(!all.contains(QStringLiteral("123456")));
+}
+
+// A delayed route is logged on arrival and handled after the delay; a client that went away
+// meanwhile takes its request with it; other methods and paths are not held.
+void TestLocalService::delayedRequestsAreHandledLater()
+{
+    LocalServiceFixture fixture;
+    QStringList handled;
+    const auto answer = [&](const LocalService::Request &request, const LocalService::Responder &responder) {
+        handled << request.path;
+        LocalService::sendJson(responder, LocalService::envelope());
+    };
+    fixture.service().addRoute("POST", "/api/slow/{id}", answer);
+    fixture.service().addRoute("POST", "/api/quick", answer);
+    fixture.service().setHandlingDelay("post", "/api/slow/", 300);
+    QSignalSpy arrived(&fixture.service(), &LocalService::requestReceived);
+    QNetworkAccessManager nam;
+    const auto post = [&](const QString &path) {
+        return nam.post(QNetworkRequest(QUrl(fixture.baseUrl() + path)), QByteArray("{}"));
+    };
+
+    QNetworkReply *reply = post("/api/slow/1");
+    QTRY_COMPARE(arrived.count(), 1);
+    QVERIFY(handled.isEmpty());
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(handled, QStringList{"/api/slow/1"});
+    delete reply;
+
+    // Gone before the delay ends: never handled. The next delayed request is handled after
+    // the one that went away would have been.
+    reply = post("/api/slow/2");
+    QTRY_COMPARE(arrived.count(), 2);
+    reply->abort();
+    delete reply;
+    reply = post("/api/slow/3");
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    delete reply;
+    QCOMPARE(handled, (QStringList{"/api/slow/1", "/api/slow/3"}));
+
+    // A delay far beyond the wait below holds only its own prefix; once removed, nothing waits.
+    fixture.service().setHandlingDelay("POST", "/api/slow/", 600000);
+    QVERIFY(!fetch(nam, QNetworkRequest(QUrl(fixture.baseUrl() + "/api/quick")), "{}").isEmpty());
+    fixture.service().setHandlingDelay("POST", "/api/slow/", 0);
+    QVERIFY(!fetch(nam, QNetworkRequest(QUrl(fixture.baseUrl() + "/api/slow/4")), "{}").isEmpty());
+    QCOMPARE(handled, (QStringList{"/api/slow/1", "/api/slow/3", "/api/quick", "/api/slow/4"}));
 }
 
 KESTROVA_TEST_MAIN(TestLocalService)
