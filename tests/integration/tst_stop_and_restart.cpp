@@ -1,0 +1,308 @@
+// Work started against the service survives the app being stopped: killed outright or
+// asked to quit at a chosen point. The test program runs the app's real services in a child
+// of its own on a private home against the stand-in held here, stops it, starts it again on
+// the same home and checks that nothing is lost, nothing duplicated and every stored file
+// still reads.
+
+#include "config/providers_remote.h"
+#include "config/service_container.h"
+#include "data/repositories/interview/interview_repository.h"
+#include "domain/models/resume/resume.h"
+#include "engine.h"
+#include "local_service_fixture.h"
+#include "platform/unix_signal_watcher.h"
+#include "resume_routes.h"
+#include "test_environment.h"
+#include "ui/resume/view_models/resume_detail_view_model.h"
+#include "ui/resume/view_models/resume_view_model.h"
+#include "ui/sign_in_test_support.h"
+#include "utils/detach.h"
+#include "utils/pending_saves.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kChildFlag = "--stop-and-restart-child";
+
+// ---- the child: the app's services, one feature driven, stopped from outside -------------
+
+// Progress the parent waits for, one line each.
+void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+struct ChildApp {
+    Engine engine{QStringLiteral("main")};
+    ServiceContainer container;
+    UnixSignalWatcher watcher;
+    QSocketNotifier input{STDIN_FILENO, QSocketNotifier::Read};
+
+    explicit ChildApp(quint16 port)
+    {
+        providersRemote(container, ServiceEnvironment{engine.appMessenger(),
+                                                      ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port}});
+        keepSecretsPrivate(container);
+        // As the host does: SIGTERM ends the application's loop, and so does "quit" on stdin.
+        QObject::connect(&watcher, &UnixSignalWatcher::terminationRequested, qApp, [] { QCoreApplication::quit(); });
+        QObject::connect(&input, &QSocketNotifier::activated, qApp, [this] {
+            char buffer[64];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0)
+                input.setEnabled(false);
+            else if (QByteArray(buffer, int(n)).contains("quit"))
+                QCoreApplication::quit();
+        });
+    }
+};
+
+Thread resumeThread(const QString &id)
+{
+    Resume resume;
+    resume.personalInfo.name = QStringLiteral("original");
+    return Thread{id, QStringLiteral("R"), QDateTime::currentDateTimeUtc(), {}, resume};
+}
+
+// Edits resume 101 through its detail screen's view model, one name after another, each
+// once the one before has reached the service (or, with "failed", once its save failed).
+int runResumeEditChild(ChildApp &child, const QStringList &names)
+{
+    auto *repository = child.container.read<InterviewRepository>();
+    ResumeViewModel resumes(repository, nullptr, child.container.read<PendingSaves>());
+    ResumeDetailViewModel::Options options;
+    options.thread = resumeThread(QStringLiteral("101"));
+    ResumeDetailViewModel detail(&resumes, options, repository);
+    for (const QString &name : names) {
+        ResumePersonalInfo info = detail.editor()->workingCopy().personalInfo;
+        info.name = name;
+        detail.editor()->applyPersonalInfo(info);
+        say(QStringLiteral("edited ") + name);
+    }
+    QObject::connect(&resumes, &ResumeViewModel::changed, &resumes, [&resumes] {
+        if (resumes.saveStatusFor(QStringLiteral("101")) == ResumeViewModel::SaveStatus::error)
+            say(QStringLiteral("save failed"));
+    });
+    return QCoreApplication::exec();
+}
+
+// Reads resume 101 back as a new start of the app would.
+int runResumeReadChild(ChildApp &child)
+{
+    auto *repository = child.container.read<InterviewRepository>();
+    auto task = [](InterviewRepository *repository) -> QCoro::Task<> {
+        const Result<Thread> thread = co_await repository->getResume(QStringLiteral("101"));
+        say(thread.isOk() && thread.value().resume ? QStringLiteral("name ") + thread.value().resume->personalInfo.name
+                                                   : QStringLiteral("unreadable"));
+        QCoreApplication::quit();
+    };
+    detach(task(repository), nullptr, "read resume");
+    return QCoreApplication::exec();
+}
+
+int runChild(const QStringList &arguments)
+{
+    // mode, port, then the mode's own arguments
+    const QString mode = arguments.value(0);
+    ChildApp child(quint16(arguments.value(1).toUInt()));
+    const QStringList rest = arguments.mid(2);
+    if (mode == QLatin1String("resume-edit"))
+        return runResumeEditChild(child, rest);
+    if (mode == QLatin1String("resume-read"))
+        return runResumeReadChild(child);
+    std::fprintf(stderr, "unknown child mode %s\n", qPrintable(mode));
+    return 2;
+}
+
+// ---- the parent's side ------------------------------------------------------------------
+
+enum class Stop { kill, quit, quitOnInput };
+
+// One run of the child on a given home, its progress lines as they come.
+class Child {
+public:
+    Child(const QString &home, quint16 port, const QString &mode, const QStringList &arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("KESTROVA_KEEP_HOME"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+        });
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        QStringList{QString::fromLatin1(kChildFlag), mode, QString::number(port)} + arguments);
+    }
+    ~Child()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    const QStringList &lines() const { return m_lines; }
+    bool waitForLine(const QString &line, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return m_lines.contains(line) || m_process.state() == QProcess::NotRunning; }, ms)
+            && m_lines.contains(line);
+    }
+    void stop(Stop how)
+    {
+        switch (how) {
+        case Stop::kill:
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            break;
+        case Stop::quit:
+            ::kill(pid_t(m_process.processId()), SIGTERM);
+            break;
+        case Stop::quitOnInput:
+            m_process.write("quit\n");
+            break;
+        }
+    }
+    // Ended by itself, by a quit or by a kill: whether it ended within the time, and how.
+    bool waitForEnd(int ms = 15000)
+    {
+        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, ms);
+    }
+    bool endedCleanly() const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+// Every preferences and JSON file under home reads without error.
+QStringList unreadableFiles(const QString &home)
+{
+    QStringList bad;
+    QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".conf")) || path.endsWith(QLatin1String(".ini"))) {
+            QSettings settings(path, QSettings::IniFormat);
+            (void)settings.allKeys();
+            if (settings.status() != QSettings::NoError)
+                bad << path;
+        } else if (path.endsWith(QLatin1String(".json"))) {
+            QFile file(path);
+            QJsonParseError error;
+            if (!file.open(QIODevice::ReadOnly) || (QJsonDocument::fromJson(file.readAll(), &error), error.error))
+                bad << path;
+        }
+    }
+    return bad;
+}
+
+int requestsTo(const LocalService &service, const QByteArray &method, const QString &path)
+{
+    int count = 0;
+    for (const LocalService::Request &request : service.requests())
+        count += request.method == method && request.path == path ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stop)
+
+class TestStopAndRestart : public QObject {
+    Q_OBJECT
+private slots:
+    // Quitting while resume edits are on their way, waiting behind one or failed: the last
+    // edit reaches the service before the app ends, and a new start reads it.
+    void resumeEditsSurviveQuit_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<bool>("failFirst");
+        QTest::addColumn<int>("saves");
+        const QStringList one{QStringLiteral("edited")};
+        const QStringList two{QStringLiteral("first"), QStringLiteral("edited")};
+        QTest::newRow("SIGTERM, the edit on its way") << Stop::quit << one << false << 1;
+        QTest::newRow("SIGTERM, an edit behind the one on its way") << Stop::quit << two << false << 2;
+        QTest::newRow("SIGTERM, the edit's save failed") << Stop::quit << one << true << 2;
+        QTest::newRow("quit on input, an edit behind the one on its way") << Stop::quitOnInput << two << false << 2;
+    }
+    void resumeEditsSurviveQuit()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QStringList, edits);
+        QFETCH(bool, failFirst);
+        QFETCH(int, saves);
+        LocalServiceFixture fixture;
+        LocalService &service = fixture.service();
+        resumeRoutesState(service).records = {{101, QStringLiteral("R"), 1'700'000'000'000,
+                                               QJsonObject{{QStringLiteral("personal_info"), QJsonObject{}}}}};
+        QTemporaryDir home;
+        const QString path = QStringLiteral("/api/resumes/101");
+        {
+            Child child(home.path(), fixture.port(), QStringLiteral("resume-edit"), edits);
+            if (failFirst) {
+                resumeRoutesState(service).failingPatches = 1;
+                QVERIFY(child.waitForLine(QStringLiteral("save failed")));
+            } else {
+                // Slow enough that the quit lands while the first save is on its way.
+                service.setHandlingDelay("PATCH", path, 700);
+                QVERIFY(child.waitForLine(QStringLiteral("edited ") + edits.last()));
+                QTRY_COMPARE(requestsTo(service, "PATCH", path), 1);
+            }
+            child.stop(stop);
+            QVERIFY(child.waitForEnd());
+            QVERIFY(child.endedCleanly());
+        }
+        service.setHandlingDelay("PATCH", path, 0);
+        QCOMPARE(requestsTo(service, "PATCH", path), saves);
+        const QJsonObject stored = resumeRoutesState(service).record(101)->resume.toObject();
+        QCOMPARE(stored.value(QStringLiteral("personal_info")).toObject().value(QStringLiteral("name")).toString(),
+                 edits.last());
+
+        Child again(home.path(), fixture.port(), QStringLiteral("resume-read"));
+        QVERIFY(again.waitForEnd());
+        QCOMPARE(again.lines(), QStringList{QStringLiteral("name ") + edits.last()});
+        QCOMPARE(unreadableFiles(home.path()), QStringList());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 4 && qstrcmp(argv[1], kChildFlag) == 0) {
+        testsupport::prepareEnvironment();
+        QApplication app(argc, argv);
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return runChild(arguments);
+    }
+    testsupport::prepareEnvironment();
+    QApplication app(argc, argv);
+    TestStopAndRestart tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_stop_and_restart.moc"
