@@ -4,15 +4,21 @@
 // the same home and checks that nothing is lost, nothing duplicated and every stored file
 // still reads.
 
+#include "account_routes.h"
+#include "clock.h"
 #include "config/providers_remote.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "domain/models/resume/resume.h"
+#include "data/services/api/session_credentials.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "engine.h"
+#include "knowledge_import_routes.h"
 #include "local_service_fixture.h"
 #include "platform/unix_signal_watcher.h"
 #include "resume_routes.h"
 #include "test_environment.h"
+#include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
 #include "ui/sign_in_test_support.h"
@@ -116,6 +122,54 @@ int runResumeReadChild(ChildApp &child)
     return QCoreApplication::exec();
 }
 
+KnowledgeImportViewModel *newKnowledgeImport(ChildApp &child, const QString &token)
+{
+    child.container.read<SessionCredentials>()->setToken(token);
+    return new KnowledgeImportViewModel({.interviews = child.container.read<InterviewRepository>(),
+                                         .preferences = child.container.read<SharedPreferencesService>(),
+                                         .clock = Clock::system()},
+                                        qApp);
+}
+
+// Imports one Markdown file while following the recent batches.
+int runKnowledgeImportChild(ChildApp &child, const QString &token)
+{
+    KnowledgeImportViewModel *imports = newKnowledgeImport(child, token);
+    imports->startMonitoring();
+    KnowledgeImportFile file;
+    file.name = QStringLiteral("notes.md");
+    file.bytes = QByteArray(200'000, 'm');
+    file.contentType = QStringLiteral("text/markdown");
+    auto task = [](KnowledgeImportViewModel *imports, QList<KnowledgeImportFile> files) -> QCoro::Task<> {
+        const Result<KnowledgeImportBatch> batch = co_await imports->importFiles(std::move(files));
+        if (batch.isOk())
+            say(QString::fromLatin1("created %1").arg(batch.value().id));
+        else
+            say(QString::fromLatin1("import failed"));
+    };
+    detach(task(imports, {file}), imports, "knowledge import");
+    return QCoreApplication::exec();
+}
+
+// The recent batches as a new start shows them.
+int runKnowledgeListChild(ChildApp &child, const QString &token)
+{
+    KnowledgeImportViewModel *imports = newKnowledgeImport(child, token);
+    auto task = [](KnowledgeImportViewModel *imports) -> QCoro::Task<> {
+        const Result<void> read = co_await imports->refreshBatches();
+        QStringList ids;
+        for (const KnowledgeImportBatch &batch : imports->batches())
+            ids << QString::number(batch.id);
+        if (read.isOk())
+            say(QString::fromLatin1("batches [%1]").arg(ids.join(QLatin1Char(','))));
+        else
+            say(QString::fromLatin1("unreadable"));
+        QCoreApplication::quit();
+    };
+    detach(task(imports), imports, "knowledge list");
+    return QCoreApplication::exec();
+}
+
 int runChild(const QStringList &arguments)
 {
     // mode, port, then the mode's own arguments
@@ -126,6 +180,10 @@ int runChild(const QStringList &arguments)
         return runResumeEditChild(child, rest);
     if (mode == QLatin1String("resume-read"))
         return runResumeReadChild(child);
+    if (mode == QLatin1String("knowledge-import"))
+        return runKnowledgeImportChild(child, rest.value(0));
+    if (mode == QLatin1String("knowledge-list"))
+        return runKnowledgeListChild(child, rest.value(0));
     std::fprintf(stderr, "unknown child mode %s\n", qPrintable(mode));
     return 2;
 }
@@ -226,6 +284,14 @@ int requestsTo(const LocalService &service, const QByteArray &method, const QStr
     return count;
 }
 
+int requestsUnder(const LocalService &service, const QByteArray &method, const QString &prefix)
+{
+    int count = 0;
+    for (const LocalService::Request &request : service.requests())
+        count += request.method == method && request.path.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stop)
@@ -284,6 +350,70 @@ private slots:
         Child again(home.path(), fixture.port(), QStringLiteral("resume-read"));
         QVERIFY(again.waitForEnd());
         QCOMPARE(again.lines(), QStringList{QStringLiteral("name ") + edits.last()});
+        QCOMPARE(unreadableFiles(home.path()), QStringList());
+    }
+
+    // Stopped while the file goes up, while the batch is being created or while the batch is
+    // followed: a new start shows each batch the service made once, and the app never makes
+    // one on its own.
+    void knowledgeImportSurvivesStop_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("batches");
+        for (const Stop stop : {Stop::kill, Stop::quit}) {
+            const char *how = stop == Stop::kill ? "SIGKILL" : "SIGTERM";
+            QTest::addRow("%s, uploading", how) << stop << QStringLiteral("upload") << 0;
+            QTest::addRow("%s, creating the batch", how) << stop << QStringLiteral("create") << 0;
+            QTest::addRow("%s, following the batch", how) << stop << QStringLiteral("poll") << 1;
+        }
+    }
+    void knowledgeImportSurvivesStop()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QString, point);
+        QFETCH(int, batches);
+        LocalServiceFixture fixture;
+        LocalService &service = fixture.service();
+        const QString key = QStringLiteral("+8613800000012");
+        const QString token = accountStandIn(service)->signIn(key, key, QString());
+        const QString create = QStringLiteral("/api/interview/qa_pairs/import_batches");
+        QTemporaryDir home;
+        {
+            Child child(home.path(), fixture.port(), QStringLiteral("knowledge-import"), {token});
+            if (point == QLatin1String("upload")) {
+                service.setHandlingDelay("PUT", QStringLiteral("/local-uploads/knowledge/"), 60'000);
+                QTRY_COMPARE(requestsUnder(service, "PUT", QStringLiteral("/local-uploads/knowledge/")), 1);
+            } else if (point == QLatin1String("create")) {
+                service.setHandlingDelay("POST", create, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", create), 1);
+            } else {
+                QVERIFY(QTest::qWaitFor([&] { return !child.lines().isEmpty(); }, 10'000));
+                QCOMPARE(child.lines().first(),
+                         QStringLiteral("created %1").arg(knowledgeImportRoutesState(service).batches.value(0).id));
+                // A poll of the recent batches has gone out since.
+                const int lists = requestsTo(service, "GET", create);
+                QTRY_VERIFY_WITH_TIMEOUT(requestsTo(service, "GET", create) > lists, 10'000);
+            }
+            child.stop(stop);
+            QVERIFY(child.waitForEnd());
+            if (stop == Stop::quit)
+                QVERIFY(child.endedCleanly());
+        }
+        service.setHandlingDelay("PUT", QStringLiteral("/local-uploads/knowledge/"), 0);
+        service.setHandlingDelay("POST", create, 0);
+        const int creates = requestsTo(service, "POST", create);
+        QCOMPARE(knowledgeImportRoutesState(service).batches.size(), batches);
+
+        Child again(home.path(), fixture.port(), QStringLiteral("knowledge-list"), {token});
+        QVERIFY(again.waitForEnd());
+        QStringList ids;
+        for (const auto &batch : std::as_const(knowledgeImportRoutesState(service).batches))
+            ids << QString::number(batch.id);
+        QCOMPARE(again.lines(), QStringList{QStringLiteral("batches [%1]").arg(ids.join(QLatin1Char(',')))});
+        // The new start made nothing.
+        QCOMPARE(requestsTo(service, "POST", create), creates);
+        QCOMPARE(knowledgeImportRoutesState(service).batches.size(), batches);
         QCOMPARE(unreadableFiles(home.path()), QStringList());
     }
 };
