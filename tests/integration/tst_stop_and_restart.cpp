@@ -9,6 +9,10 @@
 #include "config/providers_remote.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
+#include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "data/repositories/user/user_repository.h"
+#include "data/services/analytics/app_analytics_service.h"
 #include "domain/models/resume/resume.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/preferences/shared_preferences_service.h"
@@ -16,10 +20,12 @@
 #include "knowledge_import_routes.h"
 #include "local_service_fixture.h"
 #include "platform/unix_signal_watcher.h"
+#include "resume_analysis_routes.h"
 #include "resume_routes.h"
 #include "test_environment.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
+#include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
 #include "ui/sign_in_test_support.h"
 #include "utils/detach.h"
@@ -170,6 +176,57 @@ int runKnowledgeListChild(ChildApp &child, const QString &token)
     return QCoreApplication::exec();
 }
 
+ResumeAnalysisViewModel *newResumeAnalysis(ChildApp &child, const QString &token)
+{
+    child.container.read<SessionCredentials>()->setToken(token);
+    auto *resumes = new ResumeViewModel(child.container.read<InterviewRepository>(), qApp,
+                                        child.container.read<PendingSaves>());
+    return new ResumeAnalysisViewModel(child.container.read<AppAnalyticsService>(),
+                                       child.container.read<ResumeAnalysisPendingCreateStore>(),
+                                       child.container.read<ResumeAnalysisRepository>(), resumes, QStringLiteral("101"),
+                                       child.container.read<UserRepository>(), Clock::system(), {}, qApp);
+}
+
+// Opens resume 101's analysis tab and starts an analysis; it then follows the attempt.
+int runAnalysisCreateChild(ChildApp &child, const QString &token)
+{
+    auto task = [](ResumeAnalysisViewModel *analysis) -> QCoro::Task<> {
+        co_await analysis->load();
+        co_await analysis->createAnalysis();
+        say(analysis->selectedAttemptId() ? QString::fromLatin1("created %1").arg(*analysis->selectedAttemptId())
+                                          : QString::fromLatin1("create failed"));
+    };
+    ResumeAnalysisViewModel *analysis = newResumeAnalysis(child, token);
+    detach(task(analysis), analysis, "analysis create");
+    return QCoreApplication::exec();
+}
+
+// The analysis tab as a new start shows it. A create left pending with nothing found for it
+// is offered again, and taken, as a user would.
+int runAnalysisReadChild(ChildApp &child, const QString &token)
+{
+    auto task = [](ResumeAnalysisViewModel *analysis, ResumeAnalysisPendingCreateStore *store) -> QCoro::Task<> {
+        co_await analysis->load();
+        if (analysis->hasPendingCreate() && analysis->canCreate()) {
+            say(QStringLiteral("retried"));
+            co_await analysis->createAnalysis();
+        }
+        QStringList ids;
+        for (const ResumeAnalysisAttemptSummary &attempt : analysis->attempts())
+            ids << QString::number(attempt.attemptId);
+        say(QString::fromLatin1("attempts [%1] selected %2")
+                .arg(ids.join(QLatin1Char(',')))
+                .arg(analysis->selectedAttemptId().value_or(0)));
+        const auto pending = co_await store->read(101);
+        say(pending.isError() ? QStringLiteral("pending unreadable")
+                              : (pending.value() ? QStringLiteral("pending kept") : QStringLiteral("pending none")));
+        QCoreApplication::quit();
+    };
+    ResumeAnalysisViewModel *analysis = newResumeAnalysis(child, token);
+    detach(task(analysis, child.container.read<ResumeAnalysisPendingCreateStore>()), analysis, "analysis read");
+    return QCoreApplication::exec();
+}
+
 int runChild(const QStringList &arguments)
 {
     // mode, port, then the mode's own arguments
@@ -184,6 +241,10 @@ int runChild(const QStringList &arguments)
         return runKnowledgeImportChild(child, rest.value(0));
     if (mode == QLatin1String("knowledge-list"))
         return runKnowledgeListChild(child, rest.value(0));
+    if (mode == QLatin1String("analysis-create"))
+        return runAnalysisCreateChild(child, rest.value(0));
+    if (mode == QLatin1String("analysis-read"))
+        return runAnalysisReadChild(child, rest.value(0));
     std::fprintf(stderr, "unknown child mode %s\n", qPrintable(mode));
     return 2;
 }
@@ -414,6 +475,72 @@ private slots:
         // The new start made nothing.
         QCOMPARE(requestsTo(service, "POST", create), creates);
         QCOMPARE(knowledgeImportRoutesState(service).batches.size(), batches);
+        QCOMPARE(unreadableFiles(home.path()), QStringList());
+    }
+
+    // Stopped while an analysis create is on its way (lost, or made with its answer lost) or
+    // while the analysis is followed: a new start ends with exactly one analysis on the
+    // service, shown once, and no pending create left.
+    void resumeAnalysisSurvivesStop_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("point");
+        for (const Stop stop : {Stop::kill, Stop::quit}) {
+            const char *how = stop == Stop::kill ? "SIGKILL" : "SIGTERM";
+            QTest::addRow("%s, the create on its way", how) << stop << QStringLiteral("create");
+            QTest::addRow("%s, the create made, its answer on its way", how) << stop << QStringLiteral("answer");
+            QTest::addRow("%s, following the analysis", how) << stop << QStringLiteral("poll");
+        }
+    }
+    void resumeAnalysisSurvivesStop()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QString, point);
+        LocalServiceFixture fixture;
+        LocalService &service = fixture.service();
+        const QString key = QStringLiteral("+8613800000013");
+        const QString token = accountStandIn(service)->signIn(key, key, QString());
+        ResumeAnalysisRoutesState &analyses = resumeAnalysisRoutesState(service);
+        analyses.activeReads = 1000; // still running when the app comes back
+        const QString create = QStringLiteral("/api/resume-analysis/analyze");
+        const QString detail = QStringLiteral("/api/resume-analysis/attempts/");
+        QTemporaryDir home;
+        {
+            Child child(home.path(), fixture.port(), QStringLiteral("analysis-create"), {token});
+            if (point == QLatin1String("poll")) {
+                QVERIFY(QTest::qWaitFor([&] { return !child.lines().isEmpty(); }, 10'000));
+                QCOMPARE(child.lines().first(), QStringLiteral("created %1").arg(analyses.attempts.value(0).id));
+                const int reads = requestsUnder(service, "GET", detail);
+                QTRY_VERIFY_WITH_TIMEOUT(requestsUnder(service, "GET", detail) > reads, 10'000);
+            } else {
+                service.setHandlingDelay("POST", create, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", create), 1);
+                if (point == QLatin1String("answer")) {
+                    // What the service would have made of it; the answer dies with the app.
+                    const QString requestId =
+                        service.requests().last().jsonBody().value(QStringLiteral("request_id")).toString();
+                    QVERIFY(!requestId.isEmpty());
+                    analyses.addAttempt(101, QStringLiteral("succeeded"), 1000);
+                    analyses.attempts.first().requestId = requestId;
+                }
+            }
+            child.stop(stop);
+            QVERIFY(child.waitForEnd());
+            if (stop == Stop::quit)
+                QVERIFY(child.endedCleanly());
+        }
+        service.setHandlingDelay("POST", create, 0);
+        QCOMPARE(analyses.attempts.size(), point == QLatin1String("create") ? 0 : 1);
+
+        Child again(home.path(), fixture.port(), QStringLiteral("analysis-read"), {token});
+        QVERIFY(again.waitForEnd());
+        QCOMPARE(analyses.attempts.size(), 1);
+        const qint64 id = analyses.attempts.first().id;
+        QStringList expected;
+        if (point == QLatin1String("create"))
+            expected << QStringLiteral("retried");
+        expected << QStringLiteral("attempts [%1] selected %1").arg(id) << QStringLiteral("pending none");
+        QCOMPARE(again.lines(), expected);
         QCOMPARE(unreadableFiles(home.path()), QStringList());
     }
 };
