@@ -9,6 +9,7 @@
 #include "config/providers_remote.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/order/order_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
@@ -20,10 +21,15 @@
 #include "knowledge_import_routes.h"
 #include "local_service_fixture.h"
 #include "platform/unix_signal_watcher.h"
+#include "order_routes.h"
+#include "platform/app_lifecycle.h"
 #include "resume_analysis_routes.h"
 #include "resume_routes.h"
 #include "test_environment.h"
+#include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
+#include "ui/purchase/view_models/purchase_view_model.h"
+#include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
@@ -227,6 +233,51 @@ int runAnalysisReadChild(ChildApp &child, const QString &token)
     return QCoreApplication::exec();
 }
 
+PurchaseViewModel *newPaywall(ChildApp &child, const QString &token)
+{
+    child.container.read<SessionCredentials>()->setToken(token);
+    PurchaseViewModel::Services services{child.container.read<AppAnalyticsService>(),
+                                         child.container.read<OrderRepository>(),
+                                         child.container.read<UserRepository>(),
+                                         child.container.read<NotificationManager>(),
+                                         Clock::system(),
+                                         child.container.read<AppLifecycle>()};
+    return new PurchaseViewModel({{QStringLiteral("screen"), QStringLiteral("paywall")}}, services, qApp);
+}
+
+// Opens the paywall and goes on to pay the pack it picks by WeChat Pay: the order is made and
+// then followed until it is paid.
+int runOrderPayChild(ChildApp &child, const QString &token)
+{
+    auto task = [](PurchaseViewModel *paywall) -> QCoro::Task<> {
+        co_await paywall->loadPointsOfferCommand()->execute();
+        paywall->continueToPayment();
+        say(QStringLiteral("paying"));
+    };
+    PurchaseViewModel *paywall = newPaywall(child, token);
+    detach(task(paywall), paywall, "order pay");
+    return QCoreApplication::exec();
+}
+
+// The balance and the offer as a new start's paywall shows them.
+int runOrderReadChild(ChildApp &child, const QString &token)
+{
+    auto task = [](PurchaseViewModel *paywall, UserRepository *users) -> QCoro::Task<> {
+        co_await paywall->loadPointsOfferCommand()->execute();
+        const Result<UserProfile> profile = co_await users->getUserProfile();
+        if (!paywall->loadPointsOfferCommand()->succeeded() || profile.isError())
+            say(QStringLiteral("unreadable"));
+        else
+            say(QString::fromLatin1("points %1 first order %2")
+                    .arg(profile.value().point)
+                    .arg(paywall->firstOrder() ? QStringLiteral("yes") : QStringLiteral("no")));
+        QCoreApplication::quit();
+    };
+    PurchaseViewModel *paywall = newPaywall(child, token);
+    detach(task(paywall, child.container.read<UserRepository>()), paywall, "order read");
+    return QCoreApplication::exec();
+}
+
 int runChild(const QStringList &arguments)
 {
     // mode, port, then the mode's own arguments
@@ -245,6 +296,10 @@ int runChild(const QStringList &arguments)
         return runAnalysisCreateChild(child, rest.value(0));
     if (mode == QLatin1String("analysis-read"))
         return runAnalysisReadChild(child, rest.value(0));
+    if (mode == QLatin1String("order-pay"))
+        return runOrderPayChild(child, rest.value(0));
+    if (mode == QLatin1String("order-read"))
+        return runOrderReadChild(child, rest.value(0));
     std::fprintf(stderr, "unknown child mode %s\n", qPrintable(mode));
     return 2;
 }
@@ -541,6 +596,64 @@ private slots:
             expected << QStringLiteral("retried");
         expected << QStringLiteral("attempts [%1] selected %1").arg(id) << QStringLiteral("pending none");
         QCOMPARE(again.lines(), expected);
+        QCOMPARE(unreadableFiles(home.path()), QStringList());
+    }
+
+    // Stopped while the order is made or while its payment is followed: a new start makes no
+    // order, and its balance and offer are the service's, a payment made meanwhile included.
+    void orderPaymentSurvivesStop_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("point");
+        for (const Stop stop : {Stop::kill, Stop::quit}) {
+            const char *how = stop == Stop::kill ? "SIGKILL" : "SIGTERM";
+            QTest::addRow("%s, the order on its way", how) << stop << QStringLiteral("create");
+            QTest::addRow("%s, following the payment", how) << stop << QStringLiteral("poll");
+        }
+    }
+    void orderPaymentSurvivesStop()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QString, point);
+        LocalServiceFixture fixture;
+        LocalService &service = fixture.service();
+        const QString key = QStringLiteral("+8613800000014");
+        const QString token = accountStandIn(service)->signIn(key, key, QString());
+        OrderRoutesState &orders = orderRoutesState(service);
+        const qint64 before = accountStandIn(service)->points(key);
+        const QString create = QStringLiteral("/api/order/subscribe");
+        const QString status = QStringLiteral("/api/order/status/");
+        QTemporaryDir home;
+        {
+            Child child(home.path(), fixture.port(), QStringLiteral("order-pay"), {token});
+            if (point == QLatin1String("create")) {
+                service.setHandlingDelay("POST", create, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", create), 1);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(requestsUnder(service, "GET", status) > 0, 10'000);
+            }
+            child.stop(stop);
+            QVERIFY(child.waitForEnd());
+            if (stop == Stop::quit)
+                QVERIFY(child.endedCleanly());
+        }
+        service.setHandlingDelay("POST", create, 0);
+        QCOMPARE(orders.orderIds.size(), point == QLatin1String("create") ? 0 : 1);
+        qint64 expected = before;
+        if (point == QLatin1String("poll")) {
+            // Paid on the phone after the app had gone.
+            QVERIFY(orders.setStatus(service, orders.orderIds.first(), OrderRoutesState::success));
+            expected = accountStandIn(service)->points(key);
+            QVERIFY(expected > before);
+        }
+
+        Child again(home.path(), fixture.port(), QStringLiteral("order-read"), {token});
+        QVERIFY(again.waitForEnd());
+        QCOMPARE(again.lines(), QStringList{QStringLiteral("points %1 first order %2")
+                                                .arg(expected)
+                                                .arg(point == QLatin1String("poll") ? "no" : "yes")});
+        QCOMPARE(requestsTo(service, "POST", create), 1);
+        QCOMPARE(orders.orderIds.size(), point == QLatin1String("create") ? 0 : 1);
         QCOMPARE(unreadableFiles(home.path()), QStringList());
     }
 };
