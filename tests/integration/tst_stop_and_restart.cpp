@@ -8,7 +8,10 @@
 #include "clock.h"
 #include "config/providers_remote.h"
 #include "config/service_container.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/jd_analysis/jd_analysis_repository.h"
+#include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
@@ -21,6 +24,8 @@
 #include "knowledge_import_routes.h"
 #include "local_service_fixture.h"
 #include "platform/unix_signal_watcher.h"
+#include "jd_analysis_routes.h"
+#include "mock_interview_plan_routes.h"
 #include "order_routes.h"
 #include "platform/app_lifecycle.h"
 #include "resume_analysis_routes.h"
@@ -28,6 +33,7 @@
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
+#include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
 #include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -278,6 +284,68 @@ int runOrderReadChild(ChildApp &child, const QString &token)
     return QCoreApplication::exec();
 }
 
+MockInterviewWorkbenchViewModel *newWorkbench(ChildApp &child, const QString &token)
+{
+    child.container.read<SessionCredentials>()->setToken(token);
+    MockInterviewWorkbenchViewModel::Services services;
+    services.plans = child.container.read<MockInterviewRepository>();
+    services.resumeAnalyses = child.container.read<ResumeAnalysisRepository>();
+    services.jdAnalyses = child.container.read<JdAnalysisRepository>();
+    services.pending = child.container.read<MockInterviewPrepPendingStore>();
+    services.scopes = child.container.read<ResumeImportAccountScopeProvider>();
+    services.clock = Clock::system();
+    return new MockInterviewWorkbenchViewModel(std::move(services), qApp);
+}
+
+// Opens the plans workbench and generates a plan from the analyses it picks.
+int runMockPrepChild(ChildApp &child, const QString &token)
+{
+    auto task = [](MockInterviewWorkbenchViewModel *workbench) -> QCoro::Task<> {
+        co_await workbench->load();
+        co_await workbench->createPlan();
+        say(workbench->pendingRecord() ? QStringLiteral("submitted") : QStringLiteral("not submitted"));
+    };
+    MockInterviewWorkbenchViewModel *workbench = newWorkbench(child, token);
+    detach(task(workbench), workbench, "mock prep");
+    return QCoreApplication::exec();
+}
+
+// The workbench as a new start shows it, once a plan it resumed has ended and the list it
+// reads after that has come (or has had five seconds to come).
+int runMockPlansChild(ChildApp &child, const QString &token)
+{
+    MockInterviewWorkbenchViewModel *workbench = newWorkbench(child, token);
+    auto waited = std::make_shared<bool>(false);
+    auto reported = std::make_shared<bool>(false);
+    auto report = [workbench, waited, reported] {
+        if (*reported || workbench->isLoading() || workbench->isGenerating())
+            return;
+        if (workbench->readyPlanId() && !workbench->planById(*workbench->readyPlanId()) && !*waited) {
+            QTimer::singleShot(5000, workbench, [workbench, waited] {
+                *waited = true;
+                emit workbench->changed();
+            });
+            return;
+        }
+        QStringList ids;
+        for (const MockInterviewPlanSummary &plan : workbench->plans())
+            ids << QString::number(plan.attemptId);
+        say(QString::fromLatin1("plans [%1] ready %2 pending %3")
+                .arg(ids.join(QLatin1Char(',')))
+                .arg(workbench->readyPlanId().value_or(0))
+                .arg(workbench->pendingRecord() ? QStringLiteral("kept") : QStringLiteral("none")));
+        *reported = true;
+        QCoreApplication::quit();
+    };
+    auto task = [](MockInterviewWorkbenchViewModel *workbench, std::function<void()> report) -> QCoro::Task<> {
+        co_await workbench->load();
+        QObject::connect(workbench, &MockInterviewWorkbenchViewModel::changed, workbench, report);
+        report();
+    };
+    detach(task(workbench, report), workbench, "mock plans");
+    return QCoreApplication::exec();
+}
+
 int runChild(const QStringList &arguments)
 {
     // mode, port, then the mode's own arguments
@@ -300,6 +368,10 @@ int runChild(const QStringList &arguments)
         return runOrderPayChild(child, rest.value(0));
     if (mode == QLatin1String("order-read"))
         return runOrderReadChild(child, rest.value(0));
+    if (mode == QLatin1String("mock-prep"))
+        return runMockPrepChild(child, rest.value(0));
+    if (mode == QLatin1String("mock-plans"))
+        return runMockPlansChild(child, rest.value(0));
     std::fprintf(stderr, "unknown child mode %s\n", qPrintable(mode));
     return 2;
 }
@@ -654,6 +726,64 @@ private slots:
                                                 .arg(point == QLatin1String("poll") ? "no" : "yes")});
         QCOMPARE(requestsTo(service, "POST", create), 1);
         QCOMPARE(orders.orderIds.size(), point == QLatin1String("create") ? 0 : 1);
+        QCOMPARE(unreadableFiles(home.path()), QStringList());
+    }
+
+    // Stopped while a plan's ensure is on its way or while its fit is followed: a new start
+    // takes the plan up under the same request, so the service holds one plan, which the
+    // workbench lists once, ready, with no pending record left.
+    void mockInterviewPrepSurvivesStop_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("point");
+        for (const Stop stop : {Stop::kill, Stop::quit}) {
+            const char *how = stop == Stop::kill ? "SIGKILL" : "SIGTERM";
+            QTest::addRow("%s, the ensure on its way", how) << stop << QStringLiteral("ensure");
+            QTest::addRow("%s, following the plan", how) << stop << QStringLiteral("poll");
+        }
+    }
+    void mockInterviewPrepSurvivesStop()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QString, point);
+        LocalServiceFixture fixture;
+        LocalService &service = fixture.service();
+        const QString key = QStringLiteral("+8613800000015");
+        const QString token = accountStandIn(service)->signIn(key, key, QString());
+        resumeAnalysisRoutesState(service).addAttempt(101, QStringLiteral("succeeded"));
+        jdAnalysisRoutesState(service).addFinishedAttempt(QStringLiteral("Backend engineer"),
+                                                         JdAnalysisRoutesState::ReportLayout::V2);
+        MockInterviewPlanRoutesState &plans = mockInterviewPlanRoutesState(service);
+        const QString ensure = QStringLiteral("/api/prep/ensure");
+        QTemporaryDir home;
+        QString requestId;
+        {
+            Child child(home.path(), fixture.port(), QStringLiteral("mock-prep"), {token});
+            if (point == QLatin1String("ensure")) {
+                service.setHandlingDelay("POST", ensure, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", ensure), 1);
+                requestId = service.requests().last().jsonBody().value(QStringLiteral("request_id")).toString();
+            } else {
+                QVERIFY(child.waitForLine(QStringLiteral("submitted")));
+                QTRY_VERIFY_WITH_TIMEOUT(requestsUnder(service, "GET", QStringLiteral("/api/prep/fit/")) > 0, 10'000);
+            }
+            child.stop(stop);
+            QVERIFY(child.waitForEnd());
+            if (stop == Stop::quit)
+                QVERIFY(child.endedCleanly());
+        }
+        service.setHandlingDelay("POST", ensure, 0);
+        QCOMPARE(plans.plans.size(), point == QLatin1String("ensure") ? 0 : 1);
+        if (requestId.isEmpty())
+            requestId = plans.plans.first().requestId;
+        QVERIFY(!requestId.isEmpty());
+
+        Child again(home.path(), fixture.port(), QStringLiteral("mock-plans"), {token});
+        QVERIFY(again.waitForEnd(30'000));
+        QCOMPARE(plans.plans.size(), 1);
+        QCOMPARE(plans.plans.first().requestId, requestId);
+        const qint64 plan = plans.plans.first().protocolAttemptId;
+        QCOMPARE(again.lines(), QStringList{QStringLiteral("plans [%1] ready %1 pending none").arg(plan)});
         QCOMPARE(unreadableFiles(home.path()), QStringList());
     }
 };
