@@ -338,6 +338,14 @@
         <source>Package verification failed, please retry</source>
         <translation>安装包校验失败，请重试</translation>
     </message>
+    <message>
+        <source>Update check timed out, please retry</source>
+        <translation>检查更新超时，请重试</translation>
+    </message>
+    <message>
+        <source>Update download timed out, please retry</source>
+        <translation>更新下载超时，请重试</translation>
+    </message>
 </context>
 <context>
     <name>AsyncResumeImportScreen</name>

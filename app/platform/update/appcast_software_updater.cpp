@@ -1,8 +1,11 @@
 #include "appcast_software_updater.h"
 
+#include "clock.h"
+#include "data/services/api/reply_limits.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
 
+#include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 #include <QVersionNumber>
 #include <QXmlStreamReader>
 
@@ -30,9 +34,33 @@ struct MdCtxDeleter {
     void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
 };
 
+// Ed25519 takes its message whole (OpenSSL has no streaming form of it), so the package is
+// read through a mapping of its file: the page cache the download has just filled, which the
+// kernel can drop, rather than a copy on the heap.
+bool verifyEd25519File(const QByteArray &publicKey, QFile &file, const QByteArray &signature)
+{
+    const qint64 size = file.size();
+    if (size == 0)
+        return verifyEd25519(publicKey, {}, signature);
+    uchar *bytes = file.map(0, size);
+    if (!bytes)
+        return false;
+    const bool verified = verifyEd25519(publicKey, QByteArrayView(bytes, size), signature);
+    file.unmap(bytes);
+    return verified;
+}
+
+// What a transfer has taken; shared with the reply's handlers.
+struct Intake {
+    qint64 bytes = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+    bool stopped() const { return tooLarge || writeFailed; }
+};
+
 } // namespace
 
-bool verifyEd25519(const QByteArray &publicKey, const QByteArray &data, const QByteArray &signature)
+bool verifyEd25519(const QByteArray &publicKey, QByteArrayView data, const QByteArray &signature)
 {
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
@@ -109,9 +137,9 @@ QByteArray AppcastSoftwareUpdater::builtInPublicKey()
 }
 
 AppcastSoftwareUpdater::AppcastSoftwareUpdater(QNetworkAccessManager *network, Options options,
-                                               std::shared_ptr<PackageInstaller> installer, QObject *parent)
+                                               std::shared_ptr<PackageInstaller> installer, AppcastLimits limits, QObject *parent)
     : DesktopUpdaterPlatform(parent), m_network(network), m_options(std::move(options)),
-      m_installer(std::move(installer))
+      m_installer(std::move(installer)), m_limits(limits)
 {
 }
 
@@ -177,43 +205,83 @@ QCoro::Task<Result<void>> AppcastSoftwareUpdater::invoke(QString method, QVarian
     co_return Result<void>::error(PlatformException(QStringLiteral("not_implemented"), method));
 }
 
-QCoro::Task<std::optional<QByteArray>> AppcastSoftwareUpdater::fetch(QUrl url, qint64 limit, bool reportProgress,
-                                                                     int generation)
+QCoro::Task<AppcastSoftwareUpdater::Transfer> AppcastSoftwareUpdater::fetch(QUrl url, qint64 limit, qint64 deadlineMs,
+                                                                            QIODevice *sink, bool reportProgress,
+                                                                            int generation)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferLimitMs);
+    request.setTransferTimeout(m_limits.inactivityMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The bytes as sent: Qt's decompression would count, and buffer, what the cap does not see.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = m_network->get(request);
+    // Qt then reads from the socket only as fast as the body goes to the sink.
+    reply->setReadBufferSize(kReadBufferBytes);
     m_reply = reply;
-    QPointer<AppcastSoftwareUpdater> self = this;
-    QByteArray body;
-    bool tooLarge = false;
-    connect(reply, &QNetworkReply::readyRead, reply, [&body, &tooLarge, reply, limit]() {
-        body += reply->readAll();
-        if (body.size() > limit && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
+    const QPointer<QNetworkReply> alive = reply;
+    const QPointer<AppcastSoftwareUpdater> self = this;
+    const std::shared_ptr<ReplyDeadline> deadline = ReplyDeadline::arm(reply, Clock::system(), deadlineMs);
+    const auto intake = std::make_shared<Intake>();
+    // abort() finishes the reply, which resumes this coroutine at once: nothing runs after it.
+    const auto take = [intake, reply, sink, limit]() {
+        while (!intake->stopped() && reply->bytesAvailable() > 0) {
+            const QByteArray piece = reply->read(kReadBufferBytes);
+            intake->bytes += piece.size();
+            if (intake->bytes > limit)
+                intake->tooLarge = true;
+            else if (sink->write(piece) != piece.size())
+                intake->writeFailed = true;
+            if (intake->stopped())
+                reply->abort();
         }
+    };
+    const QMetaObject::Connection reading = connect(reply, &QNetworkReply::readyRead, reply, take);
+    // A body announced past the cap is refused before any of it is read.
+    const QMetaObject::Connection heading = connect(reply, &QNetworkReply::metaDataChanged, reply, [intake, reply, limit]() {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (intake->stopped() || status != 200 || !length.isValid() || length.toLongLong() <= limit)
+            return;
+        intake->tooLarge = true;
+        reply->abort();
     });
+    QMetaObject::Connection progress;
     if (reportProgress) {
-        connect(reply, &QNetworkReply::downloadProgress, this, [this, generation](qint64 received, qint64 total) {
+        progress = connect(reply, &QNetworkReply::downloadProgress, this, [this, generation](qint64 received, qint64 total) {
             if (generation == m_generation)
                 emitEvent(QStringLiteral("download-progress"),
                           {{QStringLiteral("received"), received}, {QStringLiteral("total"), total}});
         });
     }
     co_await reply;
+    // Qt may still deliver what it had queued before an abort; none of it is ours any more.
+    disconnect(reading);
+    disconnect(heading);
+    disconnect(progress);
+    if (!alive)
+        co_return Transfer::superseded;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (!self || generation != m_generation)
-        co_return std::nullopt;
-    if (!tooLarge)
-        body += reply->readAll();
+        co_return Transfer::superseded;
+    if (!intake->stopped())
+        take();
+    const QString where = url.toString(QUrl::RemoveQuery);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge || reply->error() != QNetworkReply::NoError || status != 200) {
-        qCWarning(lcSoftwareUpdater).noquote() << "Download failed:" << url.toString(QUrl::RemoveQuery) << status;
-        co_return std::nullopt;
+    if (intake->tooLarge) {
+        qCWarning(lcSoftwareUpdater).noquote() << "Download is larger than" << limit << "bytes:" << where;
+        co_return Transfer::tooLarge;
     }
-    co_return body;
+    // Qt's inactivity limit ends a transfer as an abort does.
+    if (deadline->passed() || reply->error() == QNetworkReply::OperationCanceledError) {
+        qCWarning(lcSoftwareUpdater).noquote() << "Download timed out:" << where << intake->bytes << "bytes in";
+        co_return Transfer::timedOut;
+    }
+    if (intake->writeFailed || reply->error() != QNetworkReply::NoError || status != 200
+        || replyBodyCutShort(reply, intake->bytes)) {
+        qCWarning(lcSoftwareUpdater).noquote() << "Download failed:" << where << status;
+        co_return Transfer::failed;
+    }
+    co_return Transfer::complete;
 }
 
 QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
@@ -221,14 +289,18 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
     QPointer<AppcastSoftwareUpdater> self = this;
     m_readyPackage.reset();
     emitEvent(QStringLiteral("checking"));
-    const std::optional<QByteArray> feed = co_await fetch(m_options.feedUrl, kMaxFeedBytes, false, generation);
-    if (!self || generation != m_generation)
+    QByteArray feed;
+    QBuffer feedSink(&feed);
+    feedSink.open(QIODevice::WriteOnly);
+    const Transfer fetched =
+        co_await fetch(m_options.feedUrl, m_limits.maxFeedBytes, m_limits.feedDeadlineMs, &feedSink, false, generation);
+    if (fetched == Transfer::superseded)
         co_return;
-    if (!feed) {
-        fail(tr("Update check failed"));
+    if (fetched != Transfer::complete) {
+        fail(fetched == Transfer::timedOut ? tr("Update check timed out, please retry") : tr("Update check failed"));
         co_return;
     }
-    const Result<std::optional<AppcastItem>> reading = newestAppcastItem(*feed);
+    const Result<std::optional<AppcastItem>> reading = newestAppcastItem(feed);
     if (reading.isError()) {
         qCWarning(lcSoftwareUpdater).noquote() << reading.error().toString();
         fail(tr("Update check failed"));
@@ -246,32 +318,43 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
     }
     emitEvent(QStringLiteral("update-available"), {{QStringLiteral("version"), item->version}});
     emitEvent(QStringLiteral("download-started"));
-    const std::optional<QByteArray> package = co_await fetch(item->url, kMaxPackageBytes, true, generation);
-    if (!self || generation != m_generation)
-        co_return;
-    if (!package) {
+    const QString directory = m_options.downloadDirectory.isEmpty() ? QDir::tempPath() : m_options.downloadDirectory;
+    QDir().mkpath(directory);
+    // Owner-only, and removed unless it becomes the ready package.
+    QTemporaryFile part(QDir(directory).filePath(QStringLiteral("kestrova-update-XXXXXX.part")));
+    if (!part.open()) {
+        qCWarning(lcSoftwareUpdater).noquote() << "Cannot write the update to" << directory;
         fail(tr("Update failed"));
+        co_return;
+    }
+    const Transfer downloaded =
+        co_await fetch(item->url, m_limits.maxPackageBytes, m_limits.packageDeadlineMs, &part, true, generation);
+    if (downloaded == Transfer::superseded)
+        co_return;
+    const auto refuse = [this, &part](const QString &message) {
+        part.remove();
+        fail(message);
+    };
+    if (downloaded != Transfer::complete || !part.flush()) {
+        refuse(downloaded == Transfer::timedOut ? tr("Update download timed out, please retry") : tr("Update failed"));
         co_return;
     }
     emitEvent(QStringLiteral("extracting"), {{QStringLiteral("progress"), 0.0}});
     // Nothing unsigned, or signed by another key, reaches the installer.
-    if ((item->length > 0 && package->size() != item->length)
-        || !verifyEd25519(m_options.publicKey, *package, item->signature)) {
+    if ((item->length > 0 && part.size() != item->length)
+        || !verifyEd25519File(m_options.publicKey, part, item->signature)) {
         qCWarning(lcSoftwareUpdater) << "Refused an update whose signature does not verify";
-        fail(tr("Package verification failed, please retry"));
+        refuse(tr("Package verification failed, please retry"));
         co_return;
     }
-    const QString directory = m_options.downloadDirectory.isEmpty() ? QDir::tempPath() : m_options.downloadDirectory;
-    QDir().mkpath(directory);
-    const QString path = QDir(directory).filePath(QFileInfo(item->url.path()).fileName().isEmpty()
-                                                      ? QStringLiteral("kestrova-update.deb")
-                                                      : QFileInfo(item->url.path()).fileName());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*package) != package->size()) {
-        fail(tr("Update failed"));
+    const QString name = QFileInfo(item->url.path()).fileName();
+    const QString path = QDir(directory).filePath(name.isEmpty() ? QStringLiteral("kestrova-update.deb") : name);
+    QFile::remove(path);
+    if (!part.rename(path)) {
+        refuse(tr("Update failed"));
         co_return;
     }
-    file.close();
+    part.setAutoRemove(false);
     m_readyPackage = path;
     m_running = false;
     emitEvent(QStringLiteral("extracting"), {{QStringLiteral("progress"), 1.0}});

@@ -4,6 +4,7 @@
 #include "utils/result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -30,7 +32,7 @@ public:
 };
 
 // Whether data carries a valid Ed25519 signature by the key (32 raw bytes).
-bool verifyEd25519(const QByteArray &publicKey, const QByteArray &data, const QByteArray &signature);
+bool verifyEd25519(const QByteArray &publicKey, QByteArrayView data, const QByteArray &signature);
 
 // One release an appcast feed offers.
 struct AppcastItem {
@@ -47,16 +49,27 @@ Result<std::optional<AppcastItem>> newestAppcastItem(const QByteArray &feed);
 // -1, 0 or 1 comparing dotted version texts number by number.
 int compareVersions(const QString &a, const QString &b);
 
+// What one update check may cost. Qt's inactivity limit restarts on every byte, so a peer
+// dripping a byte at a time never trips it: each transfer also has an overall deadline.
+struct AppcastLimits {
+    qint64 maxFeedBytes = 1024 * 1024;
+    qint64 maxPackageBytes = 512LL * 1024 * 1024;
+    int inactivityMs = 60'000;
+    qint64 feedDeadlineMs = 2 * 60'000;
+    // Half an hour: a package near its cap still arrives at a few Mbit/s.
+    qint64 packageDeadlineMs = 30 * 60'000;
+};
+
 // This program's software-update framework: it reads an appcast feed, downloads the newer
 // package with progress, verifies its Ed25519 signature against the key built into the
-// program and hands it to the package installer only then. It answers the updater's
-// commands and reports on its progress channel.
+// program and hands it to the package installer only then. The package goes to an owner-only
+// file as it arrives, through a bounded read buffer. It answers the updater's commands and reports on its
+// progress channel.
 class AppcastSoftwareUpdater : public DesktopUpdaterPlatform {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxPackageBytes = 512LL * 1024 * 1024;
-    static constexpr qint64 kMaxFeedBytes = 1024 * 1024;
-    static constexpr int kTransferLimitMs = 60'000;
+    // Qt's buffer of a reply: a peer sending faster than we write waits on its socket.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     struct Options {
         QUrl feedUrl;
@@ -66,7 +79,8 @@ public:
     };
 
     AppcastSoftwareUpdater(QNetworkAccessManager *network, Options options,
-                           std::shared_ptr<PackageInstaller> installer, QObject *parent = nullptr);
+                           std::shared_ptr<PackageInstaller> installer, AppcastLimits limits = {},
+                           QObject *parent = nullptr);
     ~AppcastSoftwareUpdater() override;
 
     QCoro::Task<Result<void>> invoke(QString method, QVariantMap arguments) override;
@@ -76,14 +90,20 @@ public:
     static QByteArray builtInPublicKey();
 
 private:
+    enum class Transfer { complete, failed, tooLarge, timedOut, superseded };
+
     QCoro::Task<> run(int generation);
-    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, qint64 limit, bool reportProgress, int generation);
+    // Writes the body to sink as it arrives, up to limit bytes and within deadlineMs.
+    QCoro::Task<Transfer> fetch(QUrl url, qint64 limit, qint64 deadlineMs, QIODevice *sink, bool reportProgress,
+                                int generation);
+
     void emitEvent(const QString &type, const QVariantMap &data = {});
     void fail(const QString &message);
 
     QNetworkAccessManager *m_network;
     Options m_options;
     std::shared_ptr<PackageInstaller> m_installer;
+    AppcastLimits m_limits;
     bool m_listening = false;
     bool m_running = false;
     int m_generation = 0;

@@ -1,12 +1,15 @@
 #include "app_update_routes.h"
 #include "application/updates/desktop_auto_updater.h"
+#include "case_cost.h"
 #include "coro_wait.h"
+#include "hostile_server.h"
 #include "local_service_fixture.h"
 #include "platform/update/appcast_software_updater.h"
 #include "utils/app_exception.h"
 
 #include <QCoroTimer>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +101,48 @@ QByteArray appcastFor(const QString &baseUrl, const QString &version, qint64 len
         .arg(baseUrl, version, QString::number(length), QString::fromLatin1(signature.toBase64()))
         .toUtf8();
 }
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+QByteArray head(const QByteArray &contentType, const QByteArray &more = {})
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\n" + more + "\r\n";
+}
+
+QByteArray contentLength(qint64 length)
+{
+    return "Content-Length: " + QByteArray::number(length) + "\r\n";
+}
+
+// A whole answer on a connection of its own.
+void answer(HostileConnection &c, const QByteArray &contentType, const QByteArray &body)
+{
+    c.send(head(contentType, contentLength(body.size()) + "Connection: close\r\n") + body);
+    c.close();
+}
+
+// The framework, the updater over it and what both report, against one feed.
+struct UpdaterRig {
+    QNetworkAccessManager network;
+    QTemporaryDir downloads;
+    std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
+    AppcastSoftwareUpdater framework;
+    DesktopAutoUpdater updater{&framework};
+    QStringList events;
+
+    UpdaterRig(const QUrl &feed, const QString &running, const QByteArray &publicKey, AppcastLimits limits = {})
+        : framework(&network, {feed, running, publicKey, downloads.path()}, installer, limits)
+    {
+        QObject::connect(&framework, &DesktopUpdaterPlatform::event, &framework, [this](const QVariant &message) {
+            events.append(message.toMap().value(QStringLiteral("type")).toString());
+        });
+    }
+    bool ended() const
+    {
+        return updater.state().phase == DesktopUpdatePhase::readyToInstall
+            || updater.state().phase == DesktopUpdatePhase::error;
+    }
+};
 
 } // namespace
 
@@ -317,6 +362,107 @@ private slots:
         awaitTask(updater.check());
         QTRY_COMPARE(updater.state().phase, DesktopUpdatePhase::error);
         QCOMPARE(updater.errorText(), QStringLiteral("Update check failed"));
+    }
+
+    // A feed or package without end fails at its cap, soon and in little memory, whether its
+    // length is announced, never told or hidden under a compression; the package's cap is above
+    // the memory bound, so it must go to disk as it comes, and nothing of it stays there.
+    void endlessTransferFailsAtItsCap_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<QString>("framing");
+        QTest::newRow("endless feed") << false << "until close";
+        QTest::newRow("endless gzip-encoded feed") << false << "gzip";
+        QTest::newRow("feed announced past its cap") << false << "announced";
+        QTest::newRow("endless package") << true << "until close";
+        QTest::newRow("endless gzip-encoded package") << true << "gzip";
+        QTest::newRow("package announced past its cap") << true << "announced";
+    }
+    void endlessTransferFailsAtItsCap()
+    {
+        QFETCH(bool, package);
+        QFETCH(QString, framing);
+        const AppcastLimits limits{.maxFeedBytes = 64 * 1024, .maxPackageBytes = 96 * kMiB};
+        const qint64 cap = package ? limits.maxPackageBytes : limits.maxFeedBytes;
+        // A mebibyte of one byte, gzip-compressed: a small member sent again and again.
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-1c")});
+        gzip.write(QByteArray(kMiB, '<'));
+        gzip.closeWriteChannel();
+        QVERIFY(gzip.waitForFinished(10'000));
+        const QByteArray member = gzip.readAllStandardOutput();
+        QVERIFY(!member.isEmpty());
+        SigningKey key;
+        QByteArray feed;
+        HostileServer server([&feed, &member, package, framing, cap](HostileConnection &c) {
+            const bool feedAsked = c.requestHead().startsWith("GET /appcast.xml");
+            if (package && feedAsked) {
+                answer(c, "application/rss+xml", feed);
+                return;
+            }
+            const QByteArray type = feedAsked ? "application/rss+xml" : "application/vnd.debian.binary-package";
+            if (framing == QLatin1String("announced")) {
+                c.send(head(type, contentLength(cap + 1)) + "<");
+                return; // and nothing more
+            }
+            const bool gzipped = framing == QLatin1String("gzip");
+            c.send(head(type, gzipped ? "Content-Encoding: gzip\r\nConnection: close\r\n" : "Connection: close\r\n"));
+            c.flood([&member, gzipped]() { return gzipped ? member : QByteArray(64 * 1024, '<'); }, 1024 * 1024 * kMiB);
+        });
+        feed = appcastFor(QStringLiteral("http://127.0.0.1:%1").arg(server.port()), QStringLiteral("1.2.3"), cap,
+                          key.sign("k"));
+        UpdaterRig rig(server.url(QStringLiteral("/appcast.xml")), QStringLiteral("1.0.0"), key.publicKey(), limits);
+        const testsupport::CaseCost cost;
+        awaitTask(rig.updater.check());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.ended(), 20'000);
+        cost.report(QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(rig.updater.state().phase, DesktopUpdatePhase::error);
+        QCOMPARE(rig.updater.errorText(), package ? QStringLiteral("Update failed") : QStringLiteral("Update check failed"));
+        KESTROVA_VERIFY_GROWTH(cost, 64 * kMiB);
+        QVERIFY(QDir(rig.downloads.path()).isEmpty());
+        QTRY_COMPARE(server.closedByClient(), 1);
+    }
+
+    // A feed or package that drips a byte at a time ends by its deadline with a failure that
+    // says so, and the next check runs.
+    void drippingTransferEndsByItsDeadline_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("feed") << false << "Update check timed out, please retry";
+        QTest::newRow("package") << true << "Update download timed out, please retry";
+    }
+    void drippingTransferEndsByItsDeadline()
+    {
+        QFETCH(bool, package);
+        QFETCH(QString, failure);
+        SigningKey key;
+        QByteArray feed;
+        QByteArray quiet;
+        HostileServer server([&feed, &quiet, package](HostileConnection &c) {
+            if (c.requestHead().startsWith("GET /quiet.xml")) {
+                answer(c, "application/rss+xml", quiet);
+            } else if (package && c.requestHead().startsWith("GET /appcast.xml")) {
+                answer(c, "application/rss+xml", feed);
+            } else {
+                c.send(head("application/octet-stream", contentLength(100'000)));
+                c.drip(QByteArray(100'000, '<'), 1, 200);
+            }
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+        feed = appcastFor(base, QStringLiteral("1.2.3"), 100'000, key.sign("k"));
+        quiet = appcastFor(base, QStringLiteral("1.0.0"), 3, key.sign("abc"));
+        UpdaterRig rig(server.url(QStringLiteral("/appcast.xml")), QStringLiteral("1.0.0"), key.publicKey(),
+                       AppcastLimits{.feedDeadlineMs = 1000, .packageDeadlineMs = 1000});
+        awaitTask(rig.updater.check());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.ended(), 10'000);
+        QCOMPARE(rig.updater.state().phase, DesktopUpdatePhase::error);
+        QCOMPARE(rig.updater.errorText(), failure);
+        QVERIFY(QDir(rig.downloads.path()).isEmpty());
+        rig.events.clear();
+        awaitTask(rig.updater.check(server.url(QStringLiteral("/quiet.xml")).toString()));
+        QTRY_COMPARE(rig.events, (QStringList{QStringLiteral("checking"), QStringLiteral("update-not-available")}));
+        QCOMPARE(rig.updater.state(), DesktopUpdateState{});
     }
 
     void signatures()
