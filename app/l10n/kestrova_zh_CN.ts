@@ -346,6 +346,10 @@
         <source>Update download timed out, please retry</source>
         <translation>更新下载超时，请重试</translation>
     </message>
+    <message>
+        <source>This update is not newer than the installed version</source>
+        <translation>此更新的版本不高于已安装的版本</translation>
+    </message>
 </context>
 <context>
     <name>AsyncResumeImportScreen</name>

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
+#include <QCoroProcess>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QTemporaryFile>
 #include <QVersionNumber>
 #include <QXmlStreamReader>
@@ -48,6 +50,55 @@ bool verifyEd25519File(const QByteArray &publicKey, QFile &file, const QByteArra
     const bool verified = verifyEd25519(publicKey, QByteArrayView(bytes, size), signature);
     file.unmap(bytes);
     return verified;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs one of the system's tools with a fixed argument list. None when it does not start,
+// crashes or runs past limitMs (it is killed then).
+QCoro::Task<std::optional<ToolRun>> runTool(QString program, QStringList arguments, int limitMs)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const std::chrono::milliseconds limit(limitMs);
+    if (!co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly, limit))
+        co_return std::nullopt;
+    if (!co_await qCoro(process).waitForFinished(limit)) {
+        process.kill();
+        co_await qCoro(process).waitForFinished(std::chrono::milliseconds(1000));
+        co_return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        co_return std::nullopt;
+    co_return ToolRun{process.exitCode(), process.readAllStandardOutput()};
+}
+
+// Whether the Debian package at path carries a version above `running` in Debian's ordering
+// (what the installer goes by); none when either tool cannot tell.
+QCoro::Task<std::optional<bool>> packageNewerThan(QString path, QString running, int limitMs)
+{
+    // Arguments as locals: GCC 12 mishandles temporaries inside a co_await expression.
+    const QString reader = QStringLiteral("dpkg-deb");
+    const QStringList fieldArguments{QStringLiteral("--field"), path, QStringLiteral("Version")};
+    const std::optional<ToolRun> field = co_await runTool(reader, fieldArguments, limitMs);
+    if (!field || field->exitCode != 0)
+        co_return std::nullopt;
+    const QString version = QString::fromUtf8(field->output).trimmed();
+    if (version.isEmpty() || version.contains(QLatin1Char('\n')))
+        co_return std::nullopt;
+    // 0 when the relation holds, 1 when it does not.
+    const QString comparer = QStringLiteral("dpkg");
+    const QStringList compareArguments{QStringLiteral("--compare-versions"), version, QStringLiteral("gt"), running};
+    const std::optional<ToolRun> compared = co_await runTool(comparer, compareArguments, limitMs);
+    if (!compared || (compared->exitCode != 0 && compared->exitCode != 1))
+        co_return std::nullopt;
+    if (compared->exitCode != 0)
+        qCWarning(lcSoftwareUpdater).noquote() << "The update package's version" << version << "is not above" << running;
+    co_return compared->exitCode == 0;
 }
 
 // What a transfer has taken; shared with the reply's handlers.
@@ -345,6 +396,21 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
         || !verifyEd25519File(m_options.publicKey, part, item->signature)) {
         qCWarning(lcSoftwareUpdater) << "Refused an update whose signature does not verify";
         refuse(tr("Package verification failed, please retry"));
+        co_return;
+    }
+    // The feed's version is not signed; the package's own is, and only a newer one may go on.
+    const std::optional<bool> newer =
+        co_await packageNewerThan(QFileInfo(part.fileName()).absoluteFilePath(), m_options.currentVersion,
+                                  m_limits.toolLimitMs);
+    if (!self || generation != m_generation)
+        co_return;
+    if (!newer) {
+        qCWarning(lcSoftwareUpdater) << "Refused an update whose version cannot be read";
+        refuse(tr("Package verification failed, please retry"));
+        co_return;
+    }
+    if (!*newer) {
+        refuse(tr("This update is not newer than the installed version"));
         co_return;
     }
     const QString name = QFileInfo(item->url.path()).fileName();

@@ -58,12 +58,15 @@ struct AppcastLimits {
     qint64 feedDeadlineMs = 2 * 60'000;
     // Half an hour: a package near its cap still arrives at a few Mbit/s.
     qint64 packageDeadlineMs = 30 * 60'000;
+    // Reading the package's version with Debian's tools.
+    int toolLimitMs = 30'000;
 };
 
 // This program's software-update framework: it reads an appcast feed, downloads the newer
 // package with progress, verifies its Ed25519 signature against the key built into the
-// program and hands it to the package installer only then. The package goes to an owner-only
-// file as it arrives, through a bounded read buffer. It answers the updater's commands and reports on its
+// program, checks that the package's own version is newer than the running one and hands it
+// to the package installer only then. The package goes to an owner-only file as it arrives,
+// through a bounded read buffer. It answers the updater's commands and reports on its
 // progress channel.
 class AppcastSoftwareUpdater : public DesktopUpdaterPlatform {
     Q_OBJECT

@@ -102,6 +102,33 @@ QByteArray appcastFor(const QString &baseUrl, const QString &version, qint64 len
         .toUtf8();
 }
 
+// A Debian package of the given version whose control and data members are compressed as
+// dpkg-deb's -Z names it, carrying payload as its one file; empty when dpkg-deb failed.
+QByteArray debianPackage(const QString &version, const QString &compression, const QByteArray &payload = "k")
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    if (!root.mkpath(QStringLiteral("tree/DEBIAN")) || !root.mkpath(QStringLiteral("tree/usr/share/kestrova")))
+        return {};
+    QFile control(root.filePath(QStringLiteral("tree/DEBIAN/control")));
+    QFile file(root.filePath(QStringLiteral("tree/usr/share/kestrova/payload")));
+    if (!control.open(QIODevice::WriteOnly) || !file.open(QIODevice::WriteOnly))
+        return {};
+    control.write("Package: kestrova\nVersion: " + version.toUtf8()
+                  + "\nArchitecture: all\nMaintainer: Brevant <support@kestrova.example>\nDescription: test\n");
+    file.write(payload);
+    control.close();
+    file.close();
+    QProcess build;
+    build.start(QStringLiteral("dpkg-deb"), {QStringLiteral("--root-owner-group"), QStringLiteral("-Z") + compression,
+                                             QStringLiteral("--build"), root.filePath(QStringLiteral("tree")),
+                                             root.filePath(QStringLiteral("out.deb"))});
+    if (!build.waitForFinished(30'000) || build.exitStatus() != QProcess::NormalExit || build.exitCode() != 0)
+        return {};
+    QFile out(root.filePath(QStringLiteral("out.deb")));
+    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+}
+
 constexpr qint64 kMiB = 1024 * 1024;
 
 QByteArray head(const QByteArray &contentType, const QByteArray &more = {})
@@ -273,7 +300,8 @@ private slots:
         QFETCH(bool, tampered);
         LocalServiceFixture service;
         SigningKey key;
-        const QByteArray package = QByteArray(300'000, 'k');
+        const QByteArray package = debianPackage(QStringLiteral("1.2.3"), QStringLiteral("none"), QByteArray(300'000, 'k'));
+        QVERIFY(package.size() > 300'000);
         AppUpdateRoutesState &state = appUpdateRoutesState(service.service());
         QByteArray served = package;
         if (tampered)
@@ -362,6 +390,60 @@ private slots:
         awaitTask(updater.check());
         QTRY_COMPARE(updater.state().phase, DesktopUpdatePhase::error);
         QCOMPARE(updater.errorText(), QStringLiteral("Update check failed"));
+    }
+
+    // The version inside the signed package decides, in Debian's ordering, whatever the feed
+    // labels it: only a package newer than the running program reaches the installer, in an
+    // owner-only file, whichever way its control member is compressed.
+    void packageVersionDecides_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("packaged"); // none: signed bytes that are no package
+        QTest::addColumn<QString>("compression");
+        QTest::addColumn<QString>("refusal"); // none: handed over
+        const QString older = QStringLiteral("This update is not newer than the installed version");
+        QTest::newRow("newer, gzip") << "1.0.0" << "1.2.3" << "gzip" << QString();
+        QTest::newRow("newer, xz") << "1.0.0" << "1.2.3" << "xz" << QString();
+        QTest::newRow("newer, zstd") << "1.0.0" << "1.2.3" << "zstd" << QString();
+        QTest::newRow("an epoch outranks the rest") << "1.2.0" << "1:1.0.0" << "xz" << QString();
+        QTest::newRow("older, labelled newer") << "1.0.0" << "0.9.0" << "xz" << older;
+        QTest::newRow("the running version") << "1.0.0" << "1.0.0" << "gzip" << older;
+        QTest::newRow("a pre-release of the running version") << "1.2.0" << "1.2.0~rc1" << "zstd" << older;
+        QTest::newRow("no package") << "1.0.0" << QString() << QString()
+                                    << QStringLiteral("Package verification failed, please retry");
+    }
+    void packageVersionDecides()
+    {
+        QFETCH(QString, running);
+        QFETCH(QString, packaged);
+        QFETCH(QString, compression);
+        QFETCH(QString, refusal);
+        const QByteArray package = packaged.isEmpty() ? QByteArray(5000, 'k') : debianPackage(packaged, compression);
+        QVERIFY(!package.isEmpty());
+        LocalServiceFixture service;
+        SigningKey key;
+        AppUpdateRoutesState &state = appUpdateRoutesState(service.service());
+        state.updateFiles.insert(QStringLiteral("kestrova_1.2.3.deb"), package);
+        state.appcast = appcastFor(service.baseUrl(), QStringLiteral("1.2.3"), package.size(), key.sign(package));
+        UpdaterRig rig(QUrl(service.baseUrl() + QStringLiteral("/appcast.xml")), running, key.publicKey());
+        awaitTask(rig.updater.check());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.ended(), 10'000);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(rig.updater.state().phase, DesktopUpdatePhase::error);
+            QCOMPARE(rig.updater.errorText(), refusal);
+            QVERIFY(QDir(rig.downloads.path()).isEmpty());
+            awaitTask(rig.updater.install());
+            QVERIFY(rig.installer->installed.isEmpty());
+            return;
+        }
+        awaitTask(rig.updater.install());
+        QCOMPARE(rig.installer->installed.size(), 1);
+        QFile file(rig.installer->installed.first());
+        QCOMPARE(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), package);
+        QCOMPARE(QDir(rig.downloads.path()).entryList(QDir::Files), QStringList{QStringLiteral("kestrova_1.2.3.deb")});
     }
 
     // A feed or package without end fails at its cap, soon and in little memory, whether its
