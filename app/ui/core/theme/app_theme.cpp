@@ -1,6 +1,8 @@
 #include "app_theme.h"
 
 #include <QFontDatabase>
+#include <QMetaProperty>
+#include <QQmlEngine>
 
 AppButtonColors buttonColors(AppButtonVariant variant)
 {
@@ -114,14 +116,29 @@ void AppTheme::setFontScale(double scale)
     emit m_fonts.changed();
 }
 
+double AppTheme::boundFontScale() const
+{
+    if (const QQmlEngine *engine = qmlEngine(this)) {
+        static const QMetaProperty scale =
+            staticMetaObject.property(staticMetaObject.indexOfProperty("fontScale"));
+        engine->captureProperty(const_cast<AppTheme *>(this), scale);
+    }
+    return m_fontScale;
+}
+
 QFont AppTheme::font(double pixelSize, int weight) const
 {
-    return fontFor({QString(), pixelSize, weight, AppPalette::ink, 0, false});
+    return fontFor({QString(), pixelSize * boundFontScale(), weight, AppPalette::ink, 0, false});
 }
 
 QFont AppTheme::serifFont(double pixelSize, int weight) const
 {
-    return fontFor({QString(), pixelSize, weight, AppPalette::ink, 0, true});
+    return fontFor({QString(), pixelSize * boundFontScale(), weight, AppPalette::ink, 0, true});
+}
+
+QFont AppTheme::unscaledFont(double pixelSize, int weight) const
+{
+    return fontFor({QString(), pixelSize, weight, AppPalette::ink, 0, false});
 }
 
 AppButtonColors AppTheme::buttonColors(int variant) const

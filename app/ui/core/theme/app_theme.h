@@ -153,10 +153,14 @@ public:
     enum BadgeTone { BadgeNeutral, BadgeSuccess, BadgeWarning, BadgeDanger, BadgeAccent, BadgeLive };
     Q_ENUM(BadgeTone)
 
-    // A font of the theme's sans family at a given size and weight (kit controls).
+    // A font of the theme's sans family at a given size times the font scale, and weight.
+    // A binding that calls it follows the scale.
     Q_INVOKABLE QFont font(double pixelSize, int weight = 400) const;
     // The same in the serif family (titles that the design sets in serif).
     Q_INVOKABLE QFont serifFont(double pixelSize, int weight = 400) const;
+    // At exactly this size whatever the scale: text sized to a shape (an avatar's initial)
+    // or showing another scale (the font size page's preview).
+    Q_INVOKABLE QFont unscaledFont(double pixelSize, int weight = 400) const;
     Q_INVOKABLE AppButtonColors buttonColors(int variant) const;
     Q_INVOKABLE AppBadgeColors badgeColors(int tone) const;
 
@@ -164,6 +168,10 @@ signals:
     void changed();
 
 private:
+    // The scale, read on behalf of the QML binding that asks for a font, so the binding is
+    // evaluated again when it changes.
+    double boundFontScale() const;
+
     double m_fontScale = 1.0;
     AppTextTheme m_styles;
     AppThemeFonts m_fonts{&m_styles};

@@ -104,7 +104,7 @@ AbstractButton {
                     text: root.regularPriceText
                     textFormat: Text.PlainText
                     font.family: AppTheme.sansFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.font(13).pixelSize
                     font.strikeout: true
                     color: root.detailColor
                 }

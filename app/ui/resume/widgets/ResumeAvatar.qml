@@ -23,7 +23,7 @@ Item {
             anchors.centerIn: parent
             text: root.editor.avatarInitial
             textFormat: Text.PlainText
-            font: AppTheme.font(root.width * 0.4, 700)
+            font: AppTheme.unscaledFont(root.width * 0.4, 700)
             color: AppTheme.secondaryText
         }
     }

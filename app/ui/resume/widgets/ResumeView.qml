@@ -465,7 +465,7 @@ Item {
                                     text: root.editor.personName === "" ? "-" : root.editor.personName
                                     textFormat: Text.PlainText
                                     font.family: AppTheme.serifFamily
-                                    font.pixelSize: 30
+                                    font.pixelSize: AppTheme.font(30).pixelSize
                                     font.weight: Font.DemiBold
                                     color: AppTheme.ink
                                     wrapMode: Text.Wrap

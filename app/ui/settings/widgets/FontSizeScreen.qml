@@ -43,7 +43,7 @@ Rectangle {
                 contentItem: Text {
                     // Follows the chosen scale, like the sample below.
                     text: confirm.text
-                    font: AppTheme.font(16 * root.scale, 600)
+                    font: AppTheme.unscaledFont(16 * root.scale, 600)
                     color: AppTheme.accent
                     verticalAlignment: Text.AlignVCenter
                     Accessible.ignored: true
@@ -162,7 +162,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: qsTr("You can adjust the font size by dragging the slider below.") + "\n"
                       + qsTr("After setting, it will change the global font size of the system. If you encounter any problems during use, please feel free to contact us.")
-                font: AppTheme.font(16 * root.scale)
+                font: AppTheme.unscaledFont(16 * root.scale)
                 lineHeight: 1.5
                 color: AppTheme.ink
             }

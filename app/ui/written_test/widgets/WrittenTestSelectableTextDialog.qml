@@ -36,7 +36,7 @@ AdaptiveAppDialog {
                 textFormat: root.showSource ? TextEdit.PlainText : TextEdit.RichText
                 text: root.showSource ? root.text : renderer.html
                 font.family: root.showSource ? "monospace" : AppTheme.font(15, 400).family
-                font.pixelSize: root.showSource ? 14 : 15
+                font.pixelSize: AppTheme.font(root.showSource ? 14 : 15).pixelSize
                 color: AppTheme.ink
             }
         }

@@ -6,7 +6,9 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "utils/detach.h"
 
+#include <QPointer>
 #include <QQmlComponent>
+#include <functional>
 #include <algorithm>
 #include <QSignalSpy>
 
@@ -324,6 +326,63 @@ private slots:
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
         for (const char *expected : {"Home", "Materials", "Profile"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
+    }
+
+    // A new font scale reaches every text shown, the sidebar's included, at once: each text
+    // grows by the scale (within a pixel of rounding) and takes more height.
+    void textFollowsTheFontScale_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("home") << "/" << "interviewHomeScreen";
+        QTest::newRow("settings") << "/settings" << "settingScreen";
+    }
+    void textFollowsTheFontScale()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, page);
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        testsupport::awaitTask(app.mainApp->settings()->setFontScale(1.0));
+        app.mainApp->router()->go(location);
+        QTRY_VERIFY(app.item(page));
+        QTest::qWait(300);
+        app.settle();
+        struct Shown {
+            QPointer<QQuickItem> item;
+            int pixelSize;
+            double height;
+        };
+        QList<Shown> before;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (!item->isVisible() || item->opacity() == 0)
+                return;
+            const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextEdit")
+                || item->inherits("QQuickTextInput");
+            if (text && !item->property("text").toString().isEmpty())
+                before.append({item, item->property("font").value<QFont>().pixelSize(), item->implicitHeight()});
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(app.item(QStringLiteral("homeShell")));
+        QVERIFY(before.size() > 10);
+
+        testsupport::awaitTask(app.mainApp->settings()->setFontScale(1.5));
+        app.settle();
+        QStringList unchanged;
+        for (const Shown &shown : std::as_const(before)) {
+            if (!shown.item)
+                continue;
+            const int now = shown.item->property("font").value<QFont>().pixelSize();
+            if (now < qRound(shown.pixelSize * 1.5) - 1 || shown.item->implicitHeight() <= shown.height)
+                unchanged << QStringLiteral("%1 (%2: %3 px -> %4 px)")
+                                 .arg(shown.item->property("text").toString().left(30),
+                                      shown.item->objectName())
+                                 .arg(shown.pixelSize)
+                                 .arg(now);
+        }
+        testsupport::awaitTask(app.mainApp->settings()->setFontScale(1.0)); // stored for the next tests
+        QVERIFY2(unchanged.isEmpty(), qPrintable(unchanged.join(QStringLiteral("; "))));
     }
 
     // Pictures of the shell for a look: wide and narrow, in both languages.

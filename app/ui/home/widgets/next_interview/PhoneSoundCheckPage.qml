@@ -100,7 +100,7 @@ Popup {
                     text: root.title
                     textFormat: Text.PlainText
                     font.family: AppTheme.serifFamily
-                    font.pixelSize: 30
+                    font.pixelSize: AppTheme.font(30).pixelSize
                     lineHeight: 1.2
                     color: AppTheme.ink
                     Accessible.role: Accessible.Heading

@@ -298,7 +298,7 @@ Item {
                     textFormat: Text.PlainText
                     font.family: "monospace"
                     font.bold: true
-                    font.pixelSize: addressBlock.size
+                    font.pixelSize: AppTheme.font(addressBlock.size).pixelSize
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 12
                     color: AppTheme.ink

@@ -162,7 +162,7 @@ Column {
                 text: downloadLink.text
                 textFormat: Text.PlainText
                 font.family: AppTheme.font(13).family
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.font(13).pixelSize
                 font.weight: Font.DemiBold
                 font.underline: downloadLink.hovered
                 color: AppTheme.accent

@@ -258,7 +258,7 @@ Column {
                     text: root.viewModel.redactedPairingAddress
                     textFormat: Text.PlainText
                     font.family: "monospace"
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.font(14).pixelSize
                     color: AppTheme.ink
                 }
                 Text {
