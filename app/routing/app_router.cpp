@@ -129,7 +129,7 @@ void RouteEntry::resetChildren(RouteEntry *child)
         entry->release();
 }
 
-bool RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *()> &make)
+bool RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *()> &make, bool firstPageOnly)
 {
     const QString currentTab = m_children.isEmpty() ? QString() : m_children.first()->path();
     if (currentTab == page.path) {
@@ -166,6 +166,10 @@ bool RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *
         for (RouteEntry *entry : std::as_const(next))
             entry->release();
         next = {made};
+    } else if (firstPageOnly) {
+        for (RouteEntry *entry : next.mid(1))
+            entry->release();
+        next = {next.first()};
     }
     m_children = next;
     emit childrenReset();
@@ -330,6 +334,11 @@ void AppRouter::navigationChanged()
 void AppRouter::go(const QString &location, const QVariant &extra)
 {
     enqueue({Op::go, location, extra, nullptr});
+}
+
+void AppRouter::goToTabRoot(const QString &location)
+{
+    enqueue({Op::go, location, QVariant(), nullptr, true});
 }
 
 void AppRouter::push(const QString &location, const QVariant &extra)
@@ -555,7 +564,7 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
 
     RouteEntry *root = nullptr;
     if (keptShell)
-        root = keptShell->showTab(page, [&] { return makeEntry(page, keptShell); }) ? keptShell : nullptr;
+        root = keptShell->showTab(page, [&] { return makeEntry(page, keptShell); }, request.tabRoot) ? keptShell : nullptr;
     else if (page.inShell)
         root = makeShell(page);
     else
@@ -564,9 +573,13 @@ void AppRouter::apply(const Request &request, const RouteResolution &resolution)
         failNavigation(page);
         return;
     }
+    // A tab of the shell that already stands alone on the root stack leaves the root as it is.
+    const bool rootKept = old == QList<RouteEntry *>{root};
     m_stack = {root};
-    emit rootReset();
-    emit stackChanged();
+    if (!rootKept) {
+        emit rootReset();
+        emit stackChanged();
+    }
     navigationChanged();
     for (RouteEntry *entry : old) {
         if (entry != keptShell)

@@ -86,9 +86,10 @@ public:
     void resetChildren(RouteEntry *child);
     // Shows the tab of the page: its kept stack when it was left at that very location,
     // else a new page from make(); the stack left behind is kept for a later return. The
-    // current tab's own first location goes back to that page as it is. False, with nothing
+    // current tab's own first location goes back to that page as it is. firstPageOnly: a
+    // kept stack comes back without the pages above its first one. False, with nothing
     // changed, when make() gives no page.
-    bool showTab(const RoutePage &page, const std::function<RouteEntry *()> &make);
+    bool showTab(const RoutePage &page, const std::function<RouteEntry *()> &make, bool firstPageOnly = false);
     void pushChild(RouteEntry *child);
     RouteEntry *popChild();
 
@@ -171,6 +172,9 @@ public:
 
     // Replaces the navigation stack with the location.
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});
+    // A navigation entry's press: like go(), but a shell tab kept at that location comes
+    // back at its first page, without the pages that were pushed over it.
+    Q_INVOKABLE void goToTabRoot(const QString &location);
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void pop(const QVariant &result = {});
     // Pushes and waits for the page's result.
@@ -204,6 +208,7 @@ private:
         QString location;
         QVariant extra;
         std::shared_ptr<QPointer<RouteEntry>> created;
+        bool tabRoot = false;
     };
 
     void enqueue(Request request);

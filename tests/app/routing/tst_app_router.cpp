@@ -645,6 +645,43 @@ private slots:
         QTRY_VERIFY(!home && !materials);
     }
 
+    // A navigation entry opens its tab at the first page, the kept one, whether its tab is
+    // shown or parked; the pages pushed over it go and whoever waits for them is answered.
+    void tabRootLeavesThePagesAbove_data()
+    {
+        QTest::addColumn<bool>("fromAnotherTab");
+        QTest::newRow("the tab shown") << false;
+        QTest::newRow("a parked tab") << true;
+    }
+    void tabRootLeavesThePagesAbove()
+    {
+        QFETCH(bool, fromAnotherTab);
+        Fixture f(true);
+        f.settle();
+        RouteEntry *shell = f.router.top();
+        f.router.go(QStringLiteral("/resumes"));
+        f.settle();
+        QPointer<RouteEntry> materials = f.visible();
+        auto pending = f.router.pushForResult(QStringLiteral("/jd-analysis?view=create"));
+        f.settle();
+        QPointer<RouteEntry> jobs = f.visible();
+        QCOMPARE(shell->children(), (QList<RouteEntry *>{materials, jobs}));
+        if (fromAnotherTab) {
+            f.router.goToTabRoot(QStringLiteral("/"));
+            f.settle();
+            QVERIFY(!pending.isReady());
+        }
+
+        f.router.goToTabRoot(QStringLiteral("/resumes"));
+        f.settle();
+        QCOMPARE(f.router.top(), shell);
+        QCOMPARE(shell->children(), QList<RouteEntry *>{materials});
+        QCOMPARE(f.router.location(), QStringLiteral("/resumes"));
+        QVERIFY(!f.router.canPop());
+        QCOMPARE(QCoro::waitFor(std::move(pending)), QVariant());
+        QTRY_VERIFY(!jobs);
+    }
+
     void pushedPageReturnsItsResult()
     {
         Fixture f(true);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Kestrova
 
 // The navigation shell's frame: a sidebar from 700 logical pixels up, a bottom bar below,
@@ -31,6 +32,14 @@ Rectangle {
         width: visible ? 1 : 0
         height: parent.height
         color: AppTheme.border
+    }
+
+    // Back from a page opened under a tab: Escape and the back keys.
+    // Only while the shell shows and has such a page.
+    Shortcut {
+        sequences: ["Alt+Left", "Back", "Esc"]
+        enabled: root.StackView.status === StackView.Active && root.routeEntry.children.length > 1
+        onActivated: root.router.pop()
     }
 
     PageStack {

@@ -51,8 +51,8 @@ Rectangle {
                 Accessible.role: Accessible.PageTab
                 Accessible.name: tab.label
                 Accessible.selected: tab.selected
-                Accessible.onPressAction: root.router.go(tab.route)
-                onClicked: root.router.go(tab.route)
+                Accessible.onPressAction: root.router.goToTabRoot(tab.route)
+                onClicked: root.router.goToTabRoot(tab.route)
                 background: Rectangle {
                     color: "transparent"
                     border.width: tab.visualFocus ? 2 : 0

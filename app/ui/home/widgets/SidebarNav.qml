@@ -14,10 +14,11 @@ Rectangle {
     // A shade below the page, so the white of the selected entry stands out.
     color: Qt.darker(AppTheme.pageBackground, 1.035)
 
-    function activate(kind: int, route: string, url: string, selected: bool) {
+    // A tab opens its route at its first page, the selected one too: the way back from the
+    // pages opened under it.
+    function activate(kind: int, route: string, url: string) {
         if (kind === HomeNavEntries.Tab) {
-            if (!selected)
-                root.router.go(route)
+            root.router.goToTabRoot(route)
         } else if (kind === HomeNavEntries.Action) {
             root.shell.startWrittenTest(root.router)
         } else if (root.shell !== null) {
@@ -66,7 +67,7 @@ Rectangle {
         required selected
         objectName: entry.name
         external: entry.kind === HomeNavEntries.External
-        onClicked: root.activate(entry.kind, entry.route, entry.url, entry.selected)
+        onClicked: root.activate(entry.kind, entry.route, entry.url)
     }
 
     Row {

@@ -24,6 +24,9 @@ Rectangle {
     readonly property bool compactShowsForm: root.mode === "create" && !root.analysis.hasSelectedAttempt
                                              && !root.analysis.hasSelectingAttempt
     readonly property bool expandedShowsForm: !root.analysis.loadingAttempt && !root.analysis.hasSelectedAttempt
+    // Beside the sidebar there is no app bar: a link above the page leads back instead.
+    readonly property bool showsBackLink: root.sidebar && !root.viewModel.picking
+                                          && (root.viewModel.hasBack || root.router.canPop)
     color: AppTheme.pageBackground
 
     Component.onCompleted: root.analysis.load.trigger()
@@ -35,6 +38,15 @@ Rectangle {
     }
     function useForInterview(attemptId: int, title: string) {
         root.viewModel.useForInterview(root.router, attemptId, title)
+    }
+
+    component BackLink: AppButton {
+        objectName: "jdAnalysisBack"
+        variant: AppTheme.ButtonText
+        dense: true
+        label: qsTr("Back")
+        iconName: "arrow_back"
+        onClicked: root.viewModel.back(root.router)
     }
 
     FileDialog {
@@ -103,6 +115,9 @@ Rectangle {
             width: Math.min(720, compactScroller.width) - 32
             spacing: 16
 
+            BackLink {
+                visible: root.showsBackLink && !root.expanded
+            }
             Text {
                 objectName: "jd-analysis-page-title"
                 visible: root.sidebar && (root.mode === "dashboard" || root.compactShowsForm)
@@ -208,6 +223,9 @@ Rectangle {
                 id: headerTexts
                 width: parent.width - headerActions.width - 16
                 spacing: 4
+                BackLink {
+                    visible: root.showsBackLink && root.expanded
+                }
                 Text {
                     text: qsTr("Jobs")
                     font.family: AppTheme.serifFamily

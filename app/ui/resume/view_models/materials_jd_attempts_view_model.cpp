@@ -190,12 +190,10 @@ void MaterialsJdAttemptsViewModel::open(AppRouter *router, int mode, std::option
 {
     if (!router)
         return;
+    // Pushed over the materials page at every width, so its back action, Escape and the
+    // materials entry lead back here.
     const auto compactMode = JdAnalysisCompactMode(mode);
     const QString location = jdAnalysisLocation(compactMode, attemptId);
-    if (!m_compactWindow) {
-        router->go(location);
-        return;
-    }
     const JdAnalysisRouteExtra extra{false, compactMode, compactMode == JdAnalysisCompactMode::dashboard};
     detach(pushAndRefresh(router, location, QVariant::fromValue(extra)), this, "materials JD page");
 }

@@ -62,13 +62,11 @@ public:
     Q_INVOKABLE void dispose();
     Q_INVOKABLE void startRefresh();
 
-    // Opening the JD analysis screen: on a wide window the location replaces the page;
-    // otherwise it is pushed with an extra, and the section reads again when it returns.
+    // Opening the JD analysis screen: pushed with an extra, and the section reads again when
+    // it returns.
     Q_INVOKABLE void openCreate(AppRouter *router);
     Q_INVOKABLE void openAll(AppRouter *router);
     Q_INVOKABLE void openAttempt(AppRouter *router, int attemptId);
-    // The window's width class, set by the screen: pushes below the sidebar width.
-    Q_INVOKABLE void setCompactWindow(bool compact) { m_compactWindow = compact; }
 
 signals:
     void changed();
@@ -94,7 +92,6 @@ private:
     bool m_refreshing = false;
     bool m_paused = false;
     bool m_disposed = false;
-    bool m_compactWindow = false;
     qint64 m_lastPageCount = -1;
     int m_lastFirstPageCount = -1;
 };

@@ -24,10 +24,8 @@ Rectangle {
     Component.onCompleted: {
         viewModel.attachRouter(router)
         viewModel.pageShown()
-        viewModel.jdAttempts.setCompactWindow(bottomBar)
         viewModel.jdAttempts.startRefresh()
     }
-    onBottomBarChanged: viewModel.jdAttempts.setCompactWindow(bottomBar)
     onVisibleChanged: if (visible) viewModel.pageShown()
 
     Connections {

@@ -328,6 +328,56 @@ private slots:
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
     }
 
+    // The jobs page opened from the materials tab leads back to it every way a user tries:
+    // its back link, the materials entry (selected while the jobs page shows), Escape,
+    // Alt+Left; and after a visit home, the materials entry opens the materials page.
+    void jobsPageLeadsBackToMaterials_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {1440, 800, 600})
+            QTest::addRow("%d", width) << width;
+    }
+    void jobsPageLeadsBackToMaterials()
+    {
+        QFETCH(int, width);
+        AppScene app(QSize(width, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        const bool sidebar = width >= 700;
+        const QString materialsEntry = sidebar ? QStringLiteral("sidebarMaterials") : QStringLiteral("bottomMaterials");
+        const QString homeEntry = sidebar ? QStringLiteral("sidebarHome") : QStringLiteral("bottomHome");
+        QVERIFY(app.clickNamed(materialsEntry));
+        QTRY_COMPARE(app.location(), QStringLiteral("/resumes"));
+        QPointer<QObject> materials = app.mainApp->router()->visibleEntry()->viewModel();
+
+        for (const char *way : {"back link", "entry", "Escape", "Alt+Left", "home then entry"}) {
+            const QByteArray tried = QByteArray("back by ") + way;
+            QVERIFY2(app.clickNamed(QStringLiteral("materials-jd-create")), tried);
+            QTRY_VERIFY2(app.item(QStringLiteral("jdAnalysisScreen")), tried);
+            QTRY_VERIFY2(app.location().startsWith(QStringLiteral("/jd-analysis")), tried);
+            QVERIFY2(selected(app, materialsEntry), tried);
+            app.waitUntilStill(app.item(QStringLiteral("jdAnalysisScreen")));
+            if (qstrcmp(way, "back link") == 0) {
+                // The app bar's arrow below the sidebar's width, a link on the page beside it.
+                QVERIFY2(app.clickNamed(sidebar ? QStringLiteral("jdAnalysisBack") : QStringLiteral("appBarBack")), tried);
+            } else if (qstrcmp(way, "entry") == 0) {
+                QVERIFY2(app.clickNamed(materialsEntry), tried);
+            } else if (qstrcmp(way, "Escape") == 0) {
+                QTest::keyClick(&app.window, Qt::Key_Escape);
+            } else if (qstrcmp(way, "Alt+Left") == 0) {
+                QTest::keyClick(&app.window, Qt::Key_Left, Qt::AltModifier);
+            } else {
+                QVERIFY2(app.clickNamed(homeEntry), tried);
+                QTRY_COMPARE(app.location(), QStringLiteral("/"));
+                QVERIFY2(app.clickNamed(materialsEntry), tried);
+            }
+            QTRY_COMPARE(app.location(), QStringLiteral("/resumes"));
+            QTRY_VERIFY2(app.item(QStringLiteral("resumeListScreen")), tried);
+            QTRY_VERIFY2(!app.item(QStringLiteral("jdAnalysisScreen")), tried);
+            // The same materials page, as it was left.
+            QCOMPARE(app.mainApp->router()->visibleEntry()->viewModel(), materials.data());
+        }
+    }
+
     // A new font scale reaches every text shown, the sidebar's included, at once: each text
     // grows by the scale (within a pixel of rounding) and takes more height.
     void textFollowsTheFontScale_data()
