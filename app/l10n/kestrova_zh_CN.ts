@@ -5394,6 +5394,10 @@ peak orders went from </source>
         <translation>支付页已打开。完成支付后，回到这里确认到账状态。</translation>
     </message>
     <message>
+        <source>The payment page could not be opened. Copy the payment link and open it in your browser; after paying, return here to confirm the order status.</source>
+        <translation>支付页未能打开。请复制支付链接并在浏览器中打开，完成支付后回到这里确认到账状态。</translation>
+    </message>
+    <message>
         <source>Reopen payment page</source>
         <translation>重新打开支付页</translation>
     </message>

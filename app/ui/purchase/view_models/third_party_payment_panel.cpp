@@ -64,6 +64,7 @@ void ThirdPartyPaymentPanel::_dropOrder()
     m_creating = false;
     m_order.reset();
     m_expired = false;
+    m_payPageFailed = false;
     m_checking = false;
 }
 
@@ -112,9 +113,14 @@ void ThirdPartyPaymentPanel::_openPayUrl()
     // Only a web page is handed to the browser; anything else the service names is refused.
     const bool web = url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
-    if (web && QDesktopServices::openUrl(url))
+    const bool opened = web && QDesktopServices::openUrl(url);
+    if (m_disposed)
         return;
-    if (!m_disposed && m_notifications)
+    if (opened != !m_payPageFailed) {
+        m_payPageFailed = !opened;
+        emit changed();
+    }
+    if (!opened && m_notifications)
         m_notifications->showErrorToast(tr("Unable to open payment link. Copy the link and open it in a browser."));
 }
 

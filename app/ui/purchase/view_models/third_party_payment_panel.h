@@ -30,6 +30,8 @@ class ThirdPartyPaymentPanel : public QObject {
     Q_PROPERTY(bool hasOrder READ hasOrder NOTIFY changed FINAL)
     Q_PROPERTY(QString payUrl READ payUrl NOTIFY changed FINAL)
     Q_PROPERTY(bool expired READ expired NOTIFY changed FINAL)
+    // The Alipay page could not be handed to the browser: the link is there to copy.
+    Q_PROPERTY(bool payPageFailed READ payPageFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool checking READ checking NOTIFY changed FINAL)
 
 public:
@@ -61,6 +63,7 @@ public:
     QString payUrl() const { return m_order ? m_order->payUrl : QString(); }
     QString orderId() const { return m_order ? m_order->orderId : QString(); }
     bool expired() const { return m_expired; }
+    bool payPageFailed() const { return m_payPageFailed; }
     bool checking() const { return m_checking; }
     bool settled() const { return m_settled; }
     bool polling() const;
@@ -103,6 +106,7 @@ private:
     bool m_creating = true;
     std::optional<PurchaseResponse> m_order;
     bool m_expired = false;
+    bool m_payPageFailed = false;
     bool m_checking = false;
     bool m_settled = false;
     bool m_disposed = false;

@@ -187,9 +187,19 @@ ColumnLayout {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: root.panel.expired ? qsTr("Order expired, please buy again")
-                                     : qsTr("The payment page is open. After paying, return here to confirm the order status.")
+                  : root.panel.payPageFailed ? qsTr("The payment page could not be opened. Copy the payment link and open it in your browser; after paying, return here to confirm the order status.")
+                  : qsTr("The payment page is open. After paying, return here to confirm the order status.")
             font: AppTheme.font(14)
             color: AppTheme.secondaryText
+        }
+        AppButton {
+            objectName: "alipayCopyLink"
+            visible: !root.panel.expired
+            label: qsTr("Copy payment link")
+            iconName: "content_copy"
+            variant: AppTheme.ButtonText
+            dense: true
+            onClicked: root.panel.copyPayLink()
         }
         RowLayout {
             Layout.fillWidth: true

@@ -10,7 +10,10 @@
 #include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "utils/detach.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
+#include <QRegularExpression>
 #include <functional>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -64,6 +67,23 @@ class TestPaywall : public QObject {
         QDir().mkpath(dir);
         app.picture().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
+
+    // A system without a default browser: Qt's call to the handler fails, as opening the page
+    // does when nothing can show it.
+    class NoBrowser : public QObject {
+    public:
+        NoBrowser()
+        {
+            for (const char *scheme : {"http", "https"})
+                QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "noSuchBrowser");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method .*noSuchBrowser")));
+        }
+        ~NoBrowser() override
+        {
+            for (const char *scheme : {"http", "https"})
+                QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        }
+    };
 
     static std::optional<bool> answer(CommandBase *command)
     {
@@ -226,6 +246,59 @@ private slots:
         QCOMPARE(accountStandIn(h.app.stub())->points(QStringLiteral("+8613800000000")), pointsBefore + 3000);
         QTRY_VERIFY(purchaseActions(h.app).contains(QStringLiteral("purchase_succeeded")));
         QVERIFY(!purchaseActions(h.app).contains(QStringLiteral("paywall_closed")));
+    }
+
+    // A system that cannot open the Alipay page: the panel says so instead of "opened" and
+    // copies the link for the user's own browser, with a confirmation. Pictures for a look.
+    void alipayWithoutABrowserOffersTheLink_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("copied");
+        for (const int width : {600, 1000, 1440}) {
+            QTest::addRow("zh_CN-%d", width)
+                << "zh_CN" << width
+                << QString::fromUtf8("\u652f\u4ed8\u9875\u672a\u80fd\u6253\u5f00\u3002\u8bf7\u590d\u5236\u652f\u4ed8\u94fe"
+                                     "\u63a5\u5e76\u5728\u6d4f\u89c8\u5668\u4e2d\u6253\u5f00\uff0c\u5b8c\u6210\u652f\u4ed8"
+                                     "\u540e\u56de\u5230\u8fd9\u91cc\u786e\u8ba4\u5230\u8d26\u72b6\u6001\u3002")
+                << QString::fromUtf8("\u590d\u5236\u652f\u4ed8\u94fe\u63a5")
+                << QString::fromUtf8("\u652f\u4ed8\u94fe\u63a5\u5df2\u590d\u5236");
+            QTest::addRow("en-%d", width)
+                << "en" << width
+                << "The payment page could not be opened. Copy the payment link and open it in your browser; "
+                   "after paying, return here to confirm the order status."
+                << "Copy payment link" << "Payment link copied";
+        }
+    }
+    void alipayWithoutABrowserOffersTheLink()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(QString, failed);
+        QFETCH(QString, copy);
+        QFETCH(QString, copied);
+        NoBrowser noBrowser;
+        Home h(QSize(width, 900), language);
+        QVERIFY(h.open());
+        h.home->buyPoints()->trigger(QStringLiteral("home_balance"));
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallContinue")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paymentQrCode")));
+        QVERIFY(h.app.clickNamed(QStringLiteral("payByAlipay")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("alipayNote")));
+        QTRY_VERIFY(h.app.toasts().size() == 1);
+        QTRY_COMPARE(h.app.text(QStringLiteral("alipayNote")), failed);
+        QCOMPARE(h.app.text(QStringLiteral("alipayCopyLink")), copy);
+        QVERIFY(!h.app.picture().isNull());
+        shoot(h.app, QStringLiteral("paywall-alipay-failed-%1-%2").arg(language).arg(width));
+
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(h.app.clickNamed(QStringLiteral("alipayCopyLink")));
+        const OrderRoutesState::Order *order = orderRoutesState(h.app.stub()).lastOrder();
+        QVERIFY(order);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), h.app.stub().baseUrl() + QStringLiteral("/pay/alipay/") + order->id);
+        QTRY_VERIFY(h.app.toasts().contains(copied));
     }
 
     // On the payment step Escape leaves the paywall open; its close button closes it with
