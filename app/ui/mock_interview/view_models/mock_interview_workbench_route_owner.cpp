@@ -44,7 +44,17 @@ QCoro::Task<> MockInterviewWorkbenchRouteOwner::start()
 void MockInterviewWorkbenchRouteOwner::attach(AppRouter *router)
 {
     m_router = router;
-    detach(start(), this, "mock interview workbench load");
+    if (m_started)
+        pageShown();
+    else
+        detach(start(), this, "mock interview workbench load");
+}
+
+void MockInterviewWorkbenchRouteOwner::pageShown()
+{
+    // A resume or job analysis finished through the page's links, or anywhere else, since.
+    if (m_started)
+        detach(m_workbench->reloadMaterials(), this, "mock interview workbench materials");
 }
 
 void MockInterviewWorkbenchRouteOwner::onLifecycle(Qt::ApplicationState state)

@@ -34,7 +34,11 @@ public:
 
     // Loads, then preselects; the page calls it once it is shown (later calls do nothing).
     QCoro::Task<> start();
+    // The page is made (again, when its tab comes back): the first time it loads, later its
+    // analyses are read again.
     Q_INVOKABLE void attach(AppRouter *router);
+    // The page shows again after a page above it has gone: its analyses are read again.
+    Q_INVOKABLE void pageShown();
     Q_INVOKABLE void openCreate();
     Q_INVOKABLE void openResumes();
     Q_INVOKABLE void openJdAnalysis();

@@ -396,6 +396,14 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::load()
     finish();
 }
 
+QCoro::Task<> MockInterviewWorkbenchViewModel::reloadMaterials()
+{
+    if (m_disposed || m_loading || m_recoveryOwner || !m_scopeResolved || !m_accountScope)
+        co_return;
+    const RecoveryContext context = _captureContext(m_loadGeneration);
+    co_await _loadSuccessfulMaterials(context.accountGeneration, context.scope, context);
+}
+
 QCoro::Task<> MockInterviewWorkbenchViewModel::_loadSuccessfulMaterials(quint64 accountGeneration, QString scope,
                                                                          RecoveryContext context)
 {

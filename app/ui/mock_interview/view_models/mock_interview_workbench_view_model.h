@@ -138,6 +138,9 @@ public:
 
     // ---- operations -----------------------------------------------------------------------
     QCoro::Task<> load();
+    // Reads the finished resume and job analyses again (the page is shown again after the
+    // user may have made one elsewhere); nothing before the first load or while one runs.
+    QCoro::Task<> reloadMaterials();
     QCoro::Task<> loadMorePlans();
     QCoro::Task<> refreshLoadedPlanPages();
     Q_INVOKABLE void selectResumeAttempt(qint64 attemptId);

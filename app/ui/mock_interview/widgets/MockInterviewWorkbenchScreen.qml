@@ -25,6 +25,7 @@ Rectangle {
         viewModel.attach(router)
         scheduleReadyMarker()
     }
+    onVisibleChanged: if (visible) root.viewModel.pageShown()
 
     function isCurrent(): bool {
         return root.router === null || root.routeEntry === null || root.router.location === root.routeEntry.location

@@ -1,6 +1,8 @@
 #include "ui/app_scene.h"
 
 #include "app_update_routes.h"
+#include "jd_analysis_routes.h"
+#include "resume_analysis_routes.h"
 #include "data/repositories/user/user_repository.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
@@ -376,6 +378,39 @@ private slots:
             // The same materials page, as it was left.
             QCOMPARE(app.mainApp->router()->visibleEntry()->viewModel(), materials.data());
         }
+    }
+
+    // The mock interview workbench reads the analyses again whenever it shows again: a resume
+    // analysis and a job analysis finished while its own links had the user away show on
+    // return, and the create button comes on. Back by the page's own route and by the tab.
+    void workbenchSeesAnalysesFinishedMeanwhile()
+    {
+        AppScene app(QSize(1440, 900), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        QVERIFY(app.clickNamed(QStringLiteral("sidebarMockInterview")));
+        QTRY_VERIFY(app.item(QStringLiteral("mock-interview-open-resumes")));
+        QTRY_VERIFY(app.item(QStringLiteral("mock-interview-open-jd-analysis")));
+        const auto createEnabled = [&app] {
+            QQuickItem *button = app.item(QStringLiteral("mock-interview-create-button"));
+            return button && button->isEnabled();
+        };
+        QVERIFY(!createEnabled());
+
+        QVERIFY(app.clickNamed(QStringLiteral("mock-interview-open-resumes")));
+        QTRY_VERIFY(app.item(QStringLiteral("resumeListScreen")));
+        resumeAnalysisRoutesState(app.stub()).addAttempt(101, QStringLiteral("succeeded"));
+        QTest::keyClick(&app.window, Qt::Key_Escape);
+        QTRY_VERIFY(app.item(QStringLiteral("mock-interview-resume-dropdown")));
+        QVERIFY(!createEnabled());
+
+        QVERIFY(app.clickNamed(QStringLiteral("mock-interview-open-jd-analysis")));
+        QTRY_VERIFY(app.item(QStringLiteral("jdAnalysisScreen")));
+        jdAnalysisRoutesState(app.stub()).addFinishedAttempt(QStringLiteral("Platform engineer"),
+                                                             JdAnalysisRoutesState::ReportLayout::V2);
+        QVERIFY(app.clickNamed(QStringLiteral("sidebarMockInterview")));
+        QTRY_VERIFY(app.item(QStringLiteral("mock-interview-jd-dropdown")));
+        QVERIFY(!app.item(QStringLiteral("mock-interview-open-jd-analysis")));
+        QTRY_VERIFY(createEnabled());
     }
 
     // A new font scale reaches every text shown, the sidebar's included, at once: each text
