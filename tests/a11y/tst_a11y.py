@@ -97,14 +97,18 @@ class Scenario:
     service: tuple = ()  # stand-in test paths POSTed before the app starts
 
 
+# An account with no resume is offered the onboarding, as the service offers it to a new user:
+# the cases about something else hide it first.
+HIDE_ONBOARDING = "/api/test/onboarding/hide"
+
 SCENARIOS = [
-    Scenario("sign in with an SMS code through the captcha page, Chinese", "zh", SIGN_IN_ZH),
+    Scenario("sign in with an SMS code through the captcha page, Chinese", "zh", SIGN_IN_ZH, service=(HIDE_ONBOARDING,)),
     Scenario("open the materials and reach the resume import, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "资料"),
         ("see", "push button", "资料", ("checked",), None),
         ("see", "push button", "主页", ("!checked",), None),
         ("see", "push button", "导入简历", (), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     Scenario("switch the language from Chinese to English", "zh", SIGN_IN_ZH + (
         ("press", "push button", "设置"),
         ("press", "push button", "语言"),
@@ -112,7 +116,7 @@ SCENARIOS = [
         ("see", "radio button", "English", ("!checked",), None),
         ("press", "radio button", "English"),
         ("see", "push button", "Settings", ("checked",), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     # The stand-in service plays one question and its answer once the session starts.
     Scenario("follow a live interview by name and role, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "开始面试"),
@@ -128,7 +132,7 @@ SCENARIOS = [
         ("see", "label", "确定要结束当前面试吗？", (), None),
         ("press", "push button", "结束"),
         ("see", "push button", "开始面试", (), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     # A dialog is named on the bus, and what it covers takes no press while it is open.
     Scenario("the country picker is a named dialog that holds the page under it, Chinese", "zh", (
         ("press", "push button", "开始使用"),
@@ -160,7 +164,7 @@ SCENARIOS = [
         ("gone", "dialog", "知识条目"),
         ("press", "push button", "资料"),
         ("see", "push button", "添加岗位", (), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     # The JD analysis's create form, reached from the materials hub.
     Scenario("create a JD analysis from its form, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "资料"),
@@ -175,7 +179,7 @@ SCENARIOS = [
         ("see", "heading", "报告生成中", (), None),
         ("see", "progress bar", "分析中", (), None),
         ("see", "push button", "Backend engineer: Go, Kubernetes, Postgr", (), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     # The home's relay card: answers on the phone, the steps beside it with the download codes,
     # then a relay started and stopped.
     Scenario("relay to the phone from the home card, Chinese", "zh", SIGN_IN_ZH + (
@@ -189,7 +193,7 @@ SCENARIOS = [
         ("press", "push button", "开始转发"),
         ("press", "push button", "停止转发"),
         ("see", "push button", "开始转发", (), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     # The mock interview workbench from the sidebar: no plans yet, and on a wide window the
     # create form beside them, its missing resume analysis (the resume case below adds one)
     # leading to the materials. The JD case above may have left a job analysis.
@@ -202,7 +206,7 @@ SCENARIOS = [
         ("press", "push button", "去完成简历分析"),
         ("see", "push button", "资料", ("checked",), None),
         ("see", "push button", "导入简历", (), None),
-    )),
+    ), service=(HIDE_ONBOARDING,)),
     # An account with no resume is offered the onboarding (before the resume case below adds
     # one); skipping it asks first, then leads home.
     Scenario("skip the onboarding of an account with no resume, Chinese", "zh", SIGN_IN_ZH[:-1] + (
@@ -243,7 +247,7 @@ SCENARIOS = [
         ("see", "push button", "面试官视角 · 已有报告", (), None),
         ("see", "heading", "会被深挖的话题", (), None),
         ("see", "push button", "更新报告", (), None),
-    ), files=ONE_RESUME),
+    ), files=ONE_RESUME, service=(HIDE_ONBOARDING,)),
     # Qt 6.4's bridge withholds a password field's name and describes it by its placeholder.
     Scenario("the password field is described, Chinese", "zh", (
         ("press", "push button", "开始使用"),

@@ -1,4 +1,6 @@
 #include "local_service_fixture.h"
+#include "onboarding_routes.h"
+#include "resume_routes.h"
 #include "test_environment.h"
 
 #include <QJsonDocument>
@@ -36,6 +38,43 @@ QByteArray fetch(QNetworkAccessManager &nam, const QNetworkRequest &request, con
 class TestLocalService : public QObject {
     Q_OBJECT
 private slots:
+    // As the service does for a new user: an account that has not dismissed the onboarding
+    // and has no resume is offered it; the test switches force it either way until dismissed.
+    void onboardingIsOfferedToNewAccounts_data()
+    {
+        QTest::addColumn<QString>("switchPath");
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<bool>("dismissedByThisAccount");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("new account") << QString() << false << false << true;
+        QTest::newRow("with a resume") << QString() << true << false << false;
+        QTest::newRow("dismissed by this account") << QString() << false << true << false;
+        QTest::newRow("hidden by the switch") << "/api/test/onboarding/hide" << false << false << false;
+        QTest::newRow("shown by the switch") << "/api/test/onboarding/show" << true << true << true;
+    }
+    void onboardingIsOfferedToNewAccounts()
+    {
+        QFETCH(QString, switchPath);
+        QFETCH(bool, resume);
+        QFETCH(bool, dismissedByThisAccount);
+        QFETCH(bool, offered);
+        LocalService service;
+        QVERIFY(service.start(0));
+        if (resume)
+            resumeRoutesState(service).records.append(ResumeRoutesState::Record{});
+        OnboardingRoutesState &state = onboardingRoutesState(service);
+        if (dismissedByThisAccount)
+            state.dismissedBy.insert(QStringLiteral("u1"));
+        state.dismissedBy.insert(QStringLiteral("someone else"));
+        if (!switchPath.isEmpty()) {
+            QNetworkAccessManager nam;
+            int status = 0;
+            fetch(nam, QNetworkRequest(QUrl(service.baseUrl() + switchPath)), "{}", &status);
+            QCOMPARE(status, 200);
+        }
+        QCOMPARE(onboardingOffered(service, QStringLiteral("u1")), offered);
+    }
+
     void healthAnswersInTheEnvelope();
     void routesCaptureSegmentsAndRecordRequests();
     void logNamesMethodAndPathOnly();
