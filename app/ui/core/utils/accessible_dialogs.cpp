@@ -1,5 +1,6 @@
 #include "accessible_dialogs.h"
 
+#include "accessible_file_dialog.h"
 #include "accessible_texts.h"
 
 #include <QAccessible>
@@ -142,7 +143,10 @@ class ModalGate : public QObject {
 public:
     explicit ModalGate(QQuickWindow *window) : QObject(window), m_window(window)
     {
-        connect(window->contentItem(), &QQuickItem::childrenChanged, this, &ModalGate::findOverlay);
+        // Queued: the overlay joins the content item from its base class's constructor, before
+        // it is known as an overlay.
+        connect(window->contentItem(), &QQuickItem::childrenChanged, this, &ModalGate::findOverlay,
+                Qt::QueuedConnection);
         findOverlay();
     }
 
@@ -175,6 +179,7 @@ public slots:
             QQmlContext *context = qmlContext(popup);
             if (context && isDialog(popup))
                 new DialogNamer(item, popup, context);
+            nameFileDialogParts(popup);
             // Its item hides only once the exit transition ends, after the popup says it is
             // invisible. Queued: a popup also changes while its window takes its items down.
             connect(item, &QQuickItem::visibleChanged, this, &ModalGate::updateGate, Qt::QueuedConnection);

@@ -24,6 +24,26 @@
 
 namespace {
 
+// Qt's own file dialog, as the app opens it where the desktop offers no chooser.
+const char *kFileDialogScene = R"qml(
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Window
+Item {
+    id: scene
+    width: 900
+    height: 700
+    property url folder
+    FileDialog {
+        objectName: "picker"
+        title: "Choose a resume file"
+        parentWindow: scene.Window.window
+        currentFolder: scene.folder
+        nameFilters: ["Resume files (*.pdf *.docx)"]
+    }
+}
+)qml";
+
 const char *kPressScene = R"(
 import QtQuick
 import QtQuick.Controls
@@ -396,6 +416,52 @@ private slots:
 
         popup->setProperty("title", QStringLiteral("Renamed"));
         QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Renamed"));
+    }
+
+    // Qt's file dialog, where the desktop offers no chooser of its own: each entry is named by
+    // its file (the folder's entries pass the filter), the folder bar by the folder, its up
+    // button by what it does, and the filter box as the filter.
+    void qtFileDialogNamesItsParts()
+    {
+        QTemporaryDir files;
+        for (const char *name : {"resume.pdf", "letter.docx", "notes.txt"}) {
+            QFile file(files.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(files.path()).mkdir(QStringLiteral("older")));
+        QQuickView view;
+        QTemporaryDir dir;
+        QVERIFY(showQmlTextScene(view, dir, kFileDialogScene,
+                                 {{QStringLiteral("folder"), QUrl::fromLocalFile(files.path())}}));
+        QVERIFY(QAccessible::queryAccessibleInterface(&view)); // as assistive technology does first
+        QObject *picker = view.rootObject()->findChild<QObject *>(QStringLiteral("picker"));
+        QVERIFY(picker);
+        QMetaObject::invokeMethod(picker, "open");
+
+        QMap<QString, QAccessibleInterface *> byName;
+        QStringList entries;
+        const std::function<void(QAccessibleInterface *)> collect = [&](QAccessibleInterface *node) {
+            if (!node)
+                return;
+            byName.insert(node->text(QAccessible::Name), node);
+            if (node->role() == QAccessible::ListItem && !node->state().invisible)
+                entries << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                collect(node->child(i));
+        };
+        const auto look = [&] {
+            entries.clear();
+            byName.clear();
+            collect(QAccessible::queryAccessibleInterface(&view));
+            return entries.size() == 3;
+        };
+        const bool found = QTest::qWaitFor(look, 5000);
+        QVERIFY2(found, qPrintable(QStringList(byName.keys()).join(" | ")));
+        entries.sort();
+        QCOMPARE(entries, (QStringList{"letter.docx", "older", "resume.pdf"}));
+        QVERIFY(byName.contains(QStringLiteral("Folder: ") + files.path()));
+        QCOMPARE(byName.value(QStringLiteral("Up one folder"))->role(), QAccessible::Button);
+        QCOMPARE(byName.value(QStringLiteral("Filter: Resume files (*.pdf *.docx)"))->role(), QAccessible::ComboBox);
     }
 
     // While a modal popup is open, what it covers takes no accessible press, whether the press
