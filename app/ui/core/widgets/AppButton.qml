@@ -19,6 +19,9 @@ FocusScope {
     property string accessibleName: label
     property string accessibleDescription: ""
     signal clicked()
+    // Pressed by assistive technology while it cannot act: Qt 6.4 reports no disabled state on
+    // the bus, so the page may say why nothing happens.
+    signal refusedPress()
 
     readonly property bool interactive: enabled && !loading
     readonly property appButtonColors colors: AppTheme.buttonColors(root.variant)
@@ -43,7 +46,12 @@ FocusScope {
         Accessible.description: root.accessibleDescription
         padding: 0
         onClicked: root.clicked()
-        Accessible.onPressAction: if (enabled && root.interactive) root.clicked()
+        Accessible.onPressAction: {
+            if (enabled && root.interactive)
+                root.clicked()
+            else if (!root.loading)
+                root.refusedPress()
+        }
         Keys.onReturnPressed: root.clicked()
         Keys.onEnterPressed: root.clicked()
 

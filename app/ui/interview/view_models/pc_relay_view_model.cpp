@@ -105,6 +105,18 @@ bool PcRelayViewModel::canStartRelay() const
         && m_candidatesLoaded && m_selected.has_value();
 }
 
+QString PcRelayViewModel::startBlockedReason() const
+{
+    if (canStartRelay() || (m_state != State::idle && m_state != State::failed) || busyWithChecks()
+        || !m_candidatesLoaded)
+        return {};
+    if (m_networkError)
+        return *m_networkError;
+    if (!m_selected && m_candidates.size() > 1)
+        return severalNetworksText();
+    return {};
+}
+
 bool PcRelayViewModel::canPreflightScreenshot() const
 {
     return m_purpose == PcRelayPurpose::writtenTest && (m_state == State::idle || m_state == State::failed);
@@ -302,6 +314,11 @@ void PcRelayViewModel::selectNetworkCandidate(const PcRelayBindCandidate &candid
         }
 }
 
+QString PcRelayViewModel::severalNetworksText()
+{
+    return tr("Several network interfaces found. Choose the one on the same local network as your phone.");
+}
+
 QString PcRelayViewModel::startErrorText(const AppException &error)
 {
     if (const auto *audio = dynamic_cast<const InterviewAudioSourceException *>(&error); audio && !audio->message.isEmpty())
@@ -332,7 +349,7 @@ QCoro::Task<> PcRelayViewModel::start()
         co_return;
     }
     if (!m_selected) {
-        m_errorMessage = tr("Several network interfaces found. Choose the one on the same local network as your phone.");
+        m_errorMessage = severalNetworksText();
         setState(State::failed);
         co_return;
     }

@@ -60,6 +60,9 @@ class PcRelayViewModel : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed FINAL)
     Q_PROPERTY(QString networkError READ networkErrorText NOTIFY changed FINAL)
     Q_PROPERTY(bool canStartRelay READ canStartRelay NOTIFY changed FINAL)
+    // Why a start cannot go ahead now (no usable network, none chosen of several); empty while
+    // it can, or while the state is still changing.
+    Q_PROPERTY(QString startBlockedReason READ startBlockedReason NOTIFY changed FINAL)
     Q_PROPERTY(bool hasEndpoint READ hasEndpoint NOTIFY changed FINAL)
     Q_PROPERTY(QString address READ address NOTIFY changed FINAL)
     Q_PROPERTY(QString pairingAddress READ pairingAddress NOTIFY changed FINAL)
@@ -175,6 +178,7 @@ public:
     bool isDisposed() const { return m_disposed; }
 
     bool canStartRelay() const;
+    QString startBlockedReason() const;
     bool canPreflightAudio() const;
     bool canPreflightScreenshot() const;
     bool requiresSecurePairingRefresh() const;
@@ -208,6 +212,7 @@ public:
 
     // The start failure as the user reads it.
     static QString startErrorText(const AppException &error);
+    static QString severalNetworksText();
 
 signals:
     void changed();

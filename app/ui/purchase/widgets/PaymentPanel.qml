@@ -13,7 +13,8 @@ ColumnLayout {
 
     readonly property bool wechat: root.panel.method === ThirdPartyPaymentPanel.WeChatPay
 
-    component MethodButton: AbstractButton {
+    // A radio button to assistive technology, checked while it is the chosen method.
+    component MethodButton: RadioButton {
         id: method
         required property int value
         required property string label
@@ -25,11 +26,15 @@ ColumnLayout {
         implicitHeight: 52
         focusPolicy: Qt.StrongFocus
         text: method.label
-        Accessible.role: Accessible.RadioButton
+        // The panel decides the method; not checkable, so a tap never flips it.
+        checkable: false
+        checked: method.current
+        indicator: null
         Accessible.name: method.label
-        Accessible.checkable: true
-        Accessible.checked: method.current
         onClicked: root.panel.chooseMethod(method.value)
+        // Qt's own press or toggle on a radio button only flips it, which this one never is.
+        Accessible.onPressAction: root.panel.chooseMethod(method.value)
+        Accessible.onToggleAction: root.panel.chooseMethod(method.value)
         background: Rectangle {
             radius: 12
             color: "white"

@@ -5,7 +5,9 @@ import Kestrova
 
 // One point pack: selection mark, points, price (with the regular price struck through for
 // a first order) and what the points last. The selected card is filled with the accent.
-AbstractButton {
+// A radio button, so assistive technology reads it as one of a set with its checked state
+// (Qt's buttons report their own role whatever Accessible.role says).
+RadioButton {
     id: root
     required property int planIndex
     required property string pointsText
@@ -18,8 +20,10 @@ AbstractButton {
     readonly property color detailColor: root.selected ? Qt.rgba(1, 1, 1, 0.85) : AppTheme.secondaryText
 
     objectName: "pointsPlan" + root.planIndex
+    // The view model decides the selection; not checkable, so a tap never flips it.
     checkable: false
     checked: root.selected
+    indicator: null
     focusPolicy: Qt.StrongFocus
     leftPadding: 18
     rightPadding: 18
@@ -27,10 +31,10 @@ AbstractButton {
     bottomPadding: 16
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     text: root.pointsText + qsTr(" points") + " " + root.priceText
-    Accessible.role: Accessible.RadioButton
     Accessible.name: root.text
-    Accessible.checkable: true
-    Accessible.checked: root.selected
+    // Qt's own press or toggle on a radio button only flips it, which this one never is.
+    Accessible.onPressAction: root.clicked()
+    Accessible.onToggleAction: root.clicked()
 
     background: Rectangle {
         radius: 14

@@ -53,8 +53,9 @@ ColumnLayout {
         }
     }
 
-    // One tab; the tabs' selection is the workspace's.
-    component WorkspaceTab: AbstractButton {
+    // One tab; the tabs' selection is the workspace's. A TabButton, so assistive technology
+    // reads a tab (Qt's buttons report their own role), selected while it is the one shown.
+    component WorkspaceTab: TabButton {
         id: tabButton
         property bool selected: false
         Layout.fillWidth: true
@@ -62,9 +63,11 @@ ColumnLayout {
         implicitHeight: 52
         focusPolicy: Qt.StrongFocus
         checkable: false
-        Accessible.role: Accessible.PageTab
+        checked: selected
+        padding: 0
         Accessible.name: text
         Accessible.selected: selected
+        Accessible.onPressAction: tabButton.clicked()
         contentItem: Text {
             text: tabButton.text
             textFormat: Text.PlainText

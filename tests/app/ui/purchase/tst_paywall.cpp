@@ -8,8 +8,11 @@
 #include "order_routes.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
 #include "ui/purchase/view_models/third_party_payment_panel.h"
+#include "ui/core/utils/accessible_dialogs.h"
+#include "ui/core/utils/accessible_press.h"
 #include "utils/detach.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -93,10 +96,72 @@ class TestPaywall : public QObject {
         return typed->result()->value();
     }
 
+    // What assistive technology reads of a named item: its role and whether it is checked.
+    static std::pair<QAccessible::Role, bool> roleAndChecked(AppScene &app, const QString &name)
+    {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(name));
+        return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
+    }
+
+    static void pressAccessibly(AppScene &app, const QString &name)
+    {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(name));
+        QVERIFY2(node && node->actionInterface(), qPrintable(name));
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    QList<QUrl> m_opened;
+
+public slots:
+    // The browser, for the Alipay page.
+    void open(const QUrl &url) { m_opened << url; }
+
 private slots:
+    void initTestCase()
+    {
+        // As with a screen reader attached from the start, with the app's press handling.
+        installAccessiblePressForwarding();
+        installAccessibleDialogs();
+        QAccessible::setActive(true);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
     void init()
     {
         testsupport::failOnQmlWarnings();
+    }
+
+    // The packs and the payment methods are each a set of radio buttons to assistive
+    // technology, the chosen one checked; a press there chooses as a click does.
+    void packsAndMethodsAreRadioButtons()
+    {
+        using Read = std::pair<QAccessible::Role, bool>;
+        Home h;
+        QVERIFY(h.open());
+        QVERIFY(h.app.clickNamed(QStringLiteral("footerPurchase")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("pointsPlan2")));
+        h.app.settle();
+        QCOMPARE(roleAndChecked(h.app, QStringLiteral("pointsPlan0")), Read(QAccessible::RadioButton, false));
+        QCOMPARE(roleAndChecked(h.app, QStringLiteral("pointsPlan1")), Read(QAccessible::RadioButton, true));
+        pressAccessibly(h.app, QStringLiteral("pointsPlan0"));
+        QTRY_COMPARE(roleAndChecked(h.app, QStringLiteral("pointsPlan0")), Read(QAccessible::RadioButton, true));
+        QCOMPARE(roleAndChecked(h.app, QStringLiteral("pointsPlan1")), Read(QAccessible::RadioButton, false));
+
+        QVERIFY(h.app.clickNamed(QStringLiteral("paywallContinue")));
+        QTRY_VERIFY(h.app.item(QStringLiteral("paymentQrCode")));
+        QCOMPARE(roleAndChecked(h.app, QStringLiteral("payByWeChat")), Read(QAccessible::RadioButton, true));
+        QCOMPARE(roleAndChecked(h.app, QStringLiteral("payByAlipay")), Read(QAccessible::RadioButton, false));
+        pressAccessibly(h.app, QStringLiteral("payByAlipay"));
+        QTRY_COMPARE(roleAndChecked(h.app, QStringLiteral("payByAlipay")), Read(QAccessible::RadioButton, true));
+        QCOMPARE(roleAndChecked(h.app, QStringLiteral("payByWeChat")), Read(QAccessible::RadioButton, false));
+        QTRY_COMPARE(m_opened.size(), 1);
+        m_opened.clear();
     }
 
     // The sidebar's purchase button opens it; the home's balance asks while it is open and

@@ -53,23 +53,6 @@ Item {
         }
     }
 
-    component InlineLink: AbstractButton {
-        id: link
-        property string label
-        implicitWidth: linkText.implicitWidth + 8
-        implicitHeight: linkText.implicitHeight + 8
-        Accessible.role: Accessible.Link
-        Accessible.name: link.label
-        Text {
-            id: linkText
-            anchors.centerIn: parent
-            text: link.label
-            textFormat: Text.PlainText
-            font: AppTheme.font(13, 600)
-            color: link.enabled ? AppTheme.accent : AppTheme.mutedText
-        }
-    }
-
     component InlineError: Row {
         id: inlineError
         property string text
@@ -131,6 +114,8 @@ Item {
                         }
                         AppText {
                             objectName: "home-relay-network-value"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             width: parent.width - (networkColumn.loading ? 22 : 0)
                             wrapMode: Text.Wrap
                             text: networkColumn.loading ? qsTr("Checking the network")
@@ -159,7 +144,7 @@ Item {
                         color: AppTheme.secondaryText
                     }
                 }
-                InlineLink {
+                RelayLink {
                     id: networkLink
                     objectName: networkColumn.hasError ? "home-relay-network-retry" : "home-relay-choose-network"
                     anchors.right: parent.right
@@ -256,6 +241,13 @@ Item {
             width: parent.width
             text: root.viewModel.errorMessage
         }
+        // Why a start pressed through assistive technology went nowhere; said as it appears.
+        InlineError {
+            id: startRefusal
+            objectName: "home-relay-start-refusal"
+            visible: text !== "" && !root.viewModel.canStartRelay && root.viewModel.errorMessage === ""
+            width: parent.width
+        }
         AppButton {
             objectName: "home-relay-start"
             width: parent.width
@@ -263,9 +255,15 @@ Item {
             height: 52
             iconName: "play"
             label: qsTr("Start relaying")
+            accessibleDescription: root.viewModel.startBlockedReason
             loading: root.startRunning || root.viewModel.starting
             enabled: root.viewModel.canStartRelay
             onClicked: if (!root.startRunning) root.startRequested()
+            onRefusedPress: {
+                // Cleared first, so the same reason is said again.
+                startRefusal.text = ""
+                startRefusal.text = root.viewModel.startBlockedReason
+            }
         }
     }
 
@@ -296,6 +294,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.viewModel.address
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: qsTr("Connection address") + " " + text
                     font.family: "monospace"
                     font.bold: true
                     font.pixelSize: AppTheme.font(addressBlock.size).pixelSize
@@ -303,7 +303,7 @@ Item {
                     minimumPixelSize: 12
                     color: AppTheme.ink
                 }
-                InlineLink {
+                RelayLink {
                     id: copyLink
                     objectName: "home-relay-copy"
                     property bool copied: false
@@ -379,6 +379,8 @@ Item {
                         objectName: "homeRelayConnectionText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.viewModel.clientConnected ? qsTr("Phone connected") : qsTr("Waiting for the phone")
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font: AppTheme.font(13, 600)
                         color: root.viewModel.clientConnected ? AppTheme.badgeColors(AppTheme.BadgeSuccess).content : AppTheme.ink
                     }

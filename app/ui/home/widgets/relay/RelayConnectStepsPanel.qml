@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Beside the next-interview card while the answers go to the phone: the three steps of a
@@ -136,38 +135,12 @@ Column {
         }
     }
 
-    AbstractButton {
+    RelayLink {
         id: downloadLink
         objectName: "relay-app-download-link"
-        implicitWidth: linkRow.implicitWidth + 8
-        implicitHeight: linkRow.implicitHeight + 8
-        text: qsTr("No phone app yet? Scan to download")
-        Accessible.role: Accessible.Link
-        Accessible.name: text
+        label: qsTr("No phone app yet? Scan to download")
+        iconName: "download"
         onClicked: popover.open()
-        Row {
-            id: linkRow
-            anchors.verticalCenter: parent.verticalCenter
-            x: 4
-            spacing: 6
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                height: 16
-                name: "download"
-                color: AppTheme.accent
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: downloadLink.text
-                textFormat: Text.PlainText
-                font.family: AppTheme.font(13).family
-                font.pixelSize: AppTheme.font(13).pixelSize
-                font.weight: Font.DemiBold
-                font.underline: downloadLink.hovered
-                color: AppTheme.accent
-            }
-        }
     }
 
     RelayAppDownloadPopover {

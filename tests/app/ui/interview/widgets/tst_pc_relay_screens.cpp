@@ -4,6 +4,7 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/interview/view_models/home_relay_controller.h"
 
+#include <QAccessible>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -14,7 +15,6 @@ namespace {
 // The whole app, its relays over loopback rigs (fake clock, capture and screenshots).
 struct RelayScene {
     std::vector<std::unique_ptr<Rig>> rigs;
-    bool offline = false; // the relays find no network to bind to
     AppScene app;
 
     RelayScene(int width, const QString &language) : app(QSize(width, 760), language)
@@ -22,8 +22,6 @@ struct RelayScene {
         app.container->replace<PcRelayViewModelFactory>(ServiceContainer::Kind::Plain, [this](ServiceContainer &) {
             return new PcRelayViewModelFactory([this](PcRelayPurpose purpose, bool preselect) {
                 rigs.push_back(std::make_unique<Rig>(purpose, preselect));
-                if (offline)
-                    rigs.back()->candidates.clear();
                 return rigs.back()->viewModel.release();
             });
         });
@@ -55,52 +53,110 @@ bool zh(const QString &language)
     return language == QLatin1String("zh");
 }
 
+// What assistive technology reads of a named item: its role and name.
+std::pair<QAccessible::Role, QString> accessible(const AppScene &app, const QString &name)
+{
+    QQuickItem *item = app.item(name);
+    QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return node ? std::pair(node->role(), node->text(QAccessible::Name)) : std::pair(QAccessible::NoRole, QString());
+}
+
 } // namespace
 
 class TestPcRelayScreens : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void homeCardSaysWhyTheRelayCannotStart_data();
+    void homeCardSaysWhyTheRelayCannotStart();
     void writtenTestPairsByCountdownCode_data();
     void writtenTestPairsByCountdownCode();
     void homeCardRelaysTheInterview_data();
     void homeCardRelaysTheInterview();
     void interviewRelayChecksTheSoundFirst_data();
     void interviewRelayChecksTheSoundFirst();
-    void homeCardSaysWhyItCannotRelay_data();
-    void homeCardSaysWhyItCannotRelay();
 };
 
-// Without a network the card's row says why in text; assistive technology reads it, and the
-// press that checks again carries it.
-void TestPcRelayScreens::homeCardSaysWhyItCannotRelay_data()
+void TestPcRelayScreens::initTestCase()
 {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("en") << "en" << "No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh.";
-    QTest::newRow("zh") << "zh"
-                        << QStringLiteral("\u672a\u627e\u5230\u53ef\u7528\u7684 IPv4 \u5730\u5740\uff0c\u8bf7\u8fde\u63a5 "
-                                          "Wi-Fi \u6216\u6709\u7ebf\u7f51\u7edc\u540e\u5237\u65b0\u3002");
+    // As with a screen reader attached from the start: Qt's controls set their roles then.
+    QAccessible::setActive(true);
 }
 
-void TestPcRelayScreens::homeCardSaysWhyItCannotRelay()
+void TestPcRelayScreens::homeCardSaysWhyTheRelayCannotStart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("checkAgain");
+    QTest::addColumn<QString>("addressLabel");
+    QTest::newRow("zh") << "zh"
+                        << QStringLiteral("\u672a\u627e\u5230\u53ef\u7528\u7684 IPv4 \u5730\u5740\uff0c\u8bf7\u8fde\u63a5 Wi-Fi "
+                                          "\u6216\u6709\u7ebf\u7f51\u7edc\u540e\u5237\u65b0\u3002")
+                        << QStringLiteral("\u91cd\u65b0\u68c0\u67e5") << QStringLiteral("\u8fde\u63a5\u5730\u5740 ");
+    QTest::newRow("en") << "en"
+                        << QStringLiteral("No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh.")
+                        << QStringLiteral("Check again") << QStringLiteral("Connection address ");
+}
+
+// Without a usable address the card's start cannot act, and a blind user learns why: from the
+// network row, from the start's description and, pressing it anyway, from an alert. The links
+// beside it are links; once the relay runs its address is on the bus.
+void TestPcRelayScreens::homeCardSaysWhyTheRelayCannotStart()
 {
     QFETCH(QString, language);
-    QFETCH(QString, why);
-    QAccessible::setActive(true);
-    RelayScene scene(1000, language);
-    scene.offline = true;
+    QFETCH(QString, reason);
+    QFETCH(QString, checkAgain);
+    QFETCH(QString, addressLabel);
+    RelayScene scene(1440, language);
     QVERIFY(scene.home());
     QTRY_VERIFY(scene.app.item(QStringLiteral("interviewHomeScreen")));
     auto *model = scene.app.item(QStringLiteral("interviewHomeScreen"))->property("viewModel").value<InterviewHomeScreenModel *>();
     QVERIFY(model && model->homeRelay());
     model->interview()->selectMode(0);
     model->interview()->selectAnswerSurface(1);
-    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-network-retry")));
-    QCOMPARE(scene.app.text(QStringLiteral("home-relay-network-value")), why);
-    QTRY_VERIFY(scene.app.spokenTexts().contains(why));
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start")));
+    QTRY_VERIFY(!scene.rigs.empty());
+    PcRelayViewModel *relay = model->homeRelay()->viewModel();
+    scene.rigs.front()->candidates.clear();
+    testsupport::awaitTask(relay->refreshNetworkCandidates());
+    QCOMPARE(relay->startBlockedReason(), reason);
+
+    QTRY_COMPARE(accessible(scene.app, QStringLiteral("home-relay-network-value")).second, reason);
+    QQuickItem *startButton = scene.app.item(QStringLiteral("home-relay-start"))->findChild<QQuickItem *>(QStringLiteral("buttonControl"));
+    QVERIFY(startButton);
+    QAccessibleInterface *start = QAccessible::queryAccessibleInterface(startButton);
+    QVERIFY(start && start->actionInterface());
+    QCOMPARE(start->text(QAccessible::Description), reason);
+    using Read = std::pair<QAccessible::Role, QString>;
+    QCOMPARE(accessible(scene.app, QStringLiteral("home-relay-network-retry")), Read(QAccessible::Link, checkAgain));
+    QCOMPARE(accessible(scene.app, QStringLiteral("relay-app-download-link")).first, QAccessible::Link);
+
+    QVERIFY(!scene.app.item(QStringLiteral("home-relay-start-refusal")));
+    start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-start-refusal")));
+    QAccessibleInterface *alert = nullptr;
+    for (QQuickItem *part : scene.app.item(QStringLiteral("home-relay-start-refusal"))->findChildren<QQuickItem *>()) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(part);
+        if (node && node->role() == QAccessible::AlertMessage)
+            alert = node;
+    }
+    QVERIFY(alert);
+    QCOMPARE(alert->text(QAccessible::Name), reason);
+    QCOMPARE(relay->state(), PcRelayViewModel::State::idle); // nothing started
+
+    // Back on a network: checking again through the link lets the relay start.
+    scene.rigs.front()->candidates = {kLoopbackCandidate};
     QAccessibleInterface *retry = QAccessible::queryAccessibleInterface(scene.app.item(QStringLiteral("home-relay-network-retry")));
-    QVERIFY(retry);
-    QCOMPARE(retry->text(QAccessible::Description), why);
+    QVERIFY(retry && retry->actionInterface());
+    retry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(relay->canStartRelay());
+    QVERIFY(!scene.app.item(QStringLiteral("home-relay-start-refusal")));
+    QCOMPARE(start->text(QAccessible::Description), QString());
+    testsupport::awaitTask(relay->start());
+    QTRY_VERIFY(scene.app.item(QStringLiteral("home-relay-running")));
+    QTRY_COMPARE(accessible(scene.app, QStringLiteral("home-relay-address")).second, addressLabel + relay->address());
+    QCOMPARE(accessible(scene.app, QStringLiteral("home-relay-copy")).first, QAccessible::Link);
+    testsupport::awaitTask(relay->stop());
 }
 
 void TestPcRelayScreens::writtenTestPairsByCountdownCode_data()

@@ -346,6 +346,29 @@ private slots:
         QCOMPARE(workspace->property("compact").toBool(), !expanded);
     }
 
+    // The two tabs are tabs to assistive technology, the one shown selected; a press there
+    // switches as a click does.
+    void workspaceTabsArePageTabs()
+    {
+        ResumeScene s(1300);
+        QVERIFY(s.open());
+        const auto read = [&](const char *name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(s.app.item(QLatin1String(name)));
+            return node ? std::pair(node->role(), bool(node->state().selected)) : std::pair(QAccessible::NoRole, false);
+        };
+        using Read = std::pair<QAccessible::Role, bool>;
+        QTRY_VERIFY(s.app.item(QStringLiteral("resume-workspace-analysis-tab")));
+        QCOMPARE(read("resume-workspace-content-tab"), Read(QAccessible::PageTab, true));
+        QCOMPARE(read("resume-workspace-analysis-tab"), Read(QAccessible::PageTab, false));
+        QAccessibleInterface *analysis = QAccessible::queryAccessibleInterface(s.app.item(QStringLiteral("resume-workspace-analysis-tab")));
+        QVERIFY(analysis && analysis->actionInterface());
+        analysis->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(read("resume-workspace-analysis-tab"), Read(QAccessible::PageTab, true));
+        QCOMPARE(read("resume-workspace-content-tab"), Read(QAccessible::PageTab, false));
+        QVERIFY(s.shows(QStringLiteral("resumeAnalysisWorkspace")));
+        QTRY_VERIFY(testsupport::screencheck::shown(s.app.item(QStringLiteral("resumeAnalysisWorkspace"))));
+    }
+
     // The history lists the resume's analyses; choosing one shows it in the analysis tab.
     void historyShowsTheChosenAttemptInTheTab()
     {
