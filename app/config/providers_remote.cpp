@@ -48,6 +48,7 @@
 #include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "platform/window/desktop_window_client.h"
 #include "application/pc_relay/desktop_pc_relay_service.h"
+#include "application/pc_relay/relay_network_preference.h"
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/interview/view_models/home_relay_controller.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -107,6 +108,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             auto *capture = c.read<DesktopAudioCaptureClient>();
             return new PcRelayViewModelFactory([messenger, capture](PcRelayPurpose purpose, bool preselect) {
                 auto *service = DesktopPcRelayService::platformDefault(messenger, capture, Clock::system());
+                if (const std::optional<QHostAddress> only = relayBindAddressSetting(*PreferencesStore::shared()))
+                    service->setBindCandidateSource(
+                        [address = *only] { return PcRelayServer::listBindCandidatesFor(address); });
                 return new PcRelayViewModel(service, capture, Clock::system(), purpose, preselect);
             });
         });

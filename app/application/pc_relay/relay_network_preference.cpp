@@ -1,7 +1,12 @@
 #include "relay_network_preference.h"
 
+#include "data/services/preferences/preferences_store.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcRelayNetwork, "kestrova.relay.network")
 
 namespace {
 
@@ -112,4 +117,23 @@ QString relayNetworkDisplayName(const PcRelayBindCandidate &candidate)
         break;
     }
     return candidate.interfaceName;
+}
+
+std::optional<QHostAddress> relayBindAddressSetting(PreferencesStore &store)
+{
+    std::optional<QString> stored;
+    try {
+        stored = store.getString(QLatin1String(kRelayBindAddressKey));
+    } catch (const AppException &error) {
+        qCWarning(lcRelayNetwork) << "Relay address setting unreadable:" << error.toString();
+        return std::nullopt;
+    }
+    if (!stored || stored->trimmed().isEmpty())
+        return std::nullopt;
+    const QHostAddress address(stored->trimmed());
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        qCWarning(lcRelayNetwork) << "Relay address setting is not an IPv4 address:" << *stored;
+        return std::nullopt;
+    }
+    return address;
 }

@@ -187,6 +187,26 @@ QList<PcRelayBindCandidate> PcRelayServer::listBindCandidates()
     return candidates;
 }
 
+QList<PcRelayBindCandidate> PcRelayServer::listBindCandidatesFor(const QHostAddress &address)
+{
+    try {
+        for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+            if (!interface.isValid() || !(interface.flags() & QNetworkInterface::IsUp))
+                continue;
+            // The whole 127.0.0.0/8 reaches the loopback interface, which lists 127.0.0.1 alone.
+            if (address.isLoopback() && (interface.flags() & QNetworkInterface::IsLoopBack))
+                return {PcRelayBindCandidate{interface.name(), address}};
+            for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+                if (entry.ip().isEqual(address))
+                    return {PcRelayBindCandidate{interface.name(), address}};
+            }
+        }
+    } catch (...) {
+        throw PcRelayNetworkEnumerationException();
+    }
+    return {};
+}
+
 void PcRelayServer::onTcpConnection()
 {
     while (m_tcp && m_tcp->hasPendingConnections()) {

@@ -109,6 +109,10 @@ public:
     // The computer's non-loopback, non-link-local addresses. Throws
     // PcRelayNetworkEnumerationException.
     static QList<PcRelayBindCandidate> listBindCandidates();
+    // The one address the relay is told to serve: as the interface that has it (the loopback
+    // interface for any 127.x.y.z), or nothing when this computer has no such address. Throws
+    // PcRelayNetworkEnumerationException.
+    static QList<PcRelayBindCandidate> listBindCandidatesFor(const QHostAddress &address);
 
     std::optional<PcRelayServerEndpoint> endpoint() const { return m_endpoint; }
     bool isClientAuthenticated() const { return m_clientAuthenticated; }

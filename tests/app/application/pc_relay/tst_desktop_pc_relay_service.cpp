@@ -1,13 +1,16 @@
 #include "application/pc_relay/desktop_pc_relay_service.h"
 #include "application/pc_relay/relay_network_preference.h"
 #include "coro_wait.h"
+#include "data/services/preferences/preferences_store.h"
 #include "fake_clock.h"
 #include "platform/audio/fake_desktop_audio_capture_client.h"
 #include "platform/audio/mac_desktop_audio_source.h"
 #include "platform/relay/pc_relay_client.h"
+#include "temp_preferences.h"
 #include "test_environment.h"
 #include "utils/completion.h"
 
+#include <QNetworkInterface>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -148,6 +151,9 @@ private slots:
     void networkKinds_data();
     void networkKinds();
     void preferredCandidate();
+    void bindAddressSetting_data();
+    void bindAddressSetting();
+    void candidatesForTheSetAddress();
 };
 
 void TestDesktopPcRelayService::writtenTestAnswersRecognizeWithTheScreenshot()
@@ -354,6 +360,58 @@ void TestDesktopPcRelayService::preferredCandidate()
     const PcRelayBindCandidate twin{QStringLiteral("en1"), QHostAddress(QStringLiteral("192.168.1.6"))};
     QVERIFY(preferredRelayBindCandidate({en1, twin})->matches(en1));
     QVERIFY(!preferredRelayBindCandidate({}));
+}
+
+// The address the preferences tell the relay to serve: an IPv4 address as written, anything
+// else as none.
+void TestDesktopPcRelayService::bindAddressSetting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("none stored") << QVariant() << QString();
+    QTest::newRow("loopback") << QVariant(QStringLiteral("127.0.0.2")) << QStringLiteral("127.0.0.2");
+    QTest::newRow("spaces around") << QVariant(QStringLiteral(" 192.168.1.20 ")) << QStringLiteral("192.168.1.20");
+    QTest::newRow("empty") << QVariant(QString()) << QString();
+    QTest::newRow("IPv6") << QVariant(QStringLiteral("::1")) << QString();
+    QTest::newRow("a host name") << QVariant(QStringLiteral("relay.local")) << QString();
+}
+
+void TestDesktopPcRelayService::bindAddressSetting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, address);
+    TemporaryPreferences file;
+    PreferencesStore store(file.filePath());
+    if (stored.isValid())
+        QVERIFY(store.setString(QLatin1String(kRelayBindAddressKey), stored.toString()));
+    const std::optional<QHostAddress> read = relayBindAddressSetting(store);
+    QCOMPARE(read ? read->toString() : QString(), address);
+}
+
+// The set address as the computer has it: any 127.x.y.z on the loopback interface, one of the
+// interfaces' own addresses on that interface, and none that no interface has.
+void TestDesktopPcRelayService::candidatesForTheSetAddress()
+{
+    QString loopbackInterface;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        if ((interface.flags() & QNetworkInterface::IsLoopBack) && (interface.flags() & QNetworkInterface::IsUp))
+            loopbackInterface = interface.name();
+    }
+    QVERIFY(!loopbackInterface.isEmpty());
+    const QHostAddress loopback(QStringLiteral("127.0.0.2"));
+    const QList<PcRelayBindCandidate> onLoopback = PcRelayServer::listBindCandidatesFor(loopback);
+    QCOMPARE(onLoopback.size(), 1);
+    QVERIFY(onLoopback.first().matches(PcRelayBindCandidate{loopbackInterface, loopback}));
+
+    for (const PcRelayBindCandidate &own : PcRelayServer::listBindCandidates()) {
+        const QList<PcRelayBindCandidate> found = PcRelayServer::listBindCandidatesFor(own.address);
+        QCOMPARE(found.size(), 1);
+        QVERIFY(found.first().matches(own));
+    }
+
+    const QHostAddress elsewhere(QStringLiteral("198.51.100.7")); // a documentation address
+    QVERIFY(!QNetworkInterface::allAddresses().contains(elsewhere));
+    QVERIFY(PcRelayServer::listBindCandidatesFor(elsewhere).isEmpty());
 }
 
 KESTROVA_TEST_MAIN(TestDesktopPcRelayService)
