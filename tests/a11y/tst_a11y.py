@@ -9,10 +9,12 @@ fixture. Every process it starts is stopped by its PID.
 """
 
 import argparse
+import base64
 import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -64,6 +66,9 @@ ROWS = [
 #                                          (a dialog's button named like one it covers)
 #   ("gone", role, name)                   it has left the tree (a closed dialog, once its
 #                                          exit transition no longer holds what it covers)
+#   ("phone", role, prefix)                a phone joins the relay: the address after `prefix`
+#                                          in the name of the showing role is opened as a
+#                                          WebSocket, held until the case ends
 SIGN_IN_ZH = (
     ("press", "push button", "开始使用"),
     ("see", "text", "请输入手机号", ("focused",), None),
@@ -78,13 +83,58 @@ SIGN_IN_ZH = (
 )
 
 
-# The one resume file a scenario puts in the app's home folder, and picking it there.
+# The one resume file a scenario puts in the app's home folder, and picking it there by name.
 ONE_RESUME = (("resume.pdf", b"%PDF-1.4\n% a resume for the stand-in\n%%EOF\n"),)
 PICK_THE_RESUME = (
     ("see", "dialog", "选择简历文件", (), None),
-    # Qt's own file dialog leaves its rows unnamed: the one file in the folder.
-    ("press", "list item", ""),
+    ("see", "combo box", "筛选：简历文件 (*.pdf *.docx)", (), None),
+    ("see", "push button", "上一级文件夹", (), None),
+    ("press", "list item", "resume.pdf"),
     ("press", "push button", "打开"),
+)
+
+# The home's relay card in advanced mode, answers on the phone.
+OPEN_THE_RELAY_CARD = (
+    ("press", "push button", "高级模式"),
+    ("press", "push button", "手机上看（转发）"),
+    ("see", "heading", "在手机上连接", (), None),
+)
+NO_USABLE_ADDRESS = "未找到可用的 IPv4 地址，请连接 Wi-Fi 或有线网络后刷新。"
+# The relay serves the one address the preferences name: a loopback one keeps the phone's
+# connection on this computer; one this computer does not have leaves it no network.
+RELAY_ON_LOOPBACK = ("relay_bind_address=127.0.0.2",)
+RELAY_WITHOUT_NETWORK = ("relay_bind_address=198.51.100.7",)
+
+
+def skipped_onboarding_then_home():
+    """The top bar's skip, confirmed in its dialog, leaves through the points paywall."""
+    return (
+        ("press", "push button", "跳过"),
+        ("see", "dialog", "跳过新手引导？", (), None),
+        # The dialog's own skip, the top bar's being held under it.
+        ("press in", "dialog", "跳过新手引导？", "push button", "跳过"),
+        ("gone", "dialog", "跳过新手引导？"),
+        ("see", "dialog", "充值点数", (), None),
+        ("press in", "dialog", "充值点数", "push button", "关闭"),
+        ("gone", "dialog", "充值点数"),
+        SIGN_IN_ZH[-1],
+    )
+
+
+# The onboarding of an account whose resumes the stand-in has emptied, to each step.
+ONBOARDING_AFTER_A_PICKED_RESUME = SIGN_IN_ZH[:-1] + (
+    ("see", "progress bar", "第 1 步，共 3 步", (), None),
+    ("press", "push button", "导入简历"),
+) + PICK_THE_RESUME + (
+    ("see", "progress bar", "第 2 步，共 3 步", (), None),
+)
+ONBOARDING_AT_THE_READY_STEP = ONBOARDING_AFTER_A_PICKED_RESUME + (
+    ("press", "push button", "后端开发"),
+    ("press", "push button", "开始准备"),
+    ("see", "heading", "先看看面试官可能问你什么", (), None),
+    # The stand-in prepares the questions at once: the bar offers the mock interview.
+    ("press", "push button", "可以开始模拟面试了"),
+    ("see", "progress bar", "第 3 步，共 3 步", (), None),
 )
 
 
@@ -95,6 +145,7 @@ class Scenario:
     steps: tuple
     files: tuple = ()  # (name, bytes) put in the app's home folder, where its pickers open
     service: tuple = ()  # stand-in test paths POSTed before the app starts
+    preferences: tuple = ()  # "key=value" lines of the app's preferences besides the language
 
 
 # An account with no resume is offered the onboarding, as the service offers it to a new user:
@@ -181,18 +232,50 @@ SCENARIOS = [
         ("see", "push button", "Backend engineer: Go, Kubernetes, Postgr", (), None),
     ), service=(HIDE_ONBOARDING,)),
     # The home's relay card: answers on the phone, the steps beside it with the download codes,
-    # then a relay started and stopped.
-    Scenario("relay to the phone from the home card, Chinese", "zh", SIGN_IN_ZH + (
-        ("press", "push button", "高级模式"),
-        ("press", "push button", "手机上看（转发）"),
-        ("see", "heading", "在手机上连接", (), None),
-        ("press", "push button", "还没装手机 App？扫码下载"),
+    # then a relay on a loopback address that a phone joins, and stopped.
+    Scenario("relay to the phone from the home card, Chinese", "zh", SIGN_IN_ZH + OPEN_THE_RELAY_CARD + (
+        ("press", "link", "还没装手机 App？扫码下载"),
         ("see", "image", "iPhone 下载二维码", (), None),
         ("press", "push button", "关闭"),
         ("gone", "dialog", "用手机扫码下载Kestrova"),
+        ("see", "label", "lo · 127.0.0.2", (), None),
         ("press", "push button", "开始转发"),
+        # Serving: the code, the address, and the phone that joins over it.
+        ("see", "image", "连接二维码", (), None),
+        ("see", "label", "等待手机连接", (), None),
+        ("phone", "label", "连接地址 "),
+        ("see", "label", "手机已连接", (), None),
+        ("press", "link", "复制"),
+        ("see", "link", "已复制", (), None),
         ("press", "push button", "停止转发"),
         ("see", "push button", "开始转发", (), None),
+    ), service=(HIDE_ONBOARDING,), preferences=RELAY_ON_LOOPBACK),
+    # No network for the relay: the card says why, the start says it on a press, and checking
+    # again is a link.
+    Scenario("the relay without a network says why it cannot start, Chinese", "zh", SIGN_IN_ZH + OPEN_THE_RELAY_CARD + (
+        ("see", "label", NO_USABLE_ADDRESS, (), None),
+        ("see", "push button", "开始转发", (), NO_USABLE_ADDRESS),
+        ("press", "push button", "开始转发"),
+        ("see", "alert", NO_USABLE_ADDRESS, (), None),
+        ("press", "link", "重新检查"),
+        ("see", "label", NO_USABLE_ADDRESS, (), None),
+    ), service=(HIDE_ONBOARDING,), preferences=RELAY_WITHOUT_NETWORK),
+    # Points from the sidebar: a pack and a payment method, each a radio button of its set.
+    Scenario("buy points: choose a pack and a payment method, Chinese", "zh", SIGN_IN_ZH + (
+        ("press", "push button", "购买"),
+        ("see", "dialog", "充值点数", (), None),
+        ("see", "radio button", "3000 点 ¥188", ("checked",), None),
+        ("press", "radio button", "1000 点 ¥78"),
+        ("see", "radio button", "1000 点 ¥78", ("checked",), None),
+        ("see", "radio button", "3000 点 ¥188", ("!checked",), None),
+        ("press", "push button", "继续"),
+        ("see", "radio button", "微信支付", ("checked",), None),
+        ("see", "radio button", "支付宝", ("!checked",), None),
+        ("press", "radio button", "支付宝"),
+        ("see", "radio button", "支付宝", ("checked",), None),
+        ("see", "radio button", "微信支付", ("!checked",), None),
+        ("press in", "dialog", "充值点数", "push button", "关闭"),
+        ("gone", "dialog", "充值点数"),
     ), service=(HIDE_ONBOARDING,)),
     # The mock interview workbench from the sidebar: no plans yet, and on a wide window the
     # create form beside them, its missing resume analysis (the resume case below adds one)
@@ -223,7 +306,7 @@ SCENARIOS = [
         ("gone", "dialog", "跳过新手引导？"),
         # A skipped onboarding leaves through the points paywall, bought or not.
         ("see", "dialog", "充值点数", (), None),
-        ("see", "push button", "1000 点 ¥78", (), None),
+        ("see", "radio button", "3000 点 ¥188", ("checked",), None),
         ("press in", "dialog", "充值点数", "push button", "关闭"),
         ("gone", "dialog", "充值点数"),
         SIGN_IN_ZH[-1],
@@ -237,14 +320,16 @@ SCENARIOS = [
         ("see", "dialog", "导入简历", (), None),
         ("press", "push button", "确认导入"),
         ("see", "push button", "分析历史 (0)", (), None),
-        ("press", "push button", "面试官视角 · 尚未分析"),
+        ("see", "page tab", "简历内容", ("selected",), None),
+        ("press", "page tab", "面试官视角 · 尚未分析"),
+        ("see", "page tab", "简历内容", ("!selected",), None),
         ("see", "heading", "分析方式与费用", (), None),
         ("press", "push button", "免费开始分析"),
         ("press", "push button", "分析历史 (1)"),
         ("see", "heading", "分析历史", (), None),
         ("press", "push button", "返回"),
         # The report the analysis left, in the resume's second tab.
-        ("see", "push button", "面试官视角 · 已有报告", (), None),
+        ("see", "page tab", "面试官视角 · 已有报告", ("selected",), None),
         ("see", "heading", "会被深挖的话题", (), None),
         ("see", "push button", "更新报告", (), None),
     ), files=ONE_RESUME, service=(HIDE_ONBOARDING,)),
@@ -256,11 +341,7 @@ SCENARIOS = [
     )),
     # Last: the stand-in's one resume list is emptied so the account is offered the onboarding
     # again, from a picked resume through the target job page.
-    Scenario("the onboarding from a picked resume to its analysis, Chinese", "zh", SIGN_IN_ZH[:-1] + (
-        ("see", "progress bar", "第 1 步，共 3 步", (), None),
-        ("press", "push button", "导入简历"),
-    ) + PICK_THE_RESUME + (
-        ("see", "progress bar", "第 2 步，共 3 步", (), None),
+    Scenario("the onboarding from a picked resume to its analysis, Chinese", "zh", ONBOARDING_AFTER_A_PICKED_RESUME + (
         ("press", "push button", "后端开发"),
         ("see", "push button", "后端开发", ("selected",), None),
         ("press", "push button", "上传截图"),
@@ -274,6 +355,20 @@ SCENARIOS = [
         ("see", "heading", "会被深挖的话题", (), None),
     ), service=("/api/test/resumes/clear", "/api/test/onboarding/show"),
        files=ONE_RESUME),
+    # The onboarding is skipped from every step: the first (the case above with no resume
+    # asks first and skips), the step after a picked resume, and the ready step before the end;
+    # on the way, skipping and staying keeps the step.
+    Scenario("skip the onboarding after a picked resume, Chinese", "zh", ONBOARDING_AFTER_A_PICKED_RESUME + (
+        ("press", "push button", "跳过"),
+        ("see", "dialog", "跳过新手引导？", (), None),
+        ("press", "push button", "继续引导"),
+        ("gone", "dialog", "跳过新手引导？"),
+        ("see", "progress bar", "第 2 步，共 3 步", (), None),
+    ) + skipped_onboarding_then_home(),
+       service=("/api/test/resumes/clear", "/api/test/onboarding/show"), files=ONE_RESUME),
+    Scenario("skip the onboarding at its ready step, Chinese", "zh", ONBOARDING_AT_THE_READY_STEP
+             + skipped_onboarding_then_home(),
+             service=("/api/test/resumes/clear", "/api/test/onboarding/show"), files=ONE_RESUME),
 ]
 
 APP_START_SECONDS = 60
@@ -438,6 +533,12 @@ def find_showing(root, role, name):
         root, lambda a: a.getRoleName() == role and a.name == name and is_showing(a))
 
 
+def find_named_from(root, role, prefix):
+    root.clear_cache()
+    return pyatspi.findDescendant(
+        root, lambda a: a.getRoleName() == role and a.name.startswith(prefix) and is_showing(a))
+
+
 def find_present(root, role, name):
     root.clear_cache()
     return pyatspi.findDescendant(root, lambda a: a.getRoleName() == role and a.name == name)
@@ -508,9 +609,41 @@ def development_code(service_log):
     return found.group(1).decode() if found else None
 
 
+# The phones of the case under way: sockets that joined a relay, closed when the case ends.
+PHONES = []
+
+
+def join_relay(address):
+    """Opens a WebSocket to host:port as a phone would; None when refused, else the socket."""
+    host, _, port = address.rpartition(":")
+    phone = socket.create_connection((host, int(port)), timeout=10)
+    key = base64.b64encode(os.urandom(16)).decode()
+    phone.sendall((f"GET / HTTP/1.1\r\nHost: {address}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                   f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = phone.recv(1024)
+        if not chunk:
+            break
+        head += chunk
+    if not head.startswith(b"HTTP/1.1 101"):
+        phone.close()
+        return None
+    return phone
+
+
 def run_step(step, application, service_log):
     """None when the step passed, else what went wrong."""
     what, role, name = step[:3]
+    if what == "phone":
+        shown = poll(FIND_SECONDS, lambda: find_named_from(application, role, name))
+        if shown is None:
+            return f"no showing {role} named {name!r}...; the app shows:\n" + "\n".join(describe(application))
+        phone = join_relay(shown.name[len(name):])
+        if phone is None:
+            return f"the relay at {shown.name[len(name):]!r} refused the phone"
+        PHONES.append(phone)
+        return None
     if what == "gone":
         # Gone from the tree: a modal dialog stops showing when its exit transition starts,
         # but holds what it covers until that ends and it leaves the tree.
@@ -561,13 +694,14 @@ def run_step(step, application, service_log):
     return None
 
 
-def write_preferences(home, language):
+def write_preferences(home, language, preferences=()):
     folder = os.path.join(home, ".config", "Kestrova", "Kestrova")
     os.makedirs(folder, mode=0o700)
     path = os.path.join(folder, "preferences.ini")
+    lines = ([f"app_locale={language}"] if language is not None else []) + list(preferences)
     with open(path, "w", encoding="utf-8") as f:
-        if language is not None:
-            f.write(f"[General]\napp_locale={language}\n")
+        if lines:
+            f.write("[General]\n" + "".join(line + "\n" for line in lines))
     os.chmod(path, 0o600)
 
 
@@ -583,7 +717,7 @@ def run_scenario(scenario, args, processes, work):
                                          headers={"Content-Type": "application/json"})
         with urllib.request.urlopen(request, timeout=10) as reply:
             reply.read()
-    return run_app(scenario.language, args, processes, work, steps, scenario.files)
+    return run_app(scenario.language, args, processes, work, steps, scenario.files, scenario.preferences)
 
 
 def run_row(row, args, processes, work):
@@ -607,10 +741,10 @@ def run_row(row, args, processes, work):
     return run_app(row.language, args, processes, work, steps)
 
 
-def run_app(language, args, processes, work, steps, files=()):
+def run_app(language, args, processes, work, steps, files=(), preferences=()):
     home = tempfile.mkdtemp(prefix="home-", dir=work)
     runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
-    write_preferences(home, language)
+    write_preferences(home, language, preferences)
     for name, content in files:
         with open(os.path.join(home, name), "wb") as f:
             f.write(content)
@@ -630,6 +764,8 @@ def run_app(language, args, processes, work, steps, files=()):
         else:
             problem = steps(application)
     finally:
+        while PHONES:
+            PHONES.pop().close()
         processes.stop(app)
         if keyring is not None:
             processes.stop(keyring)
