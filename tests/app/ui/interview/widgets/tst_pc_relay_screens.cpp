@@ -143,6 +143,7 @@ void TestPcRelayScreens::homeCardSaysWhyTheRelayCannotStart()
     QVERIFY(alert);
     QCOMPARE(alert->text(QAccessible::Name), reason);
     QCOMPARE(relay->state(), PcRelayViewModel::State::idle); // nothing started
+    scene.save(QStringLiteral("home-card-no-network-") + language);
 
     // Back on a network: checking again through the link lets the relay start.
     scene.rigs.front()->candidates = {kLoopbackCandidate};
