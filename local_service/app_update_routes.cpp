@@ -19,14 +19,15 @@ QJsonObject AppUpdateRoutesState::sampleVersionDocument()
                            {QStringLiteral("latest"), QLatin1String(latest)},
                            {QStringLiteral("url"), QLatin1String(url)}};
     };
-    // The Chinese banner as the maker writes it: "New version 1.2.3 is out".
-    const QString zh = QString::fromUtf8("\xe6\x96\xb0\xe7\x89\x88\xe6\x9c\xac 1.2.3 \xe5\xb7\xb2\xe5\x8f\x91\xe5\xb8\x83");
+    // The Chinese notice as the maker writes it: "Mock interviews now come with reference
+    // answers". It names no version: whether one is due is the update check's answer alone.
+    const QString zh = QString::fromUtf8("\xe6\xa8\xa1\xe6\x8b\x9f\xe9\x9d\xa2\xe8\xaf\x95\xe7\x8e\xb0\xe5\xb7\xb2\xe6\x94\xaf\xe6\x8c\x81\xe5\x8f\x82\xe8\x80\x83\xe7\xad\x94\xe6\xa1\x88");
     return {{QStringLiteral("interview"),
              QJsonObject{{QStringLiteral("notification"),
                           QJsonObject{{QStringLiteral("banner"),
                                        QJsonObject{{QStringLiteral("web"), language(QStringLiteral("Web notice"), zh)},
                                                    {QStringLiteral("app"),
-                                                    language(QStringLiteral("Version 1.2.3 is out"), zh)}}}}},
+                                                    language(QStringLiteral("Mock interviews now come with reference answers"), zh)}}}}},
                          {QStringLiteral("versions"),
                           QJsonObject{{QStringLiteral("windows"), detail("1.0.0", "1.2.3", "https://example.com/win")},
                                       {QStringLiteral("mac"), detail("1.1.0", "1.2.3", "https://example.com/mac")},

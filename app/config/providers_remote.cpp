@@ -52,6 +52,7 @@
 #include "ui/home/view_models/interview_home_handoff.h"
 #include "ui/interview/view_models/home_relay_controller.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "application/updates/app_update_status.h"
 #include "application/updates/desktop_auto_updater.h"
 #include "platform/update/appcast_software_updater.h"
 #include "ui/core/update/app_update_prompt.h"
@@ -305,6 +306,9 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     });
     c.add<DesktopAutoUpdater>(Kind::Plain, [](ServiceContainer &c) {
         return new DesktopAutoUpdater(c.read<DesktopUpdaterPlatform>());
+    });
+    c.add<AppUpdateStatus>(Kind::Plain, [](ServiceContainer &c) {
+        return new AppUpdateStatus(c.read<AppUpdateRepository>());
     });
     c.add<AppUpdatePrompt>(Kind::Plain, [](ServiceContainer &c) {
         return new AppUpdatePrompt(c.read<DesktopAutoUpdater>());

@@ -1,5 +1,6 @@
 #include "account_route_factories.h"
 
+#include "application/updates/app_update_status.h"
 #include "clock.h"
 #include "config/app_links.h"
 #include "config/app_locale.h"
@@ -83,6 +84,7 @@ QObject *newSettingViewModel(ServiceContainer &services, const RoutePage &)
     SettingViewModel::Services needs;
     needs.accountApi = services.read<AccountApi>();
     needs.appUpdates = services.read<AppUpdateRepository>();
+    needs.updateStatus = services.read<AppUpdateStatus>();
     needs.auth = services.read<AuthRepository>();
     needs.users = services.read<UserRepository>();
     needs.settings = services.read<AppSettingsProvider>();

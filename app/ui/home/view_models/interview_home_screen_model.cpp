@@ -1,5 +1,7 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 
+#include "application/updates/app_update_status.h"
+
 #include <QNetworkAccessManager>
 #include <QUrlQuery>
 
@@ -222,7 +224,7 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
     auto *questions = new LikelyQuestionsViewModel(
         services.read<JdAnalysisRepository>(),
         std::make_unique<RepositoryResumeAnalysisQuestionsSource>(services.read<ResumeAnalysisRepository>()));
-    auto *home = new InterviewHomeViewModel(services.read<AppUpdateRepository>(), interviews, ratings, users,
+    auto *home = new InterviewHomeViewModel(services.read<AppUpdateStatus>(), interviews, ratings, users,
                                             services.tryRead<VersionRepository>(),
                                             services.tryRead<AppSettingsProvider>());
     auto *apiClient = services.tryRead<BaseApiClient>();

@@ -1,5 +1,6 @@
 #include "ui/home/view_models/interview_home_view_model.h"
 
+#include "application/updates/app_update_status.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "config/app_settings_provider.h"
@@ -26,7 +27,7 @@ QString ratingFeedbackText(const RatingData &data)
     return text;
 }
 
-InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateRepository *updates, InterviewRepository *interviews,
+InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateStatus *updates, InterviewRepository *interviews,
                                                UserRatingRepository *ratings, UserRepository *users,
                                                VersionRepository *versions, AppSettingsProvider *settings,
                                                QObject *parent)
@@ -37,6 +38,8 @@ InterviewHomeViewModel::InterviewHomeViewModel(AppUpdateRepository *updates, Int
         [this] { return _getVersionAndActivityInfo(); }, this);
     if (m_settings)
         connect(m_settings, &AppSettingsProvider::changed, this, &InterviewHomeViewModel::changed);
+    if (m_updates)
+        connect(m_updates, &AppUpdateStatus::decisionChanged, this, &InterviewHomeViewModel::changed);
     m_listResumes = new Command1<ListThreads, int>([this](int page) { return m_interviews->listResumes(page); }, this);
     m_getNumberOfQaPairsLimit =
         new Command0<qint64>([this] { return m_interviews->getNumberOfQaPairsLimit(); }, this);
@@ -70,15 +73,27 @@ QString InterviewHomeViewModel::noticeText() const
     return language == QLatin1String("zh") ? app.zh : app.en;
 }
 
+std::optional<AppUpdateDecision> InterviewHomeViewModel::updateDecision() const
+{
+    return m_updates ? m_updates->decision() : std::nullopt;
+}
+
+QString InterviewHomeViewModel::updateTargetVersion() const
+{
+    const std::optional<AppUpdateDecision> decision = updateDecision();
+    return decision ? decision->target.version : QString();
+}
+
 bool InterviewHomeViewModel::optionalUpdateOffered() const
 {
-    return m_updateDecision && m_updateDecision->offersUpdate()
-        && m_updateDecision->action == AppUpdateAction::optionalUpdate;
+    const std::optional<AppUpdateDecision> decision = updateDecision();
+    return decision && decision->offersUpdate() && decision->action == AppUpdateAction::optionalUpdate;
 }
 
 bool InterviewHomeViewModel::forceUpdateOffered() const
 {
-    return m_updateDecision && m_updateDecision->offersUpdate() && m_updateDecision->action == AppUpdateAction::forceUpdate;
+    const std::optional<AppUpdateDecision> decision = updateDecision();
+    return decision && decision->offersUpdate() && decision->action == AppUpdateAction::forceUpdate;
 }
 
 QCoro::Task<Result<AppUpdateDecision>> InterviewHomeViewModel::_checkAppUpdate()
@@ -86,17 +101,13 @@ QCoro::Task<Result<AppUpdateDecision>> InterviewHomeViewModel::_checkAppUpdate()
     if (!m_updates)
         co_return Result<AppUpdateDecision>::error(StorageException(QStringLiteral("no update check")));
     QPointer<InterviewHomeViewModel> self = this;
-    AppUpdateRepository *updates = m_updates;
-    Result<AppInfoSnapshot> info = co_await updates->getCurrentAppInfo();
+    AppUpdateStatus *updates = m_updates;
+    Result<AppInfoSnapshot> info = co_await updates->repository()->getCurrentAppInfo();
     if (!self)
         co_return Result<AppUpdateDecision>::error(StorageException(QStringLiteral("home closed")));
     m_currentAppInfo = info.isOk() ? std::optional<AppInfoSnapshot>(info.value()) : std::nullopt;
-    Result<AppUpdateDecision> decision = co_await updates->checkForUpdate(false);
-    if (!self)
-        co_return decision;
-    m_updateDecision = decision.isOk() ? std::optional<AppUpdateDecision>(decision.value()) : std::nullopt;
-    emit changed();
-    co_return decision;
+    // The banner follows the status's signal; this check only refreshes it.
+    co_return co_await updates->check(false);
 }
 
 QCoro::Task<Result<bool>> InterviewHomeViewModel::_shouldShowRatingPrompt()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppSettingsProvider;
+class AppUpdateStatus;
 class InterviewRepository;
 class VersionRepository;
 class UserRatingRepository;
@@ -46,16 +47,17 @@ class InterviewHomeViewModel : public QObject {
     Q_PROPERTY(CommandBase *markUserHasRated READ markUserHasRatedBase CONSTANT FINAL)
 
 public:
-    InterviewHomeViewModel(AppUpdateRepository *updates, InterviewRepository *interviews,
+    InterviewHomeViewModel(AppUpdateStatus *updates, InterviewRepository *interviews,
                            UserRatingRepository *ratings, UserRepository *users, VersionRepository *versions = nullptr,
                            AppSettingsProvider *settings = nullptr, QObject *parent = nullptr);
 
     QString noticeText() const;
     bool optionalUpdateOffered() const;
     bool forceUpdateOffered() const;
-    QString updateTargetVersion() const { return m_updateDecision ? m_updateDecision->target.version : QString(); }
+    QString updateTargetVersion() const;
 
-    const std::optional<AppUpdateDecision> &updateDecision() const { return m_updateDecision; }
+    // The process's last decision, whichever screen asked for it.
+    std::optional<AppUpdateDecision> updateDecision() const;
     const std::optional<AppInfoSnapshot> &currentAppInfo() const { return m_currentAppInfo; }
 
     Command1<ListThreads, int> *listResumes() const { return m_listResumes; }
@@ -81,13 +83,12 @@ private:
     QCoro::Task<Result<bool>> _shouldShowRatingPrompt();
     QCoro::Task<Result<void>> _markUserHasRated();
 
-    AppUpdateRepository *m_updates;
+    AppUpdateStatus *m_updates;
     InterviewRepository *m_interviews;
     UserRatingRepository *m_ratings;
     UserRepository *m_users;
     VersionRepository *m_versions;
     AppSettingsProvider *m_settings;
-    std::optional<AppUpdateDecision> m_updateDecision;
     std::optional<VersionActivityInfoResponseApiModel> m_versionInfo;
     std::optional<AppInfoSnapshot> m_currentAppInfo;
 

@@ -152,12 +152,13 @@ Rectangle {
                 }
             }
 
-            // The maker's notice.
+            // The maker's notice; an update banner takes its place while shown, so the page
+            // never stacks two banners.
             Item { width: 1; height: 16; visible: notice.visible }
             Rectangle {
                 id: notice
                 objectName: "homeNotice"
-                visible: root.viewModel.home.noticeText !== ""
+                visible: root.viewModel.home.noticeText !== "" && !updateBanner.wanted
                 width: parent.width
                 height: visible ? noticeRow.implicitHeight + 24 : 0
                 radius: 12

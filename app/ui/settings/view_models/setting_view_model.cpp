@@ -1,5 +1,6 @@
 #include "setting_view_model.h"
 
+#include "application/updates/app_update_status.h"
 #include "config/app_locale.h"
 #include "config/app_settings_provider.h"
 #include "data/repositories/auth/auth_repository.h"
@@ -34,7 +35,7 @@ SettingViewModel::SettingViewModel(Services services, QObject *parent)
     m_redeemCode = new Command1<PromotionCode, QString>(
         [users = m_services.users](QString code) { return users->redeemCode(std::move(code)); }, this);
     m_checkAppUpdate = new Command0<AppUpdateDecision>(
-        [updates = m_services.appUpdates]() { return updates->checkForUpdate(true); }, this);
+        [status = m_services.updateStatus]() { return status->check(true); }, this);
     m_buyPoints = new Command0<bool>([this]() { return _buyPoints(); }, this);
     m_languages = new LanguageListModel(this);
     QList<LanguageListModel::Entry> languages;

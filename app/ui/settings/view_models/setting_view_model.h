@@ -16,6 +16,7 @@ class AppSettingsProvider;
 class AuthRepository;
 class NotificationManager;
 class AppUpdatePrompt;
+class AppUpdateStatus;
 class PaywallService;
 class UserRepository;
 
@@ -51,6 +52,7 @@ public:
     struct Services {
         AccountApi *accountApi = nullptr;
         AppUpdateRepository *appUpdates = nullptr;
+        AppUpdateStatus *updateStatus = nullptr; // the check runs through it: the home follows its answer
         AuthRepository *auth = nullptr;
         UserRepository *users = nullptr;
         AppSettingsProvider *settings = nullptr;

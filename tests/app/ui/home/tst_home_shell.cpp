@@ -151,6 +151,42 @@ private slots:
         QTRY_VERIFY(!app.item(QStringLiteral("desktopUpdateBanner")));
     }
 
+    // The home's banner and the settings' check give one answer: a check on the settings page
+    // that finds nothing takes the banner off the home, one that finds an update puts it back.
+    // While the banner shows, it stands in the maker's notice's place: one banner, not two.
+    void oneAnswerAboutTheNewestVersion()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        const QByteArray offer =
+            R"({"action":"optional_update","urls":{"primary":"https://example.com/dl"},"cache_ttl_seconds":600,)"
+            R"("target_release":{"version":"1.2.3","build":7}})";
+        appUpdateRoutesState(app.stub()).checkData = offer;
+        QVERIFY(signedInHome(app));
+        QTRY_VERIFY(app.item(QStringLiteral("desktopUpdateBanner")));
+        QVERIFY(!app.item(QStringLiteral("homeNotice")));
+
+        appUpdateRoutesState(app.stub()).checkData = R"({"action":"none","cache_ttl_seconds":600})";
+        app.mainApp->router()->go(QStringLiteral("/settings"));
+        QTRY_VERIFY(app.item(QStringLiteral("checkUpdateRow")));
+        QVERIFY(app.clickNamed(QStringLiteral("checkUpdateRow")));
+        QTRY_VERIFY(app.toasts().contains(QStringLiteral("Already latest version")));
+        app.mainApp->router()->go(QStringLiteral("/"));
+        QTRY_VERIFY(app.item(QStringLiteral("homeNotice")));
+        QVERIFY(!app.item(QStringLiteral("desktopUpdateBanner")));
+
+        appUpdateRoutesState(app.stub()).checkData = offer;
+        app.mainApp->router()->go(QStringLiteral("/settings"));
+        QTRY_VERIFY(app.item(QStringLiteral("checkUpdateRow")));
+        QVERIFY(app.clickNamed(QStringLiteral("checkUpdateRow")));
+        // The prompt's banner; its Later only closes the prompt.
+        QTRY_VERIFY(app.item(QStringLiteral("updateBannerLater")));
+        QVERIFY(app.clickNamed(QStringLiteral("updateBannerLater")));
+        QTRY_VERIFY(!app.item(QStringLiteral("desktopUpdateBanner")));
+        app.mainApp->router()->go(QStringLiteral("/"));
+        QTRY_VERIFY(app.item(QStringLiteral("desktopUpdateBanner")));
+        QVERIFY(!app.item(QStringLiteral("homeNotice")));
+    }
+
     // A popup in the window's overlay, and the switch in it, take the theme's accent and
     // primary colour, not the style's defaults.
     void popupsTakeTheThemeColours()

@@ -1,3 +1,4 @@
+#include "application/updates/app_update_status.h"
 #include "config/app_settings_provider.h"
 #include "coro_wait.h"
 #include "data/repositories/auth/auth_repository.h"
@@ -143,6 +144,7 @@ class TestSettingViewModel : public QObject {
         AppSettingsProvider settings{[this] { return store; }};
         FakeUsers users;
         FakeUpdates updates;
+        AppUpdateStatus updateStatus{&updates};
         FakeAuth auth;
         FakeAccountApi account;
         RecordingNotifications notes;
@@ -158,6 +160,7 @@ class TestSettingViewModel : public QObject {
             SettingViewModel::Services services;
             services.accountApi = &account;
             services.appUpdates = &updates;
+            services.updateStatus = &updateStatus;
             services.auth = &auth;
             services.users = &users;
             services.settings = &settings;

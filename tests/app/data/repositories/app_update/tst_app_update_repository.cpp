@@ -187,8 +187,8 @@ private slots:
         const auto read = awaitTask(f.repository.getVersionAndActivityInfo());
         QVERIFY2(read.isOk(), qPrintable(read.isOk() ? QString() : read.error().toString()));
         QCOMPARE(read.value().interview.notification.banner.app.zh,
-                 QString::fromUtf8("\xe6\x96\xb0\xe7\x89\x88\xe6\x9c\xac 1.2.3 \xe5\xb7\xb2\xe5\x8f\x91\xe5\xb8\x83"));
-        QCOMPARE(read.value().interview.notification.banner.app.en, QStringLiteral("Version 1.2.3 is out"));
+                 QString::fromUtf8("\xe6\xa8\xa1\xe6\x8b\x9f\xe9\x9d\xa2\xe8\xaf\x95\xe7\x8e\xb0\xe5\xb7\xb2\xe6\x94\xaf\xe6\x8c\x81\xe5\x8f\x82\xe8\x80\x83\xe7\xad\x94\xe6\xa1\x88"));
+        QCOMPARE(read.value().interview.notification.banner.app.en, QStringLiteral("Mock interviews now come with reference answers"));
         QCOMPARE(f.store->getString(QStringLiteral("APP_LATEST_VERSION")), std::optional<QString>(QStringLiteral("1.2.3")));
         QCOMPARE(f.store->getString(QStringLiteral("APP_MIN_VERSION")), std::optional<QString>(QStringLiteral("1.1.0")));
         QCOMPARE(f.store->getString(QStringLiteral("APP_LATEST_VERSION_URL")),
