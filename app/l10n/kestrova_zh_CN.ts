@@ -4211,6 +4211,10 @@ Swipe left and right to switch questions.</source>
         <translation>结束面试？</translation>
     </message>
     <message>
+        <source>Are you sure you want to end the current session?</source>
+        <translation>确定要结束当前面试吗？</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>

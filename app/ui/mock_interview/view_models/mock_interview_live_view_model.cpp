@@ -431,8 +431,9 @@ QCoro::Task<> MockInterviewLiveViewModel::leaveRunning()
 
 void MockInterviewLiveViewModel::endNow()
 {
-    if (m_session && running() && m_indicator.turn() != MockTurn::Ending)
-        detach(m_session->stop(), m_session, "mock interview stop");
+    // A paid session is never ended by one stray press: the end dialog asks first.
+    if (m_session && running() && m_session->phase() != Phase::stopping && m_indicator.turn() != MockTurn::Ending)
+        detach(leaveRunning(), this, "mock interview end");
 }
 
 void MockInterviewLiveViewModel::openMicrophoneSettings()

@@ -114,7 +114,7 @@ public:
     Q_INVOKABLE void chooseAnswers(bool shows);
     // Every back action: asks before ending a running session, else leaves.
     Q_INVOKABLE void leave();
-    // The session's end button: stops at once, without asking.
+    // The session's end button: asks in the end dialog, then stops.
     Q_INVOKABLE void endNow();
     Q_INVOKABLE void openMicrophoneSettings();
     // The end dialog's answer; closing it any other way is false.

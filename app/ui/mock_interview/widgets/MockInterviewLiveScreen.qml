@@ -96,6 +96,14 @@ Rectangle {
         property bool confirmed: false
         onOpened: confirmed = false
         onClosed: root.viewModel.answerEndDialog(confirmed)
+        Text {
+            objectName: "mock-interview-end-message"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Are you sure you want to end the current session?")
+            font: AppTheme.fonts.bodyMedium
+            color: AppTheme.secondaryText
+        }
         actions: [
             AppButton {
                 objectName: "mock-interview-end-cancel"

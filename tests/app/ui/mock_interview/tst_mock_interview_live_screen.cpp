@@ -294,6 +294,47 @@ private slots:
         QCOMPARE(f.window.calls, (QStringList{QStringLiteral("guard on"), QStringLiteral("guard off")}));
     }
 
+    // The top bar's end button of every session view asks first, in a dialog that says what
+    // it asks: "Cancel" keeps the session, "End Interview" ends it.
+    void endButtonAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("stage, desktop") << false << 1200 << "desktopEnd";
+        QTest::newRow("stage, phone") << false << 600 << "phoneEnd";
+        QTest::newRow("answers, desktop") << true << 1200 << "desktopEnd";
+        QTest::newRow("answers, phone") << true << 600 << "phoneEnd";
+    }
+    void endButtonAsksFirst()
+    {
+        QFETCH(bool, answers);
+        QFETCH(int, width);
+        QFETCH(QString, button);
+        Fixture f;
+        f.choices.stored = answers;
+        f.make();
+        Window w;
+        QVERIFY(w.load(f.vm.get(), width));
+        QVERIFY(f.startLive());
+        QSignalSpy dialogs(f.vm.get(), &VM::endDialogRequested);
+        QTRY_VERIFY(w.item(button));
+        QVERIFY(w.click(button));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-interview-end-cancel")));
+        QCOMPARE(dialogs.count(), 1);
+        QCOMPARE(w.text(QStringLiteral("mock-interview-end-message")),
+                 QStringLiteral("Are you sure you want to end the current session?"));
+        QVERIFY(w.click(QStringLiteral("mock-interview-end-cancel")));
+        QTRY_VERIFY(!w.item(QStringLiteral("mock-interview-end-cancel")));
+        QTest::qWait(50);
+        QVERIFY(f.vm->running());
+
+        QVERIFY(w.click(button));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-interview-end-confirm")));
+        QVERIFY(w.click(QStringLiteral("mock-interview-end-confirm")));
+        QVERIFY(f.waitFor(VM::Page::Ended));
+    }
+
     // A stop the service never answers still lets the quit go on after 10 seconds.
     void confirmedQuitStopsThenQuits_data()
     {
@@ -402,11 +443,12 @@ private slots:
         QTRY_COMPARE(w.text(QStringLiteral("answerCardQuestion")), QStringLiteral("Fourth?"));
         QVERIFY(!w.within(QStringLiteral("mock-answer-card"), QStringLiteral("mock-question-tag-label"))); // no answer status
 
-        // The end button stops at once, without the dialog the back button asks for.
+        // The end button asks in the same dialog as the back button, then stops.
         QSignalSpy dialogs(f.vm.get(), &VM::endDialogRequested);
         QVERIFY(w.click(QStringLiteral("desktopEnd")));
+        QCOMPARE(dialogs.count(), 1);
+        f.vm->answerEndDialog(true);
         QVERIFY(f.waitFor(VM::Page::Ended));
-        QCOMPARE(dialogs.count(), 0);
     }
 
     // With reference answers on a narrow window: the empty state, then one page per card, the
@@ -530,6 +572,14 @@ private slots:
         f.server.sendText(frames::speechStarted(QStringLiteral("u2")));
         QTRY_COMPARE(f.vm->indicator()->turn(), MockTurn::Listening);
         shoot(w, "session");
+        // The end button's question.
+        QTRY_VERIFY(w.item(width >= 1000 ? QStringLiteral("desktopEnd") : QStringLiteral("phoneEnd")));
+        QVERIFY(w.click(width >= 1000 ? QStringLiteral("desktopEnd") : QStringLiteral("phoneEnd")));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-interview-end-message")));
+        QTest::qWait(300);
+        shoot(w, "end-dialog");
+        QVERIFY(w.click(QStringLiteral("mock-interview-end-cancel")));
+        QTRY_VERIFY(!w.item(QStringLiteral("mock-interview-end-message")));
         // The transcript: a rail beside the stage on wide windows, a sheet on narrow ones.
         QVERIFY(w.click(width >= 1000 ? QStringLiteral("mock-interview-toggle-transcript")
                                       : QStringLiteral("mock-interview-open-transcript")));
