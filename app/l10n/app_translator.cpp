@@ -7,6 +7,26 @@
 
 Q_LOGGING_CATEGORY(lcAppTranslator, "kestrova.l10n")
 
+namespace {
+
+// English is the source language: its catalogue holds only the plural forms of counted texts
+// ("%n line(s)"), so it is installed once for the process, under everything else. A Chinese
+// catalogue installed later answers first.
+void installEnglishPlurals()
+{
+    auto *plurals = new QTranslator(QCoreApplication::instance());
+    if (plurals->load(QStringLiteral(":/i18n/kestrova_en.qm"))) {
+        QCoreApplication::installTranslator(plurals);
+    } else {
+        qCWarning(lcAppTranslator) << "English plural forms missing from the resources";
+        delete plurals;
+    }
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installEnglishPlurals)
+
 AppTranslator::AppTranslator(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
     // The source texts are English; Chinese, the default, comes from the catalogue.

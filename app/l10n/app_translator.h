@@ -13,7 +13,8 @@ class QQmlEngine;
 
 // Applies the interface language: resolves the settings' locale against the two
 // supported ones, installs the Chinese catalogues (the app's and Qt's own, which the file
-// dialog and standard buttons use) or none, and retranslates the screens.
+// dialog and standard buttons use) or none, and retranslates the screens. The English plural
+// forms are installed for the whole process at start (app_translator.cpp).
 class AppTranslator : public QObject {
     Q_OBJECT
 public:

@@ -70,9 +70,11 @@
         <source>Please enter the verification code</source>
         <translation>请输入验证码</translation>
     </message>
-    <message>
-        <source>Resend code in %1 seconds</source>
-        <translation>%1秒后重新发送</translation>
+    <message numerus="yes">
+        <source>Resend code in %n second(s)</source>
+        <translation>
+            <numerusform>%n秒后重新发送</numerusform>
+        </translation>
     </message>
     <message>
         <source>Send a code to your current linked phone number</source>
@@ -604,9 +606,11 @@
 </context>
 <context>
     <name>CopilotCaptionBar</name>
-    <message>
-        <source>%1 lines</source>
-        <translation>%1 句</translation>
+    <message numerus="yes">
+        <source>%n line(s)</source>
+        <translation>
+            <numerusform>%n 句</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nothing heard yet</source>
@@ -770,9 +774,11 @@
 </context>
 <context>
     <name>CopilotQuestionListSheet</name>
-    <message>
-        <source>%1 questions</source>
-        <translation>%1 题</translation>
+    <message numerus="yes">
+        <source>%n question(s)</source>
+        <translation>
+            <numerusform>%n 题</numerusform>
+        </translation>
     </message>
     <message>
         <source>Latest</source>
@@ -881,9 +887,11 @@
 </context>
 <context>
     <name>CopilotTranscriptSheet</name>
-    <message>
-        <source>%1 lines</source>
-        <translation>%1 句</translation>
+    <message numerus="yes">
+        <source>%n line(s)</source>
+        <translation>
+            <numerusform>%n 句</numerusform>
+        </translation>
     </message>
     <message>
         <source>Answer this as a question</source>
@@ -2051,9 +2059,11 @@ Swipe left and right to switch questions.</source>
         <source>New question %1</source>
         <translation>新问题 %1</translation>
     </message>
-    <message>
-        <source>Please wait %1 seconds before sending again</source>
-        <translation>请等待 %1 秒后再发送</translation>
+    <message numerus="yes">
+        <source>Please wait %n second(s) before sending again</source>
+        <translation>
+            <numerusform>请等待 %n 秒后再发送</numerusform>
+        </translation>
     </message>
     <message>
         <source>Points added</source>
@@ -2899,9 +2909,11 @@ Swipe left and right to switch questions.</source>
 </context>
 <context>
     <name>KnowledgeBaseUsageBar</name>
-    <message>
-        <source>%1 / %2 items used</source>
-        <translation>已用 %1 / %2 条</translation>
+    <message numerus="yes">
+        <source>%1 / %n item(s) used</source>
+        <translation>
+            <numerusform>已用 %1 / %n 条</numerusform>
+        </translation>
     </message>
     <message>
         <source>Expand</source>
@@ -3062,9 +3074,11 @@ Swipe left and right to switch questions.</source>
 </context>
 <context>
     <name>KnowledgeImportReviewWorkspace</name>
-    <message>
-        <source>%1 candidates extracted</source>
-        <translation>已提取 %1 条候选</translation>
+    <message numerus="yes">
+        <source>%n candidate(s) extracted</source>
+        <translation>
+            <numerusform>已提取 %n 条候选</numerusform>
+        </translation>
     </message>
     <message>
         <source>Document quality</source>
@@ -3432,9 +3446,11 @@ Swipe left and right to switch questions.</source>
         <source>See the full analysis</source>
         <translation>看完整分析</translation>
     </message>
-    <message>
-        <source>See the full analysis · %1 questions in all</source>
-        <translation>看完整分析 · 共 %1 个问题</translation>
+    <message numerus="yes">
+        <source>See the full analysis · %n question(s) in all</source>
+        <translation>
+            <numerusform>看完整分析 · 共 %n 个问题</numerusform>
+        </translation>
     </message>
     <message>
         <source>The analysis of this job failed. Add it again; once it is analyzed, the likely questions appear here.</source>
@@ -3582,9 +3598,11 @@ Swipe left and right to switch questions.</source>
         <source>Resend</source>
         <translation>重新发送</translation>
     </message>
-    <message>
-        <source>Resend code in %1 seconds</source>
-        <translation>%1秒后重新发送</translation>
+    <message numerus="yes">
+        <source>Resend code in %n second(s)</source>
+        <translation>
+            <numerusform>%n秒后重新发送</numerusform>
+        </translation>
     </message>
     <message>
         <source>Show password</source>
@@ -3732,9 +3750,11 @@ Swipe left and right to switch questions.</source>
         <source>%1 in total</source>
         <translation>共 %1 份</translation>
     </message>
-    <message>
-        <source>All %1 resumes</source>
-        <translation>全部 %1 份简历</translation>
+    <message numerus="yes">
+        <source>All %n resume(s)</source>
+        <translation>
+            <numerusform>全部 %n 份简历</numerusform>
+        </translation>
     </message>
     <message>
         <source>An error occurred, please try again later.</source>
@@ -3791,9 +3811,11 @@ Swipe left and right to switch questions.</source>
         <source>%1 in all</source>
         <translation>共 %1 个</translation>
     </message>
-    <message>
-        <source>All %1 jobs</source>
-        <translation>全部 %1 个岗位</translation>
+    <message numerus="yes">
+        <source>All %n job(s)</source>
+        <translation>
+            <numerusform>全部 %n 个岗位</numerusform>
+        </translation>
     </message>
     <message>
         <source>See all jobs</source>
@@ -3884,9 +3906,11 @@ Swipe left and right to switch questions.</source>
 </context>
 <context>
     <name>MaterialsKnowledgeBaseCardModel</name>
-    <message>
-        <source>All %1 items</source>
-        <translation>全部 %1 条</translation>
+    <message numerus="yes">
+        <source>All %n item(s)</source>
+        <translation>
+            <numerusform>全部 %n 条</numerusform>
+        </translation>
     </message>
     <message>
         <source>Failed to load</source>
@@ -5889,17 +5913,23 @@ tap &quot;Start relay&quot; and a QR code appears</source>
 </context>
 <context>
     <name>PurchaseViewModel</name>
-    <message>
-        <source>About %1 interviews, enough to apply widely</source>
-        <translation>约 %1 场面试，海投也够用</translation>
+    <message numerus="yes">
+        <source>About %n interview(s), enough to apply widely</source>
+        <translation>
+            <numerusform>约 %n 场面试，海投也够用</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>About %1 interviews, try one or two companies first</source>
-        <translation>约 %1 场面试，先试一两家</translation>
+    <message numerus="yes">
+        <source>About %n interview(s), try one or two companies first</source>
+        <translation>
+            <numerusform>约 %n 场面试，先试一两家</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>About %1 interviews, enough for a full job search</source>
-        <translation>约 %1 场面试，够一次完整求职</translation>
+    <message numerus="yes">
+        <source>About %n interview(s), enough for a full job search</source>
+        <translation>
+            <numerusform>约 %n 场面试，够一次完整求职</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 points · %2</source>
@@ -6924,9 +6954,11 @@ tap &quot;Start relay&quot; and a QR code appears</source>
         <source>Resend</source>
         <translation>重新发送</translation>
     </message>
-    <message>
-        <source>Resend code in %1 seconds</source>
-        <translation>%1秒后重新发送</translation>
+    <message numerus="yes">
+        <source>Resend code in %n second(s)</source>
+        <translation>
+            <numerusform>%n秒后重新发送</numerusform>
+        </translation>
     </message>
     <message>
         <source>Verification code</source>
@@ -7156,9 +7188,11 @@ tap &quot;Start relay&quot; and a QR code appears</source>
 </context>
 <context>
     <name>WriteMyAnswerViewModel</name>
-    <message>
-        <source>Knowledge base: %1 / %2 items used</source>
-        <translation>知识库已用 %1 / %2 条</translation>
+    <message numerus="yes">
+        <source>Knowledge base: %1 / %n item(s) used</source>
+        <translation>
+            <numerusform>知识库已用 %1 / %n 条</numerusform>
+        </translation>
     </message>
     <message>
         <source>Saved to the knowledge base</source>

@@ -333,7 +333,7 @@ Rectangle {
                                     enabled: root.viewModel.resendEnabled
                                     label: root.viewModel.resendSeconds === 0
                                            ? qsTr("Resend")
-                                           : qsTr("Resend code in %1 seconds").arg(root.viewModel.resendSeconds)
+                                           : qsTr("Resend code in %n second(s)", "", root.viewModel.resendSeconds)
                                     // The countdown changes the text each second; the name stays, the wait is described.
                                     accessibleName: qsTr("Resend")
                                     accessibleDescription: root.viewModel.resendSeconds === 0 ? "" : expandedResend.label

@@ -290,7 +290,7 @@ Column {
         visible: root.readyWithQuestions
         width: fullRow.implicitWidth
         height: fullRow.implicitHeight
-        text: qsTr("See the full analysis · %1 questions in all").arg(root.viewModel.total)
+        text: qsTr("See the full analysis · %n question(s) in all", "", root.viewModel.total)
         Accessible.role: Accessible.Link
         Accessible.name: text
         Accessible.onPressAction: root.openFullAnalysis()
@@ -299,7 +299,7 @@ Column {
             id: fullRow
             spacing: 4
             Text {
-                text: qsTr("See the full analysis · %1 questions in all").arg(root.viewModel.total)
+                text: qsTr("See the full analysis · %n question(s) in all", "", root.viewModel.total)
                 textFormat: Text.PlainText
                 font: AppTheme.font(13, 600)
                 color: AppTheme.accent

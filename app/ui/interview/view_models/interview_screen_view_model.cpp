@@ -516,7 +516,7 @@ int InterviewScreenViewModel::reportSend(const Result<bool> &result)
     if (const auto *cooldown = result.errorAs<CooldownActiveException>()) {
         if (m_notifications)
             m_notifications->showInfoToast(
-                tr("Please wait %1 seconds before sending again").arg(cooldown->remainingSeconds));
+                tr("Please wait %n second(s) before sending again", nullptr, int(cooldown->remainingSeconds)));
         return Cooldown;
     }
     if (m_notifications)

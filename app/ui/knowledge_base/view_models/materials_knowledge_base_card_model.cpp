@@ -81,7 +81,7 @@ bool MaterialsKnowledgeBaseCardModel::startersActive() const
 
 QString MaterialsKnowledgeBaseCardModel::seeAllText() const
 {
-    return tr("All %1 items").arg(m_knowledgeBase->total());
+    return tr("All %n item(s)", nullptr, int(m_knowledgeBase->total()));
 }
 
 void MaterialsKnowledgeBaseCardModel::setRouter(AppRouter *router)

@@ -47,7 +47,7 @@ bool WriteMyAnswerViewModel::showsUsage() const
 
 QString WriteMyAnswerViewModel::usageText() const
 {
-    return tr("Knowledge base: %1 / %2 items used").arg(m_knowledgeBase->total()).arg(m_knowledgeBase->limit());
+    return tr("Knowledge base: %1 / %n item(s) used", nullptr, int(m_knowledgeBase->limit())).arg(m_knowledgeBase->total());
 }
 
 bool WriteMyAnswerViewModel::hasAnswer(const QString &answer) const

@@ -28,7 +28,7 @@ Column {
             anchors.left: parent.left
             anchors.right: expandLink.visible ? expandLink.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("%1 / %2 items used").arg(root.used).arg(root.limit)
+            text: qsTr("%1 / %n item(s) used", "", root.limit).arg(root.used)
             textFormat: Text.PlainText
             font: AppTheme.font(root.fontSize, 500)
             color: root.tone

@@ -42,7 +42,7 @@ Item {
             AppBadge {
                 id: extracted
                 objectName: "knowledge-import-review-extracted"
-                label: qsTr("%1 candidates extracted").arg(root.review.extractedCount)
+                label: qsTr("%n candidate(s) extracted", "", root.review.extractedCount)
             }
         }
         Flow {

@@ -36,10 +36,10 @@ QString estimateText(qint64 points)
 {
     const qint64 interviews = points / 300;
     if (points >= 10000)
-        return PurchaseViewModel::tr("About %1 interviews, enough to apply widely").arg(interviews);
+        return PurchaseViewModel::tr("About %n interview(s), enough to apply widely", nullptr, int(interviews));
     if (points < 3000)
-        return PurchaseViewModel::tr("About %1 interviews, try one or two companies first").arg(interviews);
-    return PurchaseViewModel::tr("About %1 interviews, enough for a full job search").arg(interviews);
+        return PurchaseViewModel::tr("About %n interview(s), try one or two companies first", nullptr, int(interviews));
+    return PurchaseViewModel::tr("About %n interview(s), enough for a full job search", nullptr, int(interviews));
 }
 
 } // namespace

@@ -126,7 +126,7 @@ bool MaterialsHubViewModel::showsSeeAll() const
 QString MaterialsHubViewModel::seeAllLabel() const
 {
     const auto total = m_resumes->totalResumes();
-    return total ? tr("All %1 resumes").arg(*total) : tr("View all resumes");
+    return total ? tr("All %n resume(s)", nullptr, int(*total)) : tr("View all resumes");
 }
 
 QString MaterialsHubViewModel::updatedLabel(const QDateTime &updatedAt) const

@@ -64,7 +64,7 @@ QString MaterialsJdAttemptsViewModel::countText() const
 
 QString MaterialsJdAttemptsViewModel::seeAllText() const
 {
-    return m_total ? tr("All %1 jobs").arg(*m_total) : tr("See all jobs");
+    return m_total ? tr("All %n job(s)", nullptr, int(*m_total)) : tr("See all jobs");
 }
 
 QCoro::Task<> MaterialsJdAttemptsViewModel::refresh()

@@ -182,7 +182,7 @@ Rectangle {
                             enabled: root.viewModel.codeButtonEnabled
                             label: root.viewModel.countdown < 1
                                    ? qsTr("Get code")
-                                   : qsTr("Resend code in %1 seconds").arg(root.viewModel.countdown)
+                                   : qsTr("Resend code in %n second(s)", "", root.viewModel.countdown)
                             onClicked: root.viewModel.requestCode()
                         }
                     }

@@ -40,7 +40,7 @@ Rectangle {
                 Text { text: qsTr("Transcript"); font: AppTheme.font(13, 600); color: AppTheme.ink }
                 Text {
                     objectName: "captionCount"
-                    text: qsTr("%1 lines").arg(root.lineCount)
+                    text: qsTr("%n line(s)", "", root.lineCount)
                     textFormat: Text.PlainText
                     font: AppTheme.font(13, 400)
                     color: AppTheme.mutedText

@@ -47,7 +47,7 @@ Popup {
     CopilotSheetFrame {
         anchors.fill: parent
         title: root.title
-        subtitle: qsTr("%1 questions").arg(root.rowCount)
+        subtitle: qsTr("%n question(s)", "", root.rowCount)
         onCloseRequested: root.close()
 
         Text {

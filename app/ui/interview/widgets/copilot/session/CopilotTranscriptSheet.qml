@@ -45,7 +45,7 @@ Popup {
     CopilotSheetFrame {
         anchors.fill: parent
         title: root.title
-        subtitle: qsTr("%1 lines").arg(root.lineCount)
+        subtitle: qsTr("%n line(s)", "", root.lineCount)
         onCloseRequested: root.close()
 
         Text {
