@@ -196,6 +196,7 @@ private slots:
 
     void theDialogClosesItselfOnReadyAndThePlanIsHighlighted()
     {
+        QAccessible::setActive(true);
         Scene s;
         s.services.plans.ensure.set({Result<MockInterviewPrepEnsureResult>::ok({501, Status::running})});
         s.services.plans.fit.set({Result<MockInterviewFitStatus>::ok({Status::succeeded})});
@@ -212,6 +213,20 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-ready-plan-highlight-77")); }, 3000));
         QVERIFY(!s.vm()->readyPlanId()); // consumed once shown
+        // The announcement for screen readers is on the bus but draws nothing over the row.
+        QQuickItem *row = s.item(QStringLiteral("mock-interview-ready-plan-highlight-77"));
+        const QList<QQuickItem *> drawn = row->findChildren<QQuickItem *>();
+        for (QQuickItem *item : drawn) {
+            if (item->inherits("QQuickText") && item->isVisible() && item->opacity() > 0)
+                QVERIFY2(item->property("text").toString() != QLatin1String("New interview plan is ready"),
+                         "the announcement is drawn over the row");
+        }
+        QQuickItem *announcement = testsupport::findShownItem(row, QStringLiteral("mock-interview-ready-announcement"));
+        QVERIFY(announcement);
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(announcement);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->role(), QAccessible::AlertMessage);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("New interview plan is ready"));
     }
 
     void aDialogOpenedWhenReadyStaysOpen()

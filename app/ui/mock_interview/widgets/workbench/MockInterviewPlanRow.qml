@@ -99,12 +99,11 @@ Rectangle {
         height: 1
         color: AppTheme.border
     }
-    Text {
+    // Said to screen readers as the plan becomes ready; an Item, so nothing is drawn.
+    Item {
+        objectName: "mock-interview-ready-announcement"
         visible: root.highlighted
-        width: 0
-        height: 0
-        text: qsTr("New interview plan is ready")
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
+        Accessible.name: qsTr("New interview plan is ready")
     }
 }
