@@ -19,6 +19,12 @@ Rectangle {
     readonly property bool sideBySide: root.wide && root.contentWidth >= 640
     readonly property real cardWidth: root.sideBySide ? (root.contentWidth >= 760 ? 460 : 400)
                                                       : Math.min(460, root.contentWidth)
+    readonly property real columnGap: root.sideBySide ? (root.contentWidth >= 760 ? 40 : 32) : 24
+    readonly property real notesWidth: root.sideBySide ? Math.min(520, root.contentWidth - root.cardWidth - root.columnGap)
+                                                       : root.cardWidth
+    // What the card and notes take, centred in the page: a wide window leaves no empty half.
+    readonly property real usedWidth: root.sideBySide ? root.cardWidth + root.columnGap + root.notesWidth
+                                                      : root.contentWidth
     color: AppTheme.pageBackground
 
     Connections {
@@ -64,8 +70,8 @@ Rectangle {
 
         Column {
             id: content
-            x: (scroll.width - root.contentWidth) / 2
-            width: root.contentWidth
+            x: (scroll.width - root.usedWidth) / 2
+            width: root.usedWidth
             topPadding: root.wide ? 20 : 16
             bottomPadding: 32
             spacing: 16
@@ -98,15 +104,14 @@ Rectangle {
             Flow {
                 id: layout
                 width: parent.width
-                spacing: root.sideBySide ? (root.contentWidth >= 760 ? 40 : 32) : 24
+                spacing: root.columnGap
                 KnowledgeBasePurchaseCard {
                     width: root.cardWidth
                     page: root.viewModel
                     showButton: root.wide
                 }
                 KnowledgeBasePurchaseNotes {
-                    width: root.sideBySide ? Math.min(520, root.contentWidth - root.cardWidth - layout.spacing)
-                                           : root.cardWidth
+                    width: root.notesWidth
                 }
             }
         }

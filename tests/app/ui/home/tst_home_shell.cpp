@@ -283,6 +283,43 @@ private slots:
         QTRY_COMPARE(selectedOf(app, bottomNames), bottomEntry);
     }
 
+    // The knowledge base and its capacity page sit in the shell from 700 px, the materials
+    // entry selected; the capacity page's card and notes are centred in the page.
+    void knowledgePagesSitInTheShell_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("700") << 700;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1440") << 1440;
+    }
+    void knowledgePagesSitInTheShell()
+    {
+        QFETCH(int, width);
+        AppScene app(QSize(width, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        app.mainApp->router()->go(QStringLiteral("/resumes"));
+        QTRY_COMPARE(app.location(), QStringLiteral("/resumes"));
+        app.mainApp->router()->push(QStringLiteral("/knowledge-base"));
+        QTRY_VERIFY(app.item(QStringLiteral("knowledgeBaseScreen")));
+        QVERIFY(app.item(QStringLiteral("sidebar")));
+        QCOMPARE(selectedOf(app, {QStringLiteral("sidebarHome"), QStringLiteral("sidebarMaterials")}),
+                 QStringLiteral("sidebarMaterials"));
+        QCOMPARE(app.item(QStringLiteral("knowledgeBaseScreen"))->width(), width - 241.0);
+
+        QTRY_VERIFY(app.item(QStringLiteral("knowledge-base-expand")));
+        QVERIFY(app.clickNamed(QStringLiteral("knowledge-base-expand")));
+        QTRY_VERIFY(app.item(QStringLiteral("knowledgeBasePurchaseScreen")));
+        QVERIFY(app.item(QStringLiteral("sidebar")));
+        QQuickItem *page = app.item(QStringLiteral("knowledgeBasePurchaseScreen"));
+        QQuickItem *card = app.item(QStringLiteral("knowledge-base-purchase-card"));
+        QQuickItem *notes = app.item(QStringLiteral("knowledge-base-purchase-notes"));
+        QVERIFY(page && card && notes);
+        app.settle();
+        const qreal left = card->mapToItem(page, QPointF(0, 0)).x();
+        const qreal right = page->width() - notes->mapToItem(page, QPointF(notes->width(), 0)).x();
+        QVERIFY2(qAbs(left - right) <= 1, qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
+    }
+
     void tappingEntries()
     {
         AppScene app(QSize(1280, 800), QStringLiteral("en"));
