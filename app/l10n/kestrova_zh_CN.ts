@@ -7076,8 +7076,16 @@ tap &quot;Start relay&quot; and a QR code appears</source>
         <translation>读取电脑网络接口失败，请检查网络后刷新。</translation>
     </message>
     <message>
-        <source>Could not start the relay on %1. Refresh the network interfaces or choose another one and try again.</source>
-        <translation>无法在 %1 上启动转发服务。请刷新网络接口或选择其他网卡后重试。</translation>
+        <source> (system error %1)</source>
+        <translation>（系统错误 %1）</translation>
+    </message>
+    <message>
+        <source>Could not start the relay on %1%2. Refresh the network interfaces or choose another one and try again.</source>
+        <translation>无法在 %1 上启动转发服务%2。请刷新网络接口或选择其他网卡后重试。</translation>
+    </message>
+    <message>
+        <source>The relay&apos;s network could not start%1. Refresh the network interfaces and try again.</source>
+        <translation>转发服务网络启动失败%1，请刷新网络接口后重试。</translation>
     </message>
     <message>
         <source>Could not start the relay: %1</source>

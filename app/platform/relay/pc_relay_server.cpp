@@ -2,6 +2,8 @@
 
 #include "clock.h"
 
+#include <cerrno>
+
 #include <QLoggingCategory>
 #include <algorithm>
 #include <QNetworkInterface>
@@ -14,6 +16,12 @@
 Q_LOGGING_CATEGORY(lcRelayServer, "kestrova.relay.server")
 
 namespace {
+
+// errno as the system's error number of a refused call; 0 is none.
+std::optional<int> systemCode(int code)
+{
+    return code > 0 ? std::optional<int>(code) : std::nullopt;
+}
 
 const QString kAlreadyConnectedCode = QStringLiteral("client_already_connected");
 const QString kAlreadyConnectedMessage = QStringLiteral("Another mobile client is already connected");
@@ -89,10 +97,24 @@ QCoro::Task<PcRelayServerEndpoint> PcRelayServer::start(QHostAddress address, Pc
         co_return running;
     }
     auto *tcp = new QTcpServer(this);
-    if (!tcp->listen(address, m_limits.preferredPort)) {
+    // Qt keeps only its own error kind; the system's number is read from errno right after
+    // the refused call, before anything else can change it.
+    const auto listen = [tcp, &address](quint16 port) -> std::optional<int> {
+        errno = 0;
+        if (tcp->listen(address, port))
+            return std::nullopt;
+        return errno;
+    };
+    if (const std::optional<int> first = listen(m_limits.preferredPort)) {
+        // No socket to be had (out of descriptors): another port would fare no better.
+        if (tcp->serverError() == QAbstractSocket::SocketResourceError) {
+            const PcRelaySocketException error(tcp->errorString(), systemCode(*first));
+            delete tcp;
+            throw error;
+        }
         qCInfo(lcRelayServer) << "Relay port" << m_limits.preferredPort << "unavailable:" << tcp->errorString();
-        if (!tcp->listen(address, 0)) {
-            const PcRelayBindException error(address, 0, tcp->serverError(), tcp->errorString());
+        if (const std::optional<int> second = listen(0)) {
+            const PcRelayBindException error(address, 0, tcp->serverError(), tcp->errorString(), systemCode(*second));
             delete tcp;
             throw error;
         }

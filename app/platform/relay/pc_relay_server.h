@@ -50,10 +50,14 @@ struct PcRelayBindCandidate {
     }
 };
 
+// Neither the preferred port nor a free one could be bound on the address. systemCode is the
+// operating system's error number of the refused bind, when it gave one.
 class PcRelayBindException : public AppException {
 public:
-    PcRelayBindException(QHostAddress address, int port, QAbstractSocket::SocketError error, QString errorText)
-        : address(std::move(address)), port(port), error(error), errorText(std::move(errorText))
+    PcRelayBindException(QHostAddress address, int port, QAbstractSocket::SocketError error, QString errorText,
+                         std::optional<int> systemCode = std::nullopt)
+        : address(std::move(address)), port(port), error(error), errorText(std::move(errorText)),
+          systemCode(systemCode)
     {
     }
     QString toString() const override
@@ -66,6 +70,22 @@ public:
     int port;
     QAbstractSocket::SocketError error;
     QString errorText;
+    std::optional<int> systemCode;
+};
+
+// The listening socket could not be made at all (no address was tried: the system has no
+// socket to give, such as when the process is out of file descriptors).
+class PcRelaySocketException : public AppException {
+public:
+    PcRelaySocketException(QString errorText, std::optional<int> systemCode)
+        : errorText(std::move(errorText)), systemCode(systemCode)
+    {
+    }
+    QString toString() const override { return QStringLiteral("PcRelaySocketException: %1").arg(errorText); }
+    KESTROVA_EXCEPTION_SHARE(PcRelaySocketException)
+
+    QString errorText;
+    std::optional<int> systemCode;
 };
 
 class PcRelayNetworkEnumerationException : public AppException {

@@ -325,10 +325,16 @@ QString PcRelayViewModel::startErrorText(const AppException &error)
         return audio->message;
     if (dynamic_cast<const PcRelayNetworkEnumerationException *>(&error))
         return tr("Could not read the computer's network interfaces. Check the network and refresh.");
-    // Qt reports the socket error without the system's own code, so the code part stays empty.
+    // The system's own error number, where the refused call gave one.
+    const auto codePart = [](std::optional<int> code) {
+        return code ? tr(" (system error %1)").arg(*code) : QString();
+    };
     if (const auto *bind = dynamic_cast<const PcRelayBindException *>(&error))
-        return tr("Could not start the relay on %1. Refresh the network interfaces or choose another one and try again.")
-            .arg(bind->address.toString());
+        return tr("Could not start the relay on %1%2. Refresh the network interfaces or choose another one and try again.")
+            .arg(bind->address.toString(), codePart(bind->systemCode));
+    if (const auto *socket = dynamic_cast<const PcRelaySocketException *>(&error))
+        return tr("The relay's network could not start%1. Refresh the network interfaces and try again.")
+            .arg(codePart(socket->systemCode));
     return tr("Could not start the relay: %1").arg(error.toString());
 }
 

@@ -9,6 +9,11 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using testsupport::awaitTask;
 
 namespace {
@@ -95,6 +100,7 @@ private slots:
     void interviewNewcomerReplacesAQuietPhone();
     void audioBacklogDropsFrames();
     void busyPortFallsBackAndStopStartsAfresh();
+    void noSocketToBeHadIsASocketError();
     void oversizedFramesNeverReachTheReader();
 };
 
@@ -401,8 +407,34 @@ void TestPcRelayServer::busyPortFallsBackAndStopStartsAfresh()
     } catch (const PcRelayBindException &e) {
         QCOMPARE(e.port, 0);
         QVERIFY(e.toString().startsWith(QStringLiteral("PcRelayBindException(192.0.2.1:0): ")));
+        QCOMPARE(e.systemCode, std::optional<int>(EADDRNOTAVAIL));
     }
     QVERIFY(!blocked.endpoint());
+}
+
+void TestPcRelayServer::noSocketToBeHadIsASocketError()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    // Out of descriptors: the listening socket cannot be made, whatever the port.
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit kept = limit;
+    // The lowest free descriptor number becomes the limit: no new descriptor fits under it.
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    limit.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    auto starting = server.start(QHostAddress::LocalHost, PcRelayWirePurpose::interview);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &kept), 0);
+    try {
+        awaitTask(std::move(starting));
+        QFAIL("listened without a socket");
+    } catch (const PcRelaySocketException &e) {
+        QCOMPARE(e.systemCode, std::optional<int>(EMFILE));
+    }
+    QVERIFY(!server.endpoint());
 }
 
 void TestPcRelayServer::oversizedFramesNeverReachTheReader()

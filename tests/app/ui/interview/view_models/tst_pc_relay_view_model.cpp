@@ -2,6 +2,9 @@
 #include "pc_relay_rig.h"
 #include "test_environment.h"
 
+#include <cerrno>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -17,6 +20,8 @@ private slots:
     void writtenTestNeedsScreenRecording();
     void writtenTestPairingRefreshesAfterThePhoneLeft();
     void startFailureTexts();
+    void startFailureTextsNameTheSystemCode_data();
+    void startFailureTextsNameTheSystemCode();
     void liveLevelsGoSilent();
     void audioPermissionAnswers_data();
     void audioPermissionAnswers();
@@ -157,8 +162,62 @@ void TestPcRelayViewModel::startFailureTexts()
     rig.candidates = {PcRelayBindCandidate{QStringLiteral("en9"), QHostAddress(QStringLiteral("192.0.2.1"))}};
     awaitTask(rig.viewModel->start());
     QCOMPARE(rig.viewModel->state(), PcRelayViewModel::State::failed);
-    QVERIFY(rig.viewModel->errorMessage().startsWith(QStringLiteral("Could not start the relay on 192.0.2.1.")));
+    // The system's own code of the refused bind (EADDRNOTAVAIL) is named.
+    QCOMPARE(rig.viewModel->errorMessage(),
+             QStringLiteral("Could not start the relay on 192.0.2.1 (system error %1). Refresh the network interfaces "
+                            "or choose another one and try again.").arg(EADDRNOTAVAIL));
     QVERIFY(!rig.viewModel->endpoint());
+}
+
+// A bind or socket failure names the system's error number when it has one, in both languages.
+void TestPcRelayViewModel::startFailureTextsNameTheSystemCode_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<bool>("bind");
+    QTest::addColumn<int>("number"); // 0: none
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bind, code") << false << true << 98
+                                << "Could not start the relay on 192.168.1.20 (system error 98). Refresh the network "
+                                   "interfaces or choose another one and try again.";
+    QTest::newRow("bind, code, zh") << true << true << 98
+                                    << QString::fromUtf8("\u65e0\u6cd5\u5728 192.168.1.20 \u4e0a\u542f\u52a8\u8f6c\u53d1"
+                                                         "\u670d\u52a1\uff08\u7cfb\u7edf\u9519\u8bef 98\uff09\u3002"
+                                                         "\u8bf7\u5237\u65b0\u7f51\u7edc\u63a5\u53e3\u6216\u9009"
+                                                         "\u62e9\u5176\u4ed6\u7f51\u5361\u540e\u91cd\u8bd5\u3002");
+    QTest::newRow("socket, code") << false << false << 24
+                                  << "The relay's network could not start (system error 24). Refresh the network "
+                                     "interfaces and try again.";
+    QTest::newRow("socket, no code") << false << false << 0
+                                     << "The relay's network could not start. Refresh the network interfaces and try "
+                                        "again.";
+    QTest::newRow("socket, code, zh") << true << false << 24
+                                      << QString::fromUtf8("\u8f6c\u53d1\u670d\u52a1\u7f51\u7edc\u542f\u52a8\u5931"
+                                                           "\u8d25\uff08\u7cfb\u7edf\u9519\u8bef 24\uff09\uff0c"
+                                                           "\u8bf7\u5237\u65b0\u7f51\u7edc\u63a5\u53e3\u540e\u91cd"
+                                                           "\u8bd5\u3002");
+}
+
+void TestPcRelayViewModel::startFailureTextsNameTheSystemCode()
+{
+    QFETCH(bool, chinese);
+    QFETCH(bool, bind);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QTranslator catalogue;
+    if (chinese) {
+        QVERIFY(catalogue.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+        QCoreApplication::installTranslator(&catalogue);
+    }
+    const auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&catalogue); });
+    const std::optional<int> code = number ? std::optional<int>(number) : std::nullopt;
+    if (bind) {
+        QCOMPARE(PcRelayViewModel::startErrorText(PcRelayBindException(QHostAddress(QStringLiteral("192.168.1.20")), 0,
+                                                                       QAbstractSocket::AddressInUseError,
+                                                                       QStringLiteral("in use"), code)),
+                 text);
+    } else {
+        QCOMPARE(PcRelayViewModel::startErrorText(PcRelaySocketException(QStringLiteral("no descriptors"), code)), text);
+    }
 }
 
 void TestPcRelayViewModel::liveLevelsGoSilent()
