@@ -86,7 +86,6 @@ QCoro::Task<Result<qint64>> KnowledgeImportViewModel::_followSave(std::shared_pt
         operation->attemptId = created.value().id;
         operation->attempt = created.value();
     }
-
     int failedReads = 0;
     while (!isFinal(operation->attempt->status) && !m_isDisposed) {
         const qint64 left = deadlineMs - clock->elapsedMs();
@@ -113,6 +112,10 @@ QCoro::Task<Result<qint64>> KnowledgeImportViewModel::_followSave(std::shared_pt
         }
     }
 
+    // Only a dispose ends the wait before the attempt is over (also one that came while the
+    // attempt was being created): cancelled, and the operation keeps its request id.
+    if (!isFinal(operation->attempt->status))
+        co_return gone();
     const KnowledgeImportSaveAttempt &attempt = *operation->attempt;
     if (attempt.status == KnowledgeImportSaveAttemptStatus::succeeded) {
         m_errorMessage.reset();

@@ -471,6 +471,28 @@ private slots:
         QVERIFY(awaitTask(std::move(first)).isOk());
     }
 
+    // Disposed while the save attempt is being created: the save ends as cancelled, not as a
+    // failed save, and the request id stays with its candidates.
+    void disposeWhileCreatingTheSaveAttempt()
+    {
+        Rig rig;
+        rig.state.saveNeverEnds = true;
+        const QList<KnowledgeImportCandidate> candidates{{"Q1", "A1", ""}};
+        auto saving = rig.vm->saveCandidates(candidates, QStringLiteral("batch:3"));
+        rig.vm->dispose();
+        const auto result = awaitTask(std::move(saving));
+        const auto *cancelled = result.errorAs<KnowledgeImportStateException>();
+        QVERIFY2(cancelled, qPrintable(result.toString()));
+        QCOMPARE(cancelled->message, QStringLiteral("Knowledge import was cancelled"));
+        QCOMPARE(rig.saveRequestIds().size(), 1);
+
+        const auto again = awaitTask(rig.vm->saveCandidates(candidates, QStringLiteral("batch:3")));
+        QVERIFY2(again.errorAs<KnowledgeImportStateException>(), qPrintable(again.toString()));
+        const QStringList ids = rig.saveRequestIds();
+        QVERIFY(!ids.isEmpty());
+        QCOMPARE(ids, QStringList(ids.size(), ids.first()));
+    }
+
     // After dispose nothing notifies; a running import ends as cancelled.
     void disposeEndsQuietly()
     {
