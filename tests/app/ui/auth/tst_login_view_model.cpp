@@ -316,6 +316,23 @@ private slots:
         QVERIFY(s.vm->codeLoginEnabled());
     }
 
+    // The sixth digit signs in; a press while that sign-in runs sends nothing more, so a wrong
+    // code gives one request and one toast.
+    void pressWhileTheSixthDigitSignsIn()
+    {
+        Scene s;
+        s.vm->setPhone(QString::fromLatin1(kPhone));
+        QVERIFY(s.reachCodeStep());
+        s.vm->setCode(QStringLiteral("111111"));
+        QVERIFY(s.vm->codeLoginRunning());
+        QVERIFY(!s.vm->codeLoginEnabled());
+        s.vm->submitExpandedCode();
+        QTRY_COMPARE(s.notes.errors, QStringList{QStringLiteral("Login failed")});
+        QTest::qWait(50);
+        QCOMPARE(s.bodies("/api/user/login_sms").size(), 1);
+        QCOMPARE(s.notes.errors.size(), 1);
+    }
+
     void passwordSignIn_data()
     {
         QTest::addColumn<QString>("password");
