@@ -71,7 +71,32 @@ Rectangle {
                     color: AppTheme.secondaryText
                 }
             }
+        }
+        ProgressBar {
+            objectName: "updateBannerProgress"
+            visible: texts.showsProgress
+            Layout.fillWidth: true
+            indeterminate: texts.indeterminate
+            value: root.updater.progress
+        }
+        // Later and the phase's action share one row under the texts, aligned to the end, so
+        // neither stands alone on a line of its own.
+        RowLayout {
+            // From the conditions, not the buttons' own visible, which follows this row's.
+            visible: (root.laterEnabled && texts.laterAllowed) || texts.actionLabel !== ""
+            Layout.alignment: Qt.AlignRight
+            spacing: 8
             AppButton {
+                id: later
+                objectName: "updateBannerLater"
+                visible: root.laterEnabled && texts.laterAllowed
+                label: qsTr("Later")
+                variant: AppTheme.ButtonText
+                dense: true
+                onClicked: root.later()
+            }
+            AppButton {
+                id: action
                 objectName: "updateBannerAction"
                 visible: texts.actionLabel !== ""
                 label: texts.actionLabel
@@ -83,22 +108,6 @@ Rectangle {
                         root.updater.startInstall()
                 }
             }
-        }
-        ProgressBar {
-            objectName: "updateBannerProgress"
-            visible: texts.showsProgress
-            Layout.fillWidth: true
-            indeterminate: texts.indeterminate
-            value: root.updater.progress
-        }
-        AppButton {
-            objectName: "updateBannerLater"
-            visible: root.laterEnabled && texts.laterAllowed
-            Layout.alignment: Qt.AlignRight
-            label: qsTr("Later")
-            variant: AppTheme.ButtonText
-            dense: true
-            onClicked: root.later()
         }
     }
 }

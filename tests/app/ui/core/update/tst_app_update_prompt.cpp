@@ -11,6 +11,7 @@ using testsupport::awaitTask;
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QQuickItem>
 #include <QQuickView>
@@ -193,6 +194,50 @@ private slots:
         if (language != QLatin1String("en"))
             QCoreApplication::removeTranslator(&translator);
         QVERIFY(laidOut);
+    }
+
+    // A failed update offers Later and Retry side by side on one row, Retry at the end.
+    void failureKeepsItsButtonsTogether_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const int width : {600, 1000, 1440}) {
+            QTest::addRow("en-%d", width) << "en" << width;
+            QTest::addRow("zh_CN-%d", width) << "zh_CN" << width;
+        }
+    }
+    void failureKeepsItsButtonsTogether()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QTranslator translator;
+        if (language != QLatin1String("en")) {
+            QVERIFY(translator.load(QStringLiteral(":/i18n/kestrova_") + language + QStringLiteral(".qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        Scene scene;
+        QVERIFY(scene.load());
+        scene.view.setResizeMode(QQuickView::SizeRootObjectToView);
+        scene.view.resize(width, 700);
+        awaitTask(scene.updater.init());
+        show(scene, decision(AppUpdateAction::optionalUpdate, QStringLiteral("https://example.com/download")));
+        QTRY_VERIFY(scene.find("updateBannerTitle"));
+        scene.platform.send(QStringLiteral("error"), {{QStringLiteral("error"), QStringLiteral("Download failed")}});
+        QTRY_VERIFY(scene.find("updateBannerAction"));
+        QQuickItem *later = scene.find("updateBannerLater");
+        QQuickItem *retry = scene.find("updateBannerAction");
+        QVERIFY(later && retry);
+        QQuickTest::qWaitForPolish(&scene.view);
+        const QRectF laterBox = later->mapRectToScene(QRectF(0, 0, later->width(), later->height()));
+        const QRectF retryBox = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+        QVERIFY2(qAbs(laterBox.center().y() - retryBox.center().y()) < 1,
+                 qPrintable(QStringLiteral("Later at %1, Retry at %2").arg(laterBox.center().y()).arg(retryBox.center().y())));
+        QVERIFY(laterBox.right() <= retryBox.left());
+        KESTROVA_VERIFY_LAYOUT(&scene.view, QStringLiteral("failed update"));
+        QTest::qWait(200);
+        QVERIFY(testsupport::savePicture(scene.view.grabWindow(), QStringLiteral("update_pictures"),
+                                         QStringLiteral("update-failed-%1-%2").arg(language).arg(width)));
     }
 
     // A decision without an address shows nothing, forced or not.
