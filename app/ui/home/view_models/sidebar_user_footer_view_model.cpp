@@ -75,7 +75,12 @@ std::optional<UserProfile> SidebarUserFooterViewModel::profile() const
 QString SidebarUserFooterViewModel::phoneText() const
 {
     const auto current = profile();
-    return current ? maskPhone(current->phone) : kNone;
+    if (!current)
+        return kNone;
+    // An account made with an e-mail address has no phone: the address names it.
+    if (!current->phone.isEmpty())
+        return maskPhone(current->phone);
+    return current->email.isEmpty() ? kNone : current->email;
 }
 
 QString SidebarUserFooterViewModel::balanceText() const

@@ -253,6 +253,8 @@ public:
 class FakeUsers : public UserRepository {
 public:
     std::deque<std::optional<qint64>> balances; // none: the read fails
+    QString phone = QStringLiteral("+8613812345678");
+    QString email;
     int reads = 0;
     int inFlight = 0;
     int maxInFlight = 0;
@@ -273,7 +275,8 @@ public:
         if (!next)
             co_return Result<UserProfile>::error(NetworkException(QStringLiteral("offline")));
         UserProfile profile;
-        profile.phone = QStringLiteral("+8613812345678");
+        profile.phone = phone;
+        profile.email = email;
         profile.point = *next;
         co_return Result<UserProfile>::ok(profile);
     }

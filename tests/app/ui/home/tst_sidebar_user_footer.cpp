@@ -50,6 +50,8 @@ private slots:
     void masksPhone_data();
     void masksPhone();
     void showsDashesUntilTheProfileArrives();
+    void accountLineNamesTheAccount_data();
+    void accountLineNamesTheAccount();
     void refreshesRunOneAfterAnother();
     void importChangesReReadOnlyWhenBillingMoves();
     void nothingAfterDispose();
@@ -89,6 +91,32 @@ void TstSidebarUserFooter::showsDashesUntilTheProfileArrives()
     QTRY_VERIFY(footer->hasProfile());
     QCOMPARE(footer->phoneText(), QStringLiteral("138****5678"));
     QVERIFY(footer->balanceText() != QStringLiteral("\u2014 points"));
+}
+
+// The account line names the account it signed in with: the masked phone, else the address.
+void TstSidebarUserFooter::accountLineNamesTheAccount_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("phone") << "+8613812345678" << "" << "138****5678";
+    QTest::newRow("phone and address") << "+8613812345678" << "jane@example.com" << "138****5678";
+    QTest::newRow("address only") << "" << "jane@example.com" << "jane@example.com";
+    QTest::newRow("neither") << "" << "" << "\u2014";
+}
+
+void TstSidebarUserFooter::accountLineNamesTheAccount()
+{
+    QFETCH(QString, phone);
+    QFETCH(QString, email);
+    QFETCH(QString, shown);
+    Rig rig;
+    rig.users.balances = {10};
+    rig.users.phone = phone;
+    rig.users.email = email;
+    auto *footer = rig.start();
+    QTRY_VERIFY(footer->hasProfile());
+    QCOMPARE(footer->phoneText(), shown);
 }
 
 void TstSidebarUserFooter::refreshesRunOneAfterAnother()
