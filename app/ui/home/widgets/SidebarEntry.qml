@@ -64,6 +64,9 @@ AbstractButton {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
+            // A long label ("Interview Question Bank") steps down a size before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 12
             font: AppTheme.font(14, root.selected ? 600 : 400)
             color: root.selected ? AppTheme.ink : AppTheme.secondaryText
             Accessible.ignored: true

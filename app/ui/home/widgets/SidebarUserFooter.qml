@@ -91,6 +91,9 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                // A large balance steps down a size before it is cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
                 font: AppTheme.font(12)
                 color: AppTheme.secondaryText
                 Accessible.role: Accessible.StaticText

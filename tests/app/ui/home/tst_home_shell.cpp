@@ -1,5 +1,6 @@
 #include "ui/app_scene.h"
 
+#include "account_routes.h"
 #include "app_update_routes.h"
 #include "jd_analysis_routes.h"
 #include "resume_analysis_routes.h"
@@ -318,6 +319,52 @@ private slots:
         const qreal left = card->mapToItem(page, QPointF(0, 0)).x();
         const qreal right = page->width() - notes->mapToItem(page, QPointF(notes->width(), 0)).x();
         QVERIFY2(qAbs(left - right) <= 1, qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
+    }
+
+    // Nothing in the sidebar is cut (a long entry, a five-digit balance), and the card's
+    // labels keep a gap before their values, in both languages and at every width.
+    void textsFitTheirRoom_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"en", "zh"})
+            for (const int width : {600, 700, 1000, 1440})
+                QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
+    }
+    void textsFitTheirRoom()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        AppScene app(QSize(width, 800), language);
+        QVERIFY(app.start());
+        accountStandIn(app.stub())->signIn(QStringLiteral("+8613800000000"), QStringLiteral("+8613800000000"), QString());
+        accountStandIn(app.stub())->account(QStringLiteral("+8613800000000"))->points = 14000;
+        QVERIFY(app.signIn());
+        QTRY_VERIFY(app.item(QStringLiteral("homeShell")));
+        QTRY_VERIFY(app.item(QStringLiteral("settingsRow")));
+        if (width >= 700)
+            QTRY_VERIFY(app.text(QStringLiteral("footerBalance")).startsWith(QStringLiteral("14,000")));
+        QTest::qWait(300);
+        QList<QQuickItem *> shown;
+        if (QQuickItem *sidebar = app.item(QStringLiteral("sidebar")))
+            shown.append(sidebar);
+        while (!shown.isEmpty()) {
+            QQuickItem *item = shown.takeLast();
+            if (!item->isVisible())
+                continue;
+            if (item->inherits("QQuickText"))
+                QVERIFY2(!item->property("truncated").toBool(), qPrintable(item->property("text").toString()));
+            shown.append(item->childItems());
+        }
+        for (const char *row : {"resumeRow", "jobRow", "settingsRow"}) {
+            QQuickItem *label = AppScene::find(app.item(QLatin1String(row)), QStringLiteral("rowLabel"));
+            QQuickItem *value = AppScene::find(app.item(QLatin1String(row)), QStringLiteral("rowText"));
+            QVERIFY(label && value);
+            const qreal labelEnd = label->mapToScene(QPointF(label->property("contentWidth").toReal(), 0)).x();
+            const qreal valueStart = value->mapToScene(QPointF(0, 0)).x();
+            QVERIFY2(valueStart - labelEnd >= 8, qPrintable(QStringLiteral("%1: %2 px between label and value")
+                                                               .arg(QLatin1String(row)).arg(valueStart - labelEnd)));
+        }
     }
 
     void tappingEntries()

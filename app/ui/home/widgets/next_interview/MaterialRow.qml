@@ -12,6 +12,10 @@ Item {
     property bool placeholder: false
     property string action: ""
     property bool compact: false
+    // The label column; the card gives its rows the widest label's need, so values line up.
+    property real labelWidth: root.compact ? 52 : 60
+    // What this row's label needs: its text and a gap before the value.
+    readonly property real labelNeed: labelText.implicitWidth + 12
     signal actionClicked()
 
     implicitHeight: Math.max(texts.implicitHeight, 24) + 24
@@ -19,9 +23,10 @@ Item {
 
     Text {
         id: labelText
+        objectName: "rowLabel"
         x: 0
         y: 12
-        width: root.compact ? 52 : 60
+        width: root.labelWidth
         text: root.label
         textFormat: Text.PlainText
         font: AppTheme.font(13)

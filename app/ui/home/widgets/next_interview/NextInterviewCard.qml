@@ -132,14 +132,19 @@ AppCard {
         }
 
         Column {
+            id: materialRows
             objectName: "materialRows"
             visible: !root.relayShown
             width: parent.width
             spacing: 0
+            readonly property real labelWidth: Math.max(root.compact ? 52 : 60, resumeRow.labelNeed, jobRow.labelNeed,
+                                                        settingsRow.labelNeed)
             MaterialRow {
+                id: resumeRow
                 objectName: "resumeRow"
                 width: parent.width
                 compact: root.compact
+                labelWidth: materialRows.labelWidth
                 label: qsTr("Resume")
                 text: root.presenter.resumeText
                 detail: root.presenter.resumeDetail
@@ -159,9 +164,11 @@ AppCard {
             }
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }
             MaterialRow {
+                id: jobRow
                 objectName: "jobRow"
                 width: parent.width
                 compact: root.compact
+                labelWidth: materialRows.labelWidth
                 label: qsTr("Job")
                 text: root.presenter.jobText
                 detail: root.presenter.jobDetail
@@ -171,9 +178,11 @@ AppCard {
             }
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }
             MaterialRow {
+                id: settingsRow
                 objectName: "settingsRow"
                 width: parent.width
                 compact: root.compact
+                labelWidth: materialRows.labelWidth
                 label: qsTr("Settings")
                 text: root.presenter.settingsText
                 detail: root.presenter.settingsDetail
