@@ -161,8 +161,7 @@ QString HomeInterviewPresenter::lowPointsText() const
     if (!m_controller || !m_controller->profile())
         return {};
     return tr("Not enough points: an interview needs at least %1 points to start; you have %2.")
-        .arg(m_controller->requiredStartPoints())
-        .arg(m_controller->profile()->point);
+        .arg(formatPoints(m_controller->requiredStartPoints()), formatPoints(m_controller->profile()->point));
 }
 
 QString HomeInterviewPresenter::lowPointsCompactText() const
@@ -170,8 +169,7 @@ QString HomeInterviewPresenter::lowPointsCompactText() const
     if (!m_controller || !m_controller->profile())
         return {};
     return tr("Not enough points: at least %1 to start, you have %2.")
-        .arg(m_controller->requiredStartPoints())
-        .arg(m_controller->profile()->point);
+        .arg(formatPoints(m_controller->requiredStartPoints()), formatPoints(m_controller->profile()->point));
 }
 
 bool HomeInterviewPresenter::canStart() const

@@ -123,7 +123,7 @@ double KnowledgeBasePurchasePage::pageInset(double windowWidth) const
 
 QString KnowledgeBasePurchasePage::pointsShortText(qint64 required, qint64 available)
 {
-    return tr("The expansion needs %1 points; you have %2.").arg(required).arg(available);
+    return tr("The expansion needs %1 points; you have %2.").arg(formatPoints(required), formatPoints(available));
 }
 
 void KnowledgeBasePurchasePage::buy()

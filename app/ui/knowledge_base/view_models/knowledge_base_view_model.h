@@ -2,6 +2,7 @@
 
 #include "domain/models/interview/get_qa_pairs_response.h"
 #include "domain/models/order/order_models.h"
+#include "ui/core/utils/formatters.h"
 #include "utils/app_exception.h"
 #include "utils/command.h"
 
@@ -28,7 +29,8 @@ public:
     }
     QString toString() const override
     {
-        return tr("Not enough points: the expansion needs %1 points, you have %2.").arg(required).arg(available);
+        return tr("Not enough points: the expansion needs %1 points, you have %2.")
+            .arg(formatPoints(required), formatPoints(available));
     }
     KESTROVA_EXCEPTION_SHARE(KnowledgeBaseInsufficientPointsException)
     qint64 required;

@@ -2,6 +2,7 @@
 
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/user/user_repository.h"
+#include "ui/core/utils/formatters.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "utils/detach.h"
@@ -211,7 +212,7 @@ void PurchaseViewModel::_refreshRows()
     const int selected = selectedIndex();
     for (int i = 0; i < m_offer.plans.size(); ++i) {
         const PointsPlan &plan = m_offer.plans.at(i);
-        rows.append({i, QString::number(plan.points), plan.currency + formatPriceAmount(plan.price),
+        rows.append({i, formatPoints(plan.points), plan.currency + formatPriceAmount(plan.price),
                      plan.regularPrice ? plan.currency + formatPriceAmount(*plan.regularPrice) : QString(),
                      estimateText(plan.points), i == selected});
     }
@@ -223,7 +224,7 @@ QString PurchaseViewModel::paymentTitle() const
     if (!m_chosenPlan)
         return {};
     //: The payment step's title: points, then the price with its currency (3000 points · ¥188).
-    return tr("%1 points · %2").arg(m_chosenPlan->points).arg(m_chosenPlan->currency + formatPriceAmount(m_chosenPlan->price));
+    return tr("%1 points · %2").arg(formatPoints(m_chosenPlan->points), m_chosenPlan->currency + formatPriceAmount(m_chosenPlan->price));
 }
 
 void PurchaseViewModel::selectPlan(int index)

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "platform/screen_awake.h"
+#include "ui/core/utils/formatters.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/utils/image_cropper.h"
 #include "utils/detach.h"
@@ -137,7 +138,7 @@ void WrittenTestScreenModel::notice(const QString &title, const QString &message
 void WrittenTestScreenModel::showLowBalanceWarning(bool withIcon)
 {
     const qint64 balance = m_session ? m_session->userBalance() : 0;
-    notice(tr("Balance low"), tr("You have %1 points left").arg(balance), int(NotificationTone::warning),
+    notice(tr("Balance low"), tr("You have %1 points left").arg(formatPoints(balance)), int(NotificationTone::warning),
            withIcon ? QStringLiteral("wallet") : QString());
 }
 

@@ -1,6 +1,7 @@
 #include "coro_wait.h"
 #include "knowledge_base_fakes.h"
 #include "test_environment.h"
+#include "ui/knowledge_base/view_models/knowledge_base_purchase_page.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 
 #include <QSignalSpy>
@@ -369,6 +370,11 @@ private slots:
     {
         QCOMPARE(KnowledgeBaseInsufficientPointsException(750, 600).toString(),
                  QStringLiteral("Not enough points: the expansion needs 750 points, you have 600."));
+        // Amounts of points are grouped wherever they are written.
+        QCOMPARE(KnowledgeBaseInsufficientPointsException(1250, 1000).toString(),
+                 QStringLiteral("Not enough points: the expansion needs 1,250 points, you have 1,000."));
+        QCOMPARE(KnowledgeBasePurchasePage::pointsShortText(12500, 1000),
+                 QStringLiteral("The expansion needs 12,500 points; you have 1,000."));
     }
 
     void purchaseQuantityStaysInRange()

@@ -213,12 +213,12 @@ private slots:
         QTest::addColumn<QString>("thanks");
         QTest::newRow("zh_CN") << "zh_CN" << QString::fromUtf8("\u7b2c\u4e00\u6b21\u5145\u503c 7 \u6298")
                                << QString::fromUtf8("\u7ea6 3 \u573a\u9762\u8bd5\uff0c\u5148\u8bd5\u4e00\u4e24\u5bb6")
-                               << QString::fromUtf8("3000 \u70b9 \u00b7 \u00a5188")
+                               << QString::fromUtf8("3,000 \u70b9 \u00b7 \u00a5188")
                                << QString::fromUtf8("\u4e8c\u7ef4\u7801\u5df2\u8fc7\u671f")
                                << QString::fromUtf8("\u91cd\u65b0\u751f\u6210")
                                << QString::fromUtf8("\u8d2d\u4e70\u6210\u529f\uff01\u611f\u8c22\u60a8\u7684\u652f\u6301");
         QTest::newRow("en") << "en" << "First top-up 30% off" << "About 3 interviews, try one or two companies first"
-                            << QString::fromUtf8("3000 points \u00b7 \u00a5188") << "QR code expired" << "Get a new one"
+                            << QString::fromUtf8("3,000 points \u00b7 \u00a5188") << "QR code expired" << "Get a new one"
                             << "Purchase successful! Thank you for your support";
     }
     void firstOrderPaywallIsPaidByWeChat()

@@ -187,7 +187,10 @@ private slots:
         Fixture f(firstOrder);
         QVERIFY(f.load());
         QCOMPARE(f.viewModel->firstOrder(), firstOrder);
+        // Points written like every other amount of points, with grouping.
+        const QStringList points{QStringLiteral("1,000"), QStringLiteral("3,000"), QStringLiteral("10,000")};
         for (int i = 0; i < 3; ++i) {
+            QCOMPARE(f.row(i, "pointsText"), points.at(i));
             QCOMPARE(f.row(i, "priceText"), prices.at(i));
             QCOMPARE(f.row(i, "regularPriceText"), struck.at(i));
         }
@@ -210,8 +213,8 @@ private slots:
         QCOMPARE(sent.userAgent, PurchaseRequestUserAgent::desktop);
         QCOMPARE(sent.type, PurchaseRequestType::threeThousandPoints);
         QCOMPARE(sent.quantity, 1);
-        QCOMPARE(f.viewModel->paymentTitle(), firstOrder ? QStringLiteral("3000 points \u00b7 \u00a5188")
-                                                         : QStringLiteral("3000 points \u00b7 \u00a5268"));
+        QCOMPARE(f.viewModel->paymentTitle(), firstOrder ? QStringLiteral("3,000 points \u00b7 \u00a5188")
+                                                         : QStringLiteral("3,000 points \u00b7 \u00a5268"));
     }
 
     void failedLoadIsReportedOnce()
