@@ -158,6 +158,7 @@ QCoro::Task<> PcRelayServer::stop()
     m_client = nullptr;
     m_clientAuthenticated = false;
     m_pendingRequestId.reset();
+    m_accepted.clear();
     emit clientConnectedChanged(false);
 
     if (m_tcp) {
@@ -229,10 +230,38 @@ QList<PcRelayBindCandidate> PcRelayServer::listBindCandidatesFor(const QHostAddr
     return {};
 }
 
+int PcRelayServer::pendingConnections(const std::optional<QHostAddress> &peer)
+{
+    m_accepted.removeIf([](const Accepted &a) { return !a.socket || a.socket->state() == QAbstractSocket::UnconnectedState; });
+    const auto serving = [this](const Accepted &a) {
+        for (const QWebSocket *s : {m_client.data(), m_challenger.data()}) {
+            if (s && s->peerPort() == a.peerPort && s->peerAddress() == a.peer)
+                return true;
+        }
+        return false;
+    };
+    return int(std::count_if(m_accepted.cbegin(), m_accepted.cend(), [&](const Accepted &a) {
+        return (!peer || a.peer == *peer) && !serving(a);
+    }));
+}
+
 void PcRelayServer::onTcpConnection()
 {
     while (m_tcp && m_tcp->hasPendingConnections()) {
         QTcpSocket *socket = m_tcp->nextPendingConnection();
+        const QHostAddress peer = socket->peerAddress();
+        const int fromPeer = pendingConnections(peer);
+        if (fromPeer >= m_limits.maxPendingPerPeer || pendingConnections() >= m_limits.maxPendingConnections) {
+            if (m_refusedConnections++ % 100 == 0)
+                qCWarning(lcRelayServer).noquote()
+                    << "Refused a relay connection from" << peer.toString() << "with" << fromPeer
+                    << "unfinished ones from there," << pendingConnections() << "in all;" << m_refusedConnections
+                    << "refused so far";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_accepted.append(Accepted{socket, peer, socket->peerPort()});
         // A peer that never finishes its request head is dropped.
         ClockTimer *deadline = m_clock->createTimer(socket);
         deadline->setObjectName(QStringLiteral("relayHeadDeadline"));

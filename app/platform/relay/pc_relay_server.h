@@ -107,6 +107,11 @@ struct PcRelayServerLimits {
     // The HTTP head of an upgrade request, and how long it may take to arrive.
     qint64 maxRequestHeadBytes = 8 * 1024;
     qint64 requestHeadTimeoutMs = 5'000;
+    // Connections not yet serving a phone (reading their head, upgrading, being refused), in
+    // all and from one address. Past these a newcomer is closed at once, so a peer on the
+    // network cannot take the process's descriptors; a phone needs one or two.
+    int maxPendingConnections = 32;
+    int maxPendingPerPeer = 8;
     // Audio frames are dropped rather than queued once this much waits unsent.
     qint64 maxUnsentAudioBytes = 256 * 1024;
 };
@@ -150,6 +155,8 @@ signals:
 
 private:
     void onTcpConnection();
+    // Connections accepted and not serving a phone: all of them, or those from one address.
+    int pendingConnections(const std::optional<QHostAddress> &peer = std::nullopt);
     void readRequestHead(QTcpSocket *socket);
     void onWebSocket(QWebSocket *socket);
     void acceptInterviewClient(QWebSocket *socket);
@@ -181,6 +188,14 @@ private:
     std::optional<QString> m_pairingToken;
     std::optional<qint64> m_pairingExpiresAtMs;
     std::optional<QString> m_pendingRequestId;
+    // Every connection accepted and still open, with its peer, for the caps.
+    struct Accepted {
+        QPointer<QTcpSocket> socket;
+        QHostAddress peer;
+        quint16 peerPort = 0;
+    };
+    QList<Accepted> m_accepted;
+    qint64 m_refusedConnections = 0;
     qint64 m_droppedAudioFrames = 0;
     bool m_disposed = false;
 };

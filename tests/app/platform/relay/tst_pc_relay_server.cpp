@@ -4,6 +4,8 @@
 #include "platform/relay/pc_relay_server.h"
 #include "test_environment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -13,6 +15,9 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 using testsupport::awaitTask;
 
@@ -82,6 +87,72 @@ struct RawPeer {
     }
 };
 
+// Descriptors this process holds for connections accepted on `port`: the relay's own side,
+// told from the test's client ends by the local port of each socket.
+int acceptedDescriptors(quint16 port)
+{
+    QSet<QByteArray> inodes;
+    for (const char *table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the column names
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10)
+                continue;
+            const bool listening = fields.at(3) == "0A";
+            if (!listening && fields.at(1).split(':').value(1).toUShort(nullptr, 16) == port)
+                inodes.insert(fields.at(9));
+        }
+    }
+    int count = 0;
+    const QString fds = QStringLiteral("/proc/self/fd");
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        if (::readlink(path.constData(), target, sizeof target - 1) <= 0)
+            continue;
+        const QByteArray text(target);
+        if (text.startsWith("socket:[") && inodes.contains(text.mid(8, text.size() - 9)))
+            ++count;
+    }
+    return count;
+}
+
+// Connections that send the start of a request head and then nothing, from `addresses`
+// loopback addresses (127.0.0.2 on), `each` from every one.
+std::vector<std::unique_ptr<QTcpSocket>> halfFinishedRequests(quint16 port, int addresses, int each)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int a = 0; a < addresses; ++a) {
+        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + a));
+        for (int i = 0; i < each; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(from);
+            QTcpSocket *raw = socket.get();
+            QObject::connect(raw, &QTcpSocket::connected, raw, [raw] { raw->write("GET / HTTP/1.1\r\nHost: x\r\n"); });
+            socket->connectToHost(kLoopback, port);
+            peers.push_back(std::move(socket));
+        }
+    }
+    // Every one has been accepted and kept, or refused: the relay holds as many as are still
+    // connected (a connection the kernel completed may wait in the listen queue a while).
+    const bool settled = QTest::qWaitFor([&] {
+        qsizetype open = 0;
+        for (const auto &p : peers) {
+            if (p->state() == QAbstractSocket::ConnectedState)
+                ++open;
+            else if (p->state() != QAbstractSocket::UnconnectedState)
+                return false;
+        }
+        return open == acceptedDescriptors(port);
+    }, 20'000);
+    if (!settled)
+        qFatal("half-finished requests did not settle");
+    return peers;
+}
+
 } // namespace
 
 class TestPcRelayServer : public QObject {
@@ -92,6 +163,8 @@ private slots:
     void refusesBadPairings();
     void helloMustArriveWithinFiveSeconds();
     void secondPhoneIsRefused();
+    void halfFinishedRequestsCannotUseUpDescriptors_data();
+    void halfFinishedRequestsCannotUseUpDescriptors();
     void invalidMessagesAfterPairingKeepTheConnection();
     void refusesPlainRequestsAndWebPages_data();
     void refusesPlainRequestsAndWebPages();
@@ -224,6 +297,52 @@ void TestPcRelayServer::secondPhoneIsRefused()
     QCOMPARE(second.socket->closeReason(), QStringLiteral("Another client is already connected"));
     QVERIFY(!first.closed());
     QVERIFY(server.isClientAuthenticated());
+}
+
+// Connections that never finish their request head are capped per address and in all, so a
+// peer on the network cannot use up the process's descriptors; a phone from another address
+// is still served.
+void TestPcRelayServer::halfFinishedRequestsCannotUseUpDescriptors_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("each");
+    QTest::addColumn<int>("bound"); // under limits of 5 per address and 20 in all
+    QTest::addColumn<bool>("servedAtOnce");
+    QTest::newRow("one address") << 1 << 300 << 5 << true;
+    QTest::newRow("many addresses") << 60 << 5 << 20 << false;
+}
+
+void TestPcRelayServer::halfFinishedRequestsCannotUseUpDescriptors()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, each);
+    QFETCH(int, bound);
+    QFETCH(bool, servedAtOnce);
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.maxPendingPerPeer = 5;
+    limits.maxPendingConnections = 20;
+    PcRelayServer server(&clock, limits);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    const quint16 port = quint16(endpoint.port);
+    const auto peers = halfFinishedRequests(port, addresses, each);
+    const int held = acceptedDescriptors(port);
+    qInfo("%d half-finished requests from %d addresses: the relay holds %d descriptors", addresses * each,
+          addresses, held);
+    QCOMPARE(held, bound);
+
+    if (servedAtOnce) {
+        Phone phone(endpoint);
+        QTRY_VERIFY(server.isClientAuthenticated());
+        QVERIFY(!phone.closed());
+        return;
+    }
+    // Every slot is taken until the heads' time is up; then a phone is served again.
+    clock.advance(limits.requestHeadTimeoutMs);
+    QTRY_COMPARE(acceptedDescriptors(port), 0);
+    Phone phone(endpoint);
+    QTRY_VERIFY(server.isClientAuthenticated());
+    QVERIFY(!phone.closed());
 }
 
 void TestPcRelayServer::invalidMessagesAfterPairingKeepTheConnection()
