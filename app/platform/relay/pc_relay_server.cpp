@@ -75,8 +75,11 @@ PcRelayServer::PcRelayServer(Clock *clock, PcRelayServerLimits limits, QObject *
     m_helloTimer->setSingleShot(true);
     m_pingTimer->setSingleShot(true);
     connect(m_helloTimer, &ClockTimer::timeout, this, [this] {
-        if (m_client && !m_clientAuthenticated)
-            reject(m_client, QStringLiteral("authentication_timeout"), QStringLiteral("Pairing authentication timed out"));
+        if (!m_client || m_clientAuthenticated)
+            return;
+        qCInfo(lcRelayServer).noquote() << "Written-test relay connection from" << m_client->peerAddress().toString()
+                                        << "sent no hello within" << m_limits.helloTimeoutMs << "ms";
+        reject(m_client, QStringLiteral("authentication_timeout"), QStringLiteral("Pairing authentication timed out"));
     });
     // The connected phone did not answer in time: the newcomer takes its place.
     connect(m_pingTimer, &ClockTimer::timeout, this, [this] {
@@ -369,17 +372,41 @@ void PcRelayServer::replaceInterviewClient(QWebSocket *socket)
 void PcRelayServer::acceptSecureClient(QWebSocket *socket)
 {
     if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
-        sendTo(socket, PcRelayCodec::encodeError(kAlreadyConnectedCode, kAlreadyConnectedMessage));
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, kAlreadyConnectedReason);
-        m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+        refuseSecureClient(socket);
         return;
     }
+    qCInfo(lcRelayServer).noquote() << "Written-test relay connection from" << socket->peerAddress().toString()
+                                    << "holds the relay until its hello";
     m_client = socket;
     m_clientAuthenticated = false;
     m_pendingRequestId.reset();
     m_helloTimer->stop();
     m_helloTimer->start(m_limits.helloTimeoutMs);
     watchClient(socket);
+}
+
+void PcRelayServer::refuseSecureClient(QWebSocket *socket)
+{
+    // One connection holds the relay, paired or until its hello time is up: say which, so a
+    // user can tell why a phone does not pair.
+    qCInfo(lcRelayServer).noquote() << "Refused a written-test relay connection from"
+                                    << socket->peerAddress().toString() << "because the one from"
+                                    << m_client->peerAddress().toString()
+                                    << (m_clientAuthenticated ? "is paired" : "holds the relay and has sent no hello yet");
+    sendTo(socket, PcRelayCodec::encodeError(kAlreadyConnectedCode, kAlreadyConnectedMessage));
+    socket->flush();
+    // The phone sends its hello as soon as it is connected. Closing before it is read would
+    // answer it with a reset, which a phone may take in place of the refusal: read it first,
+    // then close, so the refusal and the close frame go ahead of an orderly end.
+    const auto close = [this, socket] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, kAlreadyConnectedReason);
+        m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+    };
+    connect(socket, &QWebSocket::textMessageReceived, socket, close);
+    connect(socket, &QWebSocket::binaryMessageReceived, socket, close);
+    m_clock->singleShot(m_limits.refusalReadMs, socket, close);
 }
 
 void PcRelayServer::watchClient(QWebSocket *socket)

@@ -112,6 +112,9 @@ struct PcRelayServerLimits {
     // network cannot take the process's descriptors; a phone needs one or two.
     int maxPendingConnections = 32;
     int maxPendingPerPeer = 8;
+    // How long a refused written-test phone has to send its hello, which is read before the
+    // close: a close over unread bytes is a reset, which may take the refusal with it.
+    qint64 refusalReadMs = 1'000;
     // Audio frames are dropped rather than queued once this much waits unsent.
     qint64 maxUnsentAudioBytes = 256 * 1024;
 };
@@ -163,6 +166,7 @@ private:
     void challengeInterviewClient(QWebSocket *newcomer);
     void replaceInterviewClient(QWebSocket *socket);
     void acceptSecureClient(QWebSocket *socket);
+    void refuseSecureClient(QWebSocket *socket);
     void watchClient(QWebSocket *socket);
     void clearClient(QWebSocket *socket);
     void onFrame(QWebSocket *socket, const QString &frame);

@@ -11,9 +11,13 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -31,11 +35,15 @@ struct Phone {
     std::shared_ptr<PcRelayClient> client;
     QList<PcRelayEvent> events;
 
-    explicit Phone(const PcRelayServerEndpoint &endpoint)
+    // helloToken: sent the moment the socket opens, as the phone's connector does.
+    explicit Phone(const PcRelayServerEndpoint &endpoint, const std::optional<QString> &helloToken = std::nullopt)
     {
         client = PcRelayClient::create(socket);
         QObject::connect(client.get(), &PcRelayClient::event, client.get(),
                          [this](const PcRelayEvent &e) { events.append(e); });
+        if (helloToken)
+            QObject::connect(socket.get(), &QWebSocket::connected, client.get(),
+                             [this, token = *helloToken] { send(PcRelayCodec::encodeHello(token)); });
         QSignalSpy opened(socket.get(), &QWebSocket::connected);
         socket->open(QUrl(endpoint.pairingInfo().webSocketUri()));
         // The relay may refuse and close at once: the handshake's end is what counts.
@@ -58,6 +66,65 @@ struct Phone {
         for (const auto &e : of<PcRelayErrorEvent>())
             codes << e.code + QLatin1Char('/') + e.requestId.value_or(QStringLiteral("-"));
         return codes;
+    }
+};
+
+// A phone reduced to its socket, outside Qt: it says hello as soon as its upgrade is answered,
+// as the connector does, then reads to the end. Whether the relay ended the connection with a
+// reset shows in the socket's pending error: a phone's stack may drop what it had not yet read
+// when a reset arrives.
+struct HelloAtOnce {
+    QByteArray received;
+    int readError = 0;
+    int socketError = 0;
+
+    static QByteArray maskedText(const QByteArray &payload)
+    {
+        QByteArray frame("\x81", 1);
+        if (payload.size() < 126)
+            frame.append(char(0x80 | payload.size()));
+        else
+            frame.append(char(0x80 | 126)).append(char(payload.size() >> 8)).append(char(payload.size() & 0xff));
+        const QByteArray mask("\x11\x22\x33\x44", 4);
+        frame.append(mask);
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            frame.append(char(payload.at(i) ^ mask.at(i % 4)));
+        return frame;
+    }
+
+    HelloAtOnce(quint16 port, const QString &token)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        const auto sendAll = [fd](const QByteArray &bytes) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, 5000);
+            return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        };
+        const auto readSome = [this, fd]() -> qint64 {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                received.append(buffer, n);
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                readError = errno;
+            return n;
+        };
+        if (!sendAll("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"))
+            qFatal("no upgrade request");
+        if (!QTest::qWaitFor([&] { readSome(); return received.contains("\r\n\r\n") || readError; }, 5000))
+            qFatal("no answer to the upgrade");
+        sendAll(maskedText(PcRelayCodec::encodeHello(token)));
+        if (!QTest::qWaitFor([&] { return readSome() == 0 || readError; }, 5000))
+            qFatal("the relay did not end the connection");
+        socklen_t length = sizeof socketError;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &socketError, &length);
+        ::close(fd);
     }
 };
 
@@ -163,6 +230,8 @@ private slots:
     void refusesBadPairings();
     void helloMustArriveWithinFiveSeconds();
     void secondPhoneIsRefused();
+    void refusedPhoneReadsWhyBeforeTheClose();
+    void silentConnectionHoldsTheSlotForFiveSeconds();
     void halfFinishedRequestsCannotUseUpDescriptors_data();
     void halfFinishedRequestsCannotUseUpDescriptors();
     void invalidMessagesAfterPairingKeepTheConnection();
@@ -289,7 +358,13 @@ void TestPcRelayServer::secondPhoneIsRefused()
     Phone first(endpoint);
     first.send(PcRelayCodec::encodeHello(*endpoint.pairingToken));
     QTRY_VERIFY(server.isClientAuthenticated());
+    // This one says nothing: the refusal waits a while for its hello, then closes.
     Phone second(endpoint);
+    QTRY_COMPARE(second.errorCodes(), QStringList{"client_already_connected/-"});
+    clock.advance(PcRelayServerLimits{}.refusalReadMs - 1);
+    QTest::qWait(50);
+    QVERIFY(!second.closed());
+    clock.advance(1);
     QTRY_VERIFY(second.closed());
     QCOMPARE(second.errorCodes(), QStringList{"client_already_connected/-"});
     QCOMPARE(second.of<PcRelayErrorEvent>().first().message, QStringLiteral("Another mobile client is already connected"));
@@ -297,6 +372,55 @@ void TestPcRelayServer::secondPhoneIsRefused()
     QCOMPARE(second.socket->closeReason(), QStringLiteral("Another client is already connected"));
     QVERIFY(!first.closed());
     QVERIFY(server.isClientAuthenticated());
+}
+
+// The refused phone says hello the moment it is connected, as the connector does. The relay
+// reads it before it closes, so the close is an orderly one and the refusal reaches the phone
+// ahead of it.
+void TestPcRelayServer::refusedPhoneReadsWhyBeforeTheClose()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    Phone first(endpoint, endpoint.pairingToken);
+    QTRY_VERIFY(server.isClientAuthenticated());
+    const QByteArray refusal = PcRelayCodec::encodeError(QStringLiteral("client_already_connected"),
+                                                         QStringLiteral("Another mobile client is already connected"));
+    const HelloAtOnce second(quint16(endpoint.port), *endpoint.pairingToken);
+    const qsizetype frames = second.received.indexOf("\r\n\r\n") + 4;
+    // The refusal, then the close with 1008, then an orderly end: no reset.
+    QCOMPARE(second.received.mid(frames, 2 + refusal.size()), QByteArray("\x81", 1) + char(refusal.size()) + refusal);
+    QCOMPARE(second.received.mid(frames + 2 + refusal.size(), 4).toHex(), QByteArray("882503f0"));
+    QCOMPARE(second.readError, 0);
+    QCOMPARE(second.socketError, 0);
+    QVERIFY(!first.closed());
+    QVERIFY(server.isClientAuthenticated());
+}
+
+// A connection that sends no hello holds the one slot until its hello time is up: a phone
+// that comes meanwhile is refused, one after it pairs. Both are logged with the address.
+void TestPcRelayServer::silentConnectionHoldsTheSlotForFiveSeconds()
+{
+    FakeClock clock;
+    PcRelayServer server(&clock);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    RawPeer silent(quint16(endpoint.port), QHostAddress(QStringLiteral("127.0.0.2")));
+    silent.upgrade();
+    QVERIFY(silent.waitFor("HTTP/1.1 101"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "Refused a written-test relay connection from 127\\.0\\.0\\.1.*127\\.0\\.0\\.2.*no hello")));
+    Phone early(endpoint, endpoint.pairingToken);
+    QTRY_VERIFY(early.closed());
+    QCOMPARE(early.errorCodes(), QStringList{"client_already_connected/-"});
+
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "Written-test relay connection from 127\\.0\\.0\\.2 sent no hello within 5000 ms")));
+    clock.advance(5'000);
+    QVERIFY(silent.waitFor("authentication_timeout"));
+    QTRY_COMPARE(silent.socket.state(), QAbstractSocket::UnconnectedState);
+    Phone later(endpoint, endpoint.pairingToken);
+    QTRY_VERIFY(server.isClientAuthenticated());
+    QVERIFY(!later.closed());
 }
 
 // Connections that never finish their request head are capped per address and in all, so a
