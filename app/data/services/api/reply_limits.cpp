@@ -31,6 +31,12 @@ void ReplyDeadline::disarm()
         m_timer->stop();
 }
 
+void capReadBuffer(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, bytes]() { reply->setReadBufferSize(bytes); });
+}
+
 std::shared_ptr<DrainedAnswer> DrainedAnswer::attach(QNetworkReply *reply)
 {
     auto answer = std::make_shared<DrainedAnswer>();

@@ -25,6 +25,13 @@ private:
     QPointer<ClockTimer> m_timer;
 };
 
+// Caps what Qt holds of a reply's body before it is read: a service that floods then fills the
+// socket's buffers and slows down instead of growing our memory. Qt 6.4 hands the size to its
+// network thread only when the request is already under way: a GET made with get() is, one
+// that carries a body (POST, PUT, any custom verb, even without bytes) starts a turn later and
+// would run without a cap. So the size is set again when the head arrives, before the body.
+void capReadBuffer(QNetworkReply *reply, qint64 bytes);
+
 // The time limits of a presigned upload (the resume file, a JD screenshot): the one place they
 // are set. The target may take long for a large file, so the overall limit grows with it.
 struct UploadTimeLimits {

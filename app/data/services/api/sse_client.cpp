@@ -92,13 +92,11 @@ void SseClient::_startListening(const StreamController<SseEvent> &sink)
 
     // No transfer timeout: a stream may stay quiet for as long as the service likes once it
     // has begun; only a close or a cancel ends it. Its head has a deadline.
-    // GET through get(): Qt 6.4 holds to the read buffer's size for it, not for a request
-    // sent with an upload device (a POST, or any custom verb), whose flood still fills memory.
     if (method == "GET")
         m_reply = m_network->get(request);
     else
         m_reply = m_network->sendCustomRequest(request, method, payload);
-    m_reply->setReadBufferSize(kReadBufferBytes);
+    capReadBuffer(m_reply, kReadBufferBytes);
     m_deadline = ReplyDeadline::arm(m_reply, m_limits.clock, m_limits.deadlineMs);
     const std::weak_ptr<SseClient> weak = weak_from_this();
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [weak]() {

@@ -14,15 +14,21 @@
 #include "test_environment.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+
+#include <atomic>
 
 using testsupport::awaitTask;
 
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+// What a flooding service writes before it stops.
+constexpr qint64 kFlood = 512 * kMiB;
 
 const QByteArray kEnvelope = R"({"code":0,"data":{"name":"kestrova"},"msg":"ok"})";
 
@@ -290,27 +296,70 @@ private slots:
         QCOMPARE(accepted, 0);
     }
 
-    // A flood of valid events throttles the socket instead of memory: the client's memory
-    // stays bounded while the service writes as fast as it can, and it has handled what came
-    // shortly after the service stops, instead of going on with a backlog.
+    // A flood of valid events throttles the socket instead of memory, for a GET and for a POST
+    // alike (Qt 6.4 applies a reply's read buffer only to a GET by itself): the client's memory
+    // stays bounded while the service writes as fast as it can, every event arrives in order,
+    // and the client has handled what came shortly after the service stops, instead of going
+    // on with a backlog.
+    void floodedEventStreamThrottlesTheSocket_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("GET") << "GET";
+        QTest::newRow("POST") << "POST";
+    }
     void floodedEventStreamThrottlesTheSocket()
     {
-        const QByteArray event = "event: preview\ndata: {\"text\":\"" + QByteArray(400, 'x') + "\"}\n\n";
-        constexpr qint64 kFlood = 512 * kMiB;
-        HostileServer server([&event](HostileConnection &c) {
+        QFETCH(QString, method);
+        constexpr int kPerPiece = 64;
+        const QByteArray text(400, 'x');
+        // Each piece's events are numbered, so a lost or reordered one shows.
+        std::atomic<qint64> pieces{0};
+        HostileServer server([&text, &pieces](HostileConnection &c) {
             c.send(head(200, "text/event-stream"));
-            c.flood([&event]() { return event.repeated(64); }, kFlood);
+            c.flood([&text, &pieces]() {
+                QByteArray piece;
+                const qint64 first = pieces++ * kPerPiece;
+                for (int i = 0; i < kPerPiece; ++i)
+                    piece += "event: preview\ndata: {\"name\":\"" + QByteArray::number(first + i) + "\",\"text\":\"" + text + "\"}\n\n";
+                return piece;
+            }, kFlood);
         });
         auto client = clientOf(server);
         const Cost cost;
-        const auto response = client->sendRawSseRequest(std::nullopt, QStringLiteral("/events"));
-        StreamRecord record(response.stream, server);
-        QTRY_VERIFY_WITH_TIMEOUT(record.done, 120'000);
-        cost.report(QStringLiteral("event flood"));
-        QVERIFY2(record.errors.isEmpty(), qPrintable(record.firstError()));
-        const qint64 piece = event.size() * 64;
-        QCOMPARE(qint64(record.events), 64 * ((kFlood + piece - 1) / piece));
-        const qint64 lagMs = record.endedAtMs - server.floodEndedAtMs();
+        qint64 next = 0;
+        qint64 outOfOrder = 0;
+        const auto take = [&](const QString &name) {
+            if (name.toLongLong() != next)
+                ++outOfOrder;
+            next = name.toLongLong() + 1;
+        };
+        StreamSubscription subscription;
+        bool done = false;
+        qint64 endedAtMs = -1;
+        QList<StreamError> errors;
+        const auto onError = [&](const StreamError &error) { errors.append(error); };
+        const auto onDone = [&]() {
+            done = true;
+            endedAtMs = server.elapsedMs();
+        };
+        if (method == QLatin1String("GET")) {
+            const auto response = client->sendRawSseRequest(std::nullopt, QStringLiteral("/events"));
+            subscription = response.stream.listen(
+                [&](const SseEvent &event) {
+                    take(QJsonDocument::fromJson(event.data).object().value(QLatin1String("name")).toString());
+                },
+                onError, onDone);
+        } else {
+            const auto response = client->sendStreamRequest<Decoded>(QStringLiteral("/events"),
+                                                                     ApiJsonBody(QJsonObject{}), Decoded::fromJson);
+            subscription = response.stream.listen([&](const Decoded &event) { take(event.name); }, onError, onDone);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(done, 120'000);
+        cost.report(QStringLiteral("event flood, ") + method);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0) ? errors.first()->toString() : QString()));
+        QCOMPARE(outOfOrder, 0);
+        QCOMPARE(next, kPerPiece * pieces.load());
+        const qint64 lagMs = endedAtMs - server.floodEndedAtMs();
         qInfo("handled the last event %lld ms after the service stopped", lagMs);
         QVERIFY2(lagMs < 1000, qPrintable(QString::number(lagMs)));
         KESTROVA_VERIFY_GROWTH(cost, 64 * kMiB);
