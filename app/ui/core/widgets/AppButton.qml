@@ -79,7 +79,7 @@ FocusScope {
         }
     }
 
-    BusyIndicator {
+    AppBusyIndicator {
         objectName: "buttonSpinner"
         anchors.centerIn: parent
         visible: root.loading

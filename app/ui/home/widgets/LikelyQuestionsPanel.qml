@@ -55,7 +55,7 @@ Column {
     Row {
         visible: root.status === LikelyQuestionsViewModel.Analyzing
         spacing: 8
-        BusyIndicator {
+        AppBusyIndicator {
             width: 18
             height: 18
             running: parent.visible

@@ -168,7 +168,7 @@ Rectangle {
                 visible: root.mode !== "dashboard" && !root.compactShowsForm && !root.analysis.hasSelectedAttempt
                 width: compactColumn.width
                 height: visible ? Math.max(unavailable.height, 80) : 0
-                BusyIndicator {
+                AppBusyIndicator {
                     anchors.centerIn: parent
                     visible: root.analysis.loadingConfig || root.analysis.loadingAttempts || root.analysis.loadingAttempt
                     running: visible
@@ -317,7 +317,7 @@ Rectangle {
                     visible: root.analysis.loadingAttempt
                     width: parent.width
                     height: visible ? 96 : 0
-                    BusyIndicator {
+                    AppBusyIndicator {
                         anchors.centerIn: parent
                         running: parent.visible
                     }

@@ -137,7 +137,7 @@ Column {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        BusyIndicator {
+                        AppBusyIndicator {
                             padding: 0
                             visible: chip.uploading
                             running: visible

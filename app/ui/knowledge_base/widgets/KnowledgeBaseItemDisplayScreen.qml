@@ -37,7 +37,7 @@ Rectangle {
         showBottomBorder: true
         onBackRequested: root.goBack()
         actions: [
-            BusyIndicator {
+            AppBusyIndicator {
                 objectName: "knowledge-base-item-saving"
                 visible: root.viewModel.saving
                 running: visible

@@ -234,7 +234,7 @@ Rectangle {
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 8
-                                BusyIndicator {
+                                AppBusyIndicator {
                                     visible: !root.viewModel.loadFailed
                                     running: visible
                                     width: 18
@@ -328,7 +328,7 @@ Rectangle {
                 width: content.width
                 visible: root.viewModel.loading || root.viewModel.loadFailed || rows.count === 0
                 height: visible ? Math.max(160, scroll.height - header.height - content.topPadding - 16) : 0
-                BusyIndicator {
+                AppBusyIndicator {
                     objectName: "knowledge-base-loading"
                     anchors.centerIn: parent
                     visible: root.viewModel.loading
@@ -387,7 +387,7 @@ Rectangle {
                                               && !root.viewModel.loading && !root.viewModel.loadFailed
                 width: content.width
                 height: shown ? 60 : 16
-                BusyIndicator {
+                AppBusyIndicator {
                     objectName: "knowledge-base-more"
                     anchors.centerIn: parent
                     visible: more.shown && !root.knowledgeBase.hasLoadMoreError

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The recent import batches, newest three: progress, failures and the finished ones to
@@ -38,7 +37,7 @@ Column {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        BusyIndicator {
+        AppBusyIndicator {
             objectName: "knowledgeImportRecentRefreshing"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -124,7 +123,7 @@ Column {
                     color: row.failed ? Qt.rgba(0.86, 0.15, 0.15, 0.08) : "white"
                     border.width: row.failed ? 0 : 1
                     border.color: AppTheme.border
-                    BusyIndicator {
+                    AppBusyIndicator {
                         anchors.centerIn: parent
                         visible: !row.failed
                         running: visible

@@ -84,7 +84,7 @@ AppCard {
                 objectName: "materials-knowledge-base-loading"
                 visible: root.model.loading
                 spacing: 8
-                BusyIndicator { width: 18; height: 18; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
+                AppBusyIndicator { width: 18; height: 18; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
                 AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Loading the knowledge base")

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // One check of the preflight: icon, name, status and its mark.
@@ -39,7 +38,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 22
         height: 22
-        BusyIndicator { anchors.fill: parent; visible: root.checking; running: visible }
+        AppBusyIndicator { anchors.fill: parent; visible: root.checking; running: visible }
         AppIcon {
             anchors.fill: parent
             visible: !root.checking

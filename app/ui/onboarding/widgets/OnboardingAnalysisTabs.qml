@@ -95,7 +95,7 @@ Rectangle {
             Row {
                 anchors.centerIn: parent
                 spacing: 6
-                BusyIndicator {
+                AppBusyIndicator {
                     objectName: "onboarding-analysis-tab-spinner"
                     visible: segment.status === OnboardingAnalysisModel.Running
                     running: visible

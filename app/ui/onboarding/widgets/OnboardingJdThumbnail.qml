@@ -43,7 +43,7 @@ Item {
             anchors.fill: parent
             visible: root.uploading
             color: Qt.rgba(1, 1, 1, 0.7)
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 running: root.uploading
                 width: 28

@@ -49,7 +49,7 @@ AbstractButton {
                 maximumLineCount: 1
             }
         }
-        BusyIndicator {
+        AppBusyIndicator {
             objectName: "buttonSpinner"
             anchors.centerIn: parent
             visible: root.loading

@@ -71,7 +71,7 @@ AbstractButton {
             visible: root.statusLabel !== ""
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.status === OnboardingTargetJobModel.ResumeImporting
                          || root.status === OnboardingTargetJobModel.ResumeAnalysing

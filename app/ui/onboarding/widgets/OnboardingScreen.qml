@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kestrova
 
@@ -71,7 +70,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
 
-            BusyIndicator {
+            AppBusyIndicator {
                 objectName: "onboardingSpinner"
                 anchors.centerIn: parent
                 visible: root.viewModel.busy

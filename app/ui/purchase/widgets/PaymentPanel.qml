@@ -89,7 +89,7 @@ ColumnLayout {
         visible: root.panel.creating
         Layout.fillWidth: true
         spacing: 12
-        BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
+        AppBusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Processing your payment request...")

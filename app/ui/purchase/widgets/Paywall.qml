@@ -164,7 +164,7 @@ Popup {
                 spacing: 12
 
                 // Loading.
-                BusyIndicator {
+                AppBusyIndicator {
                     objectName: "paywallLoading"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: !root.viewModel.onPaymentStep && (root.load.running || !root.load.hasResult)

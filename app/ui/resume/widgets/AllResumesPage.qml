@@ -92,7 +92,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: list.width
         height: root.resumes.hasMoreThreads && list.visible ? 56 : 16
-        BusyIndicator {
+        AppBusyIndicator {
             objectName: "resume-list-all-more"
             anchors.centerIn: parent
             visible: root.resumes.hasMoreThreads && list.visible

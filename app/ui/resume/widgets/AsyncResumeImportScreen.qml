@@ -146,7 +146,7 @@ Rectangle {
                                     font: AppTheme.fonts.titleMedium
                                     color: AppTheme.ink
                                 }
-                                BusyIndicator {
+                                AppBusyIndicator {
                                     padding: 0
                                     visible: !root.viewModel.finished
                                     running: visible

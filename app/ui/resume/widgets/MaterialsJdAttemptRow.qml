@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // One JD analysis in a materials list: briefcase tile, title, and the status cue before the
@@ -17,7 +16,7 @@ MaterialsListRow {
 
     // The status cue leads the subtitle: a spinner while active, an error icon when failed.
     subtitleLead: [
-        BusyIndicator {
+        AppBusyIndicator {
             padding: 0
             visible: root.cue === "spinner"
             running: visible

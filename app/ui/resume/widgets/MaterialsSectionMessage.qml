@@ -16,7 +16,7 @@ Item {
 
     implicitHeight: Math.max(44, button.visible ? button.implicitHeight : 0)
 
-    BusyIndicator {
+    AppBusyIndicator {
 
         padding: 0
         id: spinner

@@ -152,7 +152,7 @@ Rectangle {
                             name: "expand_more"
                             color: AppTheme.secondaryText
                         }
-                        BusyIndicator {
+                        AppBusyIndicator {
                             visible: root.viewModel.switching
                             running: visible
                             implicitWidth: 20
@@ -253,7 +253,7 @@ Rectangle {
                         AppToolTip { text: qsTr("Interview with this resume") }
                         contentItem: Item {
                             AppIcon { visible: !root.viewModel.starting; anchors.centerIn: parent; width: 16; height: 16; name: "play"; color: AppTheme.ink }
-                            BusyIndicator { visible: root.viewModel.starting; running: visible; anchors.centerIn: parent; width: 20; height: 20 }
+                            AppBusyIndicator { visible: root.viewModel.starting; running: visible; anchors.centerIn: parent; width: 20; height: 20 }
                         }
                         onClicked: root.viewModel.startInterview.trigger()
                     }
@@ -272,7 +272,7 @@ Rectangle {
                 font: AppTheme.font(15)
                 color: AppTheme.secondaryText
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 visible: !root.viewModel.loaded
                 running: visible
                 Layout.alignment: Qt.AlignCenter
@@ -341,7 +341,7 @@ Rectangle {
         visible: root.viewModel.closing || root.viewModel.switching
         color: Qt.rgba(1, 1, 1, 0.4)
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
-        BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+        AppBusyIndicator { anchors.centerIn: parent; running: parent.visible }
     }
 
     ResumeSaveGateDialog { gate: root.viewModel.resumeViewModel.saveGate }

@@ -147,7 +147,7 @@ Rectangle {
                 root.viewModel.refresh.trigger()
         }
 
-        BusyIndicator {
+        AppBusyIndicator {
 
             padding: 0
             objectName: "materialsRefreshIndicator"

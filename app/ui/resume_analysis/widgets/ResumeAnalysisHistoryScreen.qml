@@ -33,7 +33,7 @@ Rectangle {
         onBackRequested: root.router.pop()
     }
 
-    BusyIndicator {
+    AppBusyIndicator {
         objectName: "resume-analysis-history-loading"
         visible: root.viewModel.loading
         running: visible

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The progress face of a queued or running attempt. It keeps no timer: the elapsed time
@@ -35,7 +34,7 @@ Column {
                 color: AppTheme.badgeColors(root.tone).content
                 anchors.verticalCenter: parent.verticalCenter
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 visible: !root.model.queued
                 running: visible
                 width: 14

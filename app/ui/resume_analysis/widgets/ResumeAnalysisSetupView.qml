@@ -71,7 +71,7 @@ Column {
                 visible: root.model.loadingOptions
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 8
-                BusyIndicator { running: parent.visible; width: 20; height: 20; padding: 0; anchors.verticalCenter: parent.verticalCenter }
+                AppBusyIndicator { running: parent.visible; width: 20; height: 20; padding: 0; anchors.verticalCenter: parent.verticalCenter }
                 Text { text: qsTr("Preparing analysis options…"); font: AppTheme.font(14); color: AppTheme.secondaryText }
             }
             Text {

@@ -40,7 +40,7 @@ AbstractButton {
                 width: 10
                 height: 10
                 anchors.verticalCenter: parent.verticalCenter
-                BusyIndicator {
+                AppBusyIndicator {
                     objectName: "resumeAnalysisStatusActionBusy"
                     visible: root.copy.busy
                     running: visible

@@ -15,7 +15,7 @@ Item {
 
     objectName: "resumeAnalysisWorkspace"
 
-    BusyIndicator {
+    AppBusyIndicator {
         objectName: "resume-analysis-loading"
         visible: root.model.face === ResumeAnalysisWorkspaceModel.LoadingFace
         running: visible

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // One captured question: its image card, then its answer (or the spinner while it is written).
@@ -182,7 +181,7 @@ Flickable {
             Row {
                 anchors.centerIn: parent
                 spacing: 12
-                BusyIndicator { anchors.verticalCenter: parent.verticalCenter; running: true; width: 24; height: 24; padding: 0 }
+                AppBusyIndicator { anchors.verticalCenter: parent.verticalCenter; running: true; width: 24; height: 24; padding: 0 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Generating answer...")

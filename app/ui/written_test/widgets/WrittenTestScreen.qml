@@ -100,7 +100,7 @@ Rectangle {
                 implicitHeight: 44
                 enabled: !root.session.isConnectingToPc
                 contentItem: Item {
-                    BusyIndicator {
+                    AppBusyIndicator {
                         anchors.centerIn: parent
                         visible: root.session.isConnectingToPc
                         running: visible
@@ -184,7 +184,7 @@ Rectangle {
         enabled: !root.session.isAwaitingScreenshot && !root.viewModel.processing
         Material.background: AppTheme.ink
         contentItem: Item {
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.session.isAwaitingScreenshot
                 running: visible

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Whether a sound check has heard its source yet: a green mark once heard, a small spinner
@@ -35,7 +34,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: !root.heard
         spacing: 6
-        BusyIndicator {
+        AppBusyIndicator {
             width: 16
             height: 16
             padding: 0

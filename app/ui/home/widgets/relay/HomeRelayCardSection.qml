@@ -106,7 +106,7 @@ Item {
                     Row {
                         spacing: 6
                         width: parent.width
-                        BusyIndicator {
+                        AppBusyIndicator {
                             visible: networkColumn.loading
                             width: 16
                             height: 16
@@ -369,7 +369,7 @@ Item {
                         radius: 4
                         color: AppTheme.badgeColors(AppTheme.BadgeLive).dot
                     }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         visible: !root.viewModel.clientConnected
                         width: 16
                         height: 16

@@ -64,7 +64,7 @@ AdaptiveAppDialog {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
+            AppBusyIndicator {
                 objectName: "edgeNodesLoading"
                 anchors.centerIn: parent
                 visible: root.pickers.edgeNodesFirstLoad

@@ -107,7 +107,7 @@ AbstractButton {
                 id: badgeRow
                 anchors.centerIn: parent
                 spacing: 4
-                BusyIndicator {
+                AppBusyIndicator {
                     visible: root.measuring
                     running: visible
                     width: visible ? 14 : 0

@@ -50,7 +50,7 @@ AdaptiveAppDialog {
         implicitHeight: root.viewModel.state === "loaded" && list.count > 0 ? list.height : 160
         height: implicitHeight
 
-        BusyIndicator {
+        AppBusyIndicator {
             objectName: "jdLoading"
             anchors.centerIn: parent
             visible: root.viewModel.state === "loading"

@@ -82,7 +82,7 @@ AdaptiveAppDialog {
             width: parent.width
             height: visible ? 52 : 0
             visible: root.pickers.hasMoreResumes && list.visible
-            BusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
+            AppBusyIndicator { objectName: "resumeMore"; anchors.centerIn: parent; width: 28; height: 28; running: parent.visible }
         }
     }
 }

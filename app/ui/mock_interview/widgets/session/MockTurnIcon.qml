@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The small round turn icon of the strip and the bar; a busy indicator while waiting.
@@ -35,7 +34,7 @@ Rectangle {
                : root.ready ? (root.barStyle ? "white" : AppTheme.secondaryText)
                : AppTheme.mutedText
     }
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: root.indicator.busy
         running: visible

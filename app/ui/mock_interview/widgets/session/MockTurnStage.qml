@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The large turn indicator of the stage views: a ring that pulses with the microphone while
@@ -69,7 +68,7 @@ Column {
                 name: root.look === MockTurnIndicator.LookInterviewer ? "volume" : "mic"
                 color: root.iconColor
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 objectName: "mock-turn-stage-busy"
                 anchors.centerIn: parent
                 visible: root.indicator.busy

@@ -116,7 +116,7 @@ Flickable {
                 font: AppTheme.fonts.titleMedium
                 color: AppTheme.ink
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 objectName: "mock-interview-plans-loading"
                 visible: root.workbench.loading
                 running: visible

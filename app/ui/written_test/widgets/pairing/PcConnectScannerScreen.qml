@@ -60,7 +60,7 @@ Popup {
                     readonly property bool checking: root.phase === QrScannerRouteLifecycle.CheckingPermission
                                                      || root.phase === QrScannerRouteLifecycle.RequestingPermission
                     readonly property bool unavailable: root.phase === QrScannerRouteLifecycle.Unavailable
-                    BusyIndicator {
+                    AppBusyIndicator {
                         visible: stateColumn.checking
                         running: visible
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -253,7 +253,7 @@ Popup {
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
-                        BusyIndicator { anchors.verticalCenter: parent.verticalCenter; running: parent.visible; width: 20; height: 20; padding: 0 }
+                        AppBusyIndicator { anchors.verticalCenter: parent.verticalCenter; running: parent.visible; width: 20; height: 20; padding: 0 }
                         Text { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Recognised, returning…"); font: AppTheme.font(14, 500); color: "white" }
                     }
                 }
@@ -299,7 +299,7 @@ Popup {
                 }
             }
 
-            BusyIndicator {
+            AppBusyIndicator {
                 visible: root.phase === QrScannerRouteLifecycle.Starting
                 running: visible
                 anchors.centerIn: parent

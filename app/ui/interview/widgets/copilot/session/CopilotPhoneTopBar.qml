@@ -105,7 +105,7 @@ Rectangle {
             background: Rectangle { radius: 10; color: root.live ? "#DC2626" : "#17120E" }
             contentItem: Row {
                 spacing: 6
-                BusyIndicator {
+                AppBusyIndicator {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.live && root.ending
                     running: visible

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // "Q3 · 14:05 · Writing answer" above a question.
@@ -26,7 +25,7 @@ Row {
         color: AppTheme.mutedText
         font: AppTheme.font(12, 400)
     }
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.writing
         running: root.writing

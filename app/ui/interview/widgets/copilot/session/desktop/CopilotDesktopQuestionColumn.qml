@@ -167,7 +167,7 @@ Item {
                 color: AppTheme.mutedText
                 topPadding: 1
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.verticalCenter: parent.verticalCenter
                 running: root.waiting
                 width: 14

@@ -118,7 +118,7 @@ Item {
             }
             contentItem: Row {
                 spacing: 8
-                BusyIndicator {
+                AppBusyIndicator {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: session.busy
                     running: session.busy
