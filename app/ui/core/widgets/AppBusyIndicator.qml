@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
 
-// The app's spinner: the wheel turns only while the spinner runs and shows, and stops at
-// once. The style's own fades the wheel out with an animator, and an animator whose item
-// is hidden in the same change never ends: the window then draws every frame for nothing.
+// The app's spinner. The style's own fades its wheel out with an animator, and an animator
+// whose item is hidden in the same change (a spinner whose visibility follows its running
+// state, or its parent's) never ends: the window then draws every frame for nothing. This
+// wheel starts only where the spinner shows and goes at once when it stops.
 BusyIndicator {
     id: control
 
