@@ -27,16 +27,19 @@ Item {
                                                 metrics.advanceWidth("6"), metrics.advanceWidth("7"),
                                                 metrics.advanceWidth("8"), metrics.advanceWidth("9"))
 
+    // One cell per character by position: a clock's tick changes the texts of its cells
+    // instead of making them all again.
     Row {
         id: row
         Repeater {
-            model: root.text.split("")
+            model: root.text.length
             Text {
-                required property string modelData
-                readonly property bool digit: modelData >= "0" && modelData <= "9"
+                required property int index
+                readonly property string character: root.text.charAt(index)
+                readonly property bool digit: character >= "0" && character <= "9"
                 width: digit ? root.digitWidth : implicitWidth
                 horizontalAlignment: Text.AlignHCenter
-                text: modelData
+                text: character
                 textFormat: Text.PlainText
                 font: root.font
                 color: root.color

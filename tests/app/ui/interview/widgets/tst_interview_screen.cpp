@@ -4,6 +4,7 @@
 #include "ui/interview/view_models/copilot_view_model.h"
 #include "ui/interview/view_models/interview_screen_view_model.h"
 #include "ui/purchase/paywall_service.h"
+#include "idle_frames.h"
 #include "quick_item_search.h"
 #include "ui/qml_text_scene.h"
 
@@ -438,6 +439,32 @@ private slots:
         QTRY_COMPARE(f.screen->announcement(), QStringLiteral("New question: Why us? Answer: Your team ships weekly."));
         f.send(message("1", "Why us?", "Your team ships **weekly**.", "Why us?"));
         QCOMPARE(f.screen->announcement(), QStringLiteral("New question: Why us? Answer: Your team ships weekly."));
+    }
+
+    // A running session with nothing new arriving draws only its clock's tick, once a
+    // second: no spinner or animation of the start, the first answer or the top bar keeps
+    // running.
+    void aSessionLeftAloneDrawsOnlyItsClock_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop 1280") << 1280;
+        QTest::newRow("phone 400") << 400;
+    }
+    void aSessionLeftAloneDrawsOnlyItsClock()
+    {
+        QFETCH(int, width);
+        Fixture f;
+        QVERIFY(f.load());
+        Window w;
+        QVERIFY(w.load(f.screen.get(), width));
+        QVERIFY(f.start());
+        f.send(message("1", "Tell me about yourself", QString(), "Tell me about yourself"));
+        f.send(message("1", "Tell me about yourself", "I build reliable systems.", "Tell me about yourself"));
+        QTRY_VERIFY(w.item(width >= 980 ? "desktopEnd" : "phoneEnd"));
+        const int frames = testsupport::framesWhileIdle(&w.view, 2000, 700, 3000);
+        const QStringList running = testsupport::animatingObjects(&w.view);
+        QVERIFY2(frames <= 3 && running.isEmpty(),
+                 qPrintable(QStringLiteral("%1 frames in 2 s; running: %2").arg(frames).arg(running.join(QStringLiteral("; ")))));
     }
 
     // The page in both layouts over the same session.
