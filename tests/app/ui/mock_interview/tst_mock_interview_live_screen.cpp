@@ -3,6 +3,7 @@
 #include "application/mock_interview/fake_mock_interview_audio_engine.h"
 #include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
 #include "fake_clock.h"
+#include "idle_frames.h"
 #include "local_service_fixture.h"
 #include "mock_interview_routes.h"
 #include "platform/app_lifecycle.h"
@@ -268,6 +269,37 @@ private slots:
         QVERIFY(w.click(QStringLiteral("transcriptSheetCopy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Tell me about you"));
         QCOMPARE(f.notifications.infos, QStringList{QStringLiteral("Copied to clipboard")});
+    }
+
+    // A live session waiting on the user, and the ended page, left alone: nothing keeps
+    // drawing but the session clock's tick, once a second.
+    void pageLeftAloneDrawsOnlyItsClock_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("live, desktop") << 1440 << false;
+        QTest::newRow("live, phone") << 400 << false;
+        QTest::newRow("ended") << 1200 << true;
+    }
+    void pageLeftAloneDrawsOnlyItsClock()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, ended);
+        Fixture f;
+        f.make();
+        QVERIFY(f.startLive());
+        f.server.sendText(frames::caption(QStringLiteral("c1"), QStringLiteral("user"), QStringLiteral("Tell me about you"), true));
+        QTRY_COMPARE(f.vm->transcript()->rowCount(), 1);
+        if (ended) {
+            f.server.sendText(frames::ended(QStringLiteral("completed")));
+            QVERIFY(f.waitFor(VM::Page::Ended));
+        }
+        Window w;
+        QVERIFY(w.load(f.vm.get(), width));
+        const int frames = testsupport::framesWhileIdle(&w.view, 2000, 700, 3000);
+        const QStringList running = testsupport::animatingObjects(&w.view);
+        QVERIFY2(frames <= 3 && running.isEmpty(),
+                 qPrintable(QStringLiteral("%1 frames in 2 s; running: %2").arg(frames).arg(running.join(QStringLiteral("; ")))));
     }
 
     // A close request while the session runs: "Cancel" keeps it, "End Interview" stops it and
