@@ -62,8 +62,10 @@ Rectangle {
                     color: row.displayStatus === "failed" ? AppTheme.danger
                          : row.displayStatus === "succeeded" ? root.successColour
                                                                                  : AppTheme.secondaryText
+                    // Only while it shows: a running animation anywhere keeps the window drawing,
+                    // behind another tab too.
                     RotationAnimation on rotation {
-                        running: row.displayStatus === "running"
+                        running: row.displayStatus === "running" && statusIcon.visible
                         from: 0
                         to: 360
                         duration: 1200
