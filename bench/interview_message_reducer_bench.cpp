@@ -4,11 +4,15 @@
 // at the same sizes. Messages are built before the clock runs, and the input is alike at
 // both sizes: batches come from a pool of the same few fresh messages, built again (with
 // the next ids) once used, so the copy of the input costs the same however large the store.
+// The flatness is read from the two sizes run in turns on the thread's processor time.
 #include "domain/models/interview/interview_message_reducer.h"
+#include "thread_clock.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,36 +75,62 @@ constexpr int kBatchUpserts = kBatchUtterances * kUpsertsPerUtterance;
 
 // The fill, the pool and the growth of one size; `Store` is the reducer or the baseline.
 template <typename Store>
-void runBatches(benchmark::State &state, Store &store)
-{
-    const int messages = int(state.range(0));
-    const int fill = messages / 2; // utterances: two messages each
-    const int growth = std::max(kBatchUtterances, fill / 10);
-    // Built once per size: the benchmark runs this function several times.
-    static std::map<int, std::vector<InterviewCopilotMessage>> fills;
-    auto &filled = fills[fill];
-    if (filled.empty())
-        filled = settledSession(fill);
+struct SizedStore {
+    Store store;
+    int messages;
+    int fill;   // utterances: two messages each
+    int growth;
+    const std::vector<InterviewCopilotMessage> &filled;
     std::vector<InterviewCopilotMessage> pool;
     size_t next = 0;
     int utterance = 0;
-    int grown = growth;
-    for (auto _ : state) {
-        if (grown + kBatchUtterances > growth || next == pool.size()) {
-            state.PauseTiming();
-            if (grown + kBatchUtterances > growth) {
-                store.refill(filled, messages, growth);
-                utterance = fill;
-                grown = 0;
-            }
-            pool = session(utterance, kPoolUtterances);
-            next = 0;
-            state.ResumeTiming();
+    int grown;
+
+    explicit SizedStore(int size)
+        : messages(size), fill(size / 2), growth(std::max(kBatchUtterances, fill / 10)), filled(filledSession(fill)),
+          grown(growth)
+    {
+    }
+    // Built once per size: the benchmarks make several stores of each.
+    static const std::vector<InterviewCopilotMessage> &filledSession(int fill)
+    {
+        static std::map<int, std::vector<InterviewCopilotMessage>> fills;
+        auto &filled = fills[fill];
+        if (filled.empty())
+            filled = settledSession(fill);
+        return filled;
+    }
+    bool needsPreparing() const { return grown + kBatchUtterances > growth || next == pool.size(); }
+    void prepare()
+    {
+        if (grown + kBatchUtterances > growth) {
+            store.refill(filled, messages, growth);
+            utterance = fill;
+            grown = 0;
         }
+        pool = session(utterance, kPoolUtterances);
+        next = 0;
+    }
+    void takeBatch()
+    {
         for (int i = 0; i < kBatchUpserts; ++i)
             store.take(pool[next++]);
         grown += kBatchUtterances;
         utterance += kBatchUtterances;
+    }
+};
+
+template <typename Store>
+void runBatches(benchmark::State &state)
+{
+    SizedStore<Store> sized(int(state.range(0)));
+    for (auto _ : state) {
+        if (sized.needsPreparing()) {
+            state.PauseTiming();
+            sized.prepare();
+            state.ResumeTiming();
+        }
+        sized.takeBatch();
     }
     state.SetItemsProcessed(state.iterations() * kBatchUpserts);
 }
@@ -142,18 +172,39 @@ struct VectorStore {
 
 void BM_ReducerUpsert(benchmark::State &state)
 {
-    ReducerStore store;
-    runBatches(state, store);
+    runBatches<ReducerStore>(state);
 }
 
 void BM_VectorAppend(benchmark::State &state)
 {
-    VectorStore store;
-    runBatches(state, store);
+    runBatches<VectorStore>(state);
+}
+
+// The reducer at 1k and at 50k messages in turns, a batch each, each timed by the thread's
+// processor time outside its refills: the two sizes over the same stretch of the machine's
+// load, so their ratio (the flatness) is not the load's.
+void BM_ReducerFlatness(benchmark::State &state)
+{
+    SizedStore<ReducerStore> small(1000);
+    SizedStore<ReducerStore> large(50000);
+    double smallNs = 0, largeNs = 0;
+    for (auto _ : state) {
+        for (auto [sized, spent] : {std::pair{&small, &smallNs}, std::pair{&large, &largeNs}}) {
+            if (sized->needsPreparing())
+                sized->prepare();
+            const double started = threadNs();
+            sized->takeBatch();
+            *spent += threadNs() - started;
+        }
+    }
+    const double upserts = double(state.iterations()) * kBatchUpserts;
+    state.counters["small_ns_per_upsert"] = smallNs / upserts;
+    state.counters["large_ns_per_upsert"] = largeNs / upserts;
 }
 
 } // namespace
 
 BENCHMARK(BM_ReducerUpsert)->Arg(1000)->Arg(50000);
 BENCHMARK(BM_VectorAppend)->Arg(1000)->Arg(50000);
+BENCHMARK(BM_ReducerFlatness)->MinTime(1.0);
 BENCHMARK_MAIN();

@@ -3,8 +3,10 @@
 // screen (the clock moves past the coordinator's notification delay after every event), and
 // the screen's view model brings its preview up to date, read as the page reads it. The
 // cost per byte must stay flat from 25 KB to 200 KB (linear in the document), as it does for
-// the baseline that only appends the pieces. For contrast, a reader that parses the whole
-// text again after every event grows with its square.
+// the baseline that only appends the pieces. The flatness itself is read from the two sizes
+// run in turns and timed by the thread's processor time, so a loaded machine weighs on both
+// alike. For contrast, a reader that parses the whole text again after every event grows with
+// its square.
 #include "clock.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/resume/resume_import_pending_store.h"
@@ -12,6 +14,7 @@
 #include "domain/models/resume/resume_import_preview.h"
 #include "domain/models/resume/thread.h"
 #include "fake_clock.h"
+#include "thread_clock.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "utils/app_exception.h"
 
@@ -246,6 +249,69 @@ void BM_AppendPiecesOnly(benchmark::State &state)
     state.counters["reads_per_run"] = 0;
 }
 
+// One import screen over a fresh import fed every event: the thread's processor time of the
+// feeding, or a negative value when the screen did not follow or show the preview.
+double feedAllNs(const QList<ResumeImportPreviewStreamEvent> &events)
+{
+    auto screen = std::make_unique<ImportScreen>();
+    if (!screen->open())
+        return -1;
+    const double started = threadNs();
+    for (const auto &event : events)
+        screen->feed(event);
+    const double spent = threadNs() - started;
+    return screen->screen->hasPreview() ? spent : -1;
+}
+
+double appendAllNs(const QList<ResumeImportPreviewStreamEvent> &events)
+{
+    const double started = threadNs();
+    QString accumulated;
+    for (const auto &event : events) {
+        if (event.preview.delta)
+            accumulated += *event.preview.delta;
+        benchmark::DoNotOptimize(accumulated.size());
+    }
+    return threadNs() - started;
+}
+
+// The 25 KB and the 200 KB documents in turns, the order swapped every iteration, each
+// timed by the thread's processor time: the cost per byte of each over the same stretch of
+// the machine's load (time spent descheduled counts for neither), and the large over the
+// small. The appended pieces alone the same way, as the baseline.
+void BM_ImportScreenPreviewFlatness(benchmark::State &state)
+{
+    const QString small = resumeJson(25'000);
+    const QString large = resumeJson(200'000);
+    const auto smallEvents = previewEvents(small);
+    const auto largeEvents = previewEvents(large);
+    // Once each untimed, so what the first run of the process sets up is counted for neither.
+    if (feedAllNs(smallEvents) < 0 || feedAllNs(largeEvents) < 0) {
+        state.SkipWithError("the import screen did not follow the running import");
+        return;
+    }
+    double smallNs = 0, largeNs = 0, appendSmallNs = 0, appendLargeNs = 0;
+    bool smallFirst = true;
+    for (auto _ : state) {
+        const double first = feedAllNs(smallFirst ? smallEvents : largeEvents);
+        const double second = feedAllNs(smallFirst ? largeEvents : smallEvents);
+        if (first < 0 || second < 0) {
+            state.SkipWithError("the import screen did not follow the running import");
+            return;
+        }
+        smallNs += smallFirst ? first : second;
+        largeNs += smallFirst ? second : first;
+        appendSmallNs += appendAllNs(smallEvents);
+        appendLargeNs += appendAllNs(largeEvents);
+        smallFirst = !smallFirst;
+    }
+    const auto runs = double(state.iterations());
+    state.counters["small_ns_per_byte"] = smallNs / runs / double(small.size());
+    state.counters["large_ns_per_byte"] = largeNs / runs / double(large.size());
+    state.counters["append_small_ns_per_byte"] = appendSmallNs / runs / double(small.size());
+    state.counters["append_large_ns_per_byte"] = appendLargeNs / runs / double(large.size());
+}
+
 // Contrast: the whole text parsed again after every event.
 void BM_ParseWholeTextPerEvent(benchmark::State &state)
 {
@@ -266,6 +332,7 @@ void BM_ParseWholeTextPerEvent(benchmark::State &state)
 
 BENCHMARK(BM_ImportScreenPreview)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendPiecesOnly)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportScreenPreviewFlatness)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWholeTextPerEvent)->RangeMultiplier(2)->Range(25'000, 200'000)->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

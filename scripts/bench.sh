@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 
 REPETITIONS=9
 STARTUP_RUNS=7
+IDLE_SECONDS=60
 if [ "${1:-}" = "--quick" ]; then
   REPETITIONS=1
   STARTUP_RUNS=5
+  IDLE_SECONDS=20
 fi
 
 BUILD=${KESTROVA_BENCH_BUILD_DIR:-build-bench}
@@ -27,10 +29,15 @@ trap 'rm -rf "$OUT"' EXIT
 # time_unit,bytes_per_second,items_per_second,label,error_occurred,error_message,counters…),
 # followed by the aggregates; a row reads the median and prints the spread of the repetitions.
 run() {
-  local name=$1
-  echo "running $name" >&2
-  "$BUILD/bench/$name" "${@:2}" --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
-    --benchmark_format=csv 2>/dev/null >"$OUT/$name.csv"
+  run_as "$1" "$1" "$REPETITIONS" "${@:2}"
+}
+# The same into a CSV of another name, with a number of repetitions of its own:
+#   run_as CSV_NAME PROGRAM REPETITIONS [ARGS]
+run_as() {
+  local csv=$1 name=$2 repetitions=$3
+  echo "running $csv" >&2
+  "$BUILD/bench/$name" "${@:4}" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_format=csv 2>/dev/null >"$OUT/$csv.csv"
 }
 # Every repetition's value of one column (by its name in the CSV header) of the benchmarks
 # whose name starts with `bench`, in the order they ran.
@@ -66,13 +73,26 @@ spread() {
 run bench_sse_parser --benchmark_filter=BM_SseParserAgainstSplit
 run bench_audio_frame --benchmark_filter=BM_EncodeAgainstMemcpy
 run bench_sample_conversion
-run bench_interview_message_reducer
+run bench_interview_message_reducer --benchmark_filter='BM_ReducerUpsert|BM_VectorAppend'
+# Its flatness from the two sizes in turns on the thread's processor time.
+run_as reducer_flatness bench_interview_message_reducer $((REPETITIONS * 2 + 1)) --benchmark_filter='BM_ReducerFlatness'
 run bench_resume_analysis_summary
 run bench_echo_canceller
 run bench_interview_session_lists
 run bench_live_session_capture
 # The whole-text contrast grows with the square of the document: left out of the table.
-run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview|BM_AppendPiecesOnly'
+run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview/|BM_AppendPiecesOnly'
+# The flatness from the two sizes in turns on the thread's processor time, with more
+# repetitions: a loaded machine moved the wall-time ratio of separate runs by a third.
+run_as preview_flatness bench_resume_import_preview $((REPETITIONS * 2 + 1)) --benchmark_filter='BM_ImportScreenPreviewFlatness'
+# The app's own processor time and wake-ups from /proc over a minute each: on the home left
+# alone after sign-in, then in a live interview against the stand-in. The stand-in listens on
+# the port the app was built for, which tests that do the same share by a lock.
+echo "running the idle and live-interview cost" >&2
+port=$(grep -E '^KESTROVA_API_PORT:' "$BUILD/CMakeCache.txt" | cut -d= -f2)
+flock /tmp/kestrova-api-port.lock dbus-run-session -- /usr/bin/python3 bench/idle/idle_cost.py \
+  --host "$BUILD/macos_host/Kestrova" --service "$BUILD/local_service/kestrova-local-service" --port "$port" \
+  --seconds "$IDLE_SECONDS" 2>/dev/null >"$OUT/idle.txt"
 echo "running the start-up and memory runs" >&2
 dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
   "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
@@ -93,12 +113,16 @@ frame=$(field bench_audio_frame BM_EncodeAgainstMemcpy encode_bytes_per_second)
 frame_base=$(field bench_audio_frame BM_EncodeAgainstMemcpy memcpy_bytes_per_second)
 frame_ratio=$(paired bench_audio_frame BM_EncodeAgainstMemcpy encode_bytes_per_second memcpy_bytes_per_second)
 frame_spread=$(spread bench_audio_frame BM_EncodeAgainstMemcpy encode_bytes_per_second BM_EncodeAgainstMemcpy memcpy_bytes_per_second)
+cap16=$(field bench_sample_conversion BM_CaptureAt16k items_per_second)
+cap16_base=$(field bench_sample_conversion BM_PlainAt16k items_per_second)
+cap16_spread=$(spread bench_sample_conversion BM_PlainAt16k items_per_second BM_CaptureAt16k items_per_second)
 conv=$(field bench_sample_conversion BM_CaptureConversion items_per_second)
 conv_base=$(field bench_sample_conversion BM_SpeexDirect items_per_second)
 conv_spread=$(spread bench_sample_conversion BM_SpeexDirect items_per_second BM_CaptureConversion items_per_second)
 red1k=$(field bench_interview_message_reducer BM_ReducerUpsert/1000 items_per_second)
 red50k=$(field bench_interview_message_reducer BM_ReducerUpsert/50000 items_per_second)
-red_spread=$(spread bench_interview_message_reducer BM_ReducerUpsert/1000 items_per_second BM_ReducerUpsert/50000 items_per_second)
+red_ratio=$(paired reducer_flatness BM_ReducerFlatness large_ns_per_upsert small_ns_per_upsert)
+red_spread=$(spread reducer_flatness BM_ReducerFlatness large_ns_per_upsert BM_ReducerFlatness small_ns_per_upsert)
 vec1k=$(field bench_interview_message_reducer BM_VectorAppend/1000 items_per_second)
 vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 items_per_second)
 sums=$(field bench_resume_analysis_summary BM_CoordinatorRefresh/50 items_per_second)
@@ -126,6 +150,18 @@ preview_large=$(field bench_resume_import_preview BM_ImportScreenPreview/200000 
 preview_spread=$(spread bench_resume_import_preview BM_ImportScreenPreview/25000 bytes_per_second BM_ImportScreenPreview/200000 bytes_per_second)
 append_small=$(field bench_resume_import_preview BM_AppendPiecesOnly/25000 bytes_per_second)
 append_large=$(field bench_resume_import_preview BM_AppendPiecesOnly/200000 bytes_per_second)
+flat_small=$(field preview_flatness BM_ImportScreenPreviewFlatness small_ns_per_byte)
+flat_large=$(field preview_flatness BM_ImportScreenPreviewFlatness large_ns_per_byte)
+flat_ratio=$(paired preview_flatness BM_ImportScreenPreviewFlatness large_ns_per_byte small_ns_per_byte)
+flat_spread=$(spread preview_flatness BM_ImportScreenPreviewFlatness large_ns_per_byte BM_ImportScreenPreviewFlatness small_ns_per_byte)
+flat_append_small=$(field preview_flatness BM_ImportScreenPreviewFlatness append_small_ns_per_byte)
+flat_append_large=$(field preview_flatness BM_ImportScreenPreviewFlatness append_large_ns_per_byte)
+flat_append_ratio=$(paired preview_flatness BM_ImportScreenPreviewFlatness append_large_ns_per_byte append_small_ns_per_byte)
+idle_value() { grep "^$1 " "$OUT/idle.txt" | cut -d' ' -f2; }
+idle_cpu=$(idle_value idle_home_cpu_percent)
+idle_wakeups=$(idle_value idle_home_wakeups_per_s)
+live_cpu=$(idle_value live_interview_cpu_percent)
+live_wakeups=$(idle_value live_interview_wakeups_per_s)
 # "ours baseline ratio" and "lowest-highest" of one start-up measure: startup_row FILE MEASURE
 startup_row() {
   local line spread
@@ -164,7 +200,11 @@ awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$f
     -v preview_small="$preview_small" -v preview_large="$preview_large" -v append_small="$append_small" \
     -v append_large="$append_large" -v sse_spread="$sse_spread" -v frame_spread="$frame_spread" \
     -v conv_spread="$conv_spread" -v red_spread="$red_spread" -v sums_spread="$sums_spread" -v aec_spread="$aec_spread" \
-    -v lists_spread="$lists_spread" -v cap_spread="$cap_spread" -v preview_spread="$preview_spread" '
+    -v lists_spread="$lists_spread" -v cap_spread="$cap_spread" -v preview_spread="$preview_spread" \
+    -v cap16="$cap16" -v cap16_base="$cap16_base" -v cap16_spread="$cap16_spread" \
+    -v flat_small="$flat_small" -v flat_large="$flat_large" -v flat_ratio="$flat_ratio" -v flat_spread="$flat_spread" \
+    -v flat_append_small="$flat_append_small" -v flat_append_large="$flat_append_large" -v flat_append_ratio="$flat_append_ratio" \
+    -v red_ratio="$red_ratio" -v idle_cpu="$idle_cpu" -v idle_wakeups="$idle_wakeups" -v live_cpu="$live_cpu" -v live_wakeups="$live_wakeups" '
 # spread: the lowest and highest ratio over the repetitions ("-" where the run gives none).
 function row(measure, ours, base, ratio, goal, held, spread) {
   printf "| %-58s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s |\n", measure, ours, base, ratio, spread == "" ? "-" : spread, goal, held ? "yes" : "no"
@@ -188,16 +228,23 @@ BEGIN {
   row("resident memory 5 s after the first frame (vs the floor)", sprintf("%.1f MiB", af_rss), sprintf("%.1f MiB", af_rss_base), af_rss_ratio, "report", 1, af_rss_spread)
   row("first frame, OpenGL (vs the floor)", sprintf("%.1f ms", afg_start), sprintf("%.1f ms", afg_start_base), afg_start_ratio, "report", 1, afg_start_spread)
   row("resident memory, OpenGL (vs the floor)", sprintf("%.1f MiB", afg_rss), sprintf("%.1f MiB", afg_rss_base), afg_rss_ratio, "report", 1, afg_rss_spread)
+  # The live capture: 16 kHz mono float fragments copied, quantised and measured, against
+  # plain loops over buffers allocated once.
+  r = cap16_base / cap16
+  row("capture 16 kHz mono float -> int16 + level (vs plain)", sprintf("%.2f ns", 1e9 / cap16), sprintf("%.2f ns", 1e9 / cap16_base), sprintf("%.2f", r), "<= 3.0", r <= 3.0, cap16_spread)
+  # A source at another rate (the mock interview voice path): resampled on the way.
   r = conv_base / conv
-  row("48 kHz float stereo -> 16 kHz mono int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2, conv_spread)
+  row("resampled 48 kHz float stereo -> 16 kHz int16, per frame", sprintf("%.2f ns", 1e9 / conv), sprintf("%.2f ns", 1e9 / conv_base), sprintf("%.2f", r), "<= 1.2", r <= 1.2, conv_spread)
   r = frame_ratio
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5, frame_spread)
   r = sums_base / sums
   row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3, sums_spread)
   # The same signal through the canceller and preprocessor of speexdsp at the same rate, same run.
   r = aec_speex / aec
-  row("echo cancellation per 10 ms frame at 48 kHz (vs speexdsp)", sprintf("%.1f us", 1e6 / aec), sprintf("%.1f us", 1e6 / aec_speex), sprintf("%.2f", r), "<= 1.0", r <= 1.0, aec_spread)
-  r = red1k / red50k
+  row("echo cancellation per 10 ms frame at 48 kHz (vs speexdsp)", sprintf("%.1f us", 1e6 / aec), sprintf("%.1f us", 1e6 / aec_speex), sprintf("%.2f", r), "<= 0.7", r <= 0.7, aec_spread)
+  # The flatness from the two sizes in turns on processor time. The times per upsert are of
+  # separate runs, whose ratio had the small store slower than the large one (near 0.65).
+  r = red_ratio
   row("reducer per upsert, 50k vs 1k messages (flatness)", sprintf("%.0f / %.0f ns", 1e9 / red50k, 1e9 / red1k), sprintf("%.0f / %.0f ns", 1e9 / vec50k, 1e9 / vec1k), sprintf("%.2f", r), "<= 1.2", r <= 1.2, red_spread)
   # Last against first of the same run, the median over the runs.
   r = lists_ratio
@@ -207,7 +254,16 @@ BEGIN {
   # Latency from the host sending a frame to the socket sending it, with the allocations
   # each frame costs on the way; no goal.
   row("capture to socket per frame, p99 latency (vs plain copy)", sprintf("%.0f us, %.0f allocs", cap_p99, cap_allocs), sprintf("%.0f us, %.0f allocs", copy_p99, copy_allocs), sprintf("%.2f", cap_p99 / copy_p99), "report", 1, cap_spread)
-  # Cost per byte at 200 KB over that at 25 KB, from bytes per second.
+  # Cost per byte at 200 KB over that at 25 KB: the two sizes in turns on the processor
+  # time of the thread, the median of the ratios of the repetitions (baseline: the pieces
+  # appended).
+  r = flat_ratio
+  row("import screen preview per byte, 200 KB vs 25 KB (flatness)", sprintf("%.0f / %.0f ns", flat_large, flat_small), sprintf("%.2f / %.2f ns, %.2f", flat_append_large, flat_append_small, flat_append_ratio), sprintf("%.2f", r), "<= 1.1", r <= 1.1, flat_spread)
+  # The same from separate wall-time runs, as it was measured before; no goal.
   r = preview_small / preview_large
-  row("import screen preview per byte, 200 KB vs 25 KB (flatness)", sprintf("%.0f / %.0f ns", 1e9 / preview_large, 1e9 / preview_small), sprintf("%.2f / %.2f ns", 1e9 / append_large, 1e9 / append_small), sprintf("%.2f", r), "<= 1.2", r <= 1.2, preview_spread)
+  row("import screen preview flatness, separate wall-time runs", sprintf("%.0f / %.0f ns", 1e9 / preview_large, 1e9 / preview_small), sprintf("%.2f / %.2f ns", 1e9 / append_large, 1e9 / append_small), sprintf("%.2f", r), "report", 1, preview_spread)
+  # The processor time of the app (all its threads) over a minute, from /proc.
+  row("home left alone after sign-in, share of one core", sprintf("%.2f %%", idle_cpu), "-", "-", "<= 1 %", idle_cpu != "" && idle_cpu <= 1, "")
+  row("home left alone after sign-in, wake-ups (all threads)", sprintf("%.1f /s", idle_wakeups), "-", "-", "<= 20/s", idle_wakeups != "" && idle_wakeups <= 20, "")
+  row("live interview against the stand-in, share of one core", sprintf("%.2f %%, %.0f/s", live_cpu, live_wakeups), "-", "-", "<= 15 %", live_cpu != "" && live_cpu <= 15, "")
 }'
