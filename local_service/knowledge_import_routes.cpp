@@ -159,6 +159,20 @@ KnowledgeImportRoutesState::Batch &KnowledgeImportRoutesState::addBatch(const QS
     return batches.first();
 }
 
+void KnowledgeImportRoutesState::addReceivedUpload(Batch &batch, const QString &name)
+{
+    Upload upload;
+    upload.id = nextId++;
+    upload.ref = QStringLiteral("ref-%1").arg(upload.id);
+    upload.accountKey = batch.accountKey;
+    upload.name = name;
+    upload.contentType = QStringLiteral("text/markdown");
+    upload.size = 10;
+    upload.received = true;
+    uploads.append(upload);
+    batch.uploadRefs.append(upload.ref);
+}
+
 void registerKnowledgeImportRoutes(LocalService &service)
 {
     service.addRoute("POST", kBase + QStringLiteral("/import_uploads"),

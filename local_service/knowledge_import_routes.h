@@ -76,5 +76,7 @@ struct KnowledgeImportRoutesState {
     Batch *batch(qint64 id);
     // A batch as the service would hold it, for tests that script the list.
     Batch &addBatch(const QString &accountKey, const QString &status);
+    // A file of the batch, received as its upload leaves it.
+    void addReceivedUpload(Batch &batch, const QString &name);
 };
 KnowledgeImportRoutesState &knowledgeImportRoutesState(LocalService &service);

@@ -264,10 +264,10 @@ SCENARIOS = [
     Scenario("buy points: choose a pack and a payment method, Chinese", "zh", SIGN_IN_ZH + (
         ("press", "push button", "购买"),
         ("see", "dialog", "充值点数", (), None),
-        ("see", "radio button", "3000 点 ¥188", ("checked",), None),
-        ("press", "radio button", "1000 点 ¥78"),
-        ("see", "radio button", "1000 点 ¥78", ("checked",), None),
-        ("see", "radio button", "3000 点 ¥188", ("!checked",), None),
+        ("see", "radio button", "3,000 点 ¥188", ("checked",), None),
+        ("press", "radio button", "1,000 点 ¥78"),
+        ("see", "radio button", "1,000 点 ¥78", ("checked",), None),
+        ("see", "radio button", "3,000 点 ¥188", ("!checked",), None),
         ("press", "push button", "继续"),
         ("see", "radio button", "微信支付", ("checked",), None),
         ("see", "radio button", "支付宝", ("!checked",), None),
@@ -306,7 +306,7 @@ SCENARIOS = [
         ("gone", "dialog", "跳过新手引导？"),
         # A skipped onboarding leaves through the points paywall, bought or not.
         ("see", "dialog", "充值点数", (), None),
-        ("see", "radio button", "3000 点 ¥188", ("checked",), None),
+        ("see", "radio button", "3,000 点 ¥188", ("checked",), None),
         ("press in", "dialog", "充值点数", "push button", "关闭"),
         ("gone", "dialog", "充值点数"),
         SIGN_IN_ZH[-1],

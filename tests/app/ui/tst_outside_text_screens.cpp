@@ -36,16 +36,7 @@ struct OutsideScene {
         batch.pairs = QJsonArray{QJsonObject{{QStringLiteral("q"), text},
                                              {QStringLiteral("a"), text},
                                              {QStringLiteral("evidence"), text}}};
-        KnowledgeImportRoutesState::Upload upload;
-        upload.id = imports().nextId++;
-        upload.ref = QStringLiteral("ref-%1").arg(upload.id);
-        upload.accountKey = QString::fromLatin1(kPhone);
-        upload.name = text;
-        upload.contentType = QStringLiteral("text/markdown");
-        upload.size = 10;
-        upload.received = true;
-        imports().uploads.append(upload);
-        batch.uploadRefs.append(upload.ref);
+        imports().addReceivedUpload(batch, text);
         unused = imports().nextId;
         return batch.id;
     }

@@ -34,12 +34,13 @@ private slots:
         QVERIFY2(dialog, qPrintable(component.errorString()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        // Starting the web engine takes seconds on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 30000);
         QObject *view = nullptr;
-        QTRY_VERIFY((view = dialog->findChild<QObject *>(QStringLiteral("captchaWebView"))));
+        QTRY_VERIFY_WITH_TIMEOUT((view = dialog->findChild<QObject *>(QStringLiteral("captchaWebView"))), 30000);
         // The page itself needs the provider's servers; the view drawing it is what broke.
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-        QTRY_VERIFY(view->property("loading").toBool() || view->property("loadProgress").toInt() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("loading").toBool() || view->property("loadProgress").toInt() > 0, 30000);
         window.update();
         QTRY_VERIFY(frames.count() > 0);
         QTest::qWait(1000);

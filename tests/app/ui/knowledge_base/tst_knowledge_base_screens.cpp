@@ -38,16 +38,7 @@ struct KnowledgeScene {
         auto &batch = imports().addBatch(QString::fromLatin1(kPhone), status);
         batch.errorMessage = errorMessage;
         for (const QString &file : files) {
-            KnowledgeImportRoutesState::Upload upload;
-            upload.id = imports().nextId++;
-            upload.ref = QStringLiteral("ref-%1").arg(upload.id);
-            upload.accountKey = QString::fromLatin1(kPhone);
-            upload.name = file;
-            upload.contentType = QStringLiteral("text/markdown");
-            upload.size = 10;
-            upload.received = true;
-            imports().uploads.append(upload);
-            batch.uploadRefs.append(upload.ref);
+            imports().addReceivedUpload(batch, file);
         }
         unused = imports().nextId;
         return batch.id;

@@ -31,16 +31,7 @@ struct CardScene {
         static qint64 unused = 5000;
         imports().nextId = std::max(imports().nextId, unused);
         auto &batch = imports().addBatch(QString::fromLatin1(kPhone), status);
-        KnowledgeImportRoutesState::Upload upload;
-        upload.id = imports().nextId++;
-        upload.ref = QStringLiteral("ref-%1").arg(upload.id);
-        upload.accountKey = QString::fromLatin1(kPhone);
-        upload.name = file;
-        upload.contentType = QStringLiteral("text/markdown");
-        upload.size = 10;
-        upload.received = true;
-        imports().uploads.append(upload);
-        batch.uploadRefs.append(upload.ref);
+        imports().addReceivedUpload(batch, file);
         unused = imports().nextId;
         return batch.id;
     }
