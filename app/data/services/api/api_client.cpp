@@ -20,6 +20,7 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcApiClient, "kestrova.api")
@@ -39,12 +40,15 @@ QString decodeStrictUtf8(const QByteArray &bytes, bool complete = true)
 }
 
 // An envelope reply read as it arrives: a success body up to kMaxBodyBytes, an error body up
-// to kMaxErrorBodyBytes. Past its cap the reply is aborted, so nothing more is held.
+// to kMaxErrorBodyBytes, and together with every other reply in flight no more than the
+// network manager's ReplyMemoryBudget. Past a cap the reply is aborted, so nothing more is held.
 struct CappedBody {
     QByteArray bytes;
-    qint64 total = 0;      // every body byte that arrived, kept or not
-    bool tooLarge = false; // a success body past its cap
-    bool cut = false;      // an error body past its cap: what was kept stands for it
+    qint64 total = 0;        // every body byte that arrived, kept or not
+    bool tooLarge = false;   // a success body past its cap, or past what the budget had left
+    bool overBudget = false; // which of the two
+    bool cut = false;        // an error body past its cap: what was kept stands for it
+    ReplyMemoryBudget::Share share;
 
     bool stopped() const { return tooLarge || cut; }
 
@@ -59,14 +63,27 @@ struct CappedBody {
             return;
         const bool success = status.toInt() == 200;
         const qsizetype cap = success ? BaseApiClient::kMaxBodyBytes : BaseApiClient::kMaxErrorBodyBytes;
-        const QByteArray piece = reply->read(cap + 1 - body->bytes.size());
+        // No more than is there: read(n) makes room for n bytes whatever arrived.
+        const QByteArray piece = reply->read(std::min<qint64>(cap + 1 - body->bytes.size(), reply->bytesAvailable()));
         body->total += piece.size();
-        body->bytes.append(piece);
-        if (body->bytes.size() <= cap)
+        // The share is what the array may hold: it grows by doubling up to the cap, as far as
+        // the budget goes.
+        const qsizetype needed = body->bytes.size() + piece.size();
+        if (needed > body->share.bytes()) {
+            const qint64 wanted = std::min<qint64>(cap + 1, std::max<qint64>(needed, 2 * body->share.bytes()));
+            body->share.takeUpTo(wanted - body->share.bytes());
+            body->bytes.reserve(body->share.bytes());
+        }
+        const qsizetype kept = std::min<qsizetype>(piece.size(), body->share.bytes() - body->bytes.size());
+        body->bytes.append(piece.constData(), kept);
+        const bool granted = kept == piece.size();
+        if (granted && body->bytes.size() <= cap)
             return;
         if (success) {
             body->tooLarge = true;
+            body->overBudget = !granted;
             body->bytes.clear();
+            body->share.release();
         } else {
             body->cut = true;
             body->bytes.truncate(cap);
@@ -340,7 +357,11 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     if (cancellation)
         cancellation->_attach(reply.get());
     const auto received = std::make_shared<CappedBody>();
+    const ReplyMemoryBudget *budget = ReplyMemoryBudget::of(network);
+    received->share = budget->share();
+    const qint64 budgetBytes = budget->bytes();
     QNetworkReply *const raw = reply.get();
+    capReadBuffer(raw, kReadBufferBytes);
     const auto deadline = ReplyDeadline::arm(raw, clock, limits.deadlineMs);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [received, raw]() { CappedBody::take(received, raw); });
 
@@ -353,6 +374,9 @@ QCoro::Task<Result<QJsonValue>> BaseApiClient::sendEnvelopeRequest(QString metho
     try {
         const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         CappedBody::take(received, raw);
+        if (received->overBudget)
+            throw FormatException(QStringLiteral("Response bodies in flight are larger than %1 bytes")
+                                      .arg(budgetBytes));
         if (received->tooLarge)
             throw FormatException(QStringLiteral("Response body is larger than %1 bytes").arg(kMaxBodyBytes));
         // A reply cut short (closed mid-body, a missing last chunk, a cancel, no byte within the

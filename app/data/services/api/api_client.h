@@ -133,9 +133,13 @@ public:
     using AnalyticsHeadersProvider = std::function<QCoro::Task<HttpHeaders>()>;
 
     static constexpr qint64 kWebSocketOpenLimitMs = 15'000;
-    // Past these sizes a reply is not read on: a success body fails, an error body is cut.
+    // Past these sizes a reply is not read on: a success body fails, an error body is cut. So
+    // does one that would take the bodies of all replies in flight past the network manager's
+    // ReplyMemoryBudget.
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr qsizetype kMaxErrorBodyBytes = 1024 * 1024;
+    // What Qt may hold of an envelope reply before it is read.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     BaseApiClient(QNetworkAccessManager *network, ApiOrigin origin, SessionCredentials *credentials,
                   AppDeviceInfoProvider *deviceInfoProvider, AppInfoProvider *appInfoProvider,

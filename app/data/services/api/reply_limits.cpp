@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 std::shared_ptr<ReplyDeadline> ReplyDeadline::arm(QNetworkReply *reply, Clock *clock, qint64 ms)
 {
     auto deadline = std::make_shared<ReplyDeadline>();
@@ -33,13 +35,57 @@ void ReplyDeadline::disarm()
 
 void capReadBuffer(QNetworkReply *reply, qint64 bytes)
 {
-    reply->setReadBufferSize(bytes);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, bytes]() { reply->setReadBufferSize(bytes); });
+    const auto apply = [reply, bytes]() { reply->setReadBufferSize(bytes); };
+    apply();
+    // A request with a body starts on the next turn: set again then, before any answer can
+    // arrive, and when the head arrives in case the start took longer.
+    QMetaObject::invokeMethod(reply, apply, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, apply);
+}
+
+ReplyMemoryBudget::ReplyMemoryBudget(qint64 bytes, QNetworkAccessManager *network)
+    : QObject(network), m_pool(std::make_shared<Pool>(Pool{bytes, 0}))
+{
+}
+
+ReplyMemoryBudget *ReplyMemoryBudget::of(QNetworkAccessManager *network)
+{
+    if (auto *budget = network->findChild<ReplyMemoryBudget *>(QString(), Qt::FindDirectChildrenOnly))
+        return budget;
+    return new ReplyMemoryBudget(kDefaultBytes, network);
+}
+
+ReplyMemoryBudget::Share &ReplyMemoryBudget::Share::operator=(Share &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_pool = std::move(other.m_pool);
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+qint64 ReplyMemoryBudget::Share::takeUpTo(qint64 more)
+{
+    if (!m_pool)
+        return 0;
+    const qint64 taken = std::clamp<qint64>(m_pool->bytes - m_pool->inUse, 0, more);
+    m_pool->inUse += taken;
+    m_bytes += taken;
+    return taken;
+}
+
+void ReplyMemoryBudget::Share::release()
+{
+    if (m_pool)
+        m_pool->inUse -= m_bytes;
+    m_bytes = 0;
 }
 
 std::shared_ptr<DrainedAnswer> DrainedAnswer::attach(QNetworkReply *reply)
 {
     auto answer = std::make_shared<DrainedAnswer>();
+    capReadBuffer(reply, kReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [answer, reply]() {
         if (answer->capped)
             return;

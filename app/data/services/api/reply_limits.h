@@ -3,10 +3,13 @@
 #include "clock.h"
 
 #include <QNetworkReply>
+#include <QObject>
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
+class QNetworkAccessManager;
 
 // The overall time limit of one reply, beside Qt's transfer timeout (which restarts on every
 // byte, so a service dripping a byte at a time or endless headers never trips it).
@@ -28,9 +31,60 @@ private:
 // Caps what Qt holds of a reply's body before it is read: a service that floods then fills the
 // socket's buffers and slows down instead of growing our memory. Qt 6.4 hands the size to its
 // network thread only when the request is already under way: a GET made with get() is, one
-// that carries a body (POST, PUT, any custom verb, even without bytes) starts a turn later and
-// would run without a cap. So the size is set again when the head arrives, before the body.
+// that carries a body (POST, PUT, any custom verb, even without bytes) starts on a later turn
+// and would run without a cap, reading as fast as the service writes. So the size is set again
+// once such a request has started, and when the head arrives at the latest.
 void capReadBuffer(QNetworkReply *reply, qint64 bytes);
+
+// What the bodies of all replies in flight may hold together, beside each call's own cap: many
+// calls at once, each within its cap, must not add up to more than the process can spare. One
+// per network manager (the process's one), kept as its child and made on first use; a test
+// gives its manager a smaller one before the first call.
+class ReplyMemoryBudget : public QObject {
+    Q_OBJECT
+    struct Pool {
+        qint64 bytes = 0;
+        qint64 inUse = 0;
+    };
+
+public:
+    static constexpr qint64 kDefaultBytes = 64 * 1024 * 1024;
+
+    ReplyMemoryBudget(qint64 bytes, QNetworkAccessManager *network);
+    static ReplyMemoryBudget *of(QNetworkAccessManager *network);
+
+    qint64 bytes() const { return m_pool->bytes; }
+    qint64 inUse() const { return m_pool->inUse; }
+
+    // What one reply holds of the budget, given back when the share goes. Outlives the budget
+    // safely (the manager may go first, at quit).
+    class Share {
+    public:
+        Share() = default;
+        Share(Share &&other) noexcept : m_pool(std::move(other.m_pool)), m_bytes(std::exchange(other.m_bytes, 0)) {}
+        Share &operator=(Share &&other) noexcept;
+        Share(const Share &) = delete;
+        Share &operator=(const Share &) = delete;
+        ~Share() { release(); }
+
+        // Takes up to `more` bytes from the budget, as many as it has left; returns how many.
+        qint64 takeUpTo(qint64 more);
+        void release();
+        qint64 bytes() const { return m_bytes; }
+
+    private:
+        friend class ReplyMemoryBudget;
+        explicit Share(std::shared_ptr<Pool> pool) : m_pool(std::move(pool)) {}
+
+        std::shared_ptr<Pool> m_pool;
+        qint64 m_bytes = 0;
+    };
+
+    Share share() const { return Share(m_pool); }
+
+private:
+    std::shared_ptr<Pool> m_pool;
+};
 
 // The time limits of a presigned upload (the resume file, a JD screenshot): the one place they
 // are set. The target may take long for a large file, so the overall limit grows with it.
@@ -49,6 +103,8 @@ struct UploadTimeLimits {
 // readyRead, which may run after the caller has stopped waiting.
 struct DrainedAnswer {
     static constexpr qint64 kMaxBytes = 1024 * 1024;
+    // What Qt may hold of the answer before it is read and dropped.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     qint64 bytes = 0;
     bool capped = false;

@@ -1,6 +1,7 @@
 #include "core_routes.h"
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
+#include "data/services/api/reply_limits.h"
 #include "data/services/api/session_credentials.h"
 #include "fake_clock.h"
 #include "local_service_fixture.h"
@@ -386,6 +387,45 @@ private slots:
         // A body without end is not read to its end: the client hangs up.
         if (which == QLatin1String("huge"))
             QTRY_COMPARE(coreRoutesState(fixture->service()).envelopesClosedByClient, QStringList{which});
+    }
+
+    // Beside each call's cap, the bodies of all replies in flight share the network manager's
+    // budget: a body that would take them past it fails as a body past its cap does (an error
+    // body keeps what the budget had left), and a call gives back what it held when it ends.
+    void bodiesShareOneBudget_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("outcome"); // format, api
+        QTest::newRow("success body past the budget") << "at-cap" << "format";
+        QTest::newRow("error body past the budget") << "error-over-cap" << "api";
+    }
+    void bodiesShareOneBudget()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, outcome);
+        constexpr qint64 kBudget = 512 * 1024;
+        QNetworkAccessManager own;
+        const ReplyMemoryBudget *budget = new ReplyMemoryBudget(kBudget, &own);
+        QCOMPARE(ReplyMemoryBudget::of(&own), budget);
+        BaseApiClient client(&own, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), fixture->port()},
+                             &credentials, &deviceInfo, &appInfo, {});
+        const auto result = testsupport::awaitTask(
+            client.sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/" + which), 20'000);
+        if (outcome == QLatin1String("format")) {
+            const auto *error = result.errorAs<FormatException>();
+            QVERIFY2(error, qPrintable(result.toString()));
+            QCOMPARE(error->message, QStringLiteral("Response bodies in flight are larger than 524288 bytes"));
+        } else {
+            const auto *error = result.errorAs<ApiError>();
+            QVERIFY2(error, qPrintable(result.toString()));
+            QCOMPARE(error->httpStatusCode, 500);
+            QCOMPARE(error->response, QString(kBudget, QLatin1Char('e')));
+        }
+        QCOMPARE(budget->inUse(), 0);
+        const auto small = testsupport::awaitTask(
+            client.sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/test/envelope/ok-data"));
+        QVERIFY2(small.isOk(), qPrintable(small.toString()));
+        QCOMPARE(budget->inUse(), 0);
     }
 
     // The 30 s inactivity limit, shortened: a silent service fails the call, a slow one does not.

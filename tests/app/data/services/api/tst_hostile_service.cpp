@@ -6,6 +6,7 @@
 #include "data/services/analytics/app_info.h"
 #include "data/services/api/api_client.h"
 #include "data/services/api/jd_analysis_api.h"
+#include "data/services/api/reply_limits.h"
 #include "data/services/api/resume_import_job_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/sse_client.h"
@@ -19,6 +20,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -442,6 +445,68 @@ private slots:
         const auto *error = dynamic_cast<const FormatException *>(errors.first().get());
         QVERIFY2(error, qPrintable(errors.first()->toString()));
         QVERIFY2(error->message.contains(QLatin1String("exceeds")), qPrintable(error->message));
+    }
+
+    // Many calls at once, each against an endless body, while the app's thread is busy with
+    // other work most of the time, hold together no more than what the network layer allows
+    // answers in flight: envelope calls fail as a body past its cap does once that is spent,
+    // and upload answers are read and dropped as they come, the rest waiting in the socket.
+    void parallelEndlessBodiesStayWithinOneBudget_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<qint64>("bound");
+        QTest::newRow("envelope calls") << "envelope" << ReplyMemoryBudget::kDefaultBytes + 64 * kMiB;
+        QTest::newRow("resume uploads") << "resume" << 32 * kMiB;
+    }
+    void parallelEndlessBodiesStayWithinOneBudget()
+    {
+        QFETCH(QString, client);
+        QFETCH(qint64, bound);
+        HostileServer server([](HostileConnection &c) {
+            c.send(head(200, "application/json", contentLength(4096 * kMiB)));
+            c.flood([]() { return QByteArray(64 * 1024, ' '); }, 4096 * kMiB, false);
+        });
+        constexpr int kCalls = 14;
+        std::vector<std::unique_ptr<BaseApiClient>> clients;
+        std::vector<std::unique_ptr<ResumeImportJobApiImpl>> uploads;
+        std::vector<QCoro::Task<>> running;
+        QStringList outcomes;
+        QTimer busy;
+        busy.callOnTimeout([]() { QThread::msleep(200); });
+        busy.start(10);
+        const Cost cost;
+        for (int i = 0; i < kCalls; ++i) {
+            clients.push_back(clientOf(server));
+            if (client == QLatin1String("envelope")) {
+                running.push_back(clients.back()->sendRequest<Decoded>(Decoded::fromJson, "GET", "/api/x")
+                                      .then([&outcomes](const Result<Decoded> &result) {
+                                          const auto *error = result.errorAs<FormatException>();
+                                          outcomes << (error ? error->message : result.toString());
+                                      }));
+                continue;
+            }
+            uploads.push_back(std::make_unique<ResumeImportJobApiImpl>(clients.back().get(), network.get(), nullptr,
+                                                                       UploadTimeLimits{}));
+            ResumeImportUploadTargetApiModel target;
+            target.uploadRef = QStringLiteral("ref");
+            target.uploadUrl = server.url(QStringLiteral("/upload")).toString();
+            target.maxBytes = 1000;
+            running.push_back(uploads.back()
+                                  ->uploadToTarget(target, {"cv.pdf", "application/pdf", QByteArray(1000, 'p')}, {})
+                                  .then([&outcomes](const Result<void> &result) {
+                                      outcomes << (result.isOk() ? QStringLiteral("ok") : result.error().toString());
+                                  }));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), kCalls, 60'000);
+        busy.stop();
+        cost.report(QString::number(kCalls) + QLatin1Char(' ') + client);
+        for (const QString &outcome : outcomes) {
+            if (client == QLatin1String("envelope"))
+                QVERIFY2(outcome.startsWith(QLatin1String("Response bod")), qPrintable(outcome));
+            else
+                QCOMPARE(outcome, QStringLiteral("ok"));
+        }
+        KESTROVA_VERIFY_GROWTH(cost, bound);
     }
 
     // Both presigned uploads end within their limits however the target stalls, abort the
