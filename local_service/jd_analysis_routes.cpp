@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <limits>
+
 namespace {
 
 using Request = LocalService::Request;
@@ -254,12 +256,18 @@ void registerJdAnalysisRoutes(LocalService &service)
         attempt.createdAt = attempt.updatedAt = nowMs();
         attempt.layout = state.reportLayout;
         attempt.finalStatus = state.finalStatus;
-        attempt.activeReads = state.activeReads;
+        attempt.activeReads = state.holdNext ? std::numeric_limits<int>::max() : state.activeReads;
+        state.holdNext = false;
         state.attempts.prepend(attempt);
         ++state.createdCount;
         answer(state, request, responder,
                QJsonObject{{QStringLiteral("attempt_id"), attempt.id}, {QStringLiteral("status"), attempt.status()}});
     }));
+
+    service.addRoute("POST", QStringLiteral("/api/test/jd-analysis/hold"), [&state](const Request &, const Responder &responder) {
+        state.holdNext = true;
+        LocalService::sendJson(responder, LocalService::envelope(QJsonObject{}));
+    });
 
     service.addRoute("POST", QStringLiteral("/api/jd-analysis/images"),
                      signed_([&state, &service](const Request &request, const Responder &responder,

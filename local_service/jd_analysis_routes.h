@@ -12,7 +12,9 @@
 // The JD analysis endpoints: configuration, attempts (a new one is queued, then running, then
 // ends as configured, one step per read of its detail), the start of an analysis, screenshot
 // upload targets and the presigned PUT they name on this same port. Signed like the account
-// endpoints: 401 without a token the account stand-in issued.
+// endpoints: 401 without a token the account stand-in issued. For a test that only reaches the
+// stand-in over HTTP, an unsigned "/api/test/jd-analysis/hold" keeps the next attempt created
+// in progress however often it is read.
 void registerJdAnalysisRoutes(LocalService &service);
 
 struct JdAnalysisRoutesState {
@@ -45,6 +47,7 @@ struct JdAnalysisRoutesState {
     ReportLayout reportLayout = ReportLayout::V2;
     QString finalStatus = QStringLiteral("succeeded");
     int activeReads = 2;
+    bool holdNext = false; // the next attempt created stays running
 
     // The data member sent instead of the real one, by request path: for broken payloads.
     QHash<QString, QByteArray> rawData;

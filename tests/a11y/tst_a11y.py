@@ -226,11 +226,11 @@ SCENARIOS = [
         ("gone", "dialog", "选择截图"),
         ("type", "text", "岗位 JD", "Backend engineer: Go, Kubernetes, PostgreSQL and on-call duty."),
         ("press", "push button", "开始分析"),
-        # The stand-in keeps the report in progress.
+        # The stand-in keeps this report in progress, however slowly the walk reads it.
         ("see", "heading", "报告生成中", (), None),
         ("see", "progress bar", "分析中", (), None),
         ("see", "push button", "Backend engineer: Go, Kubernetes, Postgr", (), None),
-    ), service=(HIDE_ONBOARDING,)),
+    ), service=(HIDE_ONBOARDING, "/api/test/jd-analysis/hold")),
     # The home's relay card: answers on the phone, the steps beside it with the download codes,
     # then a relay on a loopback address that a phone joins, and stopped.
     Scenario("relay to the phone from the home card, Chinese", "zh", SIGN_IN_ZH + OPEN_THE_RELAY_CARD + (

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+
 // Whether a window draws while nothing happens, and what keeps it drawing.
 namespace testsupport {
 
@@ -73,8 +75,11 @@ inline QStringList animatingObjects(QQuickWindow *window)
 }
 
 // The frames the window draws within `ms`, once it has drawn none for `quietMs` (at most
-// `settleMs` of waiting): what a screen left open costs while nothing happens.
-inline int framesWhileIdle(QQuickWindow *window, int ms = 2000, int quietMs = 700, int settleMs = 8000)
+// `settleMs` of waiting): what a screen left open costs while nothing happens. A late answer
+// from the service may draw once; what draws on its own draws again, so a window that drew is
+// measured again, up to `windows` times, and the fewest frames count.
+inline int framesWhileIdle(QQuickWindow *window, int ms = 2000, int quietMs = 700, int settleMs = 8000,
+                           int windows = 3)
 {
     QElapsedTimer sinceFrame;
     sinceFrame.start();
@@ -83,14 +88,18 @@ inline int framesWhileIdle(QQuickWindow *window, int ms = 2000, int quietMs = 70
         ++frames;
         sinceFrame.restart();
     });
-    QElapsedTimer settling;
-    settling.start();
-    while (sinceFrame.elapsed() < quietMs && settling.elapsed() < settleMs)
-        QTest::qWait(50);
-    frames = 0;
-    QTest::qWait(ms);
+    int fewest = -1;
+    for (int measured = 0; measured < windows && fewest != 0; ++measured) {
+        QElapsedTimer settling;
+        settling.start();
+        while (sinceFrame.elapsed() < quietMs && settling.elapsed() < settleMs)
+            QTest::qWait(50);
+        frames = 0;
+        QTest::qWait(ms);
+        fewest = fewest < 0 ? frames : std::min(fewest, frames);
+    }
     QObject::disconnect(counting);
-    return frames;
+    return fewest;
 }
 
 } // namespace testsupport

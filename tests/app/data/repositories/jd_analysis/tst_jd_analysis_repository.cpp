@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -67,6 +69,7 @@ private slots:
 
     void createAndFollow_data();
     void createAndFollow();
+    void heldAttemptStaysRunning();
 
     void serviceRefusals_data();
     void serviceRefusals();
@@ -170,6 +173,37 @@ void TestJdAnalysisRepository::createAndFollow()
     QCOMPARE(list.value().attempts.size(), 1);
     QCOMPARE(list.value().attempts.at(0).title, QStringLiteral("Senior Backend Engineer"));
     QVERIFY(list.value().attempts.at(0).createdAt > 0);
+}
+
+// A test that drives the app over HTTP alone can keep the next attempt in progress; the one
+// after it runs its course again.
+void TestJdAnalysisRepository::heldAttemptStaysRunning()
+{
+    Fixture f;
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.post(QNetworkRequest(QUrl(f.service.baseUrl() + "/api/test/jd-analysis/hold")), QByteArray("{}"));
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
+
+    const auto statusesOf = [&f](const QString &jd, int reads) {
+        QList<JdAnalysisAttemptStatus> seen;
+        const auto created = testsupport::awaitTask(f.repository.createAnalysis(jd, jd, QStringLiteral("general"), {}));
+        if (!created.isOk())
+            return seen;
+        for (int i = 0; i < reads; ++i) {
+            const auto detail = testsupport::awaitTask(f.repository.getAttempt(created.value().attemptId));
+            if (detail.isOk())
+                seen.append(detail.value().status);
+        }
+        return seen;
+    };
+    const auto held = statusesOf(QStringLiteral("held"), 6);
+    QCOMPARE(held.size(), 6);
+    QCOMPARE(held.last(), JdAnalysisAttemptStatus::running);
+    const auto next = statusesOf(QStringLiteral("next"), 3);
+    QCOMPARE(next.size(), 3);
+    QCOMPARE(next.last(), JdAnalysisAttemptStatus::succeeded);
 }
 
 // The service's refusals reach the caller as the very ApiError, code and text intact.
