@@ -162,9 +162,14 @@ MockInterviewSessionCoordinator::~MockInterviewSessionCoordinator()
 
 std::optional<qint64> MockInterviewSessionCoordinator::answeringForMs() const
 {
-    if (!m_lastBargeInMs || m_turnState.phase != MockInterviewTurnPhase::candidateSpeaking || !m_clock)
+    if (!m_lastBargeInMs || turnState().phase != MockInterviewTurnPhase::candidateSpeaking || !m_clock)
         return std::nullopt;
     return m_clock->nowMs() - *m_lastBargeInMs;
+}
+
+void MockInterviewSessionCoordinator::setConversationObserver(MockInterviewConversationObserver *observer)
+{
+    m_conversation.setObserver(m_disposed ? nullptr : observer);
 }
 
 void MockInterviewSessionCoordinator::notify()
@@ -213,7 +218,7 @@ QCoro::Task<> MockInterviewSessionCoordinator::start()
     m_failure.reset();
     m_endedReason.reset();
     m_phase = MockInterviewConnectionPhase::preparingAudio;
-    m_turnState = resetMockInterviewConnection(m_turnState);
+    m_conversation.moveTo(resetMockInterviewConnection(turnState()));
     notify();
     QPointer<MockInterviewAudioEngine> engine = m_engine;
     if (!engine) {
@@ -266,7 +271,7 @@ QCoro::Task<> MockInterviewSessionCoordinator::connectSocket(bool initial)
     m_scope = {};
     m_finalMarkerTimer->stop();
     m_pendingFinalMarker.reset();
-    m_turnState = resetMockInterviewConnection(m_turnState);
+    m_conversation.moveTo(resetMockInterviewConnection(turnState()));
     stopAwaitingQuestionCard();
     m_phase = initial ? MockInterviewConnectionPhase::connecting
                       : m_stopRequested ? MockInterviewConnectionPhase::stopping : MockInterviewConnectionPhase::reconnecting;
@@ -353,17 +358,16 @@ void MockInterviewSessionCoordinator::handleServerEvent(const MockInterviewServe
     } else if (const auto *ended = std::get_if<MockInterviewEndedEvent>(&event)) {
         finishEnded(ended->reason.isEmpty() ? QStringLiteral("completed") : ended->reason);
     } else if (const auto *card = std::get_if<MockInterviewQuestionCardEvent>(&event)) {
-        m_questionCards = upsertMockInterviewQuestionCard(m_questionCards, card->card);
+        m_conversation.upsertQuestionCard(card->card);
         if (m_awaitingQuestionCardFor == card->card.responseId)
             stopAwaitingQuestionCard();
         notify();
     } else if (const auto *transcript = std::get_if<MockInterviewInterruptedTranscriptEvent>(&event)) {
-        m_turnState = reduceMockInterviewInterruptedTranscript(m_turnState, transcript->responseId, transcript->status,
-                                                               transcript->text);
+        m_conversation.moveTo(reduceMockInterviewInterruptedTranscript(turnState(), transcript->responseId,
+                                                                       transcript->status, transcript->text));
         notify();
     } else if (const auto *caption = std::get_if<MockInterviewCaptionEvent>(&event)) {
-        m_turnState = reduceMockInterviewCaption(
-            m_turnState, {caption->key, caption->speaker, caption->text, caption->completed, caption->responseId});
+        m_conversation.applyCaption({caption->key, caption->speaker, caption->text, caption->completed, caption->responseId});
         if (caption->completed && caption->speaker == MockInterviewSpeaker::user)
             m_scope = m_scope.resumeLegacy();
         notify();
@@ -401,7 +405,7 @@ void MockInterviewSessionCoordinator::scheduleReconnect()
         return;
     m_stopAckTimer->stop();
     dropQueuedAudio();
-    m_turnState = resetMockInterviewConnection(m_turnState);
+    m_conversation.moveTo(resetMockInterviewConnection(turnState()));
     stopAwaitingQuestionCard();
     ++m_connectionGeneration;
     if (auto lost = detachConnection())
@@ -486,7 +490,7 @@ void MockInterviewSessionCoordinator::finishEnded(const QString &reason)
     m_endedReason = reason;
     m_failure.reset();
     m_phase = MockInterviewConnectionPhase::ended;
-    m_turnState = reduceMockInterviewSessionEnded(m_turnState);
+    m_conversation.moveTo(reduceMockInterviewSessionEnded(turnState()));
     finishCommon();
     beginTerminalTeardown(kMockInterviewCloseNormal, reason);
     notify();
@@ -502,7 +506,7 @@ void MockInterviewSessionCoordinator::fail(MockInterviewFailure failure, const Q
                                                    {QStringLiteral("phase"), wireName(m_phase)}});
     m_failure = failure;
     m_phase = MockInterviewConnectionPhase::error;
-    m_turnState = reduceMockInterviewSessionEnded(m_turnState);
+    m_conversation.moveTo(reduceMockInterviewSessionEnded(turnState()));
     finishCommon();
     beginTerminalTeardown(kMockInterviewCloseClientError, QStringLiteral("client_error"));
     notify();
@@ -546,6 +550,7 @@ void MockInterviewSessionCoordinator::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_conversation.setObserver(nullptr);
     m_running = false;
     ++m_connectionGeneration;
     cancelTimers();
@@ -672,10 +677,10 @@ QCoro::Task<> MockInterviewSessionCoordinator::enqueueWithBackpressure(PlaybackO
 
 void MockInterviewSessionCoordinator::bargeIn(const std::optional<QString> &captionKey)
 {
-    const std::optional<QString> active = m_turnState.activeResponseId;
+    const std::optional<QString> active = turnState().activeResponseId;
     dropQueuedAudio();
     m_lastBargeInMs = m_clock->nowMs();
-    m_turnState = reduceMockInterviewCandidateSpeechStarted(m_turnState, captionKey, active);
+    m_conversation.candidateSpeechStarted(captionKey, active);
     stopAwaitingQuestionCard();
     notify();
     if (!m_audioRestart && !m_stopRequested)
@@ -743,14 +748,12 @@ void MockInterviewSessionCoordinator::handleAudioEvent(const MockInterviewAudioE
             restartAudio(route->reason);
         }
     } else if (const auto *started = std::get_if<MockInterviewAudioPlaybackStartedEvent>(&event.kind)) {
-        m_turnState = reduceMockInterviewPlaybackStarted(m_turnState, started->responseId);
+        m_conversation.moveTo(reduceMockInterviewPlaybackStarted(turnState(), started->responseId));
         sendControl(mock_interview_messages::playbackStarted(started->responseId, clockSeconds()));
         notify();
     } else if (ended) {
         if (ended->kind == MockInterviewAudioPlaybackEndedEvent::Kind::completed) {
-            const MockInterviewTurnState next = reduceMockInterviewPlaybackCompleted(m_turnState, ended->responseId);
-            const bool changedTurn = !(next == m_turnState);
-            m_turnState = next;
+            const bool changedTurn = m_conversation.playbackCompleted(ended->responseId);
             if (changedTurn && m_asksForAnswers && m_serverSuggestedAnswers != false)
                 awaitQuestionCard(ended->responseId);
             sendPlaybackTerminal(*ended);

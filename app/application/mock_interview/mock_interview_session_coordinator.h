@@ -3,7 +3,7 @@
 #include "application/mock_interview/mock_interview_failure.h"
 #include "data/services/mock_interview/mock_interview_protocol.h"
 #include "data/services/mock_interview/mock_interview_session_transport.h"
-#include "domain/models/mock_interview/mock_interview_turn.h"
+#include "domain/models/mock_interview/mock_interview_conversation.h"
 #include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "utils/completion.h"
 
@@ -83,8 +83,12 @@ public:
     void dispose();
 
     MockInterviewConnectionPhase phase() const { return m_phase; }
-    const MockInterviewTurnState &turnState() const { return m_turnState; }
-    const QList<MockInterviewQuestionCard> &questionCards() const { return m_questionCards; }
+    const MockInterviewTurnState &turnState() const { return m_conversation.turnState(); }
+    const QList<MockInterviewQuestionCard> &questionCards() const { return m_conversation.questionCards(); }
+    // The conversation as the session views show it; its observer hears each row change
+    // until dispose().
+    const MockInterviewConversation &conversation() const { return m_conversation; }
+    void setConversationObserver(MockInterviewConversationObserver *observer);
     std::optional<QString> awaitingQuestionCardFor() const { return m_awaitingQuestionCardFor; }
     std::optional<MockInterviewFailure> failure() const { return m_failure; }
     std::optional<QString> endedReason() const { return m_endedReason; }
@@ -150,8 +154,7 @@ private:
     QPointer<Clock> m_clock;
 
     MockInterviewConnectionPhase m_phase = MockInterviewConnectionPhase::idle;
-    MockInterviewTurnState m_turnState;
-    QList<MockInterviewQuestionCard> m_questionCards;
+    MockInterviewConversation m_conversation;
     std::optional<QString> m_awaitingQuestionCardFor;
     std::optional<MockInterviewFailure> m_failure;
     std::optional<QString> m_endedReason;

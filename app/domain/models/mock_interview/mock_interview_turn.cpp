@@ -1,5 +1,8 @@
 #include "mock_interview_turn.h"
 
+#include <algorithm>
+#include <utility>
+
 std::optional<MockInterviewInterruptedTranscriptStatus> parseMockInterviewInterruptedStatus(const QString &wire)
 {
     using S = MockInterviewInterruptedTranscriptStatus;
@@ -37,40 +40,32 @@ int indexOfKey(const QList<MockInterviewCaption> &captions, const QString &key)
     return -1;
 }
 
-QList<MockInterviewCaption> upsertCaption(QList<MockInterviewCaption> captions, const MockInterviewCaption &caption)
+void ensureUserCaption(MockInterviewTurnState &state, const QString &key)
 {
-    const int at = indexOfKey(captions, caption.key);
-    if (at >= 0)
-        captions[at] = caption;
-    else
-        captions.append(caption);
-    if (captions.size() > MockInterviewTurnState::kMaxCaptions)
-        captions.remove(0, captions.size() - MockInterviewTurnState::kMaxCaptions);
-    return captions;
+    if (indexOfKey(state.captions, key) < 0)
+        applyMockInterviewCaption(state, {key, MockInterviewSpeaker::user, QString(), false, std::nullopt}, -1);
 }
 
-QList<MockInterviewCaption> ensureUserCaption(const QList<MockInterviewCaption> &captions, const QString &key)
+void ensureAiCaption(MockInterviewTurnState &state, const QString &responseId)
 {
-    if (indexOfKey(captions, key) >= 0)
-        return captions;
-    return upsertCaption(captions, {key, MockInterviewSpeaker::user, QString(), false, std::nullopt});
-}
-
-QList<MockInterviewCaption> ensureAiCaption(const QList<MockInterviewCaption> &captions, const QString &responseId)
-{
-    for (const MockInterviewCaption &c : captions)
+    for (const MockInterviewCaption &c : std::as_const(state.captions))
         if (c.speaker == MockInterviewSpeaker::ai && c.responseId == responseId)
-            return captions;
-    return upsertCaption(captions, {QStringLiteral("ai-") + responseId, MockInterviewSpeaker::ai, QString(), false, responseId});
+            return;
+    applyMockInterviewCaption(state, {QStringLiteral("ai-") + responseId, MockInterviewSpeaker::ai, QString(), false, responseId},
+                              -1);
 }
 
+// Only captions still held can show, so keys of dropped captions go: the set stays as small as
+// the caption list instead of growing with the session.
 QSet<QString> settleAiCaptions(const MockInterviewTurnState &state, const QList<MockInterviewCaption> &captions,
                                const QSet<QString> &completed)
 {
-    QSet<QString> settled = state.settledAiCaptionKeys;
+    QSet<QString> settled;
+    settled.reserve(captions.size());
     for (const MockInterviewCaption &c : captions) {
-        if (c.speaker == MockInterviewSpeaker::ai && c.completed && c.responseId && completed.contains(*c.responseId)
-            && !state.interruptedTranscripts.contains(*c.responseId))
+        if (state.settledAiCaptionKeys.contains(c.key)
+            || (c.speaker == MockInterviewSpeaker::ai && c.completed && c.responseId && completed.contains(*c.responseId)
+                && !state.interruptedTranscripts.contains(*c.responseId)))
             settled.insert(c.key);
     }
     return settled;
@@ -99,20 +94,38 @@ QHash<QString, MockInterviewInterruptedTranscript> updateInterrupted(QHash<QStri
 
 } // namespace
 
-MockInterviewTurnState reduceMockInterviewCaption(const MockInterviewTurnState &state, const MockInterviewCaption &caption)
+QList<MockInterviewCaption> applyMockInterviewCaption(MockInterviewTurnState &state, const MockInterviewCaption &caption, int at)
 {
     MockInterviewCaption merged = caption;
-    if (!merged.responseId) {
-        const int at = indexOfKey(state.captions, caption.key);
-        if (at >= 0 && state.captions.at(at).responseId)
-            merged.responseId = state.captions.at(at).responseId;
-    }
-    MockInterviewTurnState next = state;
-    next.captions = upsertCaption(state.captions, merged);
-    next.settledAiCaptionKeys = settleAiCaptions(state, next.captions, state.completedResponseIds);
+    if (!merged.responseId && at >= 0 && state.captions.at(at).responseId)
+        merged.responseId = state.captions.at(at).responseId;
+    // Only this caption can become settled: every other one that could already is.
+    if (merged.speaker == MockInterviewSpeaker::ai && merged.completed && merged.responseId
+        && state.completedResponseIds.contains(*merged.responseId)
+        && !state.interruptedTranscripts.contains(*merged.responseId) && !state.settledAiCaptionKeys.contains(merged.key))
+        state.settledAiCaptionKeys.insert(merged.key);
     if (merged.speaker == MockInterviewSpeaker::user && merged.completed
         && state.phase != MockInterviewTurnPhase::interviewerSpeaking)
-        next.phase = MockInterviewTurnPhase::interviewerPreparing;
+        state.phase = MockInterviewTurnPhase::interviewerPreparing;
+    if (at >= 0)
+        state.captions[at] = std::move(merged);
+    else
+        state.captions.append(std::move(merged));
+    QList<MockInterviewCaption> dropped;
+    const qsizetype excess = state.captions.size() - MockInterviewTurnState::kMaxCaptions;
+    if (excess > 0) {
+        dropped = state.captions.first(excess);
+        state.captions.remove(0, excess);
+        for (const MockInterviewCaption &c : std::as_const(dropped))
+            state.settledAiCaptionKeys.remove(c.key);
+    }
+    return dropped;
+}
+
+MockInterviewTurnState reduceMockInterviewCaption(const MockInterviewTurnState &state, const MockInterviewCaption &caption)
+{
+    MockInterviewTurnState next = state;
+    applyMockInterviewCaption(next, caption, indexOfKey(state.captions, caption.key));
     return next;
 }
 
@@ -146,10 +159,10 @@ MockInterviewTurnState reduceMockInterviewCandidateSpeechStarted(const MockInter
     const std::optional<QString> interrupted = responseId ? responseId : state.activeResponseId;
     if (interrupted) {
         next.interruptedTranscripts = updateInterrupted(next.interruptedTranscripts, *interrupted, {Status::pending, std::nullopt});
-        next.captions = ensureAiCaption(next.captions, *interrupted);
+        ensureAiCaption(next, *interrupted);
     }
     if (captionKey && !captionKey->isEmpty())
-        next.captions = ensureUserCaption(next.captions, *captionKey);
+        ensureUserCaption(next, *captionKey);
     next.phase = MockInterviewTurnPhase::candidateSpeaking;
     next.activeResponseId.reset();
     return next;
@@ -160,7 +173,7 @@ MockInterviewTurnState reduceMockInterviewInterruptedTranscript(const MockInterv
                                                                const std::optional<QString> &text)
 {
     MockInterviewTurnState next = state;
-    next.captions = ensureAiCaption(state.captions, responseId);
+    ensureAiCaption(next, responseId);
     next.interruptedTranscripts = updateInterrupted(state.interruptedTranscripts, responseId, {status, text});
     return next;
 }
@@ -195,42 +208,38 @@ MockInterviewTurnState resetMockInterviewConnection(const MockInterviewTurnState
     return next;
 }
 
+MockInterviewConversationLine mockInterviewLineOf(const MockInterviewTurnState &state, const MockInterviewCaption &caption)
+{
+    if (caption.speaker == MockInterviewSpeaker::ai && caption.responseId) {
+        const auto transcript = state.interruptedTranscripts.constFind(*caption.responseId);
+        if (transcript != state.interruptedTranscripts.constEnd()) {
+            const QString heard = transcript->status == Status::ready ? transcript->text.value_or(QString()) : QString();
+            return {caption.key, MockInterviewSpeaker::ai, heard, transcript->status};
+        }
+    }
+    return {caption.key, caption.speaker, caption.text, std::nullopt};
+}
+
 QList<MockInterviewConversationLine> selectMockInterviewConversationLines(const MockInterviewTurnState &state)
 {
     QList<MockInterviewConversationLine> lines;
     QSet<QString> interruptedShown;
     for (const MockInterviewCaption &c : state.captions) {
         if (c.speaker == MockInterviewSpeaker::user) {
-            if (c.completed && !c.text.trimmed().isEmpty())
-                lines.append({c.key, MockInterviewSpeaker::user, c.text, std::nullopt});
+            if (c.completed && std::any_of(c.text.cbegin(), c.text.cend(), [](QChar ch) { return !ch.isSpace(); }))
+                lines.append(mockInterviewLineOf(state, c));
             continue;
         }
-        const auto transcript = c.responseId ? state.interruptedTranscripts.constFind(*c.responseId)
-                                             : state.interruptedTranscripts.constEnd();
-        if (transcript == state.interruptedTranscripts.constEnd()) {
+        const bool interrupted = c.responseId && state.interruptedTranscripts.contains(*c.responseId);
+        if (!interrupted) {
             if (state.settledAiCaptionKeys.contains(c.key))
-                lines.append({c.key, MockInterviewSpeaker::ai, c.text, std::nullopt});
+                lines.append(mockInterviewLineOf(state, c));
             continue;
         }
         if (interruptedShown.contains(*c.responseId))
             continue;
         interruptedShown.insert(*c.responseId);
-        const QString heard = transcript->status == Status::ready ? transcript->text.value_or(QString()) : QString();
-        lines.append({c.key, MockInterviewSpeaker::ai, heard, transcript->status});
+        lines.append(mockInterviewLineOf(state, c));
     }
     return lines;
-}
-
-QList<MockInterviewQuestionCard> upsertMockInterviewQuestionCard(const QList<MockInterviewQuestionCard> &cards,
-                                                                 const MockInterviewQuestionCard &card)
-{
-    QList<MockInterviewQuestionCard> next = cards;
-    for (MockInterviewQuestionCard &existing : next) {
-        if (existing.responseId == card.responseId) {
-            existing = card;
-            return next;
-        }
-    }
-    next.append(card);
-    return next;
 }

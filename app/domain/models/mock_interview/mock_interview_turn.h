@@ -70,6 +70,9 @@ struct MockInterviewConversationLine {
 };
 
 MockInterviewTurnState reduceMockInterviewCaption(const MockInterviewTurnState &state, const MockInterviewCaption &caption);
+// The same in place, with the caption's position among the captions already known (-1: a new
+// caption). Returns the captions dropped from the front to keep kMaxCaptions.
+QList<MockInterviewCaption> applyMockInterviewCaption(MockInterviewTurnState &state, const MockInterviewCaption &caption, int at);
 MockInterviewTurnState reduceMockInterviewPlaybackStarted(const MockInterviewTurnState &state, const QString &responseId);
 // The same state when the response is not the active one.
 MockInterviewTurnState reduceMockInterviewPlaybackCompleted(const MockInterviewTurnState &state, const QString &responseId);
@@ -82,6 +85,5 @@ MockInterviewTurnState reduceMockInterviewInterruptedTranscript(const MockInterv
 MockInterviewTurnState reduceMockInterviewSessionEnded(const MockInterviewTurnState &state);
 MockInterviewTurnState resetMockInterviewConnection(const MockInterviewTurnState &state);
 QList<MockInterviewConversationLine> selectMockInterviewConversationLines(const MockInterviewTurnState &state);
-
-QList<MockInterviewQuestionCard> upsertMockInterviewQuestionCard(const QList<MockInterviewQuestionCard> &cards,
-                                                                 const MockInterviewQuestionCard &card);
+// What one caption says as a conversation line, whether or not it is among the selected ones.
+MockInterviewConversationLine mockInterviewLineOf(const MockInterviewTurnState &state, const MockInterviewCaption &caption);

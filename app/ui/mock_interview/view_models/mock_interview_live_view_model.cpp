@@ -251,6 +251,8 @@ void MockInterviewLiveViewModel::startInterview()
         [this](const QString &event, const QVariantMap &properties) { reportDiagnostic(event, properties); },
         m_services.transport.get(), m_services.clock, this);
     m_showsAnswers = asksForAnswers && m_session->serverSuggestedAnswers().value_or(true);
+    m_lists.setConversation(&m_session->conversation());
+    m_session->setConversationObserver(&m_lists);
     connect(m_session, &MockInterviewSessionCoordinator::changed, this, &MockInterviewLiveViewModel::sessionChanged);
     connect(m_session, &MockInterviewSessionCoordinator::inputLevelChanged, this,
             [this](double level) { m_indicator.setInputLevel(level); });
@@ -282,7 +284,6 @@ void MockInterviewLiveViewModel::sessionChanged()
         m_endsAt = m_deadlineMs ? QDateTime::currentDateTimeUtc().addMSecs(*m_deadlineMs - m_services.clock->nowMs())
                                 : QDateTime();
     }
-    refreshLists();
     refreshIndicator();
     emit changed();
     if (trial() && phase == Phase::ended && !m_closing) {
@@ -292,24 +293,16 @@ void MockInterviewLiveViewModel::sessionChanged()
     }
 }
 
-void MockInterviewLiveViewModel::refreshLists()
-{
-    const MockSessionPresenter presenter = MockSessionPresenter::of(*m_session);
-    QList<MockQuestionRow> rows;
-    rows.reserve(presenter.questions.size());
-    for (const auto &question : presenter.questions)
-        rows.append({question, mockQuestionTag(presenter, question)});
-    m_questions.setRows(rows);
-    m_transcript.setLines(presenter.transcript);
-}
-
 void MockInterviewLiveViewModel::refreshIndicator()
 {
     if (!m_session)
         return;
-    m_indicator.setTurn(MockTurnIndicator::turnOf(m_session->phase(), m_session->turnState().phase,
-                                                  m_session->awaitingQuestionCardFor().has_value(),
-                                                  !m_session->questionCards().isEmpty()));
+    // Worked out once here: the indicator shows it and the question list tags by it.
+    const MockTurn turn = MockTurnIndicator::turnOf(m_session->phase(), m_session->turnState().phase,
+                                                    m_session->awaitingQuestionCardFor().has_value(),
+                                                    !m_session->questionCards().isEmpty());
+    m_indicator.setTurn(turn);
+    m_lists.setTurn(turn);
     m_indicator.setInputLevel(m_session->inputLevel());
     syncTicker();
 }

@@ -2,7 +2,7 @@
 
 #include "application/mock_interview/mock_interview_session_coordinator.h"
 #include "platform/window/desktop_window_client.h"
-#include "ui/mock_interview/session/mock_session_presenter.h"
+#include "ui/mock_interview/session/mock_session_lists.h"
 #include "ui/mock_interview/session/mock_turn.h"
 #include "ui/mock_interview/view_models/mock_interview_live_callback.h"
 #include "utils/command.h"
@@ -100,8 +100,8 @@ public:
     bool showsAnswers() const { return m_showsAnswers; }
     bool running() const;
     MockTurnIndicator *indicator() { return &m_indicator; }
-    MockQuestionList *questions() { return &m_questions; }
-    MockTranscriptList *transcript() { return &m_transcript; }
+    MockQuestionListModel *questions() { return m_lists.questions(); }
+    MockTranscriptListModel *transcript() { return m_lists.transcript(); }
     QDateTime endsAt() const { return m_endsAt; }
     CommandBase *checkPreflightCommand() { return m_checkPreflight; }
     CommandBase *requestPermissionCommand() { return m_requestPermission; }
@@ -144,7 +144,6 @@ private:
     void reportDiagnostic(const QString &event, const QVariantMap &properties);
     void syncTicker();
     void refreshIndicator();
-    void refreshLists();
     std::optional<MockInterviewFailure> shownFailure() const;
 
     Arguments m_args;
@@ -166,8 +165,7 @@ private:
     std::shared_ptr<Completion> m_endDialog;
     bool m_endDialogAnswer = false;
     MockTurnIndicator m_indicator;
-    MockQuestionList m_questions;
-    MockTranscriptList m_transcript;
+    MockSessionLists m_lists;
     std::optional<qint64> m_deadlineMs;
     QDateTime m_endsAt;
     ClockTimer *m_ticker = nullptr;

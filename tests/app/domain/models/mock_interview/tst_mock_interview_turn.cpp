@@ -1,4 +1,4 @@
-#include "domain/models/mock_interview/mock_interview_turn.h"
+#include "domain/models/mock_interview/mock_interview_conversation.h"
 
 #include <QtTest>
 
@@ -43,6 +43,29 @@ MockInterviewTurnState run(const Steps &steps)
     return state;
 }
 
+// The same steps through the conversation, by its in-place steps where it has them.
+MockInterviewConversation converse(const Steps &steps)
+{
+    MockInterviewConversation c;
+    for (const Step &step : steps) {
+        if (const auto *caption = std::get_if<MockInterviewCaption>(&step))
+            c.applyCaption(*caption);
+        else if (const auto *s = std::get_if<Started>(&step))
+            c.moveTo(reduceMockInterviewPlaybackStarted(c.turnState(), s->id));
+        else if (const auto *d = std::get_if<Completed>(&step))
+            c.playbackCompleted(d->id);
+        else if (const auto *b = std::get_if<Speech>(&step))
+            c.candidateSpeechStarted(b->key, b->response);
+        else if (const auto *t = std::get_if<Transcript>(&step))
+            c.moveTo(reduceMockInterviewInterruptedTranscript(c.turnState(), t->id, t->status, t->text));
+        else if (std::holds_alternative<Ended>(step))
+            c.moveTo(reduceMockInterviewSessionEnded(c.turnState()));
+        else
+            c.moveTo(resetMockInterviewConnection(c.turnState()));
+    }
+    return c;
+}
+
 MockInterviewCaption aiCaption(const QString &key, const QString &text, bool completed, const QString &response)
 {
     return {key, ai, text, completed, response};
@@ -68,6 +91,7 @@ private slots:
     void captionUpdateKeepsItsResponseAndPlace();
     void completionOfAnotherResponseChangesNothing();
     void questionCardReplacesInPlace();
+    void settledKeysStayWithinTheCaptions();
 };
 
 void TestMockInterviewTurn::conversation_data()
@@ -139,6 +163,19 @@ void TestMockInterviewTurn::conversation()
         QVERIFY2(actual.at(i) == lines.at(i), qPrintable(QStringLiteral("line %1").arg(i)));
     }
     QCOMPARE(state.phase, phase);
+
+    // The conversation's in-place steps reach the same lines, and it shows those that say
+    // something.
+    const MockInterviewConversation conversation = converse(steps);
+    QVERIFY(selectMockInterviewConversationLines(conversation.turnState()) == actual);
+    QCOMPARE(conversation.turnState().phase, phase);
+    Lines shown;
+    for (const auto &line : actual)
+        if (MockInterviewConversation::shows(line))
+            shown.append(line);
+    QCOMPARE(conversation.lineCount(), shown.size());
+    for (int row = 0; row < shown.size(); ++row)
+        QVERIFY2(conversation.lineAt(row) == shown.at(row), qPrintable(QStringLiteral("row %1").arg(row)));
 }
 
 void TestMockInterviewTurn::eightyFirstCaptionDropsTheOldest()
@@ -177,13 +214,31 @@ void TestMockInterviewTurn::completionOfAnotherResponseChangesNothing()
 
 void TestMockInterviewTurn::questionCardReplacesInPlace()
 {
-    QList<MockInterviewQuestionCard> cards;
-    cards = upsertMockInterviewQuestionCard(cards, {QStringLiteral("r1"), QStringLiteral("Q1"), QString(), MockInterviewAnswerStatus::writing});
-    cards = upsertMockInterviewQuestionCard(cards, {QStringLiteral("r2"), QStringLiteral("Q2"), QString(), std::nullopt});
-    cards = upsertMockInterviewQuestionCard(cards, {QStringLiteral("r1"), QStringLiteral("Q1"), QStringLiteral("A"), MockInterviewAnswerStatus::done});
+    MockInterviewConversation conversation;
+    conversation.upsertQuestionCard({QStringLiteral("r1"), QStringLiteral("Q1"), QString(), MockInterviewAnswerStatus::writing});
+    conversation.upsertQuestionCard({QStringLiteral("r2"), QStringLiteral("Q2"), QString(), std::nullopt});
+    conversation.upsertQuestionCard({QStringLiteral("r1"), QStringLiteral("Q1"), QStringLiteral("A"), MockInterviewAnswerStatus::done});
+    const QList<MockInterviewQuestionCard> &cards = conversation.questionCards();
     QCOMPARE(cards.size(), 2);
     QCOMPARE(cards.at(0).answer, QStringLiteral("A"));
     QCOMPARE(cards.at(1).responseId, QStringLiteral("r2"));
+}
+
+// A long session settles far more interviewer captions than it keeps: the settled keys follow
+// the kept captions instead of growing with every turn (each caption event copies them).
+void TestMockInterviewTurn::settledKeysStayWithinTheCaptions()
+{
+    MockInterviewTurnState state;
+    for (int turn = 0; turn < 3 * MockInterviewTurnState::kMaxCaptions; ++turn) {
+        const QString response = QStringLiteral("r%1").arg(turn);
+        state = reduceMockInterviewPlaybackStarted(state, response);
+        state = reduceMockInterviewCaption(state, aiCaption(QStringLiteral("a%1").arg(turn), QStringLiteral("Q"), true, response));
+        state = reduceMockInterviewPlaybackCompleted(state, response);
+    }
+    QCOMPARE(state.captions.size(), MockInterviewTurnState::kMaxCaptions);
+    QVERIFY2(state.settledAiCaptionKeys.size() <= state.captions.size(),
+             qPrintable(QString::number(state.settledAiCaptionKeys.size())));
+    QCOMPARE(selectMockInterviewConversationLines(state).size(), MockInterviewTurnState::kMaxCaptions);
 }
 
 QTEST_GUILESS_MAIN(TestMockInterviewTurn)
