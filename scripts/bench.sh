@@ -79,6 +79,7 @@ run_as reducer_flatness bench_interview_message_reducer $((REPETITIONS * 2 + 1))
 run bench_resume_analysis_summary
 run bench_echo_canceller
 run bench_interview_session_lists
+run bench_mock_interview_session_lists
 run bench_live_session_capture
 # The whole-text contrast grows with the square of the document: left out of the table.
 run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview/|BM_AppendPiecesOnly'
@@ -140,6 +141,13 @@ merge_first=$(field bench_interview_session_lists BM_SessionMergeOnly/ first_1k_
 merge_last=$(field bench_interview_session_lists BM_SessionMergeOnly/ last_1k_ns)
 lists_rss=$(field bench_interview_session_lists BM_SessionLists/ rss_kib_per_1k)
 merge_rss=$(field bench_interview_session_lists BM_SessionMergeOnly/ rss_kib_per_1k)
+mock_first=$(field bench_mock_interview_session_lists BM_MockSessionLists/ first_1k_ns)
+mock_last=$(field bench_mock_interview_session_lists BM_MockSessionLists/ last_1k_ns)
+mock_ratio=$(paired bench_mock_interview_session_lists BM_MockSessionLists/ last_1k_ns first_1k_ns)
+mock_spread=$(spread bench_mock_interview_session_lists BM_MockSessionLists/ last_1k_ns BM_MockSessionLists/ first_1k_ns)
+mock_resets=$(reps bench_mock_interview_session_lists BM_MockSessionLists/ resets | awk '{for (i = 1; i <= NF; i++) s += $i; print s + 0}')
+mock_base_first=$(field bench_mock_interview_session_lists BM_MockConversationOnly/ first_1k_ns)
+mock_base_last=$(field bench_mock_interview_session_lists BM_MockConversationOnly/ last_1k_ns)
 cap_p99=$(field bench_live_session_capture BM_CaptureToSocket/ p99_us)
 cap_allocs=$(field bench_live_session_capture BM_CaptureToSocket/ allocs_per_frame)
 copy_p99=$(field bench_live_session_capture BM_PlainCopyToSocket/ p99_us)
@@ -196,6 +204,8 @@ awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$f
     -v afg_rss="$afg_rss" -v afg_rss_base="$afg_rss_base" -v afg_rss_ratio="$afg_rss_ratio" -v afg_rss_spread="$afg_rss_spread" \
     -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_ratio="$lists_ratio" -v lists_resets="$lists_resets" \
     -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
+    -v mock_first="$mock_first" -v mock_last="$mock_last" -v mock_ratio="$mock_ratio" -v mock_spread="$mock_spread" \
+    -v mock_resets="$mock_resets" -v mock_base_first="$mock_base_first" -v mock_base_last="$mock_base_last" \
     -v cap_p99="$cap_p99" -v cap_allocs="$cap_allocs" -v copy_p99="$copy_p99" -v copy_allocs="$copy_allocs" \
     -v preview_small="$preview_small" -v preview_large="$preview_large" -v append_small="$append_small" \
     -v append_large="$append_large" -v sse_spread="$sse_spread" -v frame_spread="$frame_spread" \
@@ -251,6 +261,9 @@ BEGIN {
   row(sprintf("2-h session list models, last vs first 1k msgs, %d resets", lists_resets), sprintf("%.0f / %.0f ns", lists_last, lists_first), sprintf("%.0f / %.0f ns", merge_last, merge_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && lists_resets == 0, lists_spread)
   # Memory is reported beside the merge alone, which holds every message once; no goal.
   row("2-h session list models, resident memory per 1k msgs", sprintf("%.1f KiB", lists_rss), sprintf("%.1f KiB", merge_rss), sprintf("%.2f", lists_rss / merge_rss), "report", 1)
+  # The mock interview the same way: last against first thousand events of the same run.
+  r = mock_ratio
+  row(sprintf("2-h mock session lists, last vs first 1k events, %d resets", mock_resets), sprintf("%.0f / %.0f ns", mock_last, mock_first), sprintf("%.0f / %.0f ns", mock_base_last, mock_base_first), sprintf("%.2f", r), "<= 1.2", r <= 1.2 && mock_resets == 0, mock_spread)
   # Latency from the host sending a frame to the socket sending it, with the allocations
   # each frame costs on the way; no goal.
   row("capture to socket per frame, p99 latency (vs plain copy)", sprintf("%.0f us, %.0f allocs", cap_p99, cap_allocs), sprintf("%.0f us, %.0f allocs", copy_p99, copy_allocs), sprintf("%.2f", cap_p99 / copy_p99), "report", 1, cap_spread)
