@@ -147,7 +147,9 @@ __attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype
     if (size >= 34) {
         // The first block's bytes before come from the last chunk; ASCII stands in for none.
         alignas(32) uchar head[35] = {};
-        std::memcpy(head + 3 - before.size(), before.data(), size_t(before.size()));
+        // An empty view may hold no address at all, which memcpy must not be handed.
+        if (!before.isEmpty())
+            std::memcpy(head + 3 - before.size(), before.data(), size_t(before.size()));
         std::memcpy(head + 3, bytes, 32);
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 3));
         faults = utf8_check::faults(tables, block, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 2)),

@@ -47,6 +47,11 @@ private slots:
         QTest::newRow("comments") << QByteArray(": keep-alive\ndata: a\n:\n\n") << Events{{"message", "a", {}, {}}};
         QTest::newRow("CR, CRLF and LF endings") << QByteArray("data: a\r\ndata: b\r\rdata: c\n\n")
                                                  << Events{{"message", "a\nb", {}, {}}, {"message", "c", {}, {}}};
+        // Long enough for the 32-byte scan from the first chunk on, with nothing carried over
+        // from a chunk before it (a sanitizer build reports a copy from no bytes at all).
+        QTest::newRow("a first chunk past 32 bytes, mixed endings")
+            << QByteArray("data: a\r\ndata: b\r\rdata: c\n\n: keep-alive\n\n")
+            << Events{{"message", "a\nb", {}, {}}, {"message", "c", {}, {}}};
         QTest::newRow("BOM at start and inside a line")
             << QByteArray("\xEF\xBB\xBF" "data: a\ndata\xEF\xBB\xBF: b\n\n") << Events{{"message", "a\nb", {}, {}}};
         QTest::newRow("field without colon") << QByteArray("data\n\n") << Events{{"message", "", {}, {}}};
