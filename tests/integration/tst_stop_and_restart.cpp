@@ -12,12 +12,15 @@
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
+#include "data/repositories/onboarding/onboarding_progress.h"
+#include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "domain/models/resume/resume.h"
+#include "data/services/api/onboarding_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "engine.h"
@@ -26,6 +29,7 @@
 #include "platform/unix_signal_watcher.h"
 #include "jd_analysis_routes.h"
 #include "mock_interview_plan_routes.h"
+#include "onboarding_routes.h"
 #include "order_routes.h"
 #include "platform/app_lifecycle.h"
 #include "resume_analysis_routes.h"
@@ -34,6 +38,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
+#include "ui/onboarding/view_models/onboarding_flow_view_model.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
 #include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -346,6 +351,86 @@ int runMockPlansChild(ChildApp &child, const QString &token)
     return QCoreApplication::exec();
 }
 
+// Goes through the onboarding as a new user does, from wherever its record stands: imports
+// the resume at `file` (again, when the flow says the import was lost), picks the first
+// built-in target job, and follows both analyses. Says when its record was started, when it
+// has imported, submitted, and once it follows both analyses, their ids.
+int runOnboardingChild(ChildApp &child, const QString &token, const QString &file)
+{
+    child.container.read<SessionCredentials>()->setToken(token);
+    auto *imports = child.container.read<ResumeImportCoordinator>();
+    OnboardingFlowViewModel::Services services;
+    services.scopes = child.container.read<ResumeImportAccountScopeProvider>();
+    services.interviews = child.container.read<InterviewRepository>();
+    services.jdAnalysis = child.container.read<JdAnalysisRepository>();
+    services.mockInterviews = child.container.read<MockInterviewRepository>();
+    services.onboarding = child.container.read<OnboardingApi>();
+    services.progress = child.container.read<OnboardingProgressStore>();
+    services.resumeAnalysis = child.container.read<ResumeAnalysisRepository>();
+    services.imports = imports;
+    auto *flow = new OnboardingFlowViewModel(std::move(services), qApp);
+
+    auto busy = std::make_shared<bool>(true);
+    auto following = std::make_shared<bool>(false);
+    // One step at a time, each once the one before has ended.
+    auto step = [](OnboardingFlowViewModel *flow, QString file) -> QCoro::Task<> {
+        const OnboardingProgress p = *flow->progress();
+        if (flow->importError()) {
+            co_await flow->restartImport();
+            co_await flow->importResume(file, QStringLiteral("resume.pdf"));
+            say(QStringLiteral("importing again"));
+        } else if (flow->step() == OnboardingStep::importResume) {
+            co_await flow->importResume(file, QStringLiteral("resume.pdf"));
+            say(QStringLiteral("importing"));
+        } else if (flow->step() == OnboardingStep::targetJob && !p.jdAttemptId) {
+            flow->selectPreset(onboardingJdPresets().first());
+            co_await flow->submitJd();
+            say(flow->jdError() ? QStringLiteral("submit failed") : QStringLiteral("submitted"));
+        }
+    };
+    auto advance = [flow, busy, following, step, file] {
+        if (*busy || flow->loading() || !flow->progress() || flow->submittingJd())
+            return;
+        const OnboardingProgress &p = *flow->progress();
+        if (flow->step() == OnboardingStep::analysis && p.resumeAnalysisAttemptId && p.jdAttemptId) {
+            if (!*following) {
+                *following = true;
+                say(QString::fromLatin1("following resume analysis %1 jd analysis %2")
+                        .arg(*p.resumeAnalysisAttemptId)
+                        .arg(*p.jdAttemptId));
+            }
+            return;
+        }
+        const bool toImport = flow->importError() || flow->step() == OnboardingStep::importResume;
+        if (!toImport && (flow->step() != OnboardingStep::targetJob || p.jdAttemptId))
+            return; // nothing to do but wait
+        *busy = true;
+        auto run = [](decltype(step) step, OnboardingFlowViewModel *flow, QString file,
+                      std::shared_ptr<bool> busy) -> QCoro::Task<> {
+            co_await step(flow, file);
+            *busy = false;
+            emit flow->changed();
+        };
+        detach(run(step, flow, file, busy), flow, "onboarding step");
+    };
+    QObject::connect(flow, &OnboardingFlowViewModel::changed, flow, advance);
+    auto begin = [](OnboardingFlowViewModel *flow, ResumeImportCoordinator *imports,
+                    std::shared_ptr<bool> busy) -> QCoro::Task<> {
+        // As the app does once signed in.
+        co_await imports->onAuthenticationChanged(true);
+        co_await flow->start();
+        if (!flow->progress()) {
+            say(QStringLiteral("unreadable"));
+            co_return;
+        }
+        say(QString::fromLatin1("started %1").arg(flow->progress()->startedAtMs));
+        *busy = false;
+        emit flow->changed();
+    };
+    detach(begin(flow, imports, busy), flow, "onboarding start");
+    return QCoreApplication::exec();
+}
+
 int runChild(const QStringList &arguments)
 {
     // mode, port, then the mode's own arguments
@@ -372,6 +457,8 @@ int runChild(const QStringList &arguments)
         return runMockPrepChild(child, rest.value(0));
     if (mode == QLatin1String("mock-plans"))
         return runMockPlansChild(child, rest.value(0));
+    if (mode == QLatin1String("onboarding"))
+        return runOnboardingChild(child, rest.value(0), rest.value(1));
     std::fprintf(stderr, "unknown child mode %s\n", qPrintable(mode));
     return 2;
 }
@@ -470,6 +557,17 @@ int requestsTo(const LocalService &service, const QByteArray &method, const QStr
     for (const LocalService::Request &request : service.requests())
         count += request.method == method && request.path == path ? 1 : 0;
     return count;
+}
+
+// The body of the last request of this method to this path.
+QJsonObject lastBodyTo(const LocalService &service, const QByteArray &method, const QString &path)
+{
+    const QList<LocalService::Request> requests = service.requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        if (it->method == method && it->path == path)
+            return it->jsonBody();
+    }
+    return {};
 }
 
 int requestsUnder(const LocalService &service, const QByteArray &method, const QString &prefix)
@@ -784,6 +882,116 @@ private slots:
         QCOMPARE(plans.plans.first().requestId, requestId);
         const qint64 plan = plans.plans.first().protocolAttemptId;
         QCOMPARE(again.lines(), QStringList{QStringLiteral("plans [%1] ready %1 pending none").arg(plan)});
+        QCOMPARE(unreadableFiles(home.path()), QStringList());
+    }
+
+    // Stopped at a point of the onboarding (its record just started, the resume import's
+    // upload asked for, its job on its way or made with its answer lost, the same for the
+    // target job's analysis, both analyses followed): a new start goes on from the same record
+    // to both analyses, and the service holds one import, one resume and one analysis of each
+    // kind.
+    void onboardingSurvivesStop_data()
+    {
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("point");
+        for (const Stop stop : {Stop::kill, Stop::quit, Stop::quitOnInput}) {
+            const char *how = stop == Stop::kill ? "SIGKILL" : (stop == Stop::quit ? "SIGTERM" : "quit on input");
+            QTest::addRow("%s, the record started, the upload asked for", how) << stop << QStringLiteral("upload");
+            QTest::addRow("%s, the import's job on its way", how) << stop << QStringLiteral("import");
+            QTest::addRow("%s, the import's job made, its answer on its way", how) << stop << QStringLiteral("import answer");
+            QTest::addRow("%s, the target job on its way", how) << stop << QStringLiteral("jd");
+            QTest::addRow("%s, the target job's analysis made, its answer on its way", how)
+                << stop << QStringLiteral("jd answer");
+            QTest::addRow("%s, following the analyses", how) << stop << QStringLiteral("poll");
+        }
+    }
+    void onboardingSurvivesStop()
+    {
+        QFETCH(Stop, stop);
+        QFETCH(QString, point);
+        LocalServiceFixture fixture;
+        LocalService &service = fixture.service();
+        const QString key = QStringLiteral("+8613800000016");
+        const QString token = accountStandIn(service)->signIn(key, key, QString());
+        // Both analyses still running when the app comes back.
+        resumeAnalysisRoutesState(service).activeReads = 1000;
+        jdAnalysisRoutesState(service).activeReads = 1000;
+        ResumeRoutesState &resumes = resumeRoutesState(service);
+        resumes.records.clear();
+        const QString uploads = QStringLiteral("/api/resumes/import_uploads");
+        const QString jobs = QStringLiteral("/api/resumes/import_jobs");
+        const QString analyze = QStringLiteral("/api/jd-analysis/analyze");
+        QTemporaryDir home;
+        const QString file = home.filePath(QStringLiteral("resume.pdf"));
+        {
+            QFile pdf(file);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4\n% a resume for the stand-in\n" + QByteArray(4096, 'x') + "\n%%EOF\n");
+        }
+        QString started;
+        {
+            Child child(home.path(), fixture.port(), QStringLiteral("onboarding"), {token, file});
+            if (point == QLatin1String("upload")) {
+                service.setHandlingDelay("POST", uploads, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", uploads), 1);
+            } else if (point.startsWith(QLatin1String("import"))) {
+                service.setHandlingDelay("POST", jobs, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", jobs), 1);
+                if (point.endsWith(QLatin1String("answer"))) {
+                    // What the service would have made of it; the answer dies with the app.
+                    const QJsonObject body = lastBodyTo(service, "POST", jobs);
+                    ResumeRoutesState::Job job;
+                    job.jobId = resumes.nextJobId++;
+                    job.requestId = body.value(QStringLiteral("request_id")).toString();
+                    job.uploadRef = body.value(QStringLiteral("upload_ref")).toString();
+                    job.createdAt = job.updatedAt = QDateTime::currentMSecsSinceEpoch();
+                    QVERIFY(!job.requestId.isEmpty());
+                    resumes.jobs.append(job);
+                }
+            } else if (point.startsWith(QLatin1String("jd"))) {
+                service.setHandlingDelay("POST", analyze, 60'000);
+                QTRY_COMPARE(requestsTo(service, "POST", analyze), 1);
+                if (point.endsWith(QLatin1String("answer"))) {
+                    JdAnalysisRoutesState &jd = jdAnalysisRoutesState(service);
+                    jd.addFinishedAttempt(QStringLiteral("Backend engineer"), JdAnalysisRoutesState::ReportLayout::V2);
+                    jd.attempts.first().requestId =
+                        lastBodyTo(service, "POST", analyze).value(QStringLiteral("request_id")).toString();
+                    QVERIFY(!jd.attempts.first().requestId.isEmpty());
+                }
+            } else {
+                QVERIFY(QTest::qWaitFor([&] { return child.lines().filter(QStringLiteral("following")).size() == 1; },
+                                        20'000));
+                const int reads = requestsUnder(service, "GET", QStringLiteral("/api/jd-analysis/attempts/"));
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    requestsUnder(service, "GET", QStringLiteral("/api/jd-analysis/attempts/")) > reads, 10'000);
+            }
+            QVERIFY(!child.lines().isEmpty());
+            started = child.lines().first();
+            QVERIFY(started.startsWith(QLatin1String("started ")));
+            child.stop(stop);
+            QVERIFY(child.waitForEnd());
+            if (stop != Stop::kill)
+                QVERIFY(child.endedCleanly());
+        }
+        service.setHandlingDelay("POST", uploads, 0);
+        service.setHandlingDelay("POST", jobs, 0);
+        service.setHandlingDelay("POST", analyze, 0);
+
+        Child again(home.path(), fixture.port(), QStringLiteral("onboarding"), {token, file});
+        const auto followed = [&again] { return again.lines().filter(QStringLiteral("following")); };
+        QVERIFY2(QTest::qWaitFor([&] { return !followed().isEmpty(); }, 30'000), qPrintable(again.lines().join(" | ")));
+        again.stop(Stop::quitOnInput);
+        QVERIFY(again.waitForEnd());
+        QVERIFY(again.endedCleanly());
+        // Taken up from the record the first run wrote, not started over.
+        QCOMPARE(again.lines().first(), started);
+        QCOMPARE(resumes.jobs.size(), 1);
+        QCOMPARE(resumes.records.size(), 1);
+        QCOMPARE(resumeAnalysisRoutesState(service).attempts.size(), 1);
+        QCOMPARE(jdAnalysisRoutesState(service).attempts.size(), 1);
+        QCOMPARE(followed(), QStringList{QStringLiteral("following resume analysis %1 jd analysis %2")
+                                             .arg(resumeAnalysisRoutesState(service).attempts.first().id)
+                                             .arg(jdAnalysisRoutesState(service).attempts.first().id)});
         QCOMPARE(unreadableFiles(home.path()), QStringList());
     }
 };
