@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """What the app costs while the user only looks: processor time and wake-ups of the real host.
 
-Starts a private Xvfb and PulseAudio, the local service stand-in on the port the app was built
-for, and the app with a keyring of its own; signs in by SMS code through the captcha page as
-the accessibility walk does (tests/a11y), then measures from /proc: its processor time (utime + stime of the process, all threads) as a
-share of one core, and its wake-ups (voluntary and involuntary context switches of all its
-threads) per second. First on the home with nothing happening, then in a live interview started
-over AT-SPI (the stand-in answers the session and the app streams its capture to it). Prints one
+Starts a private Xvfb and PulseAudio, then, with the accessibility walk's own steps
+(tests/a11y), the local service stand-in on the port the app was built for and the app on a
+home and keyring of its own, and signs in by SMS code through the captcha page. Then measures
+from /proc: its processor time (utime + stime of the process, all threads) as a share of one
+core, and its wake-ups (voluntary and involuntary context switches of all its threads) per
+second. First on the home with nothing happening, then in a live interview started over
+AT-SPI (the stand-in answers the session and the app streams its capture to it). Prints one
 "name value" line per measure:
     idle_home_cpu_percent, idle_home_wakeups_per_s, live_interview_cpu_percent,
     live_interview_wakeups_per_s
@@ -116,24 +117,8 @@ def main():
         import pyatspi
         a11y.pyatspi = pyatspi
 
-        service_log = os.path.join(work, "service.log")
-        with open(service_log, "wb") as log:
-            service = processes.start([args.service, "--port", str(args.port)], stdout=log, stderr=subprocess.STDOUT)
-        if not a11y.wait_for_service(service, service_log, 15):
-            sys.exit(f"the local service could not listen on port {args.port}; is another one running?")
-
-        home = os.path.join(work, "home")
-        os.makedirs(home)
-        a11y.write_preferences(home, "zh")
-        a11y.start_keyring(home, processes)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith("XDG_") and k not in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY")}
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env.update(HOME=home, TMPDIR=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        with open(os.path.join(work, "app.log"), "wb") as log:
-            app = processes.start([args.host], env=env, stdout=log, stderr=subprocess.STDOUT)
+        service_log = a11y.start_service(args.service, args.port, processes, work)
+        app, _, _ = a11y.launch_app(args.host, "zh", processes, work)
 
         def step(*what):
             problem = a11y.run_step(what, application, service_log)
@@ -143,8 +128,9 @@ def main():
         application = a11y.poll(a11y.APP_START_SECONDS, lambda: a11y.find_application(app.pid))
         if application is None:
             raise RuntimeError("the app never showed up over AT-SPI")
-        for what in a11y.SIGN_IN_ZH:
-            step(*what)
+        problem = a11y.sign_in_to_home(application, service_log, args.port)
+        if problem:
+            raise RuntimeError(f"signing in: {problem}")
         time.sleep(args.settle)
         cpu, woke = measure(app.pid, args.seconds, "idle home")
         print(f"idle_home_cpu_percent {cpu:.2f}")
@@ -158,7 +144,7 @@ def main():
         print(f"live_interview_cpu_percent {cpu:.2f}")
         print(f"live_interview_wakeups_per_s {woke:.1f}", flush=True)
     except Exception:
-        log = os.path.join(work, "app.log")
+        log = os.path.join(work, "app.log")  # where launch_app writes it
         if os.path.exists(log):
             with open(log, "rb") as f:
                 sys.stderr.write(f.read().decode(errors="replace")[-4000:])

@@ -1,6 +1,10 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
 
-// The first page's text drawn bare, laid out as the wide landing page lays it out.
+// The first page's text and its controls drawn bare, laid out as the wide landing page lays
+// them out: the Material style's start button (an AbstractButton with the kit's background
+// and its hidden spinner), the agreement's check box and links and the page's scroll bar.
 Window {
     id: root
     width: 1280
@@ -32,155 +36,243 @@ Window {
         wrapMode: Text.Wrap
     }
 
-    Column {
-        x: (root.width - root.contentWidth) / 2
-        y: 64
-        width: root.contentWidth
-        spacing: 54
-        Text {
-            text: qsTranslate("LandingExpandedView", "Quendrel")
+    component Link: AbstractButton {
+        id: link
+        focusPolicy: Qt.StrongFocus
+        padding: 0
+        contentItem: Text {
+            text: link.text
             font.family: root.sans
-            font.pixelSize: 22
-            font.weight: Font.Bold
-            color: root.ink
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: root.accent
         }
-        Row {
-            spacing: 72
-            Column {
-                width: root.leftWidth
-                spacing: 20
-                Text {
-                    width: parent.width
-                    text: qsTranslate("LandingHeadline", "Your AI interview copilot — from résumé to landing the ")
-                          + "<font color=\"" + root.accent + "\">Offer</font>"
-                    textFormat: Text.StyledText
-                    font.family: root.serif
-                    font.pixelSize: 48
-                    font.weight: Font.Bold
-                    color: root.ink
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.2
-                }
-                Body {
-                    width: parent.width
-                    font.pixelSize: 17
-                    text: qsTranslate("LandingExpandedView", "Real-time interview help · resume tools · with you every step")
-                }
-                Text {
-                    text: qsTranslate("LandingExpandedView", "Start")
-                    font.family: root.sans
-                    font.pixelSize: 16
-                    font.weight: Font.Medium
-                    color: root.ink
-                }
-                Body {
-                    font.pixelSize: 13
-                    text: qsTranslate("LandingAgreementLine", "I have read and agree to the ")
-                          + qsTranslate("LandingAgreementLine", "Terms of Service")
-                          + qsTranslate("LandingAgreementLine", " and ")
-                          + qsTranslate("LandingAgreementLine", "Privacy Policy")
-                }
+        background: Rectangle {
+            color: "transparent"
+            border.width: link.visualFocus ? 1 : 0
+            border.color: root.accent
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: page.height + 64 + 36
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: page
+            x: (root.width - root.contentWidth) / 2
+            y: 64
+            width: root.contentWidth
+            spacing: 54
+            Text {
+                text: qsTranslate("LandingExpandedView", "Quendrel")
+                font.family: root.sans
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                color: root.ink
             }
-            Column {
-                width: root.rightWidth
-                spacing: 12
-                Heading {
-                    width: parent.width
-                    text: qsTranslate("LandingExpandedView", "Works with common remote-interview platforms")
-                }
-                Body {
-                    width: parent.width
-                    text: qsTranslate("LandingExpandedView", "By capturing system audio to read the interview, it works with virtually any meeting or remote-interview platform.")
-                }
-                Heading {
-                    width: parent.width
-                    text: qsTranslate("LandingExpandedView", "Core Features")
-                }
-                Repeater {
-                    model: [["01", "AI Interview Copilot", "Real-time insights, tailored advice, instant feedback"],
-                            ["02", "Resume Builder", "Create and manage multiple resumes, support PDF/DOCX import"]]
-                    delegate: Row {
-                        required property var modelData
-                        spacing: 16
-                        Text {
-                            text: parent.modelData[0]
-                            font.family: root.serif
-                            font.pixelSize: 24
-                            color: root.accent
-                        }
-                        Column {
-                            spacing: 4
-                            Text {
-                                text: qsTranslate("LandingContent", parent.parent.modelData[1])
-                                font.family: root.sans
-                                font.pixelSize: 16
-                                font.weight: Font.DemiBold
-                                color: root.ink
+            Row {
+                spacing: 72
+                Column {
+                    width: root.leftWidth
+                    spacing: 20
+                    Text {
+                        width: parent.width
+                        text: qsTranslate("LandingHeadline", "Your AI interview copilot — from résumé to landing the ")
+                              + "<font color=\"" + root.accent + "\">Offer</font>"
+                        textFormat: Text.StyledText
+                        font.family: root.serif
+                        font.pixelSize: 48
+                        font.weight: Font.Bold
+                        color: root.ink
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.2
+                    }
+                    Body {
+                        width: parent.width
+                        font.pixelSize: 17
+                        text: qsTranslate("LandingExpandedView", "Real-time interview help · resume tools · with you every step")
+                    }
+                    AbstractButton {
+                        id: start
+                        width: startLabel.implicitWidth + 32
+                        height: 48
+                        focus: true
+                        focusPolicy: Qt.StrongFocus
+                        padding: 0
+                        text: startLabel.text
+                        background: Rectangle {
+                            radius: 8
+                            color: root.ink
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 8
+                                color: "white"
+                                opacity: start.pressed ? 0.08 : (start.hovered ? 0.04 : 0)
                             }
-                            Body { text: qsTranslate("LandingContent", parent.parent.modelData[2]) }
+                        }
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            visible: false
+                            running: false
+                            width: 24
+                            height: 24
+                        }
+                        Text {
+                            id: startLabel
+                            anchors.centerIn: parent
+                            text: qsTranslate("LandingExpandedView", "Start")
+                            font.family: root.sans
+                            font.pixelSize: 16
+                            font.weight: Font.Medium
+                            color: "white"
+                        }
+                    }
+                    Row {
+                        spacing: 6
+                        CheckBox {
+                            id: agree
+                            checked: true
+                            implicitWidth: 26
+                            implicitHeight: 26
+                            padding: 4
+                            indicator: Rectangle {
+                                x: agree.leftPadding
+                                y: (agree.height - height) / 2
+                                width: 18
+                                height: 18
+                                radius: 4
+                                color: agree.checked ? root.ink : "white"
+                                border.width: 1.5
+                                border.color: root.ink
+                            }
+                            contentItem: Item {}
+                        }
+                        Body {
+                            anchors.verticalCenter: agree.verticalCenter
+                            font.pixelSize: 13
+                            text: qsTranslate("LandingAgreementLine", "I have read and agree to the ")
+                        }
+                        Link {
+                            anchors.verticalCenter: agree.verticalCenter
+                            text: qsTranslate("LandingAgreementLine", "Terms of Service")
+                        }
+                        Body {
+                            anchors.verticalCenter: agree.verticalCenter
+                            font.pixelSize: 13
+                            text: qsTranslate("LandingAgreementLine", " and ")
+                        }
+                        Link {
+                            anchors.verticalCenter: agree.verticalCenter
+                            text: qsTranslate("LandingAgreementLine", "Privacy Policy")
                         }
                     }
                 }
-            }
-        }
-        Row {
-            spacing: 56
-            Column {
-                width: root.leftWidth
-                spacing: 12
-                Heading {
-                    width: parent.width
-                    text: qsTranslate("LandingExpandedView", "What our users say")
-                }
-                Repeater {
-                    model: [["Mobile App Developer - Apple", "24K/mo", "Couldn't be bothered hooking up a laptop for the video round—just propped my phone in auto mode, glanced at the keywords and picked it right up. Smooth the whole way through."],
-                            ["Backend Engineer - TikTok", "35K/mo", "The system-design rounds really grilled me. It doesn't answer for you—it just flags which trade-offs are easy to miss, and you carry the thread yourself. The direction was always on point."]]
-                    delegate: Column {
-                        required property var modelData
-                        width: root.leftWidth
-                        spacing: 6
-                        Text {
-                            text: qsTranslate("LandingContent", parent.modelData[0]) + "  "
-                                  + qsTranslate("LandingContent", parent.modelData[1])
-                            font.family: root.sans
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
-                            color: root.ink
-                        }
-                        Body {
-                            width: parent.width
-                            text: qsTranslate("LandingContent", parent.modelData[2])
-                            maximumLineCount: 3
-                            elide: Text.ElideRight
-                        }
-                        Body {
-                            font.pixelSize: 12
-                            text: qsTranslate("LandingBadge", "Verified user · offer confirmed")
+                Column {
+                    width: root.rightWidth
+                    spacing: 12
+                    Heading {
+                        width: parent.width
+                        text: qsTranslate("LandingExpandedView", "Works with common remote-interview platforms")
+                    }
+                    Body {
+                        width: parent.width
+                        text: qsTranslate("LandingExpandedView", "By capturing system audio to read the interview, it works with virtually any meeting or remote-interview platform.")
+                    }
+                    Heading {
+                        width: parent.width
+                        text: qsTranslate("LandingExpandedView", "Core Features")
+                    }
+                    Repeater {
+                        model: [["01", "AI Interview Copilot", "Real-time insights, tailored advice, instant feedback"],
+                                ["02", "Resume Builder", "Create and manage multiple resumes, support PDF/DOCX import"]]
+                        delegate: Row {
+                            required property var modelData
+                            spacing: 16
+                            Text {
+                                text: parent.modelData[0]
+                                font.family: root.serif
+                                font.pixelSize: 24
+                                color: root.accent
+                            }
+                            Column {
+                                spacing: 4
+                                Text {
+                                    text: qsTranslate("LandingContent", parent.parent.modelData[1])
+                                    font.family: root.sans
+                                    font.pixelSize: 16
+                                    font.weight: Font.DemiBold
+                                    color: root.ink
+                                }
+                                Body { text: qsTranslate("LandingContent", parent.parent.modelData[2]) }
+                            }
                         }
                     }
                 }
             }
             Row {
-                Repeater {
-                    model: [["30K+", "Offers"], ["95%", "Satisfaction rate"], ["20+", "Languages"]]
-                    delegate: Column {
-                        required property var modelData
-                        width: root.rightWidth / 3
-                        spacing: 4
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: parent.modelData[0]
-                            font.family: root.serif
-                            font.pixelSize: 30
-                            font.weight: Font.Bold
-                            color: root.ink
+                spacing: 56
+                Column {
+                    width: root.leftWidth
+                    spacing: 12
+                    Heading {
+                        width: parent.width
+                        text: qsTranslate("LandingExpandedView", "What our users say")
+                    }
+                    Repeater {
+                        model: [["Mobile App Developer - Apple", "24K/mo", "Couldn't be bothered hooking up a laptop for the video round—just propped my phone in auto mode, glanced at the keywords and picked it right up. Smooth the whole way through."],
+                                ["Backend Engineer - TikTok", "35K/mo", "The system-design rounds really grilled me. It doesn't answer for you—it just flags which trade-offs are easy to miss, and you carry the thread yourself. The direction was always on point."]]
+                        delegate: Column {
+                            required property var modelData
+                            width: root.leftWidth
+                            spacing: 6
+                            Text {
+                                text: qsTranslate("LandingContent", parent.modelData[0]) + "  "
+                                      + qsTranslate("LandingContent", parent.modelData[1])
+                                font.family: root.sans
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                                color: root.ink
+                            }
+                            Body {
+                                width: parent.width
+                                text: qsTranslate("LandingContent", parent.modelData[2])
+                                maximumLineCount: 3
+                                elide: Text.ElideRight
+                            }
+                            Body {
+                                font.pixelSize: 12
+                                text: qsTranslate("LandingBadge", "Verified user · offer confirmed")
+                            }
                         }
-                        Body {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            font.pixelSize: 13
-                            text: qsTranslate("LandingContent", parent.modelData[1])
+                    }
+                }
+                Row {
+                    Repeater {
+                        model: [["30K+", "Offers"], ["95%", "Satisfaction rate"], ["20+", "Languages"]]
+                        delegate: Column {
+                            required property var modelData
+                            width: root.rightWidth / 3
+                            spacing: 4
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: parent.modelData[0]
+                                font.family: root.serif
+                                font.pixelSize: 30
+                                font.weight: Font.Bold
+                                color: root.ink
+                            }
+                            Body {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                font.pixelSize: 13
+                                text: qsTranslate("LandingContent", parent.modelData[1])
+                            }
                         }
                     }
                 }

@@ -5,13 +5,16 @@
 // alike), for each scene graph backend asked for: "software" and "opengl" (Qt's default,
 // OpenGL through Mesa's llvmpipe under Xvfb). For each run it measures the time from exec to
 // the first frame with content (the first damage of a mapped window after which the window
-// is not one flat colour) and the resident memory of the process and its children a few
-// seconds later; beside the time, the processor time the process had until that frame,
-// which a busy machine disturbs far less. Prints the median of each and the median of the
-// pairwise ratios, one "name ours baseline ratio" line per measure, each followed by
-// "spread name lowest highest" (the lowest and highest pairwise ratio). The software
-// backend's measures are "first_frame_ms", "first_frame_cpu_ms" and "rss_mib", the others
-// carry the backend's name in front ("opengl_first_frame_ms").
+// is not one flat colour) and the memory of the process and its children a few seconds
+// later: resident, and private (anonymous resident pages: what the process made itself,
+// without the libraries' code and data files that every program using them shares); beside
+// the time, the processor time the process had until that frame, which a busy machine
+// disturbs far less. Prints the median of each and the median of the pairwise ratios, one
+// "name ours baseline ratio" line per measure, each followed by "spread name lowest highest"
+// (the lowest and highest pairwise ratio), and "load median highest", the machine's load
+// average over a minute as the runs saw it. The software backend's measures are
+// "first_frame_ms", "first_frame_cpu_ms", "rss_mib" and "private_mib", the others carry the
+// backend's name in front ("opengl_first_frame_ms").
 //
 // Every process it starts gets a private HOME and TMPDIR below one folder of its own (a
 // running Kestrova of the same user keeps its single-instance socket to itself), the runs
@@ -412,13 +415,14 @@ private:
     std::vector<Watched> m_watched;
 };
 
-long rssKiB(pid_t pid)
+// One "Name:   N kB" line of /proc/PID/status, in KiB.
+long statusKiB(pid_t pid, const std::string &name)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(name, 0) == 0)
+            return std::atol(line.c_str() + name.size());
     return 0;
 }
 
@@ -449,12 +453,21 @@ std::vector<pid_t> childrenOf(pid_t parent)
 }
 
 // The process and every process below it: helper processes count too.
-long treeRssKiB(pid_t pid)
+long treeKiB(pid_t pid, const std::string &name)
 {
-    long total = rssKiB(pid);
+    long total = statusKiB(pid, name);
     for (pid_t child : childrenOf(pid))
-        total += treeRssKiB(child);
+        total += treeKiB(child, name);
     return total;
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    double oneMinute = 0;
+    loadavg >> oneMinute;
+    return oneMinute;
 }
 
 // Shared objects mapped into the process: what the dynamic linker had to load.
@@ -498,6 +511,7 @@ struct Sample {
     double firstFrameMs = 0;
     double firstFrameCpuMs = 0;
     double rssMiB = 0;
+    double privateMiB = 0;
     int libraries = 0;
 };
 
@@ -553,7 +567,7 @@ std::optional<Sample> runOnce(const Options &options, const std::vector<std::str
         const double cpu = cpuMs(pid);
         std::this_thread::sleep_until(*shown + std::chrono::milliseconds(options.settleMs));
         sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(), cpu,
-                        treeRssKiB(pid) / 1024.0, libraryCount(pid)};
+                        treeKiB(pid, "VmRSS:") / 1024.0, treeKiB(pid, "RssAnon:") / 1024.0, libraryCount(pid)};
     } else {
         std::fprintf(stderr, "startup_bench: %s showed no frame with content (%s)\n", command[0].c_str(),
                      backend.c_str());
@@ -607,7 +621,8 @@ int main(int argc, char **argv)
         // run writes what a returning user has, the measured runs then start as they usually do.
         const std::string programHome = makeHome("program-" + backend);
         const std::string yardstickHome = makeHome("yardstick-" + backend);
-        Series frame, frameCpu, rss;
+        Series frame, frameCpu, rss, privateMemory;
+        std::vector<double> loads;
         for (int run = -1; run < options.runs; ++run) {
             std::optional<Sample> ours, base;
             if (run % 2 == 0) {
@@ -621,19 +636,24 @@ int main(int argc, char **argv)
                 fail("a run failed");
             if (run < 0)
                 continue; // warm-up: caches, first-launch state
+            loads.push_back(loadAverage());
             std::fprintf(stderr,
-                         "%s run %d: first frame %.1f / %.1f ms (processor %.1f / %.1f ms), memory %.1f / %.1f MiB, "
-                         "%d / %d libraries\n",
+                         "%s run %d: first frame %.1f / %.1f ms (processor %.1f / %.1f ms), memory %.1f / %.1f MiB "
+                         "(private %.1f / %.1f MiB), %d / %d libraries, load %.2f\n",
                          backend.c_str(), run + 1, ours->firstFrameMs, base->firstFrameMs, ours->firstFrameCpuMs,
-                         base->firstFrameCpuMs, ours->rssMiB, base->rssMiB, ours->libraries, base->libraries);
+                         base->firstFrameCpuMs, ours->rssMiB, base->rssMiB, ours->privateMiB, base->privateMiB,
+                         ours->libraries, base->libraries, loads.back());
             frame.add(ours->firstFrameMs, base->firstFrameMs);
             frameCpu.add(ours->firstFrameCpuMs, base->firstFrameCpuMs);
             rss.add(ours->rssMiB, base->rssMiB);
+            privateMemory.add(ours->privateMiB, base->privateMiB);
         }
         const std::string prefix = backend == "software" ? "" : backend + "_";
         frame.print(prefix + "first_frame_ms", "%.1f");
         frameCpu.print(prefix + "first_frame_cpu_ms", "%.1f");
         rss.print(prefix + "rss_mib", "%.1f");
+        privateMemory.print(prefix + "private_mib", "%.1f");
+        std::printf("%sload %.2f %.2f\n", prefix.c_str(), median(loads), *std::max_element(loads.begin(), loads.end()));
         std::fflush(stdout);
     }
     return 0; // std::exit stops the X server and removes the folder

@@ -707,16 +707,8 @@ def write_preferences(home, language, preferences=()):
 
 def run_scenario(scenario, args, processes, work):
     def steps(application):
-        for number, step in enumerate(scenario.steps, 1):
-            problem = run_step(step, application, args.service_log)
-            if problem:
-                return f"step {number} {step[:3]}: {problem}"
-        return None
-    for path in scenario.service:
-        request = urllib.request.Request(f"http://127.0.0.1:{args.port}{path}", data=b"{}", method="POST",
-                                         headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=10) as reply:
-            reply.read()
+        return run_steps(scenario.steps, application, args.service_log)
+    tell_service(args.port, scenario.service)
     return run_app(scenario.language, args, processes, work, steps, scenario.files, scenario.preferences)
 
 
@@ -741,7 +733,21 @@ def run_row(row, args, processes, work):
     return run_app(row.language, args, processes, work, steps)
 
 
-def run_app(language, args, processes, work, steps, files=(), preferences=()):
+def start_service(service, port, processes, work):
+    """The local service stand-in on the port the app was built for; the path of its log.
+
+    The app talks to that port, so no other may be chosen here: exits when it is taken."""
+    service_log = os.path.join(work, "service.log")
+    with open(service_log, "wb") as log:
+        process = processes.start([service, "--port", str(port)], stdout=log, stderr=subprocess.STDOUT)
+    if not wait_for_service(process, service_log, 15):
+        sys.exit(f"the local service could not listen on port {port}; is another one running?")
+    return service_log
+
+
+def launch_app(host, language, processes, work, files=(), preferences=()):
+    """The app on a home of its own (its preferences, these files, a keyring of its own), its
+    accessibility always on: (the app's process, the keyring's or None, the app's log)."""
     home = tempfile.mkdtemp(prefix="home-", dir=work)
     runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
     write_preferences(home, language, preferences)
@@ -755,7 +761,37 @@ def run_app(language, args, processes, work, steps, files=(), preferences=()):
     log_path = os.path.join(work, "app.log")
     keyring = start_keyring(home, processes)
     with open(log_path, "wb") as log:
-        app = processes.start([args.host], env=env, stdout=log, stderr=subprocess.STDOUT)
+        app = processes.start([host], env=env, stdout=log, stderr=subprocess.STDOUT)
+    return app, keyring, log_path
+
+
+def run_steps(steps, application, service_log):
+    """Each step in turn; the first problem, naming its step, or None."""
+    for number, step in enumerate(steps, 1):
+        problem = run_step(step, application, service_log)
+        if problem:
+            return f"step {number} {step[:3]}: {problem}"
+    return None
+
+
+def tell_service(port, paths):
+    """Posts to each of the stand-in's test switches (HIDE_ONBOARDING…)."""
+    for path in paths:
+        request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=b"{}", method="POST",
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            reply.read()
+
+
+def sign_in_to_home(application, service_log, port):
+    """From the landing page of a signed-out app in Chinese to its home, the onboarding a new
+    account is offered turned off first: the problem or None."""
+    tell_service(port, (HIDE_ONBOARDING,))
+    return run_steps(SIGN_IN_ZH, application, service_log)
+
+
+def run_app(language, args, processes, work, steps, files=(), preferences=()):
+    app, keyring, log_path = launch_app(args.host, language, processes, work, files, preferences)
     problem = None
     try:
         application = poll(APP_START_SECONDS, lambda: find_application(app.pid))
@@ -810,15 +846,7 @@ def main():
         import pyatspi as atspi_module
         pyatspi = atspi_module
 
-        service_log = os.path.join(work, "service.log")
-        with open(service_log, "wb") as log:
-            service = processes.start([args.service, "--port", str(args.port)],
-                                      stdout=log, stderr=subprocess.STDOUT)
-        if not wait_for_service(service, service_log, 15):
-            # The app talks to the port it was built for, so no other may be chosen here.
-            sys.exit(f"the local service could not listen on port {args.port}; is another one running?")
-
-        args.service_log = service_log
+        args.service_log = start_service(args.service, args.port, processes, work)
         cases = [(row.case, lambda r=row: run_row(r, args, processes, work)) for row in ROWS] + \
             [(sc.case, lambda sc=sc: run_scenario(sc, args, processes, work)) for sc in SCENARIOS]
         cases = [(case, run) for case, run in cases if args.case in case]
