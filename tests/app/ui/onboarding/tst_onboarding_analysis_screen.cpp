@@ -166,7 +166,8 @@ private slots:
             QVERIFY2(app.text(QStringLiteral("onboarding-analysis-bar-subtitle"))
                          .endsWith(zh ? QStringLiteral("共约 4 分钟") : QStringLiteral("4 min in all")),
                      qPrintable(app.text(QStringLiteral("onboarding-analysis-bar-subtitle"))));
-            QCOMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.1);
+            // The ring eases to its value.
+            QTRY_COMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.1);
             QCOMPARE(accessibleName(resumeTab), zh ? QStringLiteral("简历分析，分析中") : QStringLiteral("Resume, analyzing"));
             QCOMPARE(accessibleName(jdTab), zh ? QStringLiteral("岗位分析，分析中") : QStringLiteral("Job, analyzing"));
             QTRY_VERIFY(app.item(QStringLiteral("onboarding-resume-summary")));
@@ -178,7 +179,8 @@ private slots:
             QVERIFY(QAccessible::queryAccessibleInterface(resumeTab)->state().checkable);
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),
                      zh ? QStringLiteral("等待简历分析") : QStringLiteral("Waiting for the resume"));
-            QCOMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.35);
+            // The ring eases to its value.
+            QTRY_COMPARE(app.item(QStringLiteral("onboarding-analysis-ring"))->property("shown").toDouble(), 0.35);
         } else if (state == QLatin1String("failed")) {
             QCOMPARE(accessibleName(resumeTab), zh ? QStringLiteral("简历分析，失败") : QStringLiteral("Resume, failed"));
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),

@@ -80,7 +80,14 @@ struct ResumeScene {
         QQuickItem *input = find(field, scope)->findChild<QQuickItem *>(QStringLiteral("editorInput"));
         if (!input)
             return false;
-        app.click(input);
+        // A click while the editor is still coming in may not reach the field: click until the
+        // caret is in it, as a user would.
+        for (int tries = 0; !input->hasActiveFocus() && tries < 3; ++tries) {
+            app.click(input);
+            QTest::qWaitFor([input] { return input->hasActiveFocus(); }, 2000);
+        }
+        if (!input->hasActiveFocus())
+            return false;
         input->setProperty("cursorPosition", input->property("length"));
         app.keys(text);
         return true;
