@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/core/utils/resend_countdown.h"
+#include "utils/command.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -9,12 +11,10 @@
 
 class CaptchaPrompt;
 class Clock;
-class CommandBase;
 class NotificationManager;
 class SmsLoginViewModel;
 
 Q_MOC_INCLUDE("ui/auth/view_models/captcha_view_model.h")
-Q_MOC_INCLUDE("utils/command.h")
 
 // The code entry page: the six digits of a code just sent by SMS or e-mail, a 60-second
 // resend countdown, and sign-in as soon as the sixth digit is typed. It signs in through the
@@ -31,7 +31,10 @@ class LoginCodeViewModel : public QObject {
     Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY changed FINAL)
     Q_PROPERTY(bool resendEnabled READ resendEnabled NOTIFY changed FINAL)
     Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool loginRunning READ loginRunning NOTIFY changed FINAL)
+    // Signs in with the typed code; the sixth digit starts it too.
+    Q_PROPERTY(CommandBase *login READ loginCommand CONSTANT FINAL)
+    // Asks the captcha, then sends the code again.
+    Q_PROPERTY(CommandBase *resend READ resendCommand CONSTANT FINAL)
 public:
     static constexpr int kResendSeconds = 60;
 
@@ -50,12 +53,8 @@ public:
     int resendSeconds() const { return m_countdown->seconds(); }
     bool resendEnabled() const;
     bool loginEnabled() const;
-    bool loginRunning() const;
-
-    Q_INVOKABLE void login();
-    Q_INVOKABLE void resend();
-    QCoro::Task<> _handleLogin();
-    QCoro::Task<> _handleResendCode();
+    Command0<void> *loginCommand() const { return m_login; }
+    Command0<void> *resendCommand() const { return m_resend; }
 
 signals:
     void changed();
@@ -63,6 +62,9 @@ signals:
     void goRequested(const QString &location);
 
 private:
+    // Each shows its own failure as a toast: the run is Ok.
+    QCoro::Task<Result<void>> _handleLogin();
+    QCoro::Task<Result<void>> _handleResendCode();
     CommandBase *signInCommand() const;
     CommandBase *codeRequestCommand() const;
 
@@ -75,4 +77,6 @@ private:
     Clock *m_clock;
     QString m_code;
     ResendCountdown *m_countdown;
+    Command0<void> *m_login;
+    Command0<void> *m_resend;
 };

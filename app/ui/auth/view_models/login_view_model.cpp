@@ -9,12 +9,15 @@
 #include "ui/auth/view_models/sign_in_rules.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/notifications/notification_manager.h"
-#include "utils/detach.h"
 
 LoginViewModel::LoginViewModel(SmsLoginViewModel *sms, CaptchaPrompt *captcha, Services services,
                                bool agreementAccepted, QObject *parent)
     : QObject(parent), m_sms(sms), m_captcha(captcha), m_services(std::move(services)),
-      m_country(chinaCountryCode()), m_agreementChecked(agreementAccepted)
+      m_country(chinaCountryCode()), m_agreementChecked(agreementAccepted),
+      m_requestCode(new Command0<void>([this]() { return _submitCodeRequest(); }, this)),
+      m_codeLogin(new Command0<void>([this]() { return _submitExpandedCode(); }, this)),
+      m_resendCode(new Command0<void>([this]() { return _resendExpandedCode(); }, this)),
+      m_passwordLogin(new Command0<void>([this]() { return _submitPassword(); }, this))
 {
     m_sms->setParent(this);
     m_captcha->setParent(this);
@@ -22,9 +25,11 @@ LoginViewModel::LoginViewModel(SmsLoginViewModel *sms, CaptchaPrompt *captcha, S
         m_services.clock = Clock::system();
     m_countdown = new ResendCountdown(m_services.clock, this);
     connect(m_countdown, &ResendCountdown::ticked, this, &LoginViewModel::changed);
-    // Buttons follow their command's running flag at once.
+    // Buttons follow the running commands at once, the code entry page's too.
     for (CommandBase *command : {m_sms->requestSmsVerificationCodeCommand(), m_sms->requestEmailVerificationCodeCommand(),
-                                 m_sms->passwordLoginCommand(), m_sms->smsLoginCommand(), m_sms->emailLoginCommand()})
+                                 m_sms->passwordLoginCommand(), m_sms->smsLoginCommand(), m_sms->emailLoginCommand(),
+                                 static_cast<CommandBase *>(m_requestCode), static_cast<CommandBase *>(m_codeLogin),
+                                 static_cast<CommandBase *>(m_resendCode), static_cast<CommandBase *>(m_passwordLogin)})
         connect(command, &CommandBase::changed, this, &LoginViewModel::changed);
 }
 
@@ -80,9 +85,8 @@ void LoginViewModel::setCode(const QString &code)
     emit codeChanged();
     emit changed();
     // The sixth digit signs in without the button, once.
-    const auto *signIn = m_mode == Email ? m_sms->emailLoginCommand() : m_sms->smsLoginCommand();
-    if (validateSmsCode(m_code) && !signIn->running())
-        submitExpandedCode();
+    if (validateSmsCode(m_code) && !codeLoginRunning())
+        m_codeLogin->trigger();
 }
 
 void LoginViewModel::setAgreementChecked(bool checked)
@@ -127,8 +131,9 @@ bool LoginViewModel::showEmailError() const
 
 bool LoginViewModel::codeRequestRunning() const
 {
-    return m_mode == Email ? m_sms->requestEmailVerificationCodeCommand()->running()
-                           : m_sms->requestSmsVerificationCodeCommand()->running();
+    const CommandBase *request = m_mode == Email ? m_sms->requestEmailVerificationCodeCommand()
+                                                 : m_sms->requestSmsVerificationCodeCommand();
+    return m_requestCode->running() || m_resendCode->running() || request->running();
 }
 
 bool LoginViewModel::codeRequestEnabled() const
@@ -138,7 +143,8 @@ bool LoginViewModel::codeRequestEnabled() const
 
 bool LoginViewModel::codeLoginRunning() const
 {
-    return m_mode == Email ? m_sms->emailLoginCommand()->running() : m_sms->smsLoginCommand()->running();
+    const CommandBase *signIn = m_mode == Email ? m_sms->emailLoginCommand() : m_sms->smsLoginCommand();
+    return m_codeLogin->running() || signIn->running();
 }
 
 bool LoginViewModel::codeLoginEnabled() const
@@ -151,14 +157,10 @@ bool LoginViewModel::resendEnabled() const
     return m_countdown->seconds() == 0 && !codeRequestRunning();
 }
 
-bool LoginViewModel::passwordLoginRunning() const
-{
-    return m_sms->passwordLoginCommand()->running();
-}
-
 bool LoginViewModel::passwordLoginEnabled() const
 {
-    return phoneValid() && !m_password.isEmpty() && !passwordLoginRunning();
+    return phoneValid() && !m_password.isEmpty() && !m_passwordLogin->running()
+        && !m_sms->passwordLoginCommand()->running();
 }
 
 void LoginViewModel::selectLoginMode(Mode mode, bool resetting)
@@ -187,26 +189,17 @@ QCoro::Task<bool> LoginViewModel::_requestCode(QString target, bool email)
     co_return sent;
 }
 
-void LoginViewModel::submitPhone()
+QCoro::Task<Result<void>> LoginViewModel::_submitCodeRequest()
 {
-    detach(_submitCodeRequest(false), this, "SMS code request");
-}
-
-void LoginViewModel::submitEmail()
-{
-    detach(_submitCodeRequest(true), this, "e-mail code request");
-}
-
-QCoro::Task<> LoginViewModel::_submitCodeRequest(bool email)
-{
+    const bool email = m_mode == Email;
     if (!(email ? emailValid() : phoneValid())) {
         emit focusRequested(email ? EmailField : PhoneField);
-        co_return;
+        co_return Result<void>::ok();
     }
     if (!m_agreementChecked) {
         m_showAgreementError = true;
         emit changed();
-        co_return;
+        co_return Result<void>::ok();
     }
     // The layout at the time of asking decides where the code is typed, even if the window
     // is resized meanwhile.
@@ -215,7 +208,7 @@ QCoro::Task<> LoginViewModel::_submitCodeRequest(bool email)
     QPointer<LoginViewModel> self = this;
     const bool sent = co_await _requestCode(target, email);
     if (!self || !sent)
-        co_return;
+        co_return Result<void>::ok();
     if (compactNow) {
         QVariantMap extra{{QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)}};
         if (email) {
@@ -225,9 +218,10 @@ QCoro::Task<> LoginViewModel::_submitCodeRequest(bool email)
             extra.insert(QStringLiteral("passwordResetAfterSms"), m_passwordResetAfterSms);
         }
         emit pushRequested(QStringLiteral("/login/code"), extra);
-        co_return;
+        co_return Result<void>::ok();
     }
     enterCodeStep(email ? QString() : target, email ? target : QString());
+    co_return Result<void>::ok();
 }
 
 void LoginViewModel::enterCodeStep(const QString &phone, const QString &email)
@@ -245,79 +239,66 @@ void LoginViewModel::enterCodeStep(const QString &phone, const QString &email)
     emit focusRequested(CodeField);
 }
 
-void LoginViewModel::submitPassword()
+QCoro::Task<Result<void>> LoginViewModel::_submitPassword()
 {
-    detach(_submitPassword(), this, "password sign-in");
-}
-
-QCoro::Task<> LoginViewModel::_submitPassword()
-{
-    if (!passwordLoginEnabled())
-        co_return;
+    // The command itself runs now: only the form and a sign-in elsewhere can refuse.
+    if (!phoneValid() || m_password.isEmpty() || m_sms->passwordLoginCommand()->running())
+        co_return Result<void>::ok();
     if (!m_agreementChecked) {
         m_showAgreementError = true;
         emit changed();
-        co_return;
+        co_return Result<void>::ok();
     }
     QPointer<LoginViewModel> self = this;
     auto *command = m_sms->passwordLogin();
     SmsLoginViewModel::Credentials credentials{fullPhoneNumber(), m_password};
     co_await command->execute(credentials);
     if (!self)
-        co_return;
-    if (command->failed()) {
-        if (m_services.notifications)
-            m_services.notifications->showErrorToast(
-                tr("Phone number or password is incorrect. You can use an SMS code."));
-        co_return;
-    }
+        co_return Result<void>::ok();
+    if (command->failed() && m_services.notifications)
+        m_services.notifications->showErrorToast(tr("Phone number or password is incorrect. You can use an SMS code."));
     // Signed in: the router's guard leaves the sign-in pages.
+    co_return Result<void>::ok();
 }
 
-void LoginViewModel::submitExpandedCode()
-{
-    detach(_submitExpandedCode(), this, "code sign-in");
-}
-
-QCoro::Task<> LoginViewModel::_submitExpandedCode()
+QCoro::Task<Result<void>> LoginViewModel::_submitExpandedCode()
 {
     const QString code = m_code;
     if (!validateSmsCode(code))
-        co_return;
+        co_return Result<void>::ok();
     const bool email = m_mode == Email;
     const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
     if (target.isEmpty())
-        co_return;
-    // A press while the sign-in runs does nothing (its outcome belongs to the running one).
-    if (codeLoginRunning())
-        co_return;
+        co_return Result<void>::ok();
+    // A press while a sign-in runs does nothing (its outcome belongs to the running one).
+    if ((email ? m_sms->emailLoginCommand() : m_sms->smsLoginCommand())->running())
+        co_return Result<void>::ok();
     QPointer<LoginViewModel> self = this;
     const SignInCodeSteps::Caller caller{this, m_sms, m_services.notifications};
     auto signingIn = SignInCodeSteps::signIn(caller, target, code, email);
     const bool signedIn = co_await signingIn;
     if (!self || !signedIn)
-        co_return;
+        co_return Result<void>::ok();
     if (const auto location = SignInCodeSteps::locationAfterSignIn(m_passwordResetAfterSms))
         emit goRequested(*location);
+    co_return Result<void>::ok();
 }
 
-void LoginViewModel::resendExpandedCode()
-{
-    detach(_resendExpandedCode(), this, "code resend");
-}
-
-QCoro::Task<> LoginViewModel::_resendExpandedCode()
+QCoro::Task<Result<void>> LoginViewModel::_resendExpandedCode()
 {
     const bool email = m_mode == Email;
     const QString target = email ? m_codeTargetEmail : m_codeTargetPhone;
-    if (target.isEmpty() || m_countdown->seconds() > 0 || codeRequestRunning())
-        co_return;
+    const CommandBase *request = email ? m_sms->requestEmailVerificationCodeCommand()
+                                       : m_sms->requestSmsVerificationCodeCommand();
+    if (target.isEmpty() || m_countdown->seconds() > 0 || m_requestCode->running() || request->running())
+        co_return Result<void>::ok();
     QPointer<LoginViewModel> self = this;
     const bool sent = co_await _requestCode(target, email);
     if (self && sent) {
         m_countdown->restart(kResendSeconds); // the typed code stays
         emit changed();
     }
+    co_return Result<void>::ok();
 }
 
 void LoginViewModel::returnToExpandedIdentifier()

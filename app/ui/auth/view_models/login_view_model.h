@@ -3,6 +3,7 @@
 #include "ui/core/utils/resend_countdown.h"
 #include "domain/models/auth/country_code.h"
 #include "ui/auth/view_models/country_code_view_model.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -58,12 +59,17 @@ class LoginViewModel : public QObject {
     Q_PROPERTY(bool showEmailError READ showEmailError NOTIFY changed FINAL)
     // The active mode's "Get code" button, its Login button in the code step, and resend.
     Q_PROPERTY(bool codeRequestEnabled READ codeRequestEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool codeRequestRunning READ codeRequestRunning NOTIFY changed FINAL)
     Q_PROPERTY(bool codeLoginEnabled READ codeLoginEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool codeLoginRunning READ codeLoginRunning NOTIFY changed FINAL)
     Q_PROPERTY(bool resendEnabled READ resendEnabled NOTIFY changed FINAL)
     Q_PROPERTY(bool passwordLoginEnabled READ passwordLoginEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool passwordLoginRunning READ passwordLoginRunning NOTIFY changed FINAL)
+    // The active code mode's "Get code": the agreement, the captcha, then the code by SMS or
+    // e-mail; a sent code leads to the code entry page or the code step.
+    Q_PROPERTY(CommandBase *requestCode READ requestCodeCommand CONSTANT FINAL)
+    // The code step's sign-in; the sixth digit starts it too.
+    Q_PROPERTY(CommandBase *codeLogin READ codeLoginCommand CONSTANT FINAL)
+    // The code step's resend, behind the captcha.
+    Q_PROPERTY(CommandBase *resendCode READ resendCodeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *passwordLogin READ passwordLoginCommand CONSTANT FINAL)
 public:
     enum Mode { Sms, Email, Password };
     Q_ENUM(Mode)
@@ -124,12 +130,13 @@ public:
     bool showPhoneError() const { return !m_phone.isEmpty() && !phoneValid(); }
     bool showEmailError() const;
     bool codeRequestEnabled() const;
-    bool codeRequestRunning() const;
     bool codeLoginEnabled() const;
-    bool codeLoginRunning() const;
     bool resendEnabled() const;
     bool passwordLoginEnabled() const;
-    bool passwordLoginRunning() const;
+    Command0<void> *requestCodeCommand() const { return m_requestCode; }
+    Command0<void> *codeLoginCommand() const { return m_codeLogin; }
+    Command0<void> *resendCodeCommand() const { return m_resendCode; }
+    Command0<void> *passwordLoginCommand() const { return m_passwordLogin; }
     // The dial code followed at once by the digits.
     QString fullPhoneNumber() const { return m_country.dialCode + m_phone; }
 
@@ -138,11 +145,6 @@ public:
     // "Forgot password?": SMS sign-in first, then the account security page.
     Q_INVOKABLE void forgotPassword() { selectLoginMode(Sms, true); }
 
-    Q_INVOKABLE void submitPhone();
-    Q_INVOKABLE void submitEmail();
-    Q_INVOKABLE void submitPassword();
-    Q_INVOKABLE void submitExpandedCode();
-    Q_INVOKABLE void resendExpandedCode();
     Q_INVOKABLE void returnToExpandedIdentifier();
 
     // During the wide code step the country button leads back to the phone number.
@@ -150,12 +152,6 @@ public:
     Q_INVOKABLE void openCountrySelector();
     Q_INVOKABLE void chooseCountry(int row);
     Q_INVOKABLE void closeCountrySelector();
-
-    // The phone and e-mail forms ask for a code the same way.
-    QCoro::Task<> _submitCodeRequest(bool email);
-    QCoro::Task<> _submitPassword();
-    QCoro::Task<> _submitExpandedCode();
-    QCoro::Task<> _resendExpandedCode();
 
 signals:
     void changed();
@@ -171,6 +167,15 @@ signals:
     void focusRequested(Field field);
 
 private:
+    // Each shows its own failure (a toast, the agreement's error, a focused field): the run
+    // is Ok. The phone and e-mail forms ask for a code the same way.
+    QCoro::Task<Result<void>> _submitCodeRequest();
+    QCoro::Task<Result<void>> _submitPassword();
+    QCoro::Task<Result<void>> _submitExpandedCode();
+    QCoro::Task<Result<void>> _resendExpandedCode();
+    // A code request of the active mode runs: asked here, or by the code entry page.
+    bool codeRequestRunning() const;
+    bool codeLoginRunning() const;
     // Asks the captcha, then a code by e-mail or SMS; false when none was sent.
     QCoro::Task<bool> _requestCode(QString target, bool email);
     void enterCodeStep(const QString &phone, const QString &email);
@@ -194,4 +199,8 @@ private:
     QString m_codeTargetPhone; // empty: none
     QString m_codeTargetEmail;
     ResendCountdown *m_countdown = nullptr;
+    Command0<void> *m_requestCode;
+    Command0<void> *m_codeLogin;
+    Command0<void> *m_resendCode;
+    Command0<void> *m_passwordLogin;
 };

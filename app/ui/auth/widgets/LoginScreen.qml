@@ -155,7 +155,7 @@ Rectangle {
                                 else if (root.wideCodeStep)
                                     codeField.field.forceActiveFocus()
                                 else
-                                    root.viewModel.submitPhone()
+                                    root.viewModel.requestCode.trigger()
                             }
                         }
                     }
@@ -174,7 +174,7 @@ Rectangle {
                         readOnly: root.wideCodeStep
                         dimmed: readOnly
                         onEdited: text => root.viewModel.email = text
-                        onAccepted: root.wideCodeStep ? codeField.field.forceActiveFocus() : root.viewModel.submitEmail()
+                        onAccepted: root.wideCodeStep ? codeField.field.forceActiveFocus() : root.viewModel.requestCode.trigger()
                     }
 
                     Row {
@@ -220,7 +220,7 @@ Rectangle {
                         // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: text => root.viewModel.password = text
-                        onAccepted: root.viewModel.submitPassword()
+                        onAccepted: root.viewModel.passwordLogin.trigger()
                         trailing: [
                             ToolButton {
                                 objectName: "passwordVisibility"
@@ -292,15 +292,13 @@ Rectangle {
                                     label: passwordMode ? qsTr("Login") : qsTr("Get code")
                                     enabled: passwordMode ? root.viewModel.passwordLoginEnabled
                                                           : root.viewModel.codeRequestEnabled
-                                    loading: passwordMode ? root.viewModel.passwordLoginRunning
-                                                          : root.viewModel.codeRequestRunning
+                                    loading: passwordMode ? root.viewModel.passwordLogin.running
+                                                          : root.viewModel.requestCode.running
                                     onClicked: {
                                         if (passwordMode)
-                                            root.viewModel.submitPassword()
-                                        else if (root.mode === LoginViewModel.Email)
-                                            root.viewModel.submitEmail()
+                                            root.viewModel.passwordLogin.trigger()
                                         else
-                                            root.viewModel.submitPhone()
+                                            root.viewModel.requestCode.trigger()
                                     }
                                 }
                             }
@@ -337,7 +335,7 @@ Rectangle {
                                     // The countdown changes the text each second; the name stays, the wait is described.
                                     accessibleName: qsTr("Resend")
                                     accessibleDescription: root.viewModel.resendSeconds === 0 ? "" : expandedResend.label
-                                    onClicked: root.viewModel.resendExpandedCode()
+                                    onClicked: root.viewModel.resendCode.trigger()
                                 }
                             }
                             Row {
@@ -353,7 +351,7 @@ Rectangle {
                                     placeholder: qsTr("Please enter the verification code")
                                     inputMethodHints: Qt.ImhDigitsOnly
                                     onEdited: text => root.viewModel.code = text
-                                    onAccepted: if (root.viewModel.codeLoginEnabled) root.viewModel.submitExpandedCode()
+                                    onAccepted: if (root.viewModel.codeLoginEnabled) root.viewModel.codeLogin.trigger()
                                 }
                                 AppButton {
                                     objectName: "codeLoginButton"
@@ -361,8 +359,8 @@ Rectangle {
                                     height: 44
                                     label: qsTr("Login")
                                     enabled: root.viewModel.codeLoginEnabled
-                                    loading: root.viewModel.codeLoginRunning
-                                    onClicked: root.viewModel.submitExpandedCode()
+                                    loading: root.viewModel.codeLogin.running
+                                    onClicked: root.viewModel.codeLogin.trigger()
                                 }
                             }
                         }

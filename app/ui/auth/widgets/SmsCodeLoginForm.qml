@@ -40,7 +40,7 @@ Column {
             // The countdown changes the text each second; the name stays, the wait is described.
             accessibleName: qsTr("Resend")
             accessibleDescription: root.viewModel.resendSeconds === 0 ? "" : resend.label
-            onClicked: root.viewModel.resend()
+            onClicked: root.viewModel.resend.trigger()
         }
         LinkButton {
             id: change
@@ -56,7 +56,7 @@ Column {
         height: 52
         label: qsTr("Login")
         enabled: root.viewModel.loginEnabled
-        loading: root.viewModel.loginRunning
-        onClicked: root.viewModel.login()
+        loading: root.viewModel.login.running
+        onClicked: root.viewModel.login.trigger()
     }
 }

@@ -22,12 +22,15 @@ int clampToInt(qint64 value)
 
 KnowledgeBasePurchasePage::KnowledgeBasePurchasePage(KnowledgeBaseViewModel *knowledgeBase, PaywallService *paywall,
                                                      NotificationManager *notifications, QObject *parent)
-    : QObject(parent), m_knowledgeBase(knowledgeBase), m_paywall(paywall), m_notifications(notifications)
+    : QObject(parent),
+      m_knowledgeBase(knowledgeBase),
+      m_paywall(paywall),
+      m_notifications(notifications),
+      m_buy(new Command0<void>([this]() { return _buy(quantity()); }, this))
 {
     if (!m_knowledgeBase)
         return;
     connect(m_knowledgeBase, &KnowledgeBaseViewModel::changed, this, &KnowledgeBasePurchasePage::changed);
-    connect(m_knowledgeBase->purchaseCommand(), &CommandBase::changed, this, &KnowledgeBasePurchasePage::changed);
     connect(m_knowledgeBase, &QObject::destroyed, this, &KnowledgeBasePurchasePage::changed);
 }
 
@@ -99,11 +102,6 @@ QString KnowledgeBasePurchasePage::buyWithCostText() const
     return tr("Purchase · %1").arg(costText());
 }
 
-bool KnowledgeBasePurchasePage::buying() const
-{
-    return m_knowledgeBase && m_knowledgeBase->purchaseCommand()->running();
-}
-
 void KnowledgeBasePurchasePage::increase()
 {
     if (m_knowledgeBase)
@@ -126,35 +124,29 @@ QString KnowledgeBasePurchasePage::pointsShortText(qint64 required, qint64 avail
     return tr("The expansion needs %1 points; you have %2.").arg(formatPoints(required), formatPoints(available));
 }
 
-void KnowledgeBasePurchasePage::buy()
-{
-    if (!m_knowledgeBase || buying())
-        return;
-    detach(_buy(quantity()), this, "knowledge-base capacity purchase");
-}
-
-QCoro::Task<> KnowledgeBasePurchasePage::_buy(int quantity)
+// Every outcome shows itself (leaving, the points dialog, a toast): the run is Ok.
+QCoro::Task<Result<void>> KnowledgeBasePurchasePage::_buy(int quantity)
 {
     QPointer<KnowledgeBasePurchasePage> self = this;
     QPointer<KnowledgeBaseViewModel> knowledgeBase = m_knowledgeBase;
+    if (!knowledgeBase)
+        co_return Result<void>::ok();
     auto *command = knowledgeBase->purchaseCommand();
     co_await command->execute(quantity);
     // Nothing shows once the page or its knowledge base is gone.
     if (!self || !knowledgeBase || !command->result())
-        co_return;
+        co_return Result<void>::ok();
     const auto &result = *command->result();
     if (result.isOk()) {
         emit leaveRequested();
         if (m_notifications)
             m_notifications->showInfoToast(tr("Purchase successful! Thank you for your support"));
-        co_return;
-    }
-    if (const auto *shortOf = result.template errorAs<KnowledgeBaseInsufficientPointsException>()) {
+    } else if (const auto *shortOf = result.template errorAs<KnowledgeBaseInsufficientPointsException>()) {
         emit pointsShortRequested(pointsShortText(shortOf->required, shortOf->available));
-        co_return;
-    }
-    if (m_notifications)
+    } else if (m_notifications) {
         m_notifications->showErrorToast(tr("An error occurred, please try again later."));
+    }
+    co_return Result<void>::ok();
 }
 
 void KnowledgeBasePurchasePage::answerPointsShort(bool buyPoints)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -31,7 +32,8 @@ class KnowledgeBasePurchasePage : public QObject {
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed FINAL)
     // The compact layout's bottom button: the label with the cost.
     Q_PROPERTY(QString buyWithCostText READ buyWithCostText NOTIFY changed FINAL)
-    Q_PROPERTY(bool buying READ buying NOTIFY changed FINAL)
+    // Buys the chosen packs; success asks to leave, short points ask pointsShortRequested.
+    Q_PROPERTY(CommandBase *buy READ buyCommand CONSTANT FINAL)
 public:
     KnowledgeBasePurchasePage(KnowledgeBaseViewModel *knowledgeBase, PaywallService *paywall,
                               NotificationManager *notifications, QObject *parent = nullptr);
@@ -48,13 +50,11 @@ public:
     QString costText() const;
     QString balanceText() const;
     QString buyWithCostText() const;
-    bool buying() const;
+    Command0<void> *buyCommand() const { return m_buy; }
 
     Q_INVOKABLE void increase();
     Q_INVOKABLE void decrease();
     Q_INVOKABLE double pageInset(double windowWidth) const;
-    // Buys the chosen packs; success asks to leave, short points ask pointsShortRequested.
-    Q_INVOKABLE void buy();
     // The points dialog's answer: true opens the paywall, after which the capacity is read again.
     Q_INVOKABLE void answerPointsShort(bool buyPoints);
 
@@ -67,10 +67,11 @@ signals:
     void pointsShortRequested(const QString &text);
 
 private:
-    QCoro::Task<> _buy(int quantity);
+    QCoro::Task<Result<void>> _buy(int quantity);
     QCoro::Task<> _topUp();
 
     QPointer<KnowledgeBaseViewModel> m_knowledgeBase;
     QPointer<PaywallService> m_paywall;
     QPointer<NotificationManager> m_notifications;
+    Command0<void> *m_buy;
 };

@@ -2,7 +2,6 @@
 
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
-#include "utils/detach.h"
 #include "utils/unicode_text.h"
 
 #include <QEvent>
@@ -14,8 +13,10 @@ KnowledgeImportReviewModel::KnowledgeImportReviewModel(KnowledgeImportViewModel 
                                                        QList<KnowledgeImportReviewDraft> initialDrafts,
                                                        NotificationManager *notifications, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_batch(std::move(batch)), m_remainingCapacity(remainingCapacity),
-      m_notifications(notifications)
+      m_notifications(notifications),
+      m_save(new Command0<void>([this]() { return _save(); }, this))
 {
+    connect(m_save, &CommandBase::changed, this, &KnowledgeImportReviewModel::changed);
     using Row = KnowledgeImportReviewRow;
     m_rows = new RowList<Row>({rowRole("rowIndex", &Row::rowIndex), rowRole("title", &Row::title),
                                rowRole("question", &Row::question), rowRole("answer", &Row::answer),
@@ -124,7 +125,7 @@ bool KnowledgeImportReviewModel::hasUnsavedChanges() const
 
 void KnowledgeImportReviewModel::setSelected(int index, bool selected)
 {
-    if (m_isSaving || !_validIndex(index) || m_drafts.at(index).selected == selected)
+    if (_saving() || !_validIndex(index) || m_drafts.at(index).selected == selected)
         return;
     if (selected && selectedCount() >= selectionLimit()) {
         if (m_notifications)
@@ -166,7 +167,7 @@ void KnowledgeImportReviewModel::toggleAll()
 
 void KnowledgeImportReviewModel::toggleExpanded(int index)
 {
-    if (m_isSaving || !_validIndex(index))
+    if (_saving() || !_validIndex(index))
         return;
     if (m_expandedIndex == index)
         m_expandedIndex.reset();
@@ -177,7 +178,7 @@ void KnowledgeImportReviewModel::toggleExpanded(int index)
 
 void KnowledgeImportReviewModel::setQuestion(int index, const QString &text)
 {
-    if (m_isSaving || !_validIndex(index) || m_drafts.at(index).question == text)
+    if (_saving() || !_validIndex(index) || m_drafts.at(index).question == text)
         return;
     m_drafts[index].question = text;
     _refresh();
@@ -185,7 +186,7 @@ void KnowledgeImportReviewModel::setQuestion(int index, const QString &text)
 
 void KnowledgeImportReviewModel::setAnswer(int index, const QString &text)
 {
-    if (m_isSaving || !_validIndex(index) || m_drafts.at(index).answer == text)
+    if (_saving() || !_validIndex(index) || m_drafts.at(index).answer == text)
         return;
     m_drafts[index].answer = text;
     _refresh();
@@ -208,15 +209,16 @@ void KnowledgeImportReviewModel::_expandAndFocus(int index, bool question)
     emit focusRequested(index, question);
 }
 
-void KnowledgeImportReviewModel::save()
-{
-    detach(saveSelected(), this, "knowledge import review save");
-}
-
 QCoro::Task<> KnowledgeImportReviewModel::saveSelected()
 {
-    if (m_isSaving || m_allowPop || selectedCount() == 0 || overCapacity() || !m_viewModel)
-        co_return;
+    return m_save->execute();
+}
+
+// Every outcome shows itself (a toast, a focused field, the review's end): the run is Ok.
+QCoro::Task<Result<void>> KnowledgeImportReviewModel::_save()
+{
+    if (m_allowPop || selectedCount() == 0 || overCapacity() || !m_viewModel)
+        co_return Result<void>::ok();
     QList<KnowledgeImportCandidate> candidates;
     for (int i = 0; i < m_drafts.size(); ++i) {
         const KnowledgeImportReviewDraft &draft = m_drafts.at(i);
@@ -228,43 +230,40 @@ QCoro::Task<> KnowledgeImportReviewModel::saveSelected()
             _expandAndFocus(i, question.isEmpty());
             if (m_notifications)
                 m_notifications->showErrorToast(tr("Enter matching keywords and a reference answer"));
-            co_return;
+            co_return Result<void>::ok();
         }
         const bool longQuestion = unicode_text::codePointCount(question) > kMaxQuestionCodePoints;
         if (longQuestion || unicode_text::codePointCount(answer) > kMaxAnswerCodePoints) {
             _expandAndFocus(i, longQuestion);
             if (m_notifications)
                 m_notifications->showErrorToast(tr("An error occurred, please try again later."));
-            co_return;
+            co_return Result<void>::ok();
         }
         candidates.append({question, answer, draft.evidence});
     }
-    m_isSaving = true;
-    emit changed();
     QPointer<KnowledgeImportReviewModel> self(this);
     auto saving = m_viewModel->saveCandidates(candidates, QStringLiteral("batch:") + QString::number(m_batch.id));
     const Result<qint64> saved = co_await saving;
     if (!self || m_allowPop)
-        co_return;
-    m_isSaving = false;
-    emit changed();
+        co_return Result<void>::ok();
     if (saved.isOk()) {
         if (m_notifications)
             m_notifications->showInfoToast(tr("Knowledge candidates saved"));
         _complete(KnowledgeImportReviewOutcome::saved);
-        co_return;
+        co_return Result<void>::ok();
     }
     if (const auto *failed = saved.errorAs<KnowledgeImportSaveException>(); failed && failed->isCapacityExceeded()) {
         _complete(KnowledgeImportReviewOutcome::needCapacity);
-        co_return;
+        co_return Result<void>::ok();
     }
     if (m_notifications)
         m_notifications->showErrorToast(tr("Failed to save knowledge candidates. Try again."));
+    co_return Result<void>::ok();
 }
 
 void KnowledgeImportReviewModel::purchase()
 {
-    if (!m_isSaving)
+    if (!_saving())
         _complete(KnowledgeImportReviewOutcome::needCapacity);
 }
 
@@ -278,7 +277,7 @@ void KnowledgeImportReviewModel::_complete(KnowledgeImportReviewOutcome outcome)
 
 void KnowledgeImportReviewModel::requestClose()
 {
-    if (m_isSaving || m_isConfirmingClose || m_allowPop)
+    if (_saving() || m_isConfirmingClose || m_allowPop)
         return;
     if (!hasUnsavedChanges()) {
         emit closeRequested();

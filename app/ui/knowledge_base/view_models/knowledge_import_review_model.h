@@ -2,6 +2,7 @@
 
 #include "domain/models/interview/knowledge_import.h"
 #include "ui/core/models/row_list_model.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -81,9 +82,10 @@ class KnowledgeImportReviewModel : public QObject {
     Q_PROPERTY(QString toggleAllLabel READ toggleAllLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool canToggleAll READ canToggleAll NOTIFY changed FINAL)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed FINAL)
-    Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed FINAL)
     Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY changed FINAL)
     Q_PROPERTY(int expandedIndex READ expandedIndex NOTIFY changed FINAL)
+    // Saves the selected candidates; while it runs the review does not change.
+    Q_PROPERTY(CommandBase *save READ saveCommand CONSTANT FINAL)
 public:
     static constexpr qsizetype kMaxQuestionCodePoints = 200;
     static constexpr qsizetype kMaxAnswerCodePoints = 1000;
@@ -107,9 +109,8 @@ public:
     bool overCapacity() const { return m_remainingCapacity < selectedCount(); }
     bool showsCapacityNotice() const { return overCapacity() || m_remainingCapacity == 0; }
     QString toggleAllLabel() const;
-    bool canToggleAll() const { return !m_isSaving && selectionLimit() > 0; }
-    bool canSave() const { return !m_isSaving && selectedCount() > 0 && !overCapacity(); }
-    bool isSaving() const { return m_isSaving; }
+    bool canToggleAll() const { return !_saving() && selectionLimit() > 0; }
+    bool canSave() const { return !_saving() && selectedCount() > 0 && !overCapacity(); }
     bool hasUnsavedChanges() const;
     // -1 when no row is expanded.
     int expandedIndex() const { return m_expandedIndex.value_or(-1); }
@@ -126,7 +127,8 @@ public:
     // The editor's first text of a row's field.
     Q_INVOKABLE QString questionText(int index) const;
     Q_INVOKABLE QString answerText(int index) const;
-    Q_INVOKABLE void save();
+    Command0<void> *saveCommand() const { return m_save; }
+    // The save command's run.
     QCoro::Task<> saveSelected();
     // Completes with needCapacity.
     Q_INVOKABLE void purchase();
@@ -148,6 +150,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QCoro::Task<Result<void>> _save();
+    bool _saving() const { return m_save->running(); }
     void _complete(KnowledgeImportReviewOutcome outcome);
     void _refresh();
     void _expandAndFocus(int index, bool question);
@@ -160,7 +164,7 @@ private:
     QPointer<NotificationManager> m_notifications;
     RowList<KnowledgeImportReviewRow> *m_rows;
     std::optional<int> m_expandedIndex;
-    bool m_isSaving = false;
+    Command0<void> *m_save;
     bool m_allowPop = false;
     bool m_isConfirmingClose = false;
 };

@@ -125,8 +125,8 @@ AppCard {
             visible: root.showButton
             fullWidth: true
             label: qsTr("Purchase")
-            loading: root.page.buying
-            onClicked: root.page.buy()
+            loading: root.page.buy.running
+            onClicked: root.page.buy.trigger()
         }
     }
 }

@@ -133,8 +133,8 @@ Rectangle {
             y: 12
             width: parent.width - 2 * root.inset
             label: root.viewModel.buyWithCostText
-            loading: root.viewModel.buying
-            onClicked: root.viewModel.buy()
+            loading: root.viewModel.buy.running
+            onClicked: root.viewModel.buy.trigger()
         }
     }
 }

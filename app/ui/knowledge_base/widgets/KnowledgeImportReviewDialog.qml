@@ -15,7 +15,7 @@ AdaptiveAppDialog {
     guardsClose: true
     scrollable: false
     showActions: false
-    showClose: !root.review.isSaving
+    showClose: !root.review.save.running
     contentInsets: AppLayout.insets(0, 0, 0, 0)
     onCloseRequested: root.review.requestClose()
 

@@ -13,7 +13,7 @@ Column {
     required property bool hasEvidence
     required property bool selected
     required property bool expanded
-    readonly property bool editable: !root.review.isSaving
+    readonly property bool editable: !root.review.save.running
 
     objectName: "knowledge-import-review-row-" + rowIndex
     spacing: 0

@@ -28,7 +28,7 @@ Rectangle {
         objectName: "knowledgeImportReviewAppBar"
         width: parent.width
         title: qsTr("Review knowledge candidates")
-        showBack: !root.viewModel.isSaving
+        showBack: !root.viewModel.save.running
         showBottomBorder: true
         onBackRequested: root.viewModel.requestClose()
     }

@@ -130,7 +130,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     label: qsTr("Purchase")
                     dense: true
-                    enabled: !root.review.isSaving
+                    enabled: !root.review.save.running
                     onClicked: root.review.purchase()
                 }
             }
@@ -176,7 +176,7 @@ Item {
             width: (parent.width - 48 - 12) / 3
             label: qsTr("Cancel")
             variant: AppTheme.ButtonSecondary
-            enabled: !root.review.isSaving
+            enabled: !root.review.save.running
             onClicked: root.review.requestClose()
         }
         AppButton {
@@ -185,11 +185,11 @@ Item {
             x: cancelButton.x + cancelButton.width + 12
             y: 12
             width: cancelButton.width * 2
-            label: root.review.isSaving ? qsTr("Saving")
+            label: root.review.save.running ? qsTr("Saving")
                                         : qsTr("Save selected items (%1)").arg(root.review.selectedCount)
-            loading: root.review.isSaving
+            loading: root.review.save.running
             enabled: root.review.canSave
-            onClicked: root.review.save()
+            onClicked: root.review.save.trigger()
         }
     }
 }

@@ -49,7 +49,8 @@ OnboardingTargetJobModel::OnboardingTargetJobModel(OnboardingFlowViewModel *flow
           {rowRole("imageId", &OnboardingJdImageRow::imageId),
            {"source", [this](const OnboardingJdImageRow &row) { return QVariant(m_imageSources.value(row.imageId)); }},
            rowRole("uploading", &OnboardingJdImageRow::uploading), rowRole("failed", &OnboardingJdImageRow::failed)},
-          this))
+          this)),
+      m_submit(new Command0<void>([this]() { return _submit(); }, this))
 {
     if (!m_services.clipboard) {
         m_ownClipboard = std::make_unique<PlatformJdClipboardReader>(QGuiApplication::clipboard());
@@ -135,11 +136,6 @@ QString OnboardingTargetJobModel::jdError() const
     return m_flow ? m_flow->jdError().value_or(QString()) : QString();
 }
 
-bool OnboardingTargetJobModel::submitting() const
-{
-    return m_flow && m_flow->submittingJd();
-}
-
 bool OnboardingTargetJobModel::canSubmit() const
 {
     return m_flow && m_flow->canSubmitJd();
@@ -170,10 +166,13 @@ void OnboardingTargetJobModel::removeImage(const QString &imageId)
         m_flow->removeJdImage(imageId);
 }
 
-void OnboardingTargetJobModel::submit()
+// The flow shows the outcome (its error line, the analysis step): the run is Ok.
+QCoro::Task<Result<void>> OnboardingTargetJobModel::_submit()
 {
-    if (m_flow)
-        detach(m_flow->submitJd(), this, "onboarding JD submit");
+    const QPointer<OnboardingFlowViewModel> flow = m_flow;
+    if (flow)
+        co_await flow->submitJd();
+    co_return Result<void>::ok();
 }
 
 void OnboardingTargetJobModel::restartImport()

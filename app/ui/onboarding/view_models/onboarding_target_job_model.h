@@ -3,6 +3,7 @@
 #include "ui/core/models/row_list_model.h"
 #include "ui/core/platform/platform_actions.h"
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -59,7 +60,6 @@ private:
     Q_PROPERTY(ResumeStatus resumeStatus READ resumeStatus NOTIFY changed FINAL)
     Q_PROPERTY(QString jdDraft READ jdDraft NOTIFY changed FINAL)
     Q_PROPERTY(QString jdError READ jdError NOTIFY changed FINAL)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY changed FINAL)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed FINAL)
     Q_PROPERTY(int imageCount READ imageCount NOTIFY changed FINAL)
     Q_PROPERTY(int maxImages READ maxImages CONSTANT FINAL)
@@ -69,6 +69,8 @@ private:
     Q_PROPERTY(RowListModel *presets READ presets CONSTANT FINAL)
     // Roles imageId, source (the picture as a data address), uploading, failed.
     Q_PROPERTY(RowListModel *images READ images CONSTANT FINAL)
+    // Sends the draft and the screenshots for the job analysis.
+    Q_PROPERTY(CommandBase *submit READ submitCommand CONSTANT FINAL)
 
 public:
     struct Services {
@@ -86,7 +88,6 @@ public:
     ResumeStatus resumeStatus() const;
     QString jdDraft() const;
     QString jdError() const;
-    bool submitting() const;
     bool canSubmit() const;
     int imageCount() const;
     int maxImages() const { return OnboardingFlowViewModel::kMaxJdImages; }
@@ -94,11 +95,11 @@ public:
     RowListModel *presets() const { return m_presets; }
     RowListModel *images() const { return m_images; }
     bool picking() const { return m_picking; }
+    Command0<void> *submitCommand() const { return m_submit; }
 
     Q_INVOKABLE void selectPreset(const QString &presetId);
     Q_INVOKABLE void updateJdDraft(const QString &text);
     Q_INVOKABLE void removeImage(const QString &imageId);
-    Q_INVOKABLE void submit();
     Q_INVOKABLE void restartImport();
     // A paste: clipboard text that is not blank comes back for the box to insert; otherwise
     // a clipboard image, if there is one, is attached and the answer is empty.
@@ -120,6 +121,7 @@ signals:
     void imagePickRequested();
 
 private:
+    QCoro::Task<Result<void>> _submit();
     void refresh();
     void showImageReadError();
     void showError(const QString &message);
@@ -132,4 +134,5 @@ private:
     RowList<OnboardingJdImageRow> *m_images;
     QHash<QString, QUrl> m_imageSources;
     bool m_picking = false;
+    Command0<void> *m_submit;
 };

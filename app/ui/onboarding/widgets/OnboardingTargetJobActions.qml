@@ -35,7 +35,7 @@ Column {
         width: parent.width
         label: qsTr("Start preparing")
         enabled: root.model.canSubmit
-        loading: root.model.submitting
+        loading: root.model.submit.running
         onTriggered: root.submitRequested()
     }
 }

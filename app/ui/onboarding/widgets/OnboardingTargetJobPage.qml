@@ -92,7 +92,7 @@ FocusScope {
         showFreeLine: root.twoColumns || root.height >= 320
         onSubmitRequested: {
             root.forceActiveFocus()
-            root.model.submit()
+            root.model.submit.trigger()
         }
     }
 }

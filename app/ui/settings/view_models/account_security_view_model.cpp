@@ -15,8 +15,12 @@ AccountSecurityViewModel::AccountSecurityViewModel(UserRepository *users, AuthRe
                                                    CaptchaPrompt *captcha, NotificationManager *notifications,
                                                    Clock *clock, QObject *parent)
     : QObject(parent), m_users(users), m_auth(auth), m_captcha(captcha), m_notifications(notifications),
-      m_clock(clock ? clock : Clock::system()), m_countdown(new ResendCountdown(m_clock, this))
+      m_clock(clock ? clock : Clock::system()), m_countdown(new ResendCountdown(m_clock, this)),
+      m_requestCode(new Command0<void>([this]() { return _requestCode(); }, this)),
+      m_savePassword(new Command0<void>([this]() { return _savePassword(); }, this))
 {
+    connect(m_requestCode, &CommandBase::changed, this, &AccountSecurityViewModel::changed);
+    connect(m_savePassword, &CommandBase::changed, this, &AccountSecurityViewModel::changed);
     m_captcha->setParent(this);
     connect(m_countdown, &ResendCountdown::ticked, this, &AccountSecurityViewModel::changed);
     detach(_loadProfile(), this, "account profile");
@@ -70,7 +74,7 @@ void AccountSecurityViewModel::setConfirmPassword(const QString &password)
 
 bool AccountSecurityViewModel::saveEnabled() const
 {
-    return !m_saving && m_code.size() == 6 && !m_newPassword.isEmpty() && !m_confirmPassword.isEmpty();
+    return !m_savePassword->running() && m_code.size() == 6 && !m_newPassword.isEmpty() && !m_confirmPassword.isEmpty();
 }
 
 QCoro::Task<> AccountSecurityViewModel::_loadProfile()
@@ -90,75 +94,56 @@ QCoro::Task<> AccountSecurityViewModel::_loadProfile()
     emit changed();
 }
 
-void AccountSecurityViewModel::requestCode()
+QCoro::Task<Result<void>> AccountSecurityViewModel::_requestCode()
 {
-    detach(_requestCode(), this, "password code request");
-}
-
-QCoro::Task<> AccountSecurityViewModel::_requestCode()
-{
-    if (m_requestingCode || m_countdown->seconds() > 0)
-        co_return;
+    if (m_countdown->seconds() > 0)
+        co_return Result<void>::ok();
     if (!hasPhone())
-        co_return;
+        co_return Result<void>::ok();
     QPointer<AccountSecurityViewModel> self = this;
     // A failed captcha closes the dialog without a message here.
     const std::optional<CaptchaRequest> captcha = co_await m_captcha->request();
     if (!self || !captcha)
-        co_return;
-    m_requestingCode = true;
-    emit changed();
+        co_return Result<void>::ok();
     const Result<QString> masked = co_await m_auth->requestPasswordCode(*captcha);
     if (!self)
-        co_return;
-    m_requestingCode = false;
+        co_return Result<void>::ok();
     if (masked.isError()) {
-        emit changed();
         if (m_notifications)
             m_notifications->showErrorToast(tr("Failed to send verification code"));
-        co_return;
+        co_return Result<void>::ok();
     }
     m_maskedPhone = masked.value();
     m_countdown->restart(kCountdownSeconds);
     emit changed();
     if (m_notifications)
         m_notifications->showInfoToast(tr("Code sent"));
+    co_return Result<void>::ok();
 }
 
-void AccountSecurityViewModel::savePassword()
+QCoro::Task<Result<void>> AccountSecurityViewModel::_savePassword()
 {
-    detach(_savePassword(), this, "password save");
-}
-
-QCoro::Task<> AccountSecurityViewModel::_savePassword()
-{
-    if (m_saving)
-        co_return;
     if (!isValidNewPassword(m_newPassword)) {
         if (m_notifications)
             m_notifications->showErrorToast(tr("Use 8–128 characters and no more than 512 bytes"));
-        co_return;
+        co_return Result<void>::ok();
     }
     if (m_confirmPassword != m_newPassword) {
         if (m_notifications)
             m_notifications->showErrorToast(tr("Passwords do not match"));
-        co_return;
+        co_return Result<void>::ok();
     }
     if (m_code.size() != 6)
-        co_return;
+        co_return Result<void>::ok();
     QPointer<AccountSecurityViewModel> self = this;
-    m_saving = true;
-    emit changed();
     // The repository also keeps the new session token the service returns.
     const VoidResult saved = co_await m_auth->setPassword(m_code, m_newPassword);
     if (!self)
-        co_return;
-    m_saving = false;
-    emit changed();
+        co_return Result<void>::ok();
     if (saved.isError()) {
         if (m_notifications)
             m_notifications->showErrorToast(tr("Could not save password. Check the code and try again."));
-        co_return;
+        co_return Result<void>::ok();
     }
     setCode(QString());
     setNewPassword(QString());
@@ -167,4 +152,5 @@ QCoro::Task<> AccountSecurityViewModel::_savePassword()
     co_await _loadProfile();
     if (self && m_notifications)
         m_notifications->showInfoToast(tr("Password saved. You can now log in with your phone and password."));
+    co_return Result<void>::ok();
 }

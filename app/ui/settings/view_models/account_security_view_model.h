@@ -2,6 +2,7 @@
 
 #include "ui/core/utils/resend_countdown.h"
 #include "domain/models/user/user_profile.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -33,8 +34,9 @@ class AccountSecurityViewModel : public QObject {
     Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY changed FINAL)
     // The phone as shown: the masked number the service last gave, else the profile's masked.
     Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY changed FINAL)
-    Q_PROPERTY(bool requestingCode READ requestingCode NOTIFY changed FINAL)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed FINAL)
+    // Asks the captcha, then a code to the linked phone.
+    Q_PROPERTY(CommandBase *requestCode READ requestCodeCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *savePassword READ savePasswordCommand CONSTANT FINAL)
     Q_PROPERTY(int countdown READ countdown NOTIFY changed FINAL)
     Q_PROPERTY(bool passwordVisible READ passwordVisible WRITE setPasswordVisible NOTIFY changed FINAL)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged FINAL)
@@ -55,8 +57,8 @@ public:
     bool hasPhone() const { return m_profile && !m_profile->phone.isEmpty(); }
     bool hasPassword() const { return m_profile && m_profile->hasPassword; }
     QString maskedPhone() const;
-    bool requestingCode() const { return m_requestingCode; }
-    bool saving() const { return m_saving; }
+    Command0<void> *requestCodeCommand() const { return m_requestCode; }
+    Command0<void> *savePasswordCommand() const { return m_savePassword; }
     int countdown() const { return m_countdown->seconds(); }
     bool passwordVisible() const { return m_passwordVisible; }
     void setPasswordVisible(bool visible);
@@ -67,14 +69,10 @@ public:
     void setNewPassword(const QString &password);
     QString confirmPassword() const { return m_confirmPassword; }
     void setConfirmPassword(const QString &password);
-    bool codeButtonEnabled() const { return !m_requestingCode && m_countdown->seconds() <= 0; }
+    bool codeButtonEnabled() const { return !m_requestCode->running() && m_countdown->seconds() <= 0; }
     bool saveEnabled() const;
 
-    Q_INVOKABLE void requestCode();
-    Q_INVOKABLE void savePassword();
     QCoro::Task<> _loadProfile();
-    QCoro::Task<> _requestCode();
-    QCoro::Task<> _savePassword();
 
 signals:
     void changed();
@@ -83,18 +81,22 @@ signals:
     void confirmPasswordChanged();
 
 private:
+    // Each shows its own outcome (toasts, the countdown, cleared fields): the run is Ok.
+    QCoro::Task<Result<void>> _requestCode();
+    QCoro::Task<Result<void>> _savePassword();
+
     UserRepository *m_users;
     AuthRepository *m_auth;
     CaptchaPrompt *m_captcha;
     NotificationManager *m_notifications;
     Clock *m_clock;
     ResendCountdown *m_countdown;
+    Command0<void> *m_requestCode;
+    Command0<void> *m_savePassword;
 
     std::optional<UserProfile> m_profile;
     std::optional<QString> m_maskedPhone;
     bool m_loading = true;
-    bool m_requestingCode = false;
-    bool m_saving = false;
     bool m_passwordVisible = false;
     QString m_code;
     QString m_newPassword;

@@ -183,7 +183,7 @@ Rectangle {
                             label: root.viewModel.countdown < 1
                                    ? qsTr("Get code")
                                    : qsTr("Resend code in %n second(s)", "", root.viewModel.countdown)
-                            onClicked: root.viewModel.requestCode()
+                            onClicked: root.viewModel.requestCode.trigger()
                         }
                     }
                     Item { width: 1; height: 4 }
@@ -242,7 +242,7 @@ Rectangle {
                         // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: value => root.viewModel.confirmPassword = value
-                        onAccepted: if (root.viewModel.saveEnabled) root.viewModel.savePassword()
+                        onAccepted: if (root.viewModel.saveEnabled) root.viewModel.savePassword.trigger()
                     }
                     Item { width: 1; height: 8 }
                     AppButton {
@@ -250,8 +250,8 @@ Rectangle {
                         width: parent.width
                         height: 48
                         enabled: root.viewModel.saveEnabled
-                        label: root.viewModel.saving ? "…" : root.passwordAction
-                        onClicked: root.viewModel.savePassword()
+                        label: root.viewModel.savePassword.running ? "…" : root.passwordAction
+                        onClicked: root.viewModel.savePassword.trigger()
                     }
                 }
             }

@@ -69,10 +69,7 @@ class TestLoginViewModel : public QObject {
         // Sends a code the way the active mode does and waits for the code step.
         bool reachCodeStep()
         {
-            if (vm->loginMode() == LoginViewModel::Email)
-                vm->submitEmail();
-            else
-                vm->submitPhone();
+            vm->requestCodeCommand()->trigger();
             return QTest::qWaitFor([this] { return vm->codeStep(); }, 5000);
         }
     };
@@ -112,13 +109,11 @@ private slots:
         Scene s(true, true);
         s.vm->selectLoginMode(LoginViewModel::Mode(mode), forgot);
         QSignalSpy pushed(s.vm, &LoginViewModel::pushRequested);
-        if (mode == LoginViewModel::Email) {
+        if (mode == LoginViewModel::Email)
             s.vm->setEmail(typed);
-            s.vm->submitEmail();
-        } else {
+        else
             s.vm->setPhone(typed);
-            s.vm->submitPhone();
-        }
+        s.vm->requestCodeCommand()->trigger();
         QTRY_COMPARE(pushed.size(), 1);
         QCOMPARE(pushed.at(0).at(0).toString(), QStringLiteral("/login/code"));
         QVariantMap sent = pushed.at(0).at(1).toMap();
@@ -144,12 +139,12 @@ private slots:
         Scene s(false);
         s.vm->setPhone(QString::fromLatin1(kPhone));
         QVERIFY(s.vm->codeRequestEnabled());
-        s.vm->submitPhone();
+        s.vm->requestCodeCommand()->trigger();
         QTRY_VERIFY(s.vm->showAgreementError());
         QCOMPARE(s.captcha->shown, 0);
         s.vm->selectLoginMode(LoginViewModel::Password);
         s.vm->setPassword(QStringLiteral("secret-1"));
-        s.vm->submitPassword();
+        s.vm->passwordLoginCommand()->trigger();
         QTest::qWait(50);
         QVERIFY(s.bodies(kSmsRequest).isEmpty() && s.bodies(kPasswordLogin).isEmpty());
         s.vm->setAgreementChecked(true);
@@ -171,7 +166,7 @@ private slots:
         Scene s;
         s.captcha->message = message;
         s.vm->setPhone(QString::fromLatin1(kPhone));
-        s.vm->submitPhone();
+        s.vm->requestCodeCommand()->trigger();
         QTRY_COMPARE(s.captcha->shown, 1);
         QTRY_VERIFY(!s.vm->captcha()->current());
         QTest::qWait(50);
@@ -186,12 +181,12 @@ private slots:
         // The stand-in refuses a request without a captcha ticket.
         s.captcha->message = R"({"ret": 0, "ticket": "", "randstr": "r"})";
         s.vm->setPhone(QString::fromLatin1(kPhone));
-        s.vm->submitPhone();
+        s.vm->requestCodeCommand()->trigger();
         QTRY_COMPARE(s.notes.errors, QStringList{"Failed to send verification code"});
         QVERIFY(!s.vm->codeStep());
         s.vm->selectLoginMode(LoginViewModel::Email);
         s.vm->setEmail(QStringLiteral("a@b.cn"));
-        s.vm->submitEmail();
+        s.vm->requestCodeCommand()->trigger();
         QTRY_COMPARE(s.notes.errors.size(), 2);
         QCOMPARE(s.notes.errors.last(), QStringLiteral("Failed to send email verification code"));
     }
@@ -215,7 +210,7 @@ private slots:
         QCOMPARE(s.clock.pendingTimers(), 0); // the loop has ended
 
         s.vm->setCode(QStringLiteral("12"));
-        s.vm->resendExpandedCode();
+        s.vm->resendCodeCommand()->trigger();
         QTRY_COMPARE(s.bodies(kSmsRequest).size(), 2);
         QTRY_COMPARE(s.vm->resendSeconds(), 60);
         QCOMPARE(s.vm->code(), QStringLiteral("12")); // the typed code stays
@@ -281,9 +276,9 @@ private slots:
         // Pasted among other characters: "246810" is the stand-in's code.
         s.vm->setCode(QStringLiteral("a2b4c6d8e1f0g7"));
         QCOMPARE(s.vm->code(), QStringLiteral("246810"));
-        s.vm->submitExpandedCode(); // a press while it runs does nothing
+        s.vm->codeLoginCommand()->trigger(); // a press while it runs does nothing
         s.vm->setCode(QStringLiteral("2468101"));
-        QTRY_VERIFY(s.bodies(qPrintable(loginPath)).size() == 1 && !s.vm->codeLoginRunning());
+        QTRY_VERIFY(s.bodies(qPrintable(loginPath)).size() == 1 && !s.vm->codeLoginCommand()->running());
         QTRY_COMPARE(went.size(), destination.isEmpty() ? 0 : 1);
         if (!destination.isEmpty())
             QCOMPARE(went.at(0).at(0).toString(), destination);
@@ -324,9 +319,9 @@ private slots:
         s.vm->setPhone(QString::fromLatin1(kPhone));
         QVERIFY(s.reachCodeStep());
         s.vm->setCode(QStringLiteral("111111"));
-        QVERIFY(s.vm->codeLoginRunning());
+        QVERIFY(s.vm->codeLoginCommand()->running());
         QVERIFY(!s.vm->codeLoginEnabled());
-        s.vm->submitExpandedCode();
+        s.vm->codeLoginCommand()->trigger();
         QTRY_COMPARE(s.notes.errors, QStringList{QStringLiteral("Login failed")});
         QTest::qWait(50);
         QCOMPARE(s.bodies("/api/user/login_sms").size(), 1);
@@ -354,11 +349,11 @@ private slots:
         s.vm->setPassword(password);
         QVERIFY(s.vm->passwordLoginEnabled());
         QSignalSpy went(s.vm, &LoginViewModel::goRequested);
-        s.vm->submitPassword();
+        s.vm->passwordLoginCommand()->trigger();
         QTRY_COMPARE(s.bodies(kPasswordLogin).size(), 1);
         if (signsIn) {
             // Signed in; the router's guard, not the page, leaves the sign-in pages.
-            QTRY_VERIFY(!s.vm->passwordLoginRunning());
+            QTRY_VERIFY(!s.vm->passwordLoginCommand()->running());
             QVERIFY(s.notes.errors.isEmpty());
             QCOMPARE(went.size(), 0);
         } else {
@@ -437,7 +432,7 @@ private slots:
         s.vm->setEmail(QStringLiteral("a@b"));
         QVERIFY(s.vm->showEmailError());
         QSignalSpy focus(s.vm, &LoginViewModel::focusRequested);
-        s.vm->submitEmail();
+        s.vm->requestCodeCommand()->trigger();
         QTRY_COMPARE(focus.size(), 1);
         QCOMPARE(focus.at(0).at(0).value<LoginViewModel::Field>(), LoginViewModel::EmailField);
         QCOMPARE(s.captcha->shown, 0);
@@ -488,7 +483,7 @@ private slots:
 
         // A failed resend leaves the countdown at 0.
         player.message = R"({"ret": 0, "ticket": "", "randstr": "r"})";
-        page->resend();
+        page->resendCommand()->trigger();
         QTRY_COMPARE(s.notes.errors.size(), 1);
         QCOMPARE(s.notes.errors.first(), email ? QStringLiteral("Failed to send email verification code")
                                                 : QStringLiteral("Failed to send verification code"));
@@ -497,7 +492,7 @@ private slots:
         page->setCode(QStringLiteral("11111"));
         QVERIFY(!page->loginEnabled());
         player.message = QString::fromLatin1(CaptchaPlayer::kPass);
-        page->resend();
+        page->resendCommand()->trigger();
         QTRY_COMPARE(page->resendSeconds(), 60);
         QCOMPARE(page->code(), QStringLiteral("11111"));
 
@@ -510,8 +505,8 @@ private slots:
         QSignalSpy went(page, &LoginCodeViewModel::goRequested);
         page->setCode(QStringLiteral("a2b4c6d8e1f0g7"));
         QCOMPARE(page->code(), QStringLiteral("246810"));
-        page->login(); // while it runs: nothing more
-        QTRY_VERIFY(s.bodies(email ? kEmailLogin : kSmsLogin).size() == 2 && !page->loginRunning());
+        page->loginCommand()->trigger(); // while it runs: nothing more
+        QTRY_VERIFY(s.bodies(email ? kEmailLogin : kSmsLogin).size() == 2 && !page->loginCommand()->running());
         QTRY_COMPARE(went.size(), destination.isEmpty() ? 0 : 1);
         if (!destination.isEmpty())
             QCOMPARE(went.at(0).at(0).toString(), destination);

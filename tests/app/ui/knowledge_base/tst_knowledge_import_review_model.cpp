@@ -289,10 +289,10 @@ private slots:
             rig.repository.answer = Result<KnowledgeImportSaveAttempt>::error(ApiError(500, 0, QStringLiteral("x")));
         QList<bool> savingSeen;
         connect(rig.review.get(), &KnowledgeImportReviewModel::changed, rig.review.get(),
-                [&] { savingSeen.append(rig.review->isSaving()); });
+                [&] { savingSeen.append(rig.review->saveCommand()->running()); });
         const auto result = rig.save();
         QVERIFY(savingSeen.contains(true));
-        QVERIFY(!rig.review->isSaving());
+        QVERIFY(!rig.review->saveCommand()->running());
         QCOMPARE(rig.repository.saved.first().size(), 2);
         if (answer == 2) {
             QVERIFY(!result);
@@ -355,7 +355,7 @@ private slots:
         Rig rig(batchOf(3), 3);
         QSignalSpy closes(rig.review.get(), &KnowledgeImportReviewModel::closeRequested);
         auto saving = rig.review->saveSelected();
-        QVERIFY(rig.review->isSaving());
+        QVERIFY(rig.review->saveCommand()->running());
         QVERIFY(rig.vm.isSavingCandidates());
         rig.review->setSelected(0, false);
         rig.review->setQuestion(1, QStringLiteral("changed"));

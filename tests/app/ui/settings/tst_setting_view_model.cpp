@@ -456,13 +456,13 @@ private slots:
         QTRY_VERIFY(!page.loading());
         QCOMPARE(page.maskedPhone(), QStringLiteral("138****5678"));
         QVERIFY(!page.hasPassword());
-        page.requestCode();
+        page.requestCodeCommand()->trigger();
         QTRY_COMPARE(player.shown, 1);
         QTRY_VERIFY(!page.captcha()->current());
         QTRY_COMPARE(s.auth.codeRequests, requests);
         QTRY_COMPARE(s.notes.infos, infos);
         QCOMPARE(s.notes.errors, errors);
-        QVERIFY(!page.requestingCode());
+        QVERIFY(!page.requestCodeCommand()->running());
         if (infos.isEmpty()) {
             QCOMPARE(page.countdown(), 0);
             QVERIFY(page.codeButtonEnabled());
@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(page.maskedPhone(), QStringLiteral("186****0001")); // as the service gave it
         QCOMPARE(page.countdown(), 60);
         QVERIFY(!page.codeButtonEnabled());
-        page.requestCode(); // nothing while counting down
+        page.requestCodeCommand()->trigger(); // nothing while counting down
         clock.advance(1000);
         QCOMPARE(page.countdown(), 59);
         clock.advance(59000);
@@ -521,8 +521,8 @@ private slots:
             p.hasPassword = true;
             return p;
         }());
-        page.savePassword();
-        QTRY_VERIFY(!page.saving());
+        page.savePasswordCommand()->trigger();
+        QTRY_VERIFY(!page.savePasswordCommand()->running());
         QTest::qWait(20);
         QCOMPARE(s.notes.errors, errors);
         QCOMPARE(s.auth.saves, serviceRefuses || saved ? 1 : 0);
@@ -546,7 +546,7 @@ private slots:
         QTRY_VERIFY(!page.loading());
         QCOMPARE(s.notes.errors, QStringList{"Login failed"});
         QVERIFY(!page.hasProfile());
-        page.requestCode(); // no phone: nothing
+        page.requestCodeCommand()->trigger(); // no phone: nothing
         QTest::qWait(20);
         QVERIFY(!page.captcha()->current());
     }
