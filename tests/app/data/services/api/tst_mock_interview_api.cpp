@@ -1,5 +1,6 @@
 #include "account_routes.h"
 #include "coro_wait.h"
+#include "data/repositories/mock_interview/mock_interview_mappers.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/services/api/mock_interview_api.h"
 #include "local_service_fixture.h"
@@ -10,7 +11,7 @@
 #include <QtTest>
 
 using testsupport::awaitTask;
-using namespace mock_interview_wire;
+using mock_interview_mappers::toDomain;
 
 namespace {
 
@@ -175,28 +176,29 @@ private slots:
         const QJsonValue value = json(data.constData());
         QString message;
         if (reader == QLatin1String("config"))
-            message = failure([&] { parsePrepConfig(value); });
+            message = failure([&] { MockInterviewPrepConfigApiModel::fromJson(value); });
         else if (reader == QLatin1String("ensure"))
-            message = failure([&] { parseEnsureResult(value); });
+            message = failure([&] { MockInterviewPrepEnsureResultApiModel::fromJson(value); });
         else if (reader == QLatin1String("fit"))
-            message = failure([&] { parseFitStatus(value); });
+            message = failure([&] { MockInterviewFitStatusApiModel::fromJson(value); });
         else if (reader == QLatin1String("protocol"))
-            message = failure([&] { parseProtocolStatus(value); });
+            message = failure([&] { MockInterviewProtocolStatusApiModel::fromJson(value); });
         else if (reader == QLatin1String("page"))
-            message = failure([&] { parsePlanPage(value); });
+            message = failure([&] { MockInterviewPlanPageApiModel::fromJson(value); });
         else if (reader == QLatin1String("prepare"))
-            message = failure([&] { parsePrepare(value, QStringLiteral("prepare result")); });
+            message = failure([&] { MockInterviewPrepareResultApiModel::fromJson(value, QStringLiteral("prepare result")); });
         else
-            message = failure([&] { parseSessionDetail(value); });
+            message = failure([&] { MockInterviewSessionDetailApiModel::fromJson(value); });
         QCOMPARE(message, error);
     }
 
+    // What the screens get: each reply read and mapped.
     void valuesRead()
     {
-        const auto page = parsePlanPage(json(
+        const auto page = toDomain(MockInterviewPlanPageApiModel::fromJson(json(
             R"({"attempts":[{"attempt_id":9,"status":"running","ctime":17,"resume_title":null,"jd_title":"Backend",)"
             R"("continuation":{"session_id":5,"session_status":"running","objectives_done":1,"objectives_total":3,"continuable":true}},)"
-            R"({"attempt_id":8,"status":"failed","ctime":3,"continuation":null}],"total_pages":2})"));
+            R"({"attempt_id":8,"status":"failed","ctime":3,"continuation":null}],"total_pages":2})")));
         QCOMPARE(page.totalPages, 2);
         QCOMPARE(page.attempts.size(), 2);
         const auto &first = page.attempts.at(0);
@@ -207,20 +209,26 @@ private slots:
         QVERIFY(!page.attempts.at(1).continuation);
 
         // Bad objectives are skipped, titles kept trimmed.
-        const auto protocol = parseProtocolStatus(json(
+        const auto protocol = toDomain(MockInterviewProtocolStatusApiModel::fromJson(json(
             R"({"attempt_id":4,"source_fit_attempt_id":3,"status":"succeeded","plan":{"objectives":[)"
             R"({"objective_id":"a","title":"  Design  ","opening_question":"Q"},)"
             R"({"objective_id":1,"title":"Numbered id","opening_question":"Q"},)"
             R"({"objective_id":"c","title":"No opening"},)"
-            R"({"objective_id":"d","title":" ","opening_question":"Q"},"text"]}})"));
+            R"({"objective_id":"d","title":" ","opening_question":"Q"},"text"]}})")));
         QCOMPARE(protocol.topics, (QList<MockInterviewPlanTopic>{{QStringLiteral("Design")}}));
 
-        const auto prepared = parsePrepare(json(R"({"ws_url":"/s?x=1","session_id":5,"reused":false,"onboarding_trial":"true"})"),
-                                           QStringLiteral("continue result"));
+        const auto config = toDomain(MockInterviewPrepConfigApiModel::fromJson(
+            json(R"({"tiers":[{"id":"good","label":"Good","points":30,"free_quota":false}],"free_quota_used":true})")));
+        QCOMPARE(config, (MockInterviewPrepConfig{{{QStringLiteral("good"), QStringLiteral("Good"), 30}}, true}));
+
+        const auto prepared = toDomain(MockInterviewPrepareResultApiModel::fromJson(
+            json(R"({"ws_url":"/s?x=1","session_id":5,"reused":false,"onboarding_trial":"true"})"),
+            QStringLiteral("continue result")));
         QCOMPARE(prepared.wsUrl, QStringLiteral("/s?x=1"));
         QVERIFY(!prepared.onboardingTrial);
-        QVERIFY(parsePrepare(json(R"({"ws_url":"/s","session_id":5,"reused":false,"onboarding_trial":true})"),
-                             QStringLiteral("prepare result"))
+        QVERIFY(toDomain(MockInterviewPrepareResultApiModel::fromJson(
+                             json(R"({"ws_url":"/s","session_id":5,"reused":false,"onboarding_trial":true})"),
+                             QStringLiteral("prepare result")))
                     .onboardingTrial);
     }
 
@@ -239,7 +247,7 @@ private slots:
         QFETCH(QByteArray, times);
         QFETCH(qint64, durationMs);
         const QByteArray text = R"({"session_id":5,"status":"running","charged_points":3,)" + times + "}";
-        const auto detail = parseSessionDetail(json(text.constData()));
+        const auto detail = toDomain(MockInterviewSessionDetailApiModel::fromJson(json(text.constData())));
         const auto duration = detail.duration();
         QCOMPARE(duration ? qint64(duration->count()) : qint64(-1), durationMs);
         QVERIFY(detail.isActive());
