@@ -2,7 +2,6 @@
 
 #include "domain/models/interview/qa_pair.h"
 
-#include <QJsonObject>
 #include <QList>
 
 #include <optional>
@@ -20,11 +19,6 @@ struct GetQaPairsResponse {
         std::optional<int> totalPage;
     };
     GetQaPairsResponse copyWith(const Changes &changes) const;
-
-    // {"pairs", "total", "total_page"}; fromJson throws FormatException on a missing or
-    // mistyped member.
-    QJsonObject toJson() const;
-    static GetQaPairsResponse fromJson(const QJsonValue &json);
 
     QString toString() const;
     bool operator==(const GetQaPairsResponse &) const = default;

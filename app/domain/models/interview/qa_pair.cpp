@@ -1,6 +1,5 @@
 #include "qa_pair.h"
 
-#include "utils/json_read.h"
 #include "utils/text_form.h"
 
 #include <QHashFunctions>
@@ -15,17 +14,6 @@ QaPair QaPair::copyWith(const Changes &c) const
     if (c.answer)
         p.answer = *c.answer;
     return p;
-}
-
-QJsonObject QaPair::toJson() const
-{
-    return {{QStringLiteral("id"), id}, {QStringLiteral("question"), question}, {QStringLiteral("answer"), answer}};
-}
-
-QaPair QaPair::fromJson(const QJsonValue &json)
-{
-    const json_read::Reader r = json_read::Reader::of(json, QStringLiteral("QaPair"));
-    return {r.string("id"), r.string("question"), r.string("answer")};
 }
 
 QString QaPair::toString() const

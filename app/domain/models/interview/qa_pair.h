@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -18,10 +17,6 @@ struct QaPair {
         std::optional<QString> answer;
     };
     QaPair copyWith(const Changes &changes) const;
-
-    // {"id", "question", "answer"}; fromJson throws FormatException unless all three are texts.
-    QJsonObject toJson() const;
-    static QaPair fromJson(const QJsonValue &json);
 
     QString toString() const;
     bool operator==(const QaPair &) const = default;

@@ -1,3 +1,4 @@
+#include "data/repositories/interview/interview_mappers.h"
 #include "data/services/api/model/qa_pair_api_models.h"
 #include "domain/models/interview/get_qa_pairs_response.h"
 #include "format_failure.h"
@@ -91,19 +92,15 @@ private slots:
                                 "QaPair(id: b2, question: Q2, answer: A2)], total: 2, totalPage: 1)"));
     }
 
-    // The domain values' own JSON uses their field names, not the wire's.
-    void domainJsonRoundTrips()
+    // The domain page is the wire page read and mapped; a domain item goes back out under the
+    // wire's keys.
+    void domainGoesThroughTheMapper()
     {
-        const QaPair pair{"a1", "Why us?", "Because."};
-        QCOMPARE(pair.toJson(), (QJsonObject{{"id", "a1"}, {"question", "Why us?"}, {"answer", "Because."}}));
-        QCOMPARE(QaPair::fromJson(pair.toJson()), pair);
-        QCOMPARE(failureOf([] { QaPair::fromJson(QJsonObject{{"id", "a1"}, {"q", "Q"}, {"a", "A"}}); }),
-                 QStringLiteral("QaPair.question is missing"));
-
-        const GetQaPairsResponse page{{pair}, 9, 3};
-        const QJsonObject json = page.toJson();
-        QCOMPARE(json.keys(), (QStringList{"pairs", "total", "total_page"}));
-        QCOMPARE(GetQaPairsResponse::fromJson(json), page);
+        const QByteArray json = R"({"pairs":[{"id":"a1","q":"Why us?","a":"Because."}],"total":9,"total_page":3})";
+        const GetQaPairsResponse page = interview_mappers::toDomain(GetQaPairsResponseApiModel::fromJson(parse(json)));
+        QCOMPARE(page, (GetQaPairsResponse{{{"a1", "Why us?", "Because."}}, 9, 3}));
+        QCOMPARE(interview_mappers::toApi(page.pairs.first()).toJson().toJson(),
+                 QByteArray(R"({"id":"a1","q":"Why us?","a":"Because."})"));
     }
 
     void equalityHashAndCopies()
