@@ -8,6 +8,7 @@
 #include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/onboarding/onboarding_entry.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "data/services/api/onboarding_api.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
@@ -255,9 +256,14 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new SharedPreferencesInterviewHomePrefsStore(PreferencesStore::shared(),
                                                             c.read<ResumeImportAccountScopeProvider>());
     }); // 47
+    // The onboarding calls as domain values, for the entry and the flow; not one of the list's
+    // services.
+    c.add<OnboardingRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new OnboardingRepositoryImpl(c.read<OnboardingApi>());
+    });
     c.add<OnboardingEntry>(Kind::Plain, [](ServiceContainer &c) {
         return new OnboardingEntry(c.read<ResumeImportAccountScopeProvider>(), c.read<InterviewRepository>(),
-                                   c.read<OnboardingApi>(), c.read<OnboardingProgressStore>());
+                                   c.read<OnboardingRepository>(), c.read<OnboardingProgressStore>());
     }); // 48
     // Where sign-in and start-up land, over the entry; not one of the list's services.
     c.add<SignedInDestination>(Kind::Plain, [](ServiceContainer &c) {

@@ -8,7 +8,7 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
-#include "data/services/api/onboarding_api.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -24,7 +24,7 @@ QObject *newOnboardingPage(ServiceContainer &services, const RoutePage &)
     needs.interviews = services.read<InterviewRepository>();
     needs.jdAnalysis = services.read<JdAnalysisRepository>();
     needs.mockInterviews = services.read<MockInterviewRepository>();
-    needs.onboarding = services.read<OnboardingApi>();
+    needs.onboarding = services.read<OnboardingRepository>();
     needs.progress = services.read<OnboardingProgressStore>();
     needs.resumeAnalysis = services.read<ResumeAnalysisRepository>();
     needs.imports = services.read<ResumeImportCoordinator>();

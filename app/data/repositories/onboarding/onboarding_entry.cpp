@@ -2,12 +2,12 @@
 
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
-#include "data/services/api/onboarding_api.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "utils/unicode_text.h"
 
 OnboardingEntry::OnboardingEntry(ResumeImportAccountScopeProvider *scopes, InterviewRepository *interviews,
-                                 OnboardingApi *api, OnboardingProgressStore *progress)
-    : m_scopes(scopes), m_interviews(interviews), m_api(api), m_progress(progress)
+                                 OnboardingRepository *onboarding, OnboardingProgressStore *progress)
+    : m_scopes(scopes), m_interviews(interviews), m_onboarding(onboarding), m_progress(progress)
 {
 }
 
@@ -26,7 +26,7 @@ QCoro::Task<bool> OnboardingEntry::shouldOpen()
     if (hasRecord && read.value()->mockSessionId)
         co_return true;
 
-    const Result<OnboardingState> state = co_await m_api->getState();
+    const Result<OnboardingState> state = co_await m_onboarding->getState();
     if (state.isError())
         co_return false; // asked again next time
     if (!state.value().isSupported() || !state.value().showOnboarding) {

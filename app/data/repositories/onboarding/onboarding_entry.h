@@ -7,7 +7,7 @@
 #include <QString>
 
 class InterviewRepository;
-class OnboardingApi;
+class OnboardingRepository;
 class ResumeImportAccountScopeProvider;
 
 // Whether the onboarding opens now for the signed-in account. An account decided against it
@@ -15,8 +15,8 @@ class ResumeImportAccountScopeProvider;
 // onboarding left unfinished opens again the next time.
 class OnboardingEntry {
 public:
-    OnboardingEntry(ResumeImportAccountScopeProvider *scopes, InterviewRepository *interviews, OnboardingApi *api,
-                    OnboardingProgressStore *progress);
+    OnboardingEntry(ResumeImportAccountScopeProvider *scopes, InterviewRepository *interviews,
+                    OnboardingRepository *onboarding, OnboardingProgressStore *progress);
     virtual ~OnboardingEntry() = default;
 
     virtual QCoro::Task<bool> shouldOpen();
@@ -24,7 +24,7 @@ public:
 private:
     ResumeImportAccountScopeProvider *m_scopes;
     InterviewRepository *m_interviews;
-    OnboardingApi *m_api;
+    OnboardingRepository *m_onboarding;
     OnboardingProgressStore *m_progress;
     QSet<QString> m_decided;
 };

@@ -4,7 +4,7 @@
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
-#include "data/services/api/onboarding_api.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
 

@@ -24,7 +24,7 @@ class InterviewDefaultJdStore;
 class InterviewRepository;
 class JdAnalysisRepository;
 class MockInterviewRepository;
-class OnboardingApi;
+class OnboardingRepository;
 class ResumeAnalysisRepository;
 class ResumeImportAccountScopeProvider;
 
@@ -110,7 +110,7 @@ public:
         InterviewRepository *interviews = nullptr;
         JdAnalysisRepository *jdAnalysis = nullptr;
         MockInterviewRepository *mockInterviews = nullptr;
-        OnboardingApi *onboarding = nullptr;
+        OnboardingRepository *onboarding = nullptr;
         OnboardingProgressStore *progress = nullptr;
         ResumeAnalysisRepository *resumeAnalysis = nullptr;
         ResumeImportCoordinator *imports = nullptr;

@@ -7,7 +7,7 @@
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/api/api_client.h"
-#include "data/services/api/onboarding_api.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
 

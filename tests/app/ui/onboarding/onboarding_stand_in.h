@@ -8,6 +8,7 @@
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/api/jd_analysis_api.h"
 #include "data/services/api/mock_interview_api.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "data/services/api/onboarding_api.h"
 #include "data/services/api/resume_analysis_api.h"
 #include "stand_in_resume_import.h"
@@ -38,6 +39,7 @@ struct OnboardingStandIn : StandInResumeImport {
     MockInterviewApiImpl mockApi{api.client.get()};
     MockInterviewRepositoryImpl mock{&mockApi};
     OnboardingApiImpl onboardingApi{api.client.get()};
+    OnboardingRepositoryImpl onboarding{&onboardingApi};
     SharedPreferencesOnboardingProgressStore progress{&preferences};
 
     OnboardingStandIn(const QString &scope, const QString &phone) : scopes(scope)
@@ -55,7 +57,7 @@ struct OnboardingStandIn : StandInResumeImport {
         s.interviews = &repository;
         s.jdAnalysis = &jd;
         s.mockInterviews = &mock;
-        s.onboarding = &onboardingApi;
+        s.onboarding = &onboarding;
         s.progress = &progress;
         s.resumeAnalysis = &resumeAnalysis;
         s.imports = coordinator.get();

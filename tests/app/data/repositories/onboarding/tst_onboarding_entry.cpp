@@ -1,5 +1,6 @@
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/onboarding/onboarding_entry.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "data/services/api/onboarding_api.h"
 #include "data/services/preferences/secret_store.h"
 #include "account_routes.h"
@@ -30,11 +31,12 @@ public:
 struct Rig {
     StandInInterviewRepository interviews;
     OnboardingApiImpl api{interviews.api.client.get()};
+    OnboardingRepositoryImpl repository{&api};
     TemporaryPreferences dir;
     SharedPreferencesService preferences{std::make_shared<PreferencesStore>(dir.filePath()), SecretStore::shared()};
     SharedPreferencesOnboardingProgressStore store{&preferences};
     SwitchableScope scopes;
-    OnboardingEntry entry{&scopes, &interviews.repository, &api, &store};
+    OnboardingEntry entry{&scopes, &interviews.repository, &repository, &store};
 
     Rig()
     {
@@ -89,10 +91,14 @@ private slots:
             << "" << false;
         QTest::newRow("show_onboarding as text")
             << QByteArray(R"({"flow_version":"resume_first_v1","eligible":true,"show_onboarding":"true"})")
-            << "malformed onboarding state." << false;
+            << "onboarding state.show_onboarding must be a boolean" << false;
         QTest::newRow("eligible missing") << QByteArray(R"({"flow_version":"resume_first_v1","show_onboarding":true})")
-                                          << "malformed onboarding state." << false;
-        QTest::newRow("a list") << QByteArray("[]") << "onboarding state must be a map." << false;
+                                          << "onboarding state.eligible is missing" << false;
+        QTest::newRow("flow_version null") << QByteArray(R"({"flow_version":null,"eligible":true,"show_onboarding":true})")
+                                           << "onboarding state.flow_version is missing" << false;
+        QTest::newRow("flow_version as number") << QByteArray(R"({"flow_version":1,"eligible":true,"show_onboarding":true})")
+                                                << "onboarding state.flow_version must be a text" << false;
+        QTest::newRow("a list") << QByteArray("[]") << "onboarding state must be an object" << false;
     }
     void stateReplies()
     {
@@ -101,23 +107,23 @@ private slots:
         QFETCH(bool, show);
         Rig r;
         r.state().rawStateData = data;
-        const auto state = awaitTask(r.api.getState());
+        const auto state = awaitTask(r.repository.getState());
         QCOMPARE(state.isError(), !error.isEmpty());
         if (state.isError())
             QCOMPARE(formatMessage(state), error);
         else
-            QCOMPARE(state.value().showOnboarding, show);
+            QCOMPARE(state.value(), (OnboardingState{QStringLiteral("resume_first_v1"), show}));
     }
 
     void dismissAndValueSeenBodies()
     {
         Rig r;
         r.state().showOnboarding = true;
-        const auto dismissed = awaitTask(r.api.dismiss());
+        const auto dismissed = awaitTask(r.repository.dismiss());
         QVERIFY(dismissed.isOk());
         QVERIFY(!dismissed.value().showOnboarding);
         QVERIFY(dismissed.value().isSupported());
-        QVERIFY(awaitTask(r.api.markValueSeen(QStringLiteral("topic"), 9)).isOk());
+        QVERIFY(awaitTask(r.repository.markValueSeen(QStringLiteral("topic"), 9)).isOk());
         const auto &requests = r.service().requests();
         QCOMPARE(requests.at(0).body, QByteArray(R"({"flow_version":"resume_first_v1"})"));
         QCOMPARE(requests.at(1).body,
@@ -125,7 +131,7 @@ private slots:
         QVERIFY(!requests.at(0).header("authorization").isEmpty());
 
         // A non-positive attempt sends nothing.
-        const auto refused = awaitTask(r.api.markValueSeen(QStringLiteral("probe_map"), 0));
+        const auto refused = awaitTask(r.repository.markValueSeen(QStringLiteral("probe_map"), 0));
         QCOMPARE(formatMessage(refused), QStringLiteral("resumeAnalysisAttemptId must be positive."));
         QCOMPARE(r.service().requests().size(), 2);
     }
