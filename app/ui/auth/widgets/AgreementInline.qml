@@ -95,25 +95,20 @@ Column {
         Accessible.name: text
     }
 
-    component LinkText: AbstractButton {
+    component LinkText: AppLink {
         id: link
-        property string label
-        text: label
-        focusPolicy: Qt.StrongFocus
-        padding: 0
-        Accessible.role: Accessible.Link
-        Accessible.name: label
-        Accessible.onPressAction: link.clicked()
-        Keys.onReturnPressed: link.clicked()
-        Keys.onEnterPressed: link.clicked()
-        contentItem: Text {
+        implicitWidth: linkLabel.implicitWidth
+        implicitHeight: linkLabel.implicitHeight
+        Text {
+            id: linkLabel
             text: link.label
             textFormat: Text.PlainText
             font: AppTheme.font(13, 500)
             color: AppTheme.accent
             Accessible.ignored: true
         }
-        background: Rectangle {
+        Rectangle {
+            anchors.fill: parent
             color: "transparent"
             border.width: link.visualFocus ? 1 : 0
             border.color: AppTheme.accent

@@ -285,16 +285,23 @@ Column {
             Rectangle { width: parent.width; height: 1; color: AppTheme.border }
         }
     }
-    AbstractButton {
+    AppLink {
+        id: fullAnalysis
         objectName: "likelyFullAnalysis"
         visible: root.readyWithQuestions
         width: fullRow.implicitWidth
         height: fullRow.implicitHeight
-        text: qsTr("See the full analysis · %n question(s) in all", "", root.viewModel.total)
-        Accessible.role: Accessible.Link
-        Accessible.name: text
-        Accessible.onPressAction: root.openFullAnalysis()
+        label: qsTr("See the full analysis · %n question(s) in all", "", root.viewModel.total)
         onClicked: root.openFullAnalysis()
+        Rectangle {
+            visible: fullAnalysis.visualFocus
+            anchors.fill: parent
+            anchors.margins: -2
+            radius: 4
+            color: "transparent"
+            border.width: 2
+            border.color: AppTheme.accent
+        }
         Row {
             id: fullRow
             spacing: 4

@@ -1,23 +1,20 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // A compact link back to the named page: a left chevron and the label.
-AbstractButton {
+AppLink {
     id: root
-    property string label
-    text: label
     implicitWidth: row.implicitWidth + 8
     implicitHeight: Math.max(32, row.implicitHeight)
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Link
-    Accessible.name: label
-    Accessible.onPressAction: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
-    contentItem: Item {}
-    background: Item {}
 
+    Rectangle {
+        visible: root.visualFocus
+        anchors.fill: parent
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: AppTheme.accent
+    }
     Row {
         id: row
         anchors.verticalCenter: parent.verticalCenter

@@ -1,26 +1,23 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // A compact link in the accent colour, optionally with an icon after the label.
-AbstractButton {
+AppLink {
     id: root
-    property string label
     property string iconName: ""
     property real fontSize: 13
     property appInsets insets: AppLayout.insets(4, 2, 4, 2)
-    text: label
     implicitWidth: row.implicitWidth + insets.left + insets.right
     implicitHeight: Math.max(24, row.implicitHeight + insets.top + insets.bottom)
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Link
-    Accessible.name: label
-    Accessible.onPressAction: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
-    contentItem: Item {}
-    background: Item {}
 
+    Rectangle {
+        visible: root.visualFocus
+        anchors.fill: parent
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: AppTheme.accent
+    }
     Row {
         id: row
         x: root.insets.left
@@ -32,7 +29,7 @@ AbstractButton {
             text: root.label
             textFormat: Text.PlainText
             font: AppTheme.font(root.fontSize, 600)
-            color: AppTheme.accent
+            color: root.enabled ? AppTheme.accent : AppTheme.mutedText
         }
         AppIcon {
             visible: root.iconName !== ""

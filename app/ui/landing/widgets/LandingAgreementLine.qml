@@ -76,26 +76,21 @@ Row {
         }
     }
 
-    component LinkText: AbstractButton {
+    component LinkText: AppLink {
         id: link
-        property string label
         property int pixelSize: 13
-        text: label
-        focusPolicy: Qt.StrongFocus
-        padding: 0
-        Accessible.role: Accessible.Link
-        Accessible.name: label
-        Accessible.onPressAction: link.clicked()
-        Keys.onReturnPressed: link.clicked()
-        Keys.onEnterPressed: link.clicked()
-        contentItem: Text {
+        implicitWidth: linkLabel.implicitWidth
+        implicitHeight: linkLabel.implicitHeight
+        Text {
+            id: linkLabel
             text: link.label
             textFormat: Text.PlainText
             font: AppTheme.font(link.pixelSize, 500)
             color: AppTheme.accent
             Accessible.ignored: true
         }
-        background: Rectangle {
+        Rectangle {
+            anchors.fill: parent
             color: "transparent"
             border.width: link.visualFocus ? 1 : 0
             border.color: AppTheme.accent

@@ -42,6 +42,8 @@ Rectangle {
         Row {
             anchors.fill: parent
             anchors.margins: 4
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Analyses")
             Segment {
                 objectName: "onboarding-analysis-tab-resume"
                 tab: OnboardingAnalysisModel.ResumeTab
@@ -57,7 +59,9 @@ Rectangle {
         }
     }
 
-    component Segment: AbstractButton {
+    // A TabButton, so assistive technology reads a tab (Qt's buttons report their own role),
+    // selected while its analysis is the one shown; a tap never flips it.
+    component Segment: TabButton {
         id: segment
         property int tab
         property string label
@@ -66,11 +70,13 @@ Rectangle {
 
         width: (box.width - 8) / 2
         height: box.height - 8
+        padding: 0
         focusPolicy: Qt.StrongFocus
+        checkable: false
+        checked: segment.current
         text: segment.label
-        Accessible.role: Accessible.Button
-        Accessible.checkable: true
-        Accessible.checked: segment.current
+        Accessible.selected: segment.current
+        Accessible.onPressAction: root.model.chooseTab(segment.tab)
         Accessible.name: segment.label + (segment.status === OnboardingAnalysisModel.Running
                                            ? qsTr(", analyzing")
                                            : segment.status === OnboardingAnalysisModel.Failed ? qsTr(", failed") : "")

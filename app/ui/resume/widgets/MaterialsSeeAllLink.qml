@@ -1,26 +1,23 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // "See all": the label and a chevron in the accent colour, at the start of its line.
-AbstractButton {
+AppLink {
     id: root
-    property string label
+    implicitWidth: row.implicitWidth + 8
     implicitHeight: 32
-    leftPadding: 4
-    rightPadding: 4
-    text: label
-    focusPolicy: Qt.StrongFocus
-    Accessible.name: label
-    Accessible.role: Accessible.Link
-    Keys.onReturnPressed: root.clicked()
-    background: Rectangle {
+
+    Rectangle {
+        anchors.fill: parent
         radius: 6
         color: root.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
         border.width: root.visualFocus ? 2 : 0
         border.color: AppTheme.accent
     }
-    contentItem: Row {
+    Row {
+        id: row
+        x: 4
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
             anchors.verticalCenter: parent.verticalCenter

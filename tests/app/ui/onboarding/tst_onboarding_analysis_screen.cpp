@@ -174,9 +174,9 @@ private slots:
         } else if (state == QLatin1String("jd-finished")) {
             QCOMPARE(page->currentTab(), OnboardingAnalysisModel::JdTab);
             QCOMPARE(accessibleName(jdTab), zh ? QStringLiteral("岗位分析") : QStringLiteral("Job"));
-            QVERIFY(QAccessible::queryAccessibleInterface(jdTab)->state().checked);
-            QVERIFY(!QAccessible::queryAccessibleInterface(resumeTab)->state().checked);
-            QVERIFY(QAccessible::queryAccessibleInterface(resumeTab)->state().checkable);
+            QVERIFY(QAccessible::queryAccessibleInterface(jdTab)->state().selected);
+            QVERIFY(!QAccessible::queryAccessibleInterface(resumeTab)->state().selected);
+            QCOMPARE(QAccessible::queryAccessibleInterface(resumeTab)->role(), QAccessible::PageTab);
             QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")),
                      zh ? QStringLiteral("等待简历分析") : QStringLiteral("Waiting for the resume"));
             // The ring eases to its value.
@@ -286,6 +286,32 @@ private slots:
         QVERIFY(app.clickNamed(QStringLiteral("onboarding-analysis-tab-jd")));
         QTRY_COMPARE(jdPanel->property("contentY").toDouble(), place); // once the report has unfolded
         QCOMPARE(page->jdContents()->selectedIndex(), 1);
+        QVERIFY(forget(app));
+    }
+
+    // The two analyses are tabs to assistive technology, the one in front selected; a press
+    // there brings the other to the front as a click does.
+    void tabsArePageTabs()
+    {
+        AppScene app(QSize(1200, 800), QStringLiteral("en"));
+        QVERIFY(openAnalysis(app, Tasks{QStringLiteral("running"), QStringLiteral("running")}));
+        OnboardingAnalysisModel *page = model(app);
+        QTRY_VERIFY(app.item(QStringLiteral("onboarding-analysis-tab-jd")));
+        const auto read = [&](const char *name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(QLatin1String(name)));
+            return node ? std::pair(node->role(), bool(node->state().selected)) : std::pair(QAccessible::NoRole, false);
+        };
+        using Read = std::pair<QAccessible::Role, bool>;
+        QCOMPARE(page->currentTab(), OnboardingAnalysisModel::ResumeTab);
+        QCOMPARE(read("onboarding-analysis-tab-resume"), Read(QAccessible::PageTab, true));
+        QCOMPARE(read("onboarding-analysis-tab-jd"), Read(QAccessible::PageTab, false));
+        QAccessibleInterface *jd = QAccessible::queryAccessibleInterface(app.item(QStringLiteral("onboarding-analysis-tab-jd")));
+        QCOMPARE(jd->text(QAccessible::Name), QStringLiteral("Job, analyzing"));
+        QVERIFY(jd->actionInterface());
+        jd->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(page->currentTab(), OnboardingAnalysisModel::JdTab);
+        QTRY_COMPARE(read("onboarding-analysis-tab-jd"), Read(QAccessible::PageTab, true));
+        QCOMPARE(read("onboarding-analysis-tab-resume"), Read(QAccessible::PageTab, false));
         QVERIFY(forget(app));
     }
 

@@ -125,6 +125,31 @@ Item {
 }
 )";
 
+
+// Every kind of link the screens use, each counting its activations.
+const char *kLinkScene = R"(
+import QtQuick
+import Kestrova
+Column {
+    id: scene
+    property var presses: ({})
+    function count(name: string): void {
+        const next = Object.assign({}, scene.presses)
+        next[name] = (next[name] || 0) + 1
+        scene.presses = next
+    }
+    width: 600
+    height: 500
+    AppLink { objectName: "plain"; label: "Plain"; width: 80; height: 24; onClicked: scene.count("plain") }
+    AppLink { objectName: "off"; label: "Off"; enabled: false; width: 80; height: 24; onClicked: scene.count("off") }
+    MaterialsSeeAllLink { objectName: "seeAll"; label: "All 4 resumes"; onClicked: scene.count("seeAll") }
+    KnowledgeBaseBackLink { objectName: "back"; label: "Materials"; onClicked: scene.count("back") }
+    KnowledgeBaseInlineLink { objectName: "inline"; label: "Retry"; onClicked: scene.count("inline") }
+    RelayLink { objectName: "relay"; label: "Check again"; onClicked: scene.count("relay") }
+    AgreementInline { width: 400; onTermsRequested: scene.count("termsLink"); onPrivacyRequested: scene.count("privacyLink") }
+    LandingAgreementLine { width: 400; onTermsRequested: scene.count("landing-terms"); onPrivacyRequested: scene.count("landing-privacy") }
+}
+)";
 } // namespace
 
 // Loads every control of the kit in one scene, checks the rules that carry meaning, and
@@ -372,6 +397,51 @@ private slots:
         node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(view.rootObject()->property("clicks").toInt(), clicks);
         QCOMPARE(control->property("checked").toBool(), checked);
+    }
+
+    // A link reaches assistive technology as a link with its label, not as a push button;
+    // a press there does what a click does, and nothing while it is disabled.
+    void linksAreLinks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("AppLink") << "plain" << "Plain" << 1;
+        QTest::newRow("disabled") << "off" << "Off" << 0;
+        QTest::newRow("see all") << "seeAll" << "All 4 resumes" << 1;
+        QTest::newRow("knowledge base back") << "back" << "Materials" << 1;
+        QTest::newRow("knowledge base inline") << "inline" << "Retry" << 1;
+        QTest::newRow("relay") << "relay" << "Check again" << 1;
+        QTest::newRow("sign-in terms") << "termsLink" << "Terms of Service" << 1;
+        QTest::newRow("sign-in privacy") << "privacyLink" << "Privacy Policy" << 1;
+        QTest::newRow("landing terms") << "landing-terms" << "Terms of Service" << 1;
+        QTest::newRow("landing privacy") << "landing-privacy" << "Privacy Policy" << 1;
+    }
+    void linksAreLinks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QFETCH(int, presses);
+        QQuickView view;
+        QTemporaryDir dir;
+        QVERIFY(showQmlTextScene(view, dir, kLinkScene));
+        auto *link = view.rootObject()->findChild<QQuickItem *>(name);
+        QVERIFY(link);
+        QCoreApplication::processEvents(); // a screen reader asks later than the scene's build
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Link);
+        QCOMPARE(node->text(QAccessible::Name), label);
+        QVERIFY(node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view.rootObject()->property("presses").toMap().value(name).toInt(), presses);
+        if (presses == 0)
+            return;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+        QCOMPARE(view.rootObject()->property("presses").toMap().value(name).toInt(), 2);
+        link->forceActiveFocus();
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(view.rootObject()->property("presses").toMap().value(name).toInt(), 3);
     }
 
     // Qt 6.4 takes no Accessible on a Popup: the dialog's own item carries the role and the
