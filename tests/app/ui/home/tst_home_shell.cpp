@@ -608,9 +608,56 @@ private slots:
         if (width >= 700)
             QTRY_COMPARE(app.text(QStringLiteral("footerPhone")), QStringLiteral("138****0000"));
         QTest::qWait(300);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QImage image = app.picture();
         QVERIFY2(!image.isNull(), "the shell drew next to nothing");
-        save(image, QStringLiteral("shell-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        save(image, QStringLiteral("shell-%1").arg(tag));
+
+        // An error and a confirmation: one place, centred 30% of the way down the room the
+        // toasts leave, and one look, told apart by the text's colour alone.
+        const bool zh = language == QLatin1String("zh");
+        app.mainApp->notifications()->showErrorToast(zh ? QStringLiteral("\u52a0\u8f7d\u5931\u8d25") : QStringLiteral("Failed to load"));
+        app.mainApp->notifications()->showInfoToast(zh ? QStringLiteral("\u5df2\u590d\u5236\u5230\u526a\u8d34\u677f")
+                                                       : QStringLiteral("Copied to clipboard"));
+        QQuickItem *stack = app.item(QStringLiteral("toastStack"));
+        QVERIFY(stack);
+        const auto shownToasts = [stack] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *child : stack->childItems()) {
+                if (child->objectName() == QLatin1String("toast"))
+                    found.append(child);
+            }
+            return found;
+        };
+        QList<QQuickItem *> toasts;
+        QTRY_COMPARE((toasts = shownToasts()).size(), 2);
+        app.settle();
+        QTRY_COMPARE(toasts.at(0)->opacity(), 1.0);
+        QTRY_COMPARE(toasts.at(1)->opacity(), 1.0);
+        const double room = app.window.height() - stack->height();
+        QVERIFY(std::abs(stack->mapToScene(QPointF()).y() - 0.3 * room) < 1);
+        for (QQuickItem *toast : toasts) {
+            const QRectF box = toast->mapRectToScene(toast->boundingRect());
+            QVERIFY(std::abs(box.center().x() - app.window.width() / 2.0) < 1);
+            QVERIFY(box.width() <= 420);
+            QCOMPARE(toast->property("color"), toasts.at(0)->property("color"));
+            QCOMPARE(toast->property("radius").toDouble(), 10.0);
+        }
+        const auto textColour = [](QQuickItem *toast) {
+            return toast->findChild<QQuickItem *>(QStringLiteral("toastText"))->property("color").value<QColor>();
+        };
+        QCOMPARE(textColour(toasts.at(0)), AppPalette::danger);
+        QCOMPARE(textColour(toasts.at(1)), AppPalette::ink);
+        save(app.picture(), QStringLiteral("shell-toasts-%1").arg(tag));
+
+        // The jobs page the materials tab opens, with its way back.
+        QVERIFY(app.clickNamed(width >= 700 ? QStringLiteral("sidebarMaterials") : QStringLiteral("bottomMaterials")));
+        QTRY_VERIFY(app.item(QStringLiteral("resumeListScreen")));
+        QVERIFY(app.clickNamed(QStringLiteral("materials-jd-create")));
+        QTRY_VERIFY(app.item(QStringLiteral("jdAnalysisScreen")));
+        app.waitUntilStill(app.item(QStringLiteral("jdAnalysisScreen")));
+        QTest::qWait(3200); // the toasts have gone
+        save(app.picture(), QStringLiteral("jobs-%1").arg(tag));
     }
 };
 

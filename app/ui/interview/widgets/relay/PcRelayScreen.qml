@@ -117,10 +117,15 @@ Rectangle {
                 visible: !root.expanded
                 width: parent.width
                 spacing: 20
-                ScreenHeader {
+                // The app bar above carries the title.
+                AppText {
+                    objectName: "pcRelaySubtitle"
                     width: parent.width
-                    title: root.title
-                    subtitle: root.subtitle
+                    text: root.subtitle
+                    font: AppTheme.font(14)
+                    lineHeight: 1.4
+                    color: AppTheme.secondaryText
+                    wrapMode: Text.Wrap
                 }
                 AppCard {
                     width: parent.width

@@ -61,6 +61,22 @@ std::pair<QAccessible::Role, QString> accessible(const AppScene &app, const QStr
     return node ? std::pair(node->role(), node->text(QAccessible::Name)) : std::pair(QAccessible::NoRole, QString());
 }
 
+// How many shown texts read exactly this: a title shown twice counts two.
+int shownTextsReading(const AppScene &app, const QString &text)
+{
+    int count = 0;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!testsupport::screencheck::shown(item))
+            return;
+        if (item->inherits("QQuickText") && item->property("text").toString() == text)
+            ++count;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(app.window.contentItem());
+    return count;
+}
+
 } // namespace
 
 class TestPcRelayScreens : public QObject {
@@ -193,6 +209,9 @@ void TestPcRelayScreens::writtenTestPairsByCountdownCode()
     Rig &rig = *scene.rigs.back();
     QTRY_VERIFY(scene.app.item(QStringLiteral("pcRelayStart")) && scene.app.item(QStringLiteral("pcRelayStart"))->isEnabled());
     QVERIFY(scene.app.item(QStringLiteral("pcRelayPairingPlaceholder")));
+    // One title, in the app bar on narrow windows and in the page's header on wide ones.
+    QCOMPARE(shownTextsReading(scene.app, zh(language) ? QStringLiteral("\u7b14\u8bd5\u622a\u56fe\u8f6c\u53d1")
+                                                       : QStringLiteral("Written-test screenshot relay")), 1);
     scene.save(QStringLiteral("relay-idle-") + tag);
 
     QVERIFY(scene.app.clickNamed(QStringLiteral("pcRelayStart")));
