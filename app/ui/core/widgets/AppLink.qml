@@ -1,5 +1,4 @@
 import QtQuick
-import Kestrova
 
 // What every link is built on: an item, not a button, so assistive technology reads a link
 // (Qt's buttons report their own role whatever Accessible.role says). A click, Space,
