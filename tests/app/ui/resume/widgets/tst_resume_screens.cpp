@@ -84,7 +84,7 @@ struct ResumeScene {
         // caret is in it, as a user would.
         for (int tries = 0; !input->hasActiveFocus() && tries < 3; ++tries) {
             app.click(input);
-            QTest::qWaitFor([input] { return input->hasActiveFocus(); }, 2000);
+            (void)QTest::qWaitFor([input] { return input->hasActiveFocus(); }, 2000);
         }
         if (!input->hasActiveFocus())
             return false;
