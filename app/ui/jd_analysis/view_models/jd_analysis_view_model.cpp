@@ -1,6 +1,6 @@
 #include "jd_analysis_view_model.h"
 
-#include "clock.h"
+#include "application/server_work/server_job.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/jd_analysis_api.h"
@@ -54,7 +54,7 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
       m_repository(repository),
       m_users(users),
       m_pointsChanged(pointsChanged),
-      m_pollTimer((clock ? clock : Clock::system())->createTimer(this)),
+      m_poll(new ServerJob({kPollIntervalMs}, clock, nullptr, this)),
       m_tierRows(new RowList<JdAnalysisTier>(
           {{"tierId", [](const JdAnalysisTier &t) { return QVariant(t.id); }},
            {"label", [](const JdAnalysisTier &t) { return QVariant(t.label); }},
@@ -97,13 +97,7 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
       m_initialTopicIndex(initialAttemptId ? initialTopicIndex : std::nullopt)
 {
     m_attachImageCommand->setArgumentReader(imageFileFrom);
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &ClockTimer::timeout, this, [this]() {
-        if (m_polledAttemptId && m_pollingPaused)
-            m_pollDue = true;
-        else if (m_polledAttemptId)
-            detach(_pollStep(*m_polledAttemptId, m_pollGeneration), this, "JD analysis poll");
-    });
+    connect(m_poll, &ServerJob::followingChanged, this, &JdAnalysisViewModel::_notify);
     if (m_pointsChanged)
         connect(m_pointsChanged, &PointsChangedSignal::pointsChanged, this,
                 [this]() { detach(refreshPointsBalance(), this, "JD analysis points balance"); });
@@ -266,7 +260,7 @@ QCoro::Task<> JdAnalysisViewModel::selectAttempt(qint64 attemptId)
     const QPointer<JdAnalysisViewModel> self(this);
     const quint64 generation = ++m_selectionGeneration;
     // Choosing another attempt ends the poll of the one before, so it never comes back.
-    if (m_polledAttemptId && *m_polledAttemptId != attemptId)
+    if (isPolling() && m_polledAttemptId != attemptId)
         _cancelPolling();
     m_selectingAttemptId = attemptId;
     m_loadingAttempt = true;
@@ -423,12 +417,19 @@ QCoro::Task<> JdAnalysisViewModel::createAnalysis()
     _notify();
 }
 
+bool JdAnalysisViewModel::isPolling() const
+{
+    return m_poll->isFollowing();
+}
+
+bool JdAnalysisViewModel::isPollingPaused() const
+{
+    return m_poll->isHeld();
+}
+
 void JdAnalysisViewModel::_cancelPolling()
 {
-    ++m_pollGeneration;
-    m_pollTimer->stop();
-    m_pollDue = false;
-    m_polledAttemptId.reset();
+    m_poll->stop();
     _notify();
 }
 
@@ -436,54 +437,28 @@ void JdAnalysisViewModel::pollAttemptUntilTerminal(qint64 attemptId)
 {
     if (m_disposed)
         return;
-    _cancelPolling();
     m_polledAttemptId = attemptId;
-    _notify();
-    detach(_pollStep(attemptId, m_pollGeneration), this, "JD analysis poll");
-}
-
-QCoro::Task<> JdAnalysisViewModel::_pollStep(qint64 attemptId, quint64 generation)
-{
-    if (m_disposed || generation != m_pollGeneration || m_pollStepInFlight == generation)
-        co_return;
-    const QPointer<JdAnalysisViewModel> self(this);
-    m_pollStepInFlight = generation;
-    const Result<JdAnalysisAttemptDetail> result = co_await m_repository->getAttempt(attemptId);
-    if (!self)
-        co_return;
-    if (m_pollStepInFlight == generation)
-        m_pollStepInFlight.reset();
-    // The user moved on (another attempt, a new form, another poll): this answer is not shown.
-    if (m_disposed || generation != m_pollGeneration)
-        co_return;
-    _applyAttempt(result);
-    if (m_selectedAttempt && isJdAnalysisAttemptStatusTerminal(m_selectedAttempt->status)) {
-        _cancelPolling();
-        co_await refreshAttempts();
-        co_return;
-    }
+    JdAnalysisRepository *repository = m_repository;
     // No limit and no backoff: a failed read is shown and the next one follows.
-    if (m_pollingPaused)
-        m_pollDue = true;
-    else
-        m_pollTimer->start(kPollIntervalMs);
+    m_poll->follow<Result<JdAnalysisAttemptDetail>>(
+        [repository, attemptId]() { return repository->getAttempt(attemptId); },
+        [this](const Result<JdAnalysisAttemptDetail> &result) {
+            if (m_disposed)
+                return ServerJob::Next::done;
+            _applyAttempt(result);
+            if (m_selectedAttempt && isJdAnalysisAttemptStatusTerminal(m_selectedAttempt->status)) {
+                detach(refreshAttempts(), this, "JD analysis attempts");
+                return ServerJob::Next::done;
+            }
+            return ServerJob::Next::again;
+        });
+    _notify();
 }
 
 void JdAnalysisViewModel::setPollingPaused(bool paused)
 {
-    if (m_disposed || paused == m_pollingPaused)
-        return;
-    m_pollingPaused = paused;
-    if (paused) {
-        if (m_pollTimer->isActive()) {
-            m_pollTimer->stop();
-            m_pollDue = true;
-        }
-        return;
-    }
-    const bool due = std::exchange(m_pollDue, false);
-    if (due && m_polledAttemptId)
-        detach(_pollStep(*m_polledAttemptId, m_pollGeneration), this, "JD analysis poll");
+    if (!m_disposed)
+        m_poll->setHeld(paused);
 }
 
 std::optional<qint64> JdAnalysisViewModel::takeInitialTopicIndex(qint64 attemptId)
@@ -507,10 +482,8 @@ void JdAnalysisViewModel::dispose()
     m_disposed = true;
     if (m_pointsChanged)
         disconnect(m_pointsChanged, nullptr, this, nullptr);
-    m_pollTimer->stop();
-    ++m_pollGeneration;
+    m_poll->stop();
     ++m_selectionGeneration;
-    m_polledAttemptId.reset();
     for (const auto &image : std::as_const(m_images)) {
         if (image.cancellation && !image.cancellation->isCancelled())
             image.cancellation->cancel();

@@ -18,8 +18,8 @@
 #include <optional>
 
 class Clock;
-class ClockTimer;
 class JdAnalysisRepository;
+class ServerJob;
 class JdAnalysisUploadCancellation;
 class PointsChangedSignal;
 class UserRepository;
@@ -112,7 +112,7 @@ public:
     bool isLoadingAttempts() const { return m_loadingAttempts; }
     bool isLoadingAttempt() const { return m_loadingAttempt; }
     bool isCreating() const { return m_creating; }
-    bool isPolling() const { return m_polledAttemptId.has_value(); }
+    bool isPolling() const;
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     std::optional<qint64> pointsBalance() const { return m_pointsBalance; }
     bool isDisposed() const { return m_disposed; }
@@ -150,7 +150,7 @@ public:
     // While paused (the app is in the background) no poll starts; resuming reads at once when
     // a poll was due.
     void setPollingPaused(bool paused);
-    bool isPollingPaused() const { return m_pollingPaused; }
+    bool isPollingPaused() const;
     // Leaves the open attempt and shows the empty form; the draft stays.
     Q_INVOKABLE void startNew();
     // The route's topic for the route's attempt, handed out once.
@@ -167,7 +167,6 @@ private:
     QCoro::Task<> _loadConfig();
     // Stores the attempt or the failure; the caller decides whether the result still counts.
     void _applyAttempt(const Result<JdAnalysisAttemptDetail> &result);
-    QCoro::Task<> _pollStep(qint64 attemptId, quint64 generation);
     void _cancelPolling();
     void _notify();
     static QString _newRequestId();
@@ -187,7 +186,7 @@ private:
     JdAnalysisRepository *m_repository;
     UserRepository *m_users;
     QPointer<PointsChangedSignal> m_pointsChanged;
-    ClockTimer *m_pollTimer;
+    ServerJob *m_poll;
     RowList<JdAnalysisTier> *m_tierRows;
     RowList<JdAnalysisAttemptSummary> *m_attemptRows;
     RowList<JdAnalysisAttachedImage> *m_imageRows;
@@ -215,13 +214,9 @@ private:
     std::optional<qint64> m_initialTopicIndex;
 
     // A newer choice supersedes an older one: a selection's result counts only while no later
-    // selection or new form came, a poll's only while no later poll, selection or new form.
+    // selection or new form came. The poll drops its own superseded answers.
     quint64 m_selectionGeneration = 0;
-    quint64 m_pollGeneration = 0;
-    std::optional<qint64> m_polledAttemptId;
-    std::optional<quint64> m_pollStepInFlight; // the generation whose step awaits its answer
-    bool m_pollingPaused = false;
-    bool m_pollDue = false; // a poll came due while paused
+    std::optional<qint64> m_polledAttemptId; // while the poll follows it
     bool m_disposed = false;
 };
 

@@ -1,8 +1,7 @@
 #include "ui/resume/view_models/materials_jd_attempts_view_model.h"
 
-#include "clock.h"
+#include "application/server_work/server_job.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
-#include "platform/app_lifecycle.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
 #include "ui/core/utils/formatters.h"
@@ -15,8 +14,7 @@
 
 MaterialsJdAttemptsViewModel::MaterialsJdAttemptsViewModel(JdAnalysisRepository *repository, Clock *clock,
                                                            AppLifecycle *lifecycle, QObject *parent)
-    : QObject(parent), m_repository(repository), m_lifecycle(lifecycle),
-      m_timer((clock ? clock : Clock::system())->createTimer(this)),
+    : QObject(parent), m_repository(repository), m_poll(new ServerJob({kPollIntervalMs}, clock, lifecycle, this)),
       m_rows(new RowList<JdAnalysisAttemptSummary>(
           {{"attemptId", [](const JdAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
            {"rowTitle", [](const JdAnalysisAttemptSummary &a) { return QVariant(jd_report::attemptRowTitle(a)); }},
@@ -27,17 +25,9 @@ MaterialsJdAttemptsViewModel::MaterialsJdAttemptsViewModel(JdAnalysisRepository 
            {"rowCue", [](const JdAnalysisAttemptSummary &a) { return QVariant(jd_report::attemptRowCue(a.status)); }}},
           this))
 {
-    m_timer->setSingleShot(true);
-    connect(m_timer, &ClockTimer::timeout, this, [this]() { detach(read(true), this, "materials JD poll"); });
-    if (m_lifecycle) {
-        connect(m_lifecycle, &AppLifecycle::foregroundChanged, this, [this](bool foreground) {
-            if (foreground)
-                resume();
-            else
-                pause();
-        });
-        m_paused = !m_lifecycle->isForeground();
-    }
+    // The work is this section's own read; it says itself whether to read again.
+    m_poll->follow<ServerJobNext>([this]() { return read(); }, [](ServerJobNext next) { return next; },
+                                  ServerJob::Start::idle);
 }
 
 MaterialsJdAttemptsViewModel::~MaterialsJdAttemptsViewModel()
@@ -67,9 +57,17 @@ QString MaterialsJdAttemptsViewModel::seeAllText() const
     return m_total ? tr("All %n job(s)", nullptr, int(*m_total)) : tr("See all jobs");
 }
 
+bool MaterialsJdAttemptsViewModel::isPaused() const
+{
+    return m_poll->isWaiting();
+}
+
 QCoro::Task<> MaterialsJdAttemptsViewModel::refresh()
 {
-    co_await read(false);
+    if (m_refreshing || m_disposed)
+        co_return;
+    m_readInFront = true;
+    co_await m_poll->readNow();
 }
 
 void MaterialsJdAttemptsViewModel::startRefresh()
@@ -77,12 +75,12 @@ void MaterialsJdAttemptsViewModel::startRefresh()
     detach(refresh(), this, "materials JD refresh");
 }
 
-QCoro::Task<> MaterialsJdAttemptsViewModel::read(bool background)
+QCoro::Task<ServerJobNext> MaterialsJdAttemptsViewModel::read()
 {
+    const bool background = !std::exchange(m_readInFront, false);
     if (m_refreshing || m_disposed || !m_repository)
-        co_return;
+        co_return ServerJobNext::done;
     m_refreshing = true;
-    m_timer->stop();
     if (!m_hasLoaded && m_error) {
         m_error.reset();
         notify();
@@ -90,10 +88,10 @@ QCoro::Task<> MaterialsJdAttemptsViewModel::read(bool background)
     const QPointer<MaterialsJdAttemptsViewModel> self(this);
     const Result<JdAnalysisAttemptList> result = co_await m_repository->listAttempts(1);
     if (!self)
-        co_return;
+        co_return ServerJobNext::done;
     if (m_disposed) {
         m_refreshing = false;
-        co_return;
+        co_return ServerJobNext::done;
     }
     if (result.isOk()) {
         m_attempts = result.value().attempts;
@@ -101,16 +99,16 @@ QCoro::Task<> MaterialsJdAttemptsViewModel::read(bool background)
         m_error.reset();
         co_await resolveTotal(result.value().totalPages, int(m_attempts.size()), background);
         if (!self)
-            co_return;
+            co_return ServerJobNext::done;
     } else {
         m_error = result.error().toString();
     }
     m_refreshing = false;
     if (m_disposed)
-        co_return;
+        co_return ServerJobNext::done;
     m_rows->setRows(recent());
     notify();
-    schedule();
+    co_return hasActiveAttempts() ? ServerJobNext::again : ServerJobNext::done;
 }
 
 QCoro::Task<> MaterialsJdAttemptsViewModel::resolveTotal(qint64 pageCount, int firstPageCount, bool background)
@@ -134,27 +132,14 @@ QCoro::Task<> MaterialsJdAttemptsViewModel::resolveTotal(qint64 pageCount, int f
     m_lastFirstPageCount = firstPageCount;
 }
 
-void MaterialsJdAttemptsViewModel::schedule()
-{
-    m_timer->stop();
-    if (m_paused || m_disposed || !hasActiveAttempts())
-        return;
-    m_timer->start(kPollIntervalMs);
-}
-
 void MaterialsJdAttemptsViewModel::pause()
 {
-    m_paused = true;
-    m_timer->stop();
+    m_poll->setHeld(true);
 }
 
 void MaterialsJdAttemptsViewModel::resume()
 {
-    if (!m_paused)
-        return;
-    m_paused = false;
-    if (hasActiveAttempts())
-        detach(read(true), this, "materials JD poll");
+    m_poll->setHeld(false);
 }
 
 void MaterialsJdAttemptsViewModel::dispose()
@@ -162,7 +147,7 @@ void MaterialsJdAttemptsViewModel::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_timer->stop();
+    m_poll->stop();
 }
 
 void MaterialsJdAttemptsViewModel::notify()

@@ -14,8 +14,10 @@
 class AppLifecycle;
 class AppRouter;
 class Clock;
-class ClockTimer;
 class JdAnalysisRepository;
+class ServerJob;
+
+enum class ServerJobNext;
 
 // The materials hub's JD section: page 1 of the attempts, the three most recent shown, the
 // total count, and a re-read every 8 s while one of those three is queued or running and
@@ -50,7 +52,7 @@ public:
     bool hasLoaded() const { return m_hasLoaded; }
     bool hasError() const { return m_error.has_value(); }
     bool isRefreshing() const { return m_refreshing; }
-    bool isPaused() const { return m_paused; }
+    bool isPaused() const;
     QString countText() const;
     QString seeAllText() const;
     RowList<JdAnalysisAttemptSummary> *recentRows() const { return m_rows; }
@@ -72,9 +74,9 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> read(bool background);
+    // Whether to read again while shown.
+    QCoro::Task<ServerJobNext> read();
     QCoro::Task<> resolveTotal(qint64 pageCount, int firstPageCount, bool background);
-    void schedule();
     void notify();
     void open(AppRouter *router, int mode, std::optional<qint64> attemptId);
     QCoro::Task<> pushAndRefresh(QPointer<AppRouter> router, QString location, QVariant extra);
@@ -82,15 +84,14 @@ private:
     bool hasTotal() const { return m_total.has_value(); }
 
     JdAnalysisRepository *m_repository;
-    QPointer<AppLifecycle> m_lifecycle;
-    ClockTimer *m_timer;
+    ServerJob *m_poll;
     RowList<JdAnalysisAttemptSummary> *m_rows;
     QList<JdAnalysisAttemptSummary> m_attempts;
     std::optional<qint64> m_total;
     bool m_hasLoaded = false;
     std::optional<QString> m_error;
     bool m_refreshing = false;
-    bool m_paused = false;
+    bool m_readInFront = false; // the next read is the user's, not the poll's
     bool m_disposed = false;
     qint64 m_lastPageCount = -1;
     int m_lastFirstPageCount = -1;

@@ -1,6 +1,6 @@
 #include "resume_analysis_summary_coordinator.h"
 
-#include "clock.h"
+#include "application/server_work/server_job.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "utils/detach.h"
 
@@ -11,10 +11,10 @@ Q_LOGGING_CATEGORY(lcResumeAnalysisSummary, "kestrova.resume_analysis")
 
 ResumeAnalysisSummaryCoordinator::ResumeAnalysisSummaryCoordinator(ResumeAnalysisRepository *repository, Clock *clock,
                                                                    QObject *parent)
-    : QObject(parent), m_repository(repository), m_pollTimer(clock->createTimer(this))
+    : QObject(parent), m_repository(repository), m_poll(new ServerJob({kPollIntervalMs}, clock, nullptr, this))
 {
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &ClockTimer::timeout, this, [this]() { detach(refresh(), this, "resume analysis summaries"); });
+    m_poll->follow<ServerJobNext>([this]() { return _read(); }, [](ServerJobNext next) { return next; },
+                                  ServerJob::Start::idle);
 }
 
 ResumeAnalysisSummaryCoordinator::~ResumeAnalysisSummaryCoordinator()
@@ -35,7 +35,7 @@ bool ResumeAnalysisSummaryCoordinator::hasActiveAttempts() const
 
 bool ResumeAnalysisSummaryCoordinator::isPollArmed() const
 {
-    return m_pollTimer->isActive();
+    return m_poll->isArmed();
 }
 
 QCoro::Task<> ResumeAnalysisSummaryCoordinator::load()
@@ -47,11 +47,21 @@ QCoro::Task<> ResumeAnalysisSummaryCoordinator::refresh(bool showLoading)
 {
     if (m_disposed || m_refreshing)
         co_return;
+    m_showLoadingNext = showLoading;
+    co_await m_poll->readNow();
+}
+
+QCoro::Task<ServerJobNext> ResumeAnalysisSummaryCoordinator::_read()
+{
+    const bool showLoading = std::exchange(m_showLoadingNext, false);
+    if (m_disposed || m_refreshing)
+        co_return ServerJobNext::done;
     QPointer<ResumeAnalysisSummaryCoordinator> self(this);
     m_refreshing = true;
     if (showLoading)
         m_loading = true;
     _notify();
+    const auto next = [this]() { return !m_disposed && hasActiveAttempts() ? ServerJobNext::again : ServerJobNext::done; };
 
     // Runs on every way out, the exception's too.
     struct Finally {
@@ -62,7 +72,6 @@ QCoro::Task<> ResumeAnalysisSummaryCoordinator::refresh(bool showLoading)
                 return;
             self->m_loading = false;
             self->m_refreshing = false;
-            self->_schedulePollingIfNeeded();
             self->_notify();
         }
     } finally{self};
@@ -73,15 +82,15 @@ QCoro::Task<> ResumeAnalysisSummaryCoordinator::refresh(bool showLoading)
         if (page > kMaxPages) {
             qCWarning(lcResumeAnalysisSummary) << "Attempt list kept growing past" << kMaxPages << "pages";
             m_error = FormatException(QStringLiteral("Too many resume analysis attempt pages")).share();
-            co_return;
+            co_return next();
         }
         const std::optional<qint64> noFilter;
         const Result<ResumeAnalysisAttemptList> result = co_await m_repository->listAttempts(page, noFilter);
         if (!self || m_disposed)
-            co_return;
+            co_return ServerJobNext::done;
         if (result.isError()) {
             m_error = result.errorPtr();
-            co_return;
+            co_return next();
         }
         collected.append(result.value().attempts);
         pageCount = std::max<qint64>(1, result.value().totalPages);
@@ -93,6 +102,7 @@ QCoro::Task<> ResumeAnalysisSummaryCoordinator::refresh(bool showLoading)
     m_attemptsByResumeId = std::move(grouped);
     m_hasLoaded = true;
     m_error.reset();
+    co_return next();
 }
 
 ResumeAnalysisResumeSummary ResumeAnalysisSummaryCoordinator::summaryFor(const QString &resumeId) const
@@ -119,26 +129,19 @@ void ResumeAnalysisSummaryCoordinator::setResumeIds(const QStringList &resumeIds
 
 void ResumeAnalysisSummaryCoordinator::resume()
 {
-    if (!m_disposed && hasActiveAttempts())
-        detach(refresh(), this, "resume analysis summaries");
+    if (!m_disposed)
+        m_poll->setHeld(false);
 }
 
 void ResumeAnalysisSummaryCoordinator::pause()
 {
-    m_pollTimer->stop();
+    m_poll->setHeld(true);
 }
 
 void ResumeAnalysisSummaryCoordinator::dispose()
 {
     m_disposed = true;
-    m_pollTimer->stop();
-}
-
-void ResumeAnalysisSummaryCoordinator::_schedulePollingIfNeeded()
-{
-    m_pollTimer->stop();
-    if (!m_disposed && hasActiveAttempts())
-        m_pollTimer->start(kPollIntervalMs);
+    m_poll->stop();
 }
 
 void ResumeAnalysisSummaryCoordinator::_notify()

@@ -13,8 +13,10 @@
 #include <memory>
 
 class Clock;
-class ClockTimer;
 class ResumeAnalysisRepository;
+class ServerJob;
+
+enum class ServerJobNext;
 
 // The analysis state of every resume of the resume list: one pass over all of the user's
 // attempts (every page, no resume filter), grouped by resume, reloaded every 2 s while any
@@ -55,16 +57,18 @@ signals:
     void changed();
 
 private:
-    void _schedulePollingIfNeeded();
+    // One pass; whether to read again.
+    QCoro::Task<ServerJobNext> _read();
     void _notify();
 
     ResumeAnalysisRepository *m_repository;
-    ClockTimer *m_pollTimer;
+    ServerJob *m_poll;
     QSet<qint64> m_resumeIds;
     QHash<qint64, QList<ResumeAnalysisAttemptSummary>> m_attemptsByResumeId;
     bool m_loading = false;
     bool m_hasLoaded = false;
     bool m_refreshing = false;
+    bool m_showLoadingNext = false; // the next pass shows the loading indicator
     bool m_disposed = false;
     std::shared_ptr<const AppException> m_error;
 };

@@ -1,5 +1,6 @@
 #include "resume_analysis_view_model.h"
 
+#include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_repository.h"
@@ -101,7 +102,11 @@ ResumeAnalysisViewModel::ResumeAnalysisViewModel(AppAnalyticsService *analytics,
                                                  RequestIdGenerator requestIds, QObject *parent)
     : QObject(parent), m_analytics(analytics), m_pendingStore(pendingStore), m_repository(repository),
       m_resumes(resumes), m_resumeIdText(std::move(resumeId)), m_resumeId(parseResumeId(m_resumeIdText)),
-      m_users(users), m_clock(clock), m_requestIds(std::move(requestIds)), m_pollTimer(clock->createTimer(this)),
+      m_users(users), m_clock(clock), m_requestIds(std::move(requestIds)),
+      m_poll(new ServerJob({.pace = &ResumeAnalysisPollingPolicy::intervalAt,
+                            .timeoutMs = ResumeAnalysisPollingPolicy::timeoutMs,
+                            .maxFailures = ResumeAnalysisPollingPolicy::maxConsecutiveErrors},
+                           clock, nullptr, this)),
       m_attemptRows(new RowList<ResumeAnalysisAttemptSummary>(
           {{"attemptId", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(a.attemptId); }},
            {"status", [](const ResumeAnalysisAttemptSummary &a) { return QVariant(resumeAnalysisAttemptStatusName(a.status)); }},
@@ -121,10 +126,10 @@ ResumeAnalysisViewModel::ResumeAnalysisViewModel(AppAnalyticsService *analytics,
       m_selectAttemptCommand(new Command1<void, qint64>(
           [this](qint64 attemptId) { return ranToEnd(selectAttempt(attemptId)); }, this))
 {
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &ClockTimer::timeout, this, [this]() {
-        if (m_pollingAttemptId)
-            detach(_pollOnce(*m_pollingAttemptId), this, "resume analysis poll");
+    connect(m_poll, &ServerJob::timedOut, this,
+            [this]() { _finishPollingWithIssue(ResumeAnalysisIssueKind::pollingTimedOut); });
+    connect(m_poll, &ServerJob::failedTooOften, this, [this]() {
+        _finishPollingWithIssue(ResumeAnalysisIssueKind::pollingInterrupted, std::exchange(m_lastPollError, nullptr));
     });
     if (m_resumes) {
         m_lastResumeSaveStatus = m_resumes->saveStatusFor(m_resumeIdText);
@@ -270,9 +275,12 @@ bool ResumeAnalysisViewModel::hasFailedUpdateWarning() const
 
 qint64 ResumeAnalysisViewModel::pollElapsedMs() const
 {
-    if (!m_pollStartedAtMs)
-        return 0;
-    return std::max<qint64>(0, m_clock->elapsedMs() - *m_pollStartedAtMs);
+    return m_poll->elapsedMs();
+}
+
+bool ResumeAnalysisViewModel::isPollingPaused() const
+{
+    return m_poll->isHeld();
 }
 
 // ---- loading --------------------------------------------------------------------------------
@@ -838,90 +846,60 @@ QCoro::Task<> ResumeAnalysisViewModel::retrySelectedAttempt()
 
 void ResumeAnalysisViewModel::_startPolling(qint64 attemptId)
 {
-    if (m_pollingAttemptId != attemptId) {
-        _cancelPolling();
-        m_pollingAttemptId = attemptId;
-        m_pollStartedAtMs = m_clock->elapsedMs();
-        m_consecutivePollErrors = 0;
-        m_pollingIssue.reset();
-        if (!m_pollingPaused)
-            _scheduleNextPoll(attemptId);
+    if (m_pollingAttemptId == attemptId) {
+        m_poll->readLater();
+        return;
+    }
+    _cancelPolling();
+    m_pollingAttemptId = attemptId;
+    m_pollingIssue.reset();
+    ResumeAnalysisRepository *repository = m_repository;
+    m_poll->follow<Result<ResumeAnalysisAttemptDetail>>(
+        [repository, attemptId]() { return repository->getAttempt(attemptId); },
+        [this](const Result<ResumeAnalysisAttemptDetail> &result) { return _applyPoll(result); }, ServerJob::Start::later);
+    _notify();
+}
+
+ServerJobNext ResumeAnalysisViewModel::_applyPoll(const Result<ResumeAnalysisAttemptDetail> &result)
+{
+    if (m_disposed)
+        return ServerJobNext::done;
+    if (result.isError()) {
+        m_lastPollError = result.errorPtr();
         _notify();
-        return;
+        return ServerJobNext::retry;
     }
-    if (!m_pollingPaused && !m_pollsInFlight.contains(attemptId) && !m_pollTimer->isActive())
-        _scheduleNextPoll(attemptId);
-}
-
-void ResumeAnalysisViewModel::_scheduleNextPoll(qint64 attemptId)
-{
-    m_pollTimer->stop();
-    if (m_disposed || m_pollingPaused || m_pollingAttemptId != attemptId)
-        return;
-    const qint64 elapsed = pollElapsedMs();
-    if (elapsed < ResumeAnalysisPollingPolicy::timeoutMs)
-        m_pollTimer->start(ResumeAnalysisPollingPolicy::intervalAt(elapsed));
-    else
-        _finishPollingWithIssue(ResumeAnalysisIssueKind::pollingTimedOut);
-}
-
-QCoro::Task<> ResumeAnalysisViewModel::_pollOnce(qint64 attemptId, bool allowAfterTimeout)
-{
-    if (m_disposed || m_pollingPaused || m_pollingAttemptId != attemptId)
-        co_return;
-    m_pollTimer->stop();
-    if (m_pollsInFlight.contains(attemptId)) {
-        _scheduleNextPoll(attemptId);
-        co_return;
+    const ResumeAnalysisAttemptDetail &detail = result.value();
+    if (!_belongsToCurrentResume(detail)) {
+        m_actionIssue = issueOf(ResumeAnalysisIssueKind::attemptResumeMismatch);
+        _cancelPolling();
+        _notify();
+        return ServerJobNext::done;
     }
-    if (!allowAfterTimeout && pollElapsedMs() >= ResumeAnalysisPollingPolicy::timeoutMs) {
-        _finishPollingWithIssue(ResumeAnalysisIssueKind::pollingTimedOut);
-        co_return;
-    }
-    QPointer<ResumeAnalysisViewModel> self(this);
-    m_pollsInFlight.insert(attemptId);
-    const auto result = co_await m_repository->getAttempt(attemptId);
-    if (!self)
-        co_return;
-    m_pollsInFlight.remove(attemptId);
-    if (m_disposed || m_pollingAttemptId != attemptId)
-        co_return;
-    if (result.isOk()) {
-        const ResumeAnalysisAttemptDetail &detail = result.value();
-        if (!_belongsToCurrentResume(detail)) {
-            m_actionIssue = issueOf(ResumeAnalysisIssueKind::attemptResumeMismatch);
-            _cancelPolling();
-            _notify();
-            co_return;
-        }
-        m_consecutivePollErrors = 0;
-        m_pollingIssue.reset();
-        _upsertAttemptFromDetail(detail);
-        if (m_selectedAttempt && m_selectedAttempt->attemptId == detail.attemptId)
-            m_selectedAttempt = detail;
-        if (!isResumeAnalysisAttemptActive(detail.status)) {
-            _cancelPolling();
-            _track(QStringLiteral("analysis_completed"),
-                   {{QStringLiteral("attempt_id"), detail.attemptId},
-                    {QStringLiteral("status"), resumeAnalysisAttemptStatusName(detail.status)}});
-            detach(refreshAttempts(), this, "resume analysis attempts");
-            detach(refreshBalance(), this, "resume analysis balance");
-            _notify();
-            co_return;
-        }
-    } else if (++m_consecutivePollErrors >= ResumeAnalysisPollingPolicy::maxConsecutiveErrors) {
-        _finishPollingWithIssue(ResumeAnalysisIssueKind::pollingInterrupted, result.errorPtr());
-        co_return;
+    m_lastPollError.reset();
+    m_pollingIssue.reset();
+    _upsertAttemptFromDetail(detail);
+    if (m_selectedAttempt && m_selectedAttempt->attemptId == detail.attemptId)
+        m_selectedAttempt = detail;
+    if (!isResumeAnalysisAttemptActive(detail.status)) {
+        _cancelPolling();
+        _track(QStringLiteral("analysis_completed"),
+               {{QStringLiteral("attempt_id"), detail.attemptId},
+                {QStringLiteral("status"), resumeAnalysisAttemptStatusName(detail.status)}});
+        detach(refreshAttempts(), this, "resume analysis attempts");
+        detach(refreshBalance(), this, "resume analysis balance");
+        _notify();
+        return ServerJobNext::done;
     }
     _notify();
-    _scheduleNextPoll(attemptId);
+    return ServerJobNext::again;
 }
 
 void ResumeAnalysisViewModel::_cancelPolling()
 {
-    m_pollTimer->stop();
+    m_poll->stop();
     m_pollingAttemptId.reset();
-    m_pollStartedAtMs.reset();
+    m_lastPollError.reset();
 }
 
 void ResumeAnalysisViewModel::_finishPollingWithIssue(ResumeAnalysisIssueKind kind,
@@ -942,19 +920,16 @@ void ResumeAnalysisViewModel::pausePolling()
 {
     if (m_disposed)
         return;
-    m_pollingPaused = true;
-    m_pollTimer->stop();
+    m_poll->setHeld(true);
     _notify();
 }
 
 void ResumeAnalysisViewModel::resumePolling()
 {
-    if (m_disposed || !m_pollingPaused)
+    if (m_disposed || !m_poll->isHeld())
         return;
-    m_pollingPaused = false;
     _notify();
-    if (m_pollingAttemptId)
-        detach(_pollOnce(*m_pollingAttemptId, true), this, "resume analysis poll");
+    m_poll->setHeld(false);
 }
 
 // ---- resume saves ---------------------------------------------------------------------------------

@@ -21,7 +21,9 @@
 
 class AppAnalyticsService;
 class Clock;
-class ClockTimer;
+class ServerJob;
+
+enum class ServerJobNext;
 class Completion;
 class ResumeAnalysisRepository;
 class UserRepository;
@@ -152,7 +154,7 @@ public:
     bool hasPendingCreate() const { return m_pendingCreate.has_value(); }
     const std::optional<ResumeAnalysisPendingCreateRecord> &pendingCreate() const { return m_pendingCreate; }
     std::optional<qint64> pollingAttemptId() const { return m_pollingAttemptId; }
-    bool isPollingPaused() const { return m_pollingPaused; }
+    bool isPollingPaused() const;
     bool isDisposed() const { return m_disposed; }
 
     // ---- derived ---------------------------------------------------------------------------
@@ -224,8 +226,7 @@ private:
     QString _nextRequestId();
 
     void _startPolling(qint64 attemptId);
-    void _scheduleNextPoll(qint64 attemptId);
-    QCoro::Task<> _pollOnce(qint64 attemptId, bool allowAfterTimeout = false);
+    ServerJobNext _applyPoll(const Result<ResumeAnalysisAttemptDetail> &result);
     void _cancelPolling();
     void _finishPollingWithIssue(ResumeAnalysisIssueKind kind, std::shared_ptr<const AppException> error = nullptr);
 
@@ -248,7 +249,7 @@ private:
     UserRepository *m_users;
     Clock *m_clock;
     RequestIdGenerator m_requestIds;
-    ClockTimer *m_pollTimer;
+    ServerJob *m_poll;
     RowList<ResumeAnalysisAttemptSummary> *m_attemptRows;
     RowList<ResumeAnalysisTierOption> *m_tierOptionRows;
     Command0<void> *m_loadCommand;
@@ -282,10 +283,7 @@ private:
     std::shared_ptr<Completion> m_createInFlight;
 
     std::optional<qint64> m_pollingAttemptId;
-    std::optional<qint64> m_pollStartedAtMs; // the clock's elapsed time when the watch began
-    int m_consecutivePollErrors = 0;
-    QSet<qint64> m_pollsInFlight;
-    bool m_pollingPaused = false;
+    std::shared_ptr<const AppException> m_lastPollError;
 
     bool m_disposed = false;
     ResumeViewModel::SaveStatus m_lastResumeSaveStatus = ResumeViewModel::SaveStatus::idle;
