@@ -9,6 +9,7 @@
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/onboarding/onboarding_repository.h"
+#include "platform/app_lifecycle.h"
 #include "platform/audio/mock_interview/mock_interview_audio_engine.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -28,6 +29,7 @@ QObject *newOnboardingPage(ServiceContainer &services, const RoutePage &)
     needs.progress = services.read<OnboardingProgressStore>();
     needs.resumeAnalysis = services.read<ResumeAnalysisRepository>();
     needs.imports = services.read<ResumeImportCoordinator>();
+    needs.lifecycle = services.tryRead<AppLifecycle>();
     QPointer<AppSettingsProvider> settings = services.tryRead<AppSettingsProvider>();
     const auto language = [settings]() {
         return settings ? lookupAppLocalizations(resolveSupportedLocale(settings->appLocale())).localeName

@@ -1,5 +1,6 @@
 #include "onboarding_flow_view_model.h"
 
+#include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
@@ -87,9 +88,9 @@ OnboardingFlowViewModel::OnboardingFlowViewModel(Services services, QObject *par
 {
     if (!m_services.uuid)
         m_services.uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    m_pollTimer = m_clock->createTimer(this);
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &ClockTimer::timeout, this, [this] { detach(poll(), this, "onboarding poll"); });
+    m_poll = new ServerJob({kPollIntervalMs}, m_clock, m_services.lifecycle, this);
+    m_poll->follow<ServerJobNext>([this]() { return poll(); }, [](ServerJobNext next) { return next; },
+                                  ServerJob::Start::idle);
 }
 
 OnboardingFlowViewModel::~OnboardingFlowViewModel()
@@ -102,7 +103,7 @@ void OnboardingFlowViewModel::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_pollTimer->stop();
+    m_poll->stop();
     // By its handle: the coordinator may already be gone when the app shuts down.
     disconnect(m_importConnection);
 }
@@ -120,7 +121,7 @@ QString OnboardingFlowViewModel::newUuid() const
 
 bool OnboardingFlowViewModel::pollScheduled() const
 {
-    return m_pollTimer->isActive();
+    return m_poll->isArmed();
 }
 
 QCoro::Task<> OnboardingFlowViewModel::save()

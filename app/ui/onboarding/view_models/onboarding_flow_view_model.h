@@ -19,7 +19,10 @@
 #include <optional>
 
 class Clock;
-class ClockTimer;
+class AppLifecycle;
+class ServerJob;
+
+enum class ServerJobNext;
 class InterviewDefaultJdStore;
 class InterviewRepository;
 class JdAnalysisRepository;
@@ -115,6 +118,7 @@ public:
         ResumeAnalysisRepository *resumeAnalysis = nullptr;
         ResumeImportCoordinator *imports = nullptr;
         Clock *clock = nullptr;                 // default: the system's
+        AppLifecycle *lifecycle = nullptr;      // optional: the poll waits behind the window
         std::function<QString()> uuid;          // default: random UUID version 4 texts
     };
 
@@ -225,8 +229,10 @@ private:
     QCoro::Task<> createResumeAnalysis();
     QCoro::Task<bool> createJdAnalysis(QStringList keys, std::optional<QString> presetLabel,
                                        std::optional<OnboardingJdSource> source, QString text);
-    void schedulePoll(bool immediately = false);
-    QCoro::Task<> poll();
+    // The next poll of the server tasks, on the next turn of the clock.
+    void schedulePoll();
+    // Whether to poll again.
+    QCoro::Task<ServerJobNext> poll();
     QCoro::Task<> pollResumeAnalysis();
     QCoro::Task<> pollJdAnalysis();
     QCoro::Task<> pollPrep();
@@ -239,7 +245,7 @@ private:
 
     Services m_services;
     Clock *m_clock;
-    ClockTimer *m_pollTimer = nullptr;
+    ServerJob *m_poll = nullptr;
 
     std::optional<OnboardingProgress> m_progress;
     bool m_loading = true;

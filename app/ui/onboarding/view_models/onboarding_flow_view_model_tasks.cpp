@@ -2,6 +2,7 @@
 // poll, and the trial mock interview.
 #include "onboarding_flow_view_model.h"
 
+#include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
@@ -58,7 +59,7 @@ QCoro::Task<> OnboardingFlowViewModel::restoreTasks()
     if (m_progress->fitAttemptId)
         m_prepStatus = OnboardingTaskStatus::running;
     notify();
-    schedulePoll(true);
+    schedulePoll();
 }
 
 // ---- resume analysis
@@ -93,7 +94,7 @@ QCoro::Task<> OnboardingFlowViewModel::createResumeAnalysis()
         co_await save();
         if (gone(self))
             co_return;
-        schedulePoll(true);
+        schedulePoll();
     } else {
         m_resumeAnalysisStatus = OnboardingTaskStatus::failed;
         report(QStringLiteral("analysis"), QStringLiteral("resume_analysis_failed"));
@@ -177,7 +178,7 @@ QCoro::Task<bool> OnboardingFlowViewModel::createJdAnalysis(QStringList keys, st
         extra.append({QStringLiteral("jd_source"), onboardingJdSourceName(*source)});
     extra.append({QStringLiteral("image_count"), int(keys.size())});
     report(QStringLiteral("target_job"), QStringLiteral("jd_submitted"), extra);
-    schedulePoll(true);
+    schedulePoll();
     notify();
     co_return true;
 }
@@ -200,18 +201,16 @@ QCoro::Task<> OnboardingFlowViewModel::retryJdAnalysis()
 
 // ---- the poll
 
-void OnboardingFlowViewModel::schedulePoll(bool immediately)
+void OnboardingFlowViewModel::schedulePoll()
 {
-    if (m_disposed)
-        return;
-    m_pollTimer->stop();
-    m_pollTimer->start(immediately ? 0 : kPollIntervalMs);
+    if (!m_disposed)
+        m_poll->readAfter(0);
 }
 
-QCoro::Task<> OnboardingFlowViewModel::poll()
+QCoro::Task<ServerJobNext> OnboardingFlowViewModel::poll()
 {
     if (m_disposed || m_polling)
-        co_return;
+        co_return ServerJobNext::done;
     QPointer<OnboardingFlowViewModel> self = this;
     m_polling = true;
     // The three reads run side by side; the preparation starts only after all of them.
@@ -222,14 +221,14 @@ QCoro::Task<> OnboardingFlowViewModel::poll()
     co_await jd;
     co_await prep;
     if (gone(self))
-        co_return;
+        co_return ServerJobNext::done;
     co_await startPrep();
     if (!self)
-        co_return;
+        co_return ServerJobNext::done;
     m_polling = false;
-    if (m_resumeAnalysisStatus == OnboardingTaskStatus::running || m_jdAnalysisStatus == OnboardingTaskStatus::running
-        || m_prepStatus == OnboardingTaskStatus::running)
-        schedulePoll();
+    const bool running = m_resumeAnalysisStatus == OnboardingTaskStatus::running
+        || m_jdAnalysisStatus == OnboardingTaskStatus::running || m_prepStatus == OnboardingTaskStatus::running;
+    co_return running && !m_disposed ? ServerJobNext::again : ServerJobNext::done;
 }
 
 QCoro::Task<> OnboardingFlowViewModel::pollResumeAnalysis()
@@ -362,7 +361,7 @@ QCoro::Task<> OnboardingFlowViewModel::startPrep()
         if (gone(self))
             co_return;
         report(QStringLiteral("analysis"), QStringLiteral("prep_started"));
-        schedulePoll(true);
+        schedulePoll();
     } else {
         m_prepStatus = OnboardingTaskStatus::failed;
         report(QStringLiteral("analysis"), QStringLiteral("prep_failed"));

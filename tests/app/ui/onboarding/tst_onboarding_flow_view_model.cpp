@@ -1,5 +1,6 @@
 #include "ui/onboarding/view_models/onboarding_flow_view_model.h"
 #include "ui/onboarding/view_models/onboarding_page.h"
+#include "platform/app_lifecycle.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 
 #include "jd_analysis_routes.h"
@@ -65,6 +66,7 @@ public:
 struct Rig : OnboardingStandIn {
     RecordingAnalytics analytics;
     RecordingDefaultJd defaultJd;
+    AppLifecycle *lifecycle = nullptr;
     int uuids = 0;
     std::unique_ptr<OnboardingFlowViewModel> vm;
 
@@ -83,6 +85,7 @@ struct Rig : OnboardingStandIn {
         s.analytics = &analytics;
         s.defaultJd = &defaultJd;
         s.uuid = [this] { return QStringLiteral("uuid-%1").arg(++uuids); };
+        s.lifecycle = lifecycle;
         return s;
     }
     OnboardingFlowViewModel *make()
@@ -303,6 +306,29 @@ private slots:
         QCOMPARE(r.readsOf(attemptPath), 3);
         QCOMPARE(vm->jdAnalysisStatus(), OnboardingTaskStatus::succeeded);
         QVERIFY(!vm->pollScheduled());
+    }
+
+    // Behind the window nothing is polled; back in front the poll that came due runs at once.
+    void pollWaitsBehindTheWindow()
+    {
+        Rig r;
+        AppLifecycle lifecycle;
+        r.lifecycle = &lifecycle;
+        OnboardingProgress p = r.record(OnboardingStep::analysis);
+        p.jdAttemptId = r.jdAttempt(3);
+        OnboardingFlowViewModel *vm = r.started(p);
+        const QString attemptPath = QStringLiteral("/api/jd-analysis/attempts/");
+        r.pollNow();
+        QCOMPARE(r.readsOf(attemptPath), 1);
+        lifecycle.setState(Qt::ApplicationHidden);
+        QVERIFY(!vm->pollScheduled());
+        r.pollNow(60'000);
+        QCOMPARE(r.readsOf(attemptPath), 1);
+        lifecycle.setState(Qt::ApplicationActive);
+        QTRY_COMPARE(r.readsOf(attemptPath), 2);
+        QTRY_VERIFY(!vm->polling());
+        QVERIFY(vm->pollScheduled());
+        QCOMPARE(vm->jdAnalysisStatus(), OnboardingTaskStatus::running);
     }
 
     // Both analyses succeed in one poll: the preparation starts in that poll, after the reads.
