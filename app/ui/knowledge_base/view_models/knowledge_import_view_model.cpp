@@ -1,8 +1,8 @@
 #include "knowledge_import_view_model.h"
 
+#include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/interview/interview_repository.h"
-#include "platform/app_lifecycle.h"
 
 #include <QUuid>
 
@@ -12,13 +12,15 @@ Q_LOGGING_CATEGORY(lcKnowledgeImportViewModel, "kestrova.knowledge_base.import")
 
 KnowledgeImportViewModel::KnowledgeImportViewModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_clock(m_services.clock ? m_services.clock : Clock::system()), m_dismissedWritesTail(Completion::create())
+      m_clock(m_services.clock ? m_services.clock : Clock::system()),
+      // Behind the window the poll waits; back in front it waits a whole interval again.
+      m_poll(new ServerJob({.intervalMs = kPollIntervalMs, .maxBackoffSteps = 4, .readAtOnceInFront = false}, m_clock,
+                           m_services.lifecycle, this)),
+      m_dismissedWritesTail(Completion::create())
 {
     m_dismissedWritesTail->complete();
-    if (m_services.lifecycle) {
-        // Behind the window the poll waits; back in front it picks up where it was.
-        connect(m_services.lifecycle, &AppLifecycle::foregroundChanged, this, [this] { _schedulePollIfNeeded(); });
-    }
+    m_poll->follow<ServerJobNext>([this]() { return _listBatches(); }, [](ServerJobNext next) { return next; },
+                                  ServerJob::Start::idle);
 }
 
 KnowledgeImportViewModel::~KnowledgeImportViewModel()
@@ -42,7 +44,7 @@ void KnowledgeImportViewModel::dispose()
     if (m_isDisposed)
         return;
     m_isDisposed = true;
-    _cancelPollTimer();
+    m_poll->stop();
     cancelUpload();
 }
 

@@ -20,6 +20,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcKnowledgeImportViewModel)
 
 class AppLifecycle;
 class Clock;
+class ServerJob;
+
+enum class ServerJobNext;
 class ClockTimer;
 class InterviewRepository;
 class SharedPreferencesService;
@@ -144,7 +147,8 @@ private:
     Result<KnowledgeImportBatch> _failImport(std::shared_ptr<const AppException> error);
     void _mergeBatch(const KnowledgeImportBatch &batch);
     void _schedulePollIfNeeded();
-    void _cancelPollTimer();
+    // One read of the batches; whether to read again.
+    QCoro::Task<ServerJobNext> _listBatches();
     void _setError(const AppException &error) { m_errorMessage = error.toString(); }
     std::shared_ptr<Completion> _loadDismissedIds();
     QCoro::Task<> _readDismissedIds(std::shared_ptr<Completion> done);
@@ -159,7 +163,7 @@ private:
     Clock *m_clock;
     QList<KnowledgeImportBatch> m_batches;
     QList<qint64> m_dismissedBatchIds; // in the order dismissed
-    QPointer<ClockTimer> m_pollTimer;
+    ServerJob *m_poll;
     std::shared_ptr<KnowledgeImportUploadCancellation> m_uploadCancellation;
     std::shared_ptr<SaveOperation> m_saveOperation;
     std::shared_ptr<Completion> m_dismissedIdsLoad;
@@ -167,8 +171,8 @@ private:
     bool m_isDisposed = false;
     bool m_isMonitoring = false;
     bool m_isRefreshingBatches = false;
+    Result<void> m_lastRefresh = Result<void>::ok();
     bool m_isSavingCandidates = false;
-    int m_pollErrorCount = 0;
     UploadStage m_uploadStage = UploadStage::idle;
     double m_uploadProgress = 0.0;
     std::optional<QString> m_errorMessage;

@@ -1,9 +1,8 @@
 #include "knowledge_import_view_model.h"
 
-#include "clock.h"
+#include "application/server_work/server_job.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/services/preferences/shared_preferences_service.h"
-#include "platform/app_lifecycle.h"
 #include "utils/detach.h"
 
 #include <algorithm>
@@ -40,16 +39,6 @@ void KnowledgeImportViewModel::_mergeBatch(const KnowledgeImportBatch &batch)
     m_batches.prepend(batch);
 }
 
-void KnowledgeImportViewModel::_cancelPollTimer()
-{
-    if (!m_pollTimer)
-        return;
-    // Stopped now: a clock moved before the event loop turns must not fire it.
-    m_pollTimer->stop();
-    m_pollTimer->deleteLater();
-    m_pollTimer = nullptr;
-}
-
 void KnowledgeImportViewModel::startMonitoring()
 {
     if (m_isDisposed || m_isMonitoring)
@@ -61,19 +50,14 @@ void KnowledgeImportViewModel::startMonitoring()
 void KnowledgeImportViewModel::stopMonitoring()
 {
     m_isMonitoring = false;
-    _cancelPollTimer();
+    m_poll->disarm();
 }
 
 void KnowledgeImportViewModel::_schedulePollIfNeeded()
 {
-    _cancelPollTimer();
-    const bool inFront = !m_services.lifecycle || m_services.lifecycle->isForeground();
-    if (!m_isMonitoring || m_isDisposed || !inFront || !hasActiveBatches())
-        return;
-    m_pollTimer = m_clock->createTimer(this);
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &ClockTimer::timeout, this, [this] { detach(refreshBatches(), this, "knowledge import poll"); });
-    m_pollTimer->start(backoffMs(m_pollErrorCount));
+    m_poll->disarm();
+    if (m_isMonitoring && !m_isDisposed && hasActiveBatches())
+        m_poll->readLater();
 }
 
 void KnowledgeImportViewModel::retryBatches()
@@ -83,13 +67,24 @@ void KnowledgeImportViewModel::retryBatches()
 
 QCoro::Task<Result<void>> KnowledgeImportViewModel::refreshBatches()
 {
-    if (m_isDisposed)
+    if (m_isDisposed || m_poll->isReading())
         co_return Result<void>::ok();
+    QPointer<KnowledgeImportViewModel> self(this);
+    m_lastRefresh = Result<void>::ok();
+    co_await m_poll->readNow();
+    if (!self)
+        co_return Result<void>::ok();
+    const Result<void> result = m_lastRefresh;
+    co_return result;
+}
+
+QCoro::Task<ServerJobNext> KnowledgeImportViewModel::_listBatches()
+{
     QPointer<KnowledgeImportViewModel> self(this);
     auto loaded = _loadDismissedIds();
     co_await *loaded;
     if (!self || m_isDisposed || m_isRefreshingBatches)
-        co_return Result<void>::ok();
+        co_return ServerJobNext::done;
     m_isRefreshingBatches = true;
     _notify();
     const QList<KnowledgeImportBatchStatus> statuses{KnowledgeImportBatchStatus::queued,
@@ -99,23 +94,21 @@ QCoro::Task<Result<void>> KnowledgeImportViewModel::refreshBatches()
     auto listing = m_services.interviews->listKnowledgeImportBatches(kListLimit, statuses);
     const Result<QList<KnowledgeImportBatch>> listed = co_await listing;
     if (!self)
-        co_return Result<void>::ok();
+        co_return ServerJobNext::done;
     m_isRefreshingBatches = false;
     if (m_isDisposed)
-        co_return Result<void>::ok();
-    Result<void> result = Result<void>::ok();
+        co_return ServerJobNext::done;
     if (listed.isOk()) {
         m_batches = listed.value();
-        m_pollErrorCount = 0;
         m_errorMessage.reset();
     } else {
-        ++m_pollErrorCount;
         _setError(listed.error());
-        result = Result<void>::error(listed.errorPtr());
+        m_lastRefresh = Result<void>::error(listed.errorPtr());
     }
-    _schedulePollIfNeeded();
     _notify();
-    co_return result;
+    if (!m_isMonitoring || !hasActiveBatches())
+        co_return ServerJobNext::done;
+    co_return listed.isOk() ? ServerJobNext::again : ServerJobNext::retry;
 }
 
 QCoro::Task<Result<KnowledgeImportBatch>> KnowledgeImportViewModel::loadBatch(qint64 batchId)
