@@ -247,12 +247,11 @@ void PurchaseViewModel::continueToPayment()
                         {{QStringLiteral("first_order"), plan.regularPrice.has_value()}});
     m_chosenPlan = plan;
     m_currentMethod = PurchaseRequestProcessor::wechat;
-    ThirdPartyPaymentPanel::Callbacks callbacks{
-        [this](PurchaseRequestProcessor p) { paymentSucceeded(p); },
-        [this](PurchaseRequestProcessor p) { paymentMethodChanged(p); },
-        [this](PurchaseRequestProcessor p) { orderCreationFailed(p); }};
-    m_panel = new ThirdPartyPaymentPanel(this, plan, std::move(callbacks), m_services.clock, m_services.lifecycle,
-                                         m_services.notifications, this);
+    m_panel = new ThirdPartyPaymentPanel(this, plan, m_services.clock, m_services.lifecycle, m_services.notifications,
+                                         this);
+    connect(m_panel, &ThirdPartyPaymentPanel::paymentSucceeded, this, &PurchaseViewModel::paymentSucceeded);
+    connect(m_panel, &ThirdPartyPaymentPanel::methodChosen, this, &PurchaseViewModel::paymentMethodChanged);
+    connect(m_panel, &ThirdPartyPaymentPanel::orderCreationFailed, this, &PurchaseViewModel::orderCreationFailed);
     emit changed();
     m_panel->start();
 }

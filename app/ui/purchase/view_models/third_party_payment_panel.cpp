@@ -1,6 +1,6 @@
 #include "third_party_payment_panel.h"
 
-#include "clock.h"
+#include "application/server_work/server_job.h"
 #include "platform/app_lifecycle.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
@@ -11,18 +11,16 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-ThirdPartyPaymentPanel::ThirdPartyPaymentPanel(PurchaseViewModel *viewModel, PointsPlan plan, Callbacks callbacks,
-                                               Clock *clock, AppLifecycle *lifecycle,
-                                               NotificationManager *notifications, QObject *parent)
+ThirdPartyPaymentPanel::ThirdPartyPaymentPanel(PurchaseViewModel *viewModel, PointsPlan plan, Clock *clock,
+                                               AppLifecycle *lifecycle, NotificationManager *notifications,
+                                               QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_plan(std::move(plan))
-    , m_callbacks(std::move(callbacks))
     , m_notifications(notifications)
-    , m_pollTimer((clock ? clock : Clock::system())->createTimer(this))
+    // Not held behind the window: the user pays in the browser meanwhile.
+    , m_poll(new ServerJob({kPollIntervalMs}, clock, nullptr, this))
 {
-    m_pollTimer->setInterval(kPollIntervalMs);
-    connect(m_pollTimer, &ClockTimer::timeout, this, &ThirdPartyPaymentPanel::poll);
     // Back from paying in the browser: read the status at once.
     if (lifecycle) {
         connect(lifecycle, &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
@@ -47,7 +45,7 @@ void ThirdPartyPaymentPanel::dispose()
 
 bool ThirdPartyPaymentPanel::polling() const
 {
-    return m_pollTimer->isActive();
+    return m_poll->isFollowing();
 }
 
 void ThirdPartyPaymentPanel::start()
@@ -60,7 +58,7 @@ void ThirdPartyPaymentPanel::start()
 void ThirdPartyPaymentPanel::_dropOrder()
 {
     ++m_generation;
-    m_pollTimer->stop();
+    m_poll->stop();
     m_creating = false;
     m_order.reset();
     m_expired = false;
@@ -91,14 +89,37 @@ QCoro::Task<> ThirdPartyPaymentPanel::_createOrder(PurchaseRequestProcessor meth
     m_creating = false;
     if (made.isError()) {
         emit changed();
-        if (m_callbacks.orderFailed)
-            m_callbacks.orderFailed(method);
+        emit orderCreationFailed(method);
         if (m_notifications)
             m_notifications->showErrorToast(tr("Failed to get payment link"));
         co_return;
     }
     m_order = made.value();
-    m_pollTimer->start();
+    PurchaseViewModel *viewModel = m_viewModel.data(); // the panel's owner: it outlives the poll
+    const QString orderId = m_order->orderId;
+    m_poll->follow<Result<OrderStatusResponse>>(
+        [viewModel, orderId]() { return viewModel->checkOrderStatus(orderId); },
+        [this](const Result<OrderStatusResponse> &read) {
+            // A failed read is not shown; the next one follows.
+            if (m_disposed || read.isError())
+                return ServerJob::Next::again;
+            switch (read.value().status) {
+            case OrderStatus::invalid:
+            case OrderStatus::pending:
+                return ServerJob::Next::again;
+            case OrderStatus::success:
+                _settle();
+                break;
+            case OrderStatus::refunded:
+                break;
+            case OrderStatus::expired:
+                m_expired = true;
+                emit changed();
+                break;
+            }
+            return ServerJob::Next::done;
+        },
+        ServerJob::Start::later);
     emit changed();
     if (method == PurchaseRequestProcessor::alipay)
         _openPayUrl();
@@ -130,8 +151,7 @@ void ThirdPartyPaymentPanel::chooseMethod(int choice)
         choice == WeChatPay ? PurchaseRequestProcessor::wechat : PurchaseRequestProcessor::alipay;
     if (method == m_method || m_disposed)
         return;
-    if (m_callbacks.methodChanged)
-        m_callbacks.methodChanged(method);
+    emit methodChosen(method);
     if (m_order || m_creating) {
         _startOrderFor(method);
         return;
@@ -147,46 +167,8 @@ void ThirdPartyPaymentPanel::startNewOrder()
 
 void ThirdPartyPaymentPanel::poll()
 {
-    if (m_disposed || !m_order || !m_pollTimer->isActive() || m_pollingGeneration == m_generation)
-        return;
-    detach(_poll(), this, "order status");
-}
-
-QCoro::Task<> ThirdPartyPaymentPanel::_poll()
-{
-    QPointer<ThirdPartyPaymentPanel> self = this;
-    if (!m_viewModel)
-        co_return;
-    const int generation = m_generation;
-    m_pollingGeneration = generation;
-    const Result<OrderStatusResponse> read = co_await m_viewModel->checkOrderStatus(m_order->orderId);
-    if (!self)
-        co_return;
-    if (m_pollingGeneration == generation)
-        m_pollingGeneration.reset();
-    if (m_disposed || generation != m_generation || read.isError())
-        co_return;
-    switch (read.value().status) {
-    case OrderStatus::invalid:
-    case OrderStatus::pending:
-        break;
-    case OrderStatus::success:
-        _settle();
-        break;
-    case OrderStatus::refunded:
-        _stopPolling();
-        break;
-    case OrderStatus::expired:
-        m_pollTimer->stop();
-        m_expired = true;
-        emit changed();
-        break;
-    }
-}
-
-void ThirdPartyPaymentPanel::_stopPolling()
-{
-    m_pollTimer->stop();
+    if (!m_disposed && m_poll->isFollowing())
+        detach(m_poll->readNow(), this, "order status");
 }
 
 void ThirdPartyPaymentPanel::_settle()
@@ -194,10 +176,9 @@ void ThirdPartyPaymentPanel::_settle()
     if (m_settled)
         return;
     m_settled = true;
-    m_pollTimer->stop();
+    m_poll->stop();
     emit changed();
-    if (m_callbacks.paid)
-        m_callbacks.paid(m_method);
+    emit paymentSucceeded(m_method);
 }
 
 void ThirdPartyPaymentPanel::checkPaid()
@@ -235,12 +216,12 @@ QCoro::Task<> ThirdPartyPaymentPanel::_check()
         _settle();
         break;
     case OrderStatus::expired:
-        m_pollTimer->stop();
+        m_poll->stop();
         m_expired = true;
         emit changed();
         break;
     case OrderStatus::refunded:
-        m_pollTimer->stop();
+        m_poll->stop();
         toast(tr("Order refunded, please buy again"));
         break;
     case OrderStatus::pending:

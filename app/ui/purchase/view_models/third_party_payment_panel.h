@@ -7,20 +7,19 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 class AppLifecycle;
 class Clock;
-class ClockTimer;
 class NotificationManager;
 class PurchaseViewModel;
+class ServerJob;
 
 // The paywall's payment step for one pack: it orders the pack for the chosen method at once,
 // shows the WeChat Pay code or opens the Alipay page, follows the order every 3 seconds (and
 // when the app comes back to the front) until it is paid, refunded or expired, and checks it
-// on demand. Dropping an order bumps a generation, so late replies of older orders change
-// nothing.
+// on demand. Its owner follows it through signals. Dropping an order bumps a generation, so
+// late replies of older orders change nothing.
 class ThirdPartyPaymentPanel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,15 +39,8 @@ public:
 
     static constexpr qint64 kPollIntervalMs = 3000;
 
-    // Each called with the method of the order concerned.
-    struct Callbacks {
-        std::function<void(PurchaseRequestProcessor)> paid;
-        std::function<void(PurchaseRequestProcessor)> methodChanged;
-        std::function<void(PurchaseRequestProcessor)> orderFailed;
-    };
-
-    ThirdPartyPaymentPanel(PurchaseViewModel *viewModel, PointsPlan plan, Callbacks callbacks, Clock *clock,
-                           AppLifecycle *lifecycle, NotificationManager *notifications, QObject *parent = nullptr);
+    ThirdPartyPaymentPanel(PurchaseViewModel *viewModel, PointsPlan plan, Clock *clock, AppLifecycle *lifecycle,
+                           NotificationManager *notifications, QObject *parent = nullptr);
     ~ThirdPartyPaymentPanel() override;
 
     // Orders the plan by WeChat Pay.
@@ -84,22 +76,23 @@ public:
 
 signals:
     void changed();
+    // Each with the method of the order concerned.
+    void paymentSucceeded(PurchaseRequestProcessor method);
+    void methodChosen(PurchaseRequestProcessor method);
+    void orderCreationFailed(PurchaseRequestProcessor method);
 
 private:
     QCoro::Task<> _createOrder(PurchaseRequestProcessor method, int generation);
-    QCoro::Task<> _poll();
     QCoro::Task<> _check();
     void _dropOrder();
     void _startOrderFor(PurchaseRequestProcessor method);
     void _settle();
-    void _stopPolling();
     void _openPayUrl();
 
     QPointer<PurchaseViewModel> m_viewModel;
     PointsPlan m_plan;
-    Callbacks m_callbacks;
     NotificationManager *m_notifications;
-    ClockTimer *m_pollTimer;
+    ServerJob *m_poll;
 
     PurchaseRequestProcessor m_method = PurchaseRequestProcessor::wechat;
     int m_generation = 0;
@@ -110,5 +103,4 @@ private:
     bool m_checking = false;
     bool m_settled = false;
     bool m_disposed = false;
-    std::optional<int> m_pollingGeneration;
 };
