@@ -180,19 +180,13 @@ ResumeImportCoordinator::ResumeImportCoordinator(ResumeImportAccountScopeProvide
                                                  ResumeImportRepository *repository, Clock *clock, UuidSource uuid,
                                                  QObject *parent)
     : QObject(parent), m_scopes(scopes), m_loadResume(std::move(loadResume)), m_pendingStore(pendingStore),
-      m_repository(repository), m_clock(clock ? clock : Clock::system()), m_uuid(std::move(uuid)),
-      m_lockTail(Completion::create())
+      m_repository(repository), m_clock(clock ? clock : Clock::system()), m_uuid(std::move(uuid))
 {
     if (!m_uuid)
         m_uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    m_lockTail->complete();
 }
 
-ResumeImportCoordinator::ResumeImportCoordinator(QObject *parent)
-    : QObject(parent), m_clock(Clock::system()), m_lockTail(Completion::create())
-{
-    m_lockTail->complete();
-}
+ResumeImportCoordinator::ResumeImportCoordinator(QObject *parent) : QObject(parent), m_clock(Clock::system()) {}
 
 ResumeImportCoordinator::~ResumeImportCoordinator()
 {
@@ -611,80 +605,61 @@ QCoro::Task<> ResumeImportCoordinator::_loadResume(ResumeImportJob job, quint64 
 
 // ---- the pending record -------------------------------------------------------------------
 
-namespace {
-// One use of the pending store: it joins the queue at `tail`, may start once `previous` has
-// completed, and lets the next use start when it is destroyed.
-struct PendingStoreTurn {
-    explicit PendingStoreTurn(std::shared_ptr<Completion> &tail)
-        : previous(std::exchange(tail, Completion::create())), mine(tail)
-    {
-    }
-    ~PendingStoreTurn() { mine->complete(); }
-    PendingStoreTurn(const PendingStoreTurn &) = delete;
-    PendingStoreTurn &operator=(const PendingStoreTurn &) = delete;
-
-    const std::shared_ptr<Completion> previous;
-    const std::shared_ptr<Completion> mine;
-};
-} // namespace
-
-// Each of these takes its turn at the pending store: store operations run one at a time, in
-// the order asked. They touch only the store after their first wait, so they may outlive
-// the coordinator.
+// Each of these takes its turn at the pending store, so store operations run one at a time
+// in the order asked. They touch only the store, so they may outlive the coordinator.
 QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> ResumeImportCoordinator::_readPending(QString scope)
 {
+    using Read = Result<std::optional<ResumeImportPendingRecord>>;
     ResumeImportPendingStore *store = m_pendingStore;
-    const PendingStoreTurn turn(m_lockTail);
-    co_await *turn.previous;
-    auto reading = store->read(scope);
-    Result<std::optional<ResumeImportPendingRecord>> read = co_await reading;
-    co_return read;
+    const std::function<QCoro::Task<Read>()> read = [store, scope]() { return store->read(scope); };
+    co_return co_await store->inTurn(read);
 }
 
 QCoro::Task<Result<void>> ResumeImportCoordinator::_writePending(ResumeImportPendingRecord record)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const PendingStoreTurn turn(m_lockTail);
-    co_await *turn.previous;
-    auto writing = store->write(record);
-    Result<void> written = co_await writing;
-    co_return written;
+    const std::function<QCoro::Task<Result<void>>()> write = [store, record]() { return store->write(record); };
+    co_return co_await store->inTurn(write);
 }
 
 QCoro::Task<Result<void>> ResumeImportCoordinator::_clearPending(QString scope)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const PendingStoreTurn turn(m_lockTail);
-    co_await *turn.previous;
-    auto clearing = store->clear(scope);
-    Result<void> cleared = co_await clearing;
-    co_return cleared;
+    const std::function<QCoro::Task<Result<void>>()> clear = [store, scope]() { return store->clear(scope); };
+    co_return co_await store->inTurn(clear);
 }
+
+namespace {
+// Reads the stored record and clears it when it matches; run inside one turn.
+QCoro::Task<> clearStoredIf(ResumeImportPendingStore *store, QString scope,
+                            std::function<bool(const ResumeImportPendingRecord &)> matches)
+{
+    auto reading = store->read(scope);
+    const Result<std::optional<ResumeImportPendingRecord>> stored = co_await reading;
+    if (stored.isError() || !stored.value() || !matches(*stored.value()))
+        co_return;
+    auto clearing = store->clear(scope);
+    co_await clearing;
+}
+} // namespace
 
 QCoro::Task<> ResumeImportCoordinator::_clearPendingIfRequest(QString scope, QString requestId)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const PendingStoreTurn turn(m_lockTail);
-    co_await *turn.previous;
-    auto reading = store->read(scope);
-    const Result<std::optional<ResumeImportPendingRecord>> stored = co_await reading;
-    if (stored.isError() || !stored.value() || stored.value()->requestId != requestId)
-        co_return;
-    auto clearing = store->clear(scope);
-    co_await clearing;
+    const std::function<QCoro::Task<>()> clear = [store, scope, requestId]() {
+        return clearStoredIf(store, scope, [requestId](const ResumeImportPendingRecord &r) { return r.requestId == requestId; });
+    };
+    co_await store->inTurn(clear);
 }
 
 QCoro::Task<> ResumeImportCoordinator::_clearPendingIfSame(ResumeImportPendingRecord record)
 {
     ResumeImportPendingStore *store = m_pendingStore;
-    const PendingStoreTurn turn(m_lockTail);
-    co_await *turn.previous;
-    auto reading = store->read(record.accountScope);
-    const Result<std::optional<ResumeImportPendingRecord>> stored = co_await reading;
-    if (stored.isError() || !stored.value() || !stored.value()->isSameRecord(record))
-        co_return;
-    auto clearing = store->clear(record.accountScope);
-    co_await clearing;
+    const std::function<QCoro::Task<>()> clear = [store, record]() {
+        return clearStoredIf(store, record.accountScope,
+                             [record](const ResumeImportPendingRecord &r) { return r.isSameRecord(record); });
+    };
+    co_await store->inTurn(clear);
 }
 
 // ---- creation -----------------------------------------------------------------------------

@@ -210,6 +210,4 @@ private:
     QSet<qint64> m_polling;
     QSet<QString> m_loading;
     QSet<qint64> m_acknowledging;
-
-    std::shared_ptr<Completion> m_lockTail;
 };

@@ -2,12 +2,16 @@
 
 #include "data/services/preferences/shared_preferences_service.h"
 #include "utils/app_exception.h"
+#include "utils/completion.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 // What one kind of pending record needs of the preferences; each kind specialises it next to
 // its record type:
@@ -42,6 +46,33 @@ public:
     // Ok only when the preferences took the record.
     virtual QCoro::Task<Result<void>> write(Record record) = 0;
     virtual QCoro::Task<Result<void>> clear(Owner owner) = 0;
+
+    // Runs the action in its turn: the store's users take turns, one action at a time in the
+    // order asked, so a read and the write or clear it decides see no other use in between.
+    // Every user of the process shares the container's store, so turns span screens too.
+    // The action works on the store only; it runs even when whoever asked is gone.
+    template <typename T>
+    QCoro::Task<T> inTurn(std::function<QCoro::Task<T>()> action)
+    {
+        const std::shared_ptr<Completion> previous = std::exchange(m_turnTail, Completion::create());
+        // Lets the next turn start on every way out, an exception's too.
+        struct Release {
+            std::shared_ptr<Completion> mine;
+            ~Release() { mine->complete(); }
+        } release{m_turnTail};
+        co_await *previous;
+        QCoro::Task<T> acting = action();
+        co_return co_await std::move(acting);
+    }
+
+private:
+    std::shared_ptr<Completion> m_turnTail = completedTurn();
+    static std::shared_ptr<Completion> completedTurn()
+    {
+        auto done = Completion::create();
+        done->complete();
+        return done;
+    }
 };
 
 // The store on the shared preferences, one key per owner.

@@ -1,5 +1,6 @@
 #include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
 
+#include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
@@ -77,6 +78,10 @@ MockInterviewWorkbenchViewModel::MockInterviewWorkbenchViewModel(Services servic
 {
     if (!m_services.clock)
         m_services.clock = Clock::system();
+    // Held by the route owner while the page is behind; the owner's foreground recovery resumes it.
+    m_poll = new ServerJob({kPollIntervalMs}, m_services.clock, nullptr, this);
+    m_poll->follow<ServerJobNext>([this]() { return _pollTick(); }, [](ServerJobNext next) { return next; },
+                                  ServerJob::Start::idle);
 }
 
 MockInterviewWorkbenchViewModel::~MockInterviewWorkbenchViewModel()
@@ -136,7 +141,7 @@ qint64 MockInterviewWorkbenchViewModel::_nextPlanPage() const
 
 bool MockInterviewWorkbenchViewModel::isPollArmed() const
 {
-    return m_pollTimer && m_pollTimer->isActive();
+    return m_poll->isArmed();
 }
 
 bool MockInterviewWorkbenchViewModel::isSavingSession(const MockInterviewPlanSummary &plan) const
@@ -325,8 +330,7 @@ void MockInterviewWorkbenchViewModel::_switchAccount(const QString &scope)
 
 MockInterviewWorkbenchViewModel::RecoveryContext MockInterviewWorkbenchViewModel::_captureContext(quint64 loadGeneration) const
 {
-    return RecoveryContext{loadGeneration, m_accountGeneration, m_accountScope.value_or(QString()),
-                           m_observationGeneration};
+    return RecoveryContext{loadGeneration, m_accountGeneration, m_accountScope.value_or(QString()), m_poll->run()};
 }
 
 QCoro::Task<> MockInterviewWorkbenchViewModel::load()
@@ -658,7 +662,7 @@ bool MockInterviewWorkbenchViewModel::_isObservationCurrent(quint64 accountGener
                                                             std::optional<quint64> observation) const
 {
     return _isCurrent(accountGeneration, scope)
-        && (!observation || (!m_pollingPaused && *observation == m_observationGeneration));
+        && (!observation || (!m_poll->isHeld() && *observation == m_poll->run()));
 }
 
 bool MockInterviewWorkbenchViewModel::_isRecoveryContextCurrent(const RecoveryContext &context) const
@@ -691,20 +695,15 @@ bool MockInterviewWorkbenchViewModel::_isLoadResultCurrent(quint64 accountGenera
 bool MockInterviewWorkbenchViewModel::_canContinuePolling(quint64 accountGeneration, const QString &scope,
                                                           quint64 observation) const
 {
-    return !m_loading && !m_pollingPaused && !m_recoveryOwner && m_scopeResolved
-        && observation == m_observationGeneration && _isCurrent(accountGeneration, scope);
+    return !m_loading && !m_poll->isHeld() && !m_recoveryOwner && m_scopeResolved && observation == m_poll->run()
+        && _isCurrent(accountGeneration, scope);
 }
 
 // ---- polling -------------------------------------------------------------------------------
 
 void MockInterviewWorkbenchViewModel::_cancelPollTimer()
 {
-    ++m_observationGeneration;
-    if (m_pollTimer) {
-        m_pollTimer->stop();
-        m_pollTimer->deleteLater();
-        m_pollTimer = nullptr;
-    }
+    m_poll->supersede();
 }
 
 bool MockInterviewWorkbenchViewModel::_hasActivePlans() const
@@ -717,61 +716,45 @@ bool MockInterviewWorkbenchViewModel::_hasActivePlans() const
 
 void MockInterviewWorkbenchViewModel::_schedulePollingIfNeeded()
 {
-    if (m_disposed || m_loading || m_pollingPaused || m_recoveryOwner || !m_scopeResolved || m_pollTimer)
+    if (m_disposed || m_loading || m_poll->isHeld() || m_recoveryOwner || !m_scopeResolved || m_poll->isArmed())
         return;
     const bool watching = (m_pendingRestored && m_pendingRecord) || _hasActivePlans() || !m_savingSessionIds.isEmpty()
         || m_deferredReadyToken.has_value();
     if (!watching)
         return;
-    const quint64 account = m_accountGeneration;
-    const QString scope = m_accountScope.value_or(QString());
-    const quint64 observation = ++m_observationGeneration;
-    m_pollTimer = m_services.clock->createTimer(this);
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &ClockTimer::timeout, this,
-            [this, observation, account, scope]() { _onPollTimer(observation, account, scope); });
-    m_pollTimer->start(kPollIntervalMs);
+    // A new observation: whatever an earlier one still awaits no longer counts.
+    m_poll->supersede();
+    m_poll->readAfter(kPollIntervalMs);
 }
 
-void MockInterviewWorkbenchViewModel::_onPollTimer(quint64 observation, quint64 accountGeneration, QString scope)
-{
-    if (m_disposed || m_observationGeneration != observation || !_isCurrent(accountGeneration, scope))
-        return;
-    if (m_pollTimer) {
-        m_pollTimer->deleteLater();
-        m_pollTimer = nullptr;
-    }
-    if (m_loading || m_pollingPaused || m_recoveryOwner || !m_scopeResolved)
-        return;
-    detach(_pollTick(observation), this, "mock interview workbench poll");
-}
-
-QCoro::Task<> MockInterviewWorkbenchViewModel::_pollTick(quint64 observation)
+QCoro::Task<ServerJobNext> MockInterviewWorkbenchViewModel::_pollTick()
 {
     const quint64 account = m_accountGeneration;
     const QString scope = m_accountScope.value_or(QString());
+    const quint64 observation = m_poll->run();
     Self self = this;
     const bool obligationOpen = m_deferredReadyToken.has_value();
     if (!_canContinuePolling(account, scope, observation))
-        co_return;
+        co_return ServerJobNext::done;
     if (obligationOpen) {
         co_await _refreshDeferredReadyIfNeeded(account, scope, *m_deferredReadyToken, observation);
         if (!self || !_canContinuePolling(account, scope, observation))
-            co_return;
+            co_return ServerJobNext::done;
     }
     if (m_pendingRestored && m_pendingRecord) {
         co_await _pollPending(*m_pendingRecord, account, observation);
         if (!self || !_canContinuePolling(account, scope, observation))
-            co_return;
+            co_return ServerJobNext::done;
     }
     if ((_hasActivePlans() || !m_savingSessionIds.isEmpty()) && !obligationOpen) {
         const LoadOptions polled{observation, std::nullopt, std::nullopt, std::nullopt};
         co_await _refreshLoadedPlanPagesWith(account, scope, polled);
         if (!self || !_canContinuePolling(account, scope, observation))
-            co_return;
+            co_return ServerJobNext::done;
     }
     _notify();
     _schedulePollingIfNeeded();
+    co_return ServerJobNext::done; // armed above, under a new observation
 }
 
 QCoro::Task<> MockInterviewWorkbenchViewModel::_refreshDeferredReadyIfNeeded(quint64 accountGeneration, QString scope,
@@ -855,8 +838,8 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::onSessionClosed(qint64 sessionId,
 
 void MockInterviewWorkbenchViewModel::pausePolling()
 {
-    m_pollingPaused = true;
     _cancelPollTimer();
+    m_poll->setHeld(true);
 }
 
 QCoro::Task<> MockInterviewWorkbenchViewModel::onForeground()
@@ -873,8 +856,8 @@ QCoro::Task<MockInterviewWorkbenchViewModel::ForegroundOutcome> MockInterviewWor
     m_scopeResolved = false;
     m_pendingRestored = false;
     m_recoveryOwner = generation;
-    m_pollingPaused = false;
     _cancelPollTimer();
+    m_poll->setHeld(false);
     Self self = this;
     bool pendingAdvanced = false;
     bool contextCurrent = false;

@@ -22,6 +22,9 @@
 #include <optional>
 
 class Clock;
+class ServerJob;
+
+enum class ServerJobNext;
 class ClockTimer;
 class Completion;
 class JdAnalysisRepository;
@@ -237,8 +240,8 @@ private:
 
     void _cancelPollTimer();
     void _schedulePollingIfNeeded();
-    void _onPollTimer(quint64 observation, quint64 accountGeneration, QString scope);
-    QCoro::Task<> _pollTick(quint64 observation);
+    // One poll of what is being watched; it arms the next itself.
+    QCoro::Task<ServerJobNext> _pollTick();
     bool _hasActivePlans() const;
     QCoro::Task<> _refreshDeferredReadyIfNeeded(quint64 accountGeneration, QString scope, quint64 token,
                                                 std::optional<quint64> observation);
@@ -249,8 +252,6 @@ private:
     RecoveryContext _captureContext(quint64 loadGeneration) const;
 
     // ---- creation (mock_interview_workbench_view_model_create.cpp) ------------------------
-    template <typename T>
-    QCoro::Task<T> _withPendingStoreLock(QString scope, std::function<QCoro::Task<T>()> action);
     QCoro::Task<bool> _restorePendingSelection(RecoveryContext context);
     void _adoptRecord(const MockInterviewPrepPendingRecord &record);
     QCoro::Task<> _startCreate(std::optional<quint64> observation);
@@ -300,7 +301,8 @@ private:
     QString generationStatusText() const;
 
     Services m_services;
-    ClockTimer *m_pollTimer = nullptr;
+    // Its run is the poll's observation: a step that awaited checks it still counts.
+    ServerJob *m_poll = nullptr;
     Command0<void> *m_createCommand;
     Command0<void> *m_loadMoreCommand;
     RowList<MockInterviewPickerRow> *m_resumeRows;
@@ -332,8 +334,6 @@ private:
     quint64 m_ownershipCounter = 0;
     std::optional<quint64> m_loadingOwner;
     std::optional<quint64> m_manualOwner;
-    quint64 m_observationGeneration = 0;
-    bool m_pollingPaused = false;
     bool m_disposed = false;
     QMap<qint64, QList<MockInterviewPlanSummary>> m_planPages;
     qint64 m_totalPlanPages = 0;

@@ -1,11 +1,11 @@
 #include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
 
+#include "application/server_work/server_job.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "utils/app_exception.h"
 #include "utils/completion.h"
 #include "utils/unicode_text.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QUuid>
 
@@ -15,13 +15,6 @@ namespace {
 
 using Self = QPointer<MockInterviewWorkbenchViewModel>;
 using Record = MockInterviewPrepPendingRecord;
-
-// One chain per account scope, shared by every workbench of the process.
-QHash<QString, std::shared_ptr<Completion>> &pendingStoreTails()
-{
-    static QHash<QString, std::shared_ptr<Completion>> tails;
-    return tails;
-}
 
 // A call that throws an AppException answers its Error; anything else propagates.
 template <typename T>
@@ -53,31 +46,6 @@ int businessCodeOf(const AppException &error)
 }
 
 } // namespace
-
-template <typename T>
-QCoro::Task<T> MockInterviewWorkbenchViewModel::_withPendingStoreLock(QString scope, std::function<QCoro::Task<T>()> action)
-{
-    auto &tails = pendingStoreTails();
-    const std::shared_ptr<Completion> previous = tails.value(scope);
-    const std::shared_ptr<Completion> mine = Completion::create();
-    tails.insert(scope, mine);
-    if (previous)
-        co_await *previous;
-    auto release = [scope, mine]() {
-        auto &chain = pendingStoreTails();
-        if (chain.value(scope) == mine)
-            chain.remove(scope);
-        mine->complete();
-    };
-    try {
-        T result = co_await action();
-        release();
-        co_return result;
-    } catch (...) {
-        release();
-        throw;
-    }
-}
 
 QString MockInterviewWorkbenchViewModel::_nextRequestId()
 {
@@ -138,7 +106,7 @@ bool MockInterviewWorkbenchViewModel::_isPendingObservationCurrent(const Record 
                                                                    std::optional<quint64> observation) const
 {
     return m_scopeResolved && _isCurrent(accountGeneration, record.accountScope) && m_pendingRecord == record
-        && (!observation || (!m_pollingPaused && *observation == m_observationGeneration));
+        && (!observation || (!m_poll->isHeld() && *observation == m_poll->run()));
 }
 
 bool MockInterviewWorkbenchViewModel::_canSubmitEnsure(const Record &record, quint64 accountGeneration,
@@ -167,7 +135,7 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_restorePendingSelection(Reco
     std::function<QCoro::Task<Result<std::optional<Record>>>()> read = [store, scope]() {
         return caught(store->read(scope));
     };
-    const Result<std::optional<Record>> stored = co_await _withPendingStoreLock(scope, read);
+    const Result<std::optional<Record>> stored = co_await store->inTurn(read);
     if (!self || !_isCurrent(context.accountGeneration, context.scope) || !m_scopeResolved
         || !_isRecoveryContextCurrent(context))
         co_return false;
@@ -251,7 +219,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_createOrRecover(std::optional<qu
         _setGenerationStage(Stage::Submitting);
         MockInterviewPrepPendingStore *store = m_services.pending;
         std::function<QCoro::Task<Result<void>>()> write = [store, record]() { return caught(store->write(record)); };
-        const Result<void> written = co_await _withPendingStoreLock(scope, write);
+        const Result<void> written = co_await store->inTurn(write);
         if (!self || !_isCurrent(account, scope))
             co_return;
         if (written.isError()) {
@@ -312,7 +280,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_submitEnsure(Record record, quin
     const Record updated = record.withFitAttemptId(answer.value().attemptId);
     MockInterviewPrepPendingStore *store = m_services.pending;
     std::function<QCoro::Task<Result<void>>()> write = [store, updated]() { return caught(store->write(updated)); };
-    const Result<void> written = co_await _withPendingStoreLock(record.accountScope, write);
+    const Result<void> written = co_await store->inTurn(write);
     if (!self || !_canSubmitEnsure(record, accountGeneration, observation) || written.isError())
         co_return;
     m_pendingRecord = updated;
@@ -409,7 +377,7 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_commitTerminalTransition(Rec
     std::function<QCoro::Task<bool>()> step = [self, record, accountGeneration, observation, apply]() {
         return commitInsideLock(self, record, accountGeneration, observation, apply);
     };
-    const bool applied = co_await _withPendingStoreLock(record.accountScope, step);
+    const bool applied = co_await m_services.pending->inTurn(step);
     co_return self && applied;
 }
 
