@@ -205,57 +205,66 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
                                       c.read<AnalyticsIdentityService>(), c.read<AppAnalyticsService>());
     }); // 30
     c.add<CountryCodeRepository>(Kind::Plain, [](ServiceContainer &) { return new LocalCountryCodeRepository(); }); // 31
-    c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
-        return new UserRepositoryImpl(c.read<UserApi>(), c.read<AnalyticsIdentityService>());
+    c.add<UserProfileStore>(Kind::Notifies, [](ServiceContainer &c) {
+        auto *profiles = new UserProfileStore();
+        // A sign-in or sign-out changes whose profile it is.
+        QObject::connect(c.read<AuthRepository>(), &AuthRepository::changed, profiles, &UserProfileStore::clear);
+        return profiles;
     }); // 32
+    c.add<UserRepository>(Kind::Plain, [](ServiceContainer &c) {
+        return new UserRepositoryImpl(c.read<UserApi>(), c.read<AnalyticsIdentityService>(), c.read<UserProfileStore>());
+    }); // 33
     c.add<OrderRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new OrderRepositoryImpl(c.read<OrderApi>());
-    }); // 33
+    }); // 34
+    c.add<KnowledgeBaseChanges>(Kind::Notifies, [](ServiceContainer &) { return new KnowledgeBaseChanges(); }); // 35
     c.add<InterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
         auto *api = c.read<InterviewApi>();
         auto catalogs = std::make_unique<InterviewLanguageCatalogRepository>(
             api, c.read<BaseApiClient>()->origin().text(), PreferencesStore::shared());
-        return new InterviewRepositoryImpl(api, std::move(catalogs));
-    }); // 34
+        auto *repository = new InterviewRepositoryImpl(api, std::move(catalogs));
+        repository->setKnowledgeBaseChanges(c.read<KnowledgeBaseChanges>());
+        return repository;
+    }); // 36
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new JdAnalysisRepositoryImpl(c.read<JdAnalysisApi>());
-    }); // 35
+    }); // 37
     c.add<MockInterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new MockInterviewRepositoryImpl(c.read<MockInterviewApi>());
-    }); // 36
+    }); // 38
+    c.add<ResumeAnalysisChanges>(Kind::Notifies, [](ServiceContainer &) { return new ResumeAnalysisChanges(); }); // 39
     c.add<ResumeAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
-        return new ResumeAnalysisRepositoryImpl(c.read<ResumeAnalysisApi>());
-    }); // 37
+        return new ResumeAnalysisRepositoryImpl(c.read<ResumeAnalysisApi>(), c.read<ResumeAnalysisChanges>());
+    }); // 40
     c.add<InterviewSharedPreferencesRepository>(Kind::Plain, [](ServiceContainer &) {
         return new InterviewSharedPreferencesRepository(PreferencesStore::shared());
-    }); // 38
+    }); // 41
     c.add<VersionRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new VersionRepositoryImpl(c.read<VersionApi>(), c.read<SharedPreferencesService>());
-    }); // 39
+    }); // 42
     c.add<AppUpdateRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new AppUpdateRepositoryImpl(c.read<AppUpdateApi>(), c.read<AppInfoProvider>(),
                                            c.read<AnalyticsIdentityService>(), Clock::system());
-    }); // 40
+    }); // 43
     c.add<UserRatingRepository>(Kind::Plain, [](ServiceContainer &c) {
         return new UserRatingRepository(c.read<UserApi>(), PreferencesStore::shared());
-    }); // 41
+    }); // 44
     c.add<StoreReviewPrompter>(Kind::Plain, [](ServiceContainer &c) {
         return new StoreReviewPrompter(false, c.read<UserRatingRepository>(), c.read<AppAnalyticsService>(),
                                        std::make_shared<UnavailableStoreReviewService>(), Clock::system());
-    }); // 42
+    }); // 45
     c.add<ResumeImportAccountScopeProvider>(Kind::Plain, [](ServiceContainer &c) {
         return new AnalyticsResumeImportAccountScopeProvider(c.read<AnalyticsIdentityService>(), c.read<UserRepository>());
-    }); // 43
+    }); // 46
     c.add<InterviewDefaultJdStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesInterviewDefaultJdStore(c.read<SharedPreferencesService>(),
                                                             c.read<ResumeImportAccountScopeProvider>());
-    }); // 44
-    c.add<PointsChangedSignal>(Kind::Notifies, [](ServiceContainer &) { return new PointsChangedSignal(); }); // 45
-    c.add<InterviewHomeHandoff>(Kind::Notifies, [](ServiceContainer &) { return new InterviewHomeHandoff(); }); // 46
+    }); // 47
+    c.add<InterviewHomeHandoff>(Kind::Notifies, [](ServiceContainer &) { return new InterviewHomeHandoff(); }); // 48
     c.add<InterviewHomePrefsStore>(Kind::Plain, [](ServiceContainer &c) {
         return new SharedPreferencesInterviewHomePrefsStore(PreferencesStore::shared(),
                                                             c.read<ResumeImportAccountScopeProvider>());
-    }); // 47
+    }); // 49
     // The onboarding calls as domain values, for the entry and the flow; not one of the list's
     // services.
     c.add<OnboardingRepository>(Kind::Plain, [](ServiceContainer &c) {
@@ -264,7 +273,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     c.add<OnboardingEntry>(Kind::Plain, [](ServiceContainer &c) {
         return new OnboardingEntry(c.read<ResumeImportAccountScopeProvider>(), c.read<InterviewRepository>(),
                                    c.read<OnboardingRepository>(), c.read<OnboardingProgressStore>());
-    }); // 48
+    }); // 50
     // Where sign-in and start-up land, over the entry; not one of the list's services.
     c.add<SignedInDestination>(Kind::Plain, [](ServiceContainer &c) {
         return new SignedInDestination(c.read<OnboardingEntry>());
@@ -278,7 +287,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             c.read<ResumeImportPendingStore>(), nullptr);
         coordinator->adoptRepository(std::make_unique<ResumeImportRepositoryImpl>(c.read<ResumeImportJobApi>()));
         return coordinator;
-    }); // 49
+    }); // 51
     // Whether the window is in front, for the screens and services that pause behind it; not
     // one of the list's services.
     c.add<AppLifecycle>(Kind::Plain, [](ServiceContainer &) { return AppLifecycle::followingApplication(); });

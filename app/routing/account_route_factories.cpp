@@ -87,6 +87,7 @@ QObject *newSettingViewModel(ServiceContainer &services, const RoutePage &)
     needs.updateStatus = services.read<AppUpdateStatus>();
     needs.auth = services.read<AuthRepository>();
     needs.users = services.read<UserRepository>();
+    needs.profiles = services.read<UserProfileStore>();
     needs.settings = services.read<AppSettingsProvider>();
     needs.notifications = services.read<NotificationManager>();
     needs.paywall = services.read<PaywallService>();

@@ -64,7 +64,7 @@ QObject *newJdAnalysisPage(ServiceContainer &services, const RoutePage &page)
     options.hasBack = a.value(QStringLiteral("hasBack")).toBool();
     options.backPopsOnly = a.value(QStringLiteral("backPopsOnly")).toBool();
     auto *analysis = new JdAnalysisViewModel(services.read<JdAnalysisRepository>(), services.read<UserRepository>(),
-                                             services.tryRead<PointsChangedSignal>(), Clock::system(),
+                                             services.tryRead<UserProfileStore>(), Clock::system(),
                                              optionalInt(a.value(QStringLiteral("attemptId"))),
                                              optionalInt(a.value(QStringLiteral("topic"))));
     return new JdAnalysisPage(analysis, options, services.tryRead<AppLifecycle>());

@@ -26,7 +26,8 @@ KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
     return new KnowledgeBaseViewModel({.analytics = services.read<AppAnalyticsService>(),
                                        .interviews = services.read<InterviewRepository>(),
                                        .orders = services.read<OrderRepository>(),
-                                       .users = services.read<UserRepository>()});
+                                       .users = services.read<UserRepository>(),
+                                       .changes = services.tryRead<KnowledgeBaseChanges>()});
 }
 
 QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &)

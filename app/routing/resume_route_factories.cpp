@@ -88,6 +88,7 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.notifications = services.read<NotificationManager>();
     needs.interviews = services.read<InterviewRepository>();
     needs.analysis = services.read<ResumeAnalysisRepository>();
+    needs.analysisChanges = services.tryRead<ResumeAnalysisChanges>();
     needs.clock = Clock::system();
     needs.paywall = services.read<PaywallService>();
     needs.pendingSaves = services.read<PendingSaves>();

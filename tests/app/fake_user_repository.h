@@ -18,6 +18,7 @@ public:
     bool fail = false;
     int reads = 0;
     int pending = 0;
+    UserProfileStore *profiles = nullptr; // where each read lands, as the real repository's do
 
     QCoro::Task<Result<UserProfile>> getUserProfile() override
     {
@@ -31,6 +32,8 @@ public:
         UserProfile profile;
         profile.point = points;
         profile.hasSuccessfulPayment = hasSuccessfulPayment;
+        if (profiles)
+            profiles->record(profile);
         co_return Result<UserProfile>::ok(profile);
     }
     QCoro::Task<Result<PromotionCode>> redeemCode(QString) override

@@ -3,6 +3,7 @@
 #include "platform/update/desktop_updater_platform.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -215,6 +216,11 @@ void DesktopAutoUpdater::onStreamError(const QString &error)
 
 // ---- banner texts -------------------------------------------------------------------
 
+DesktopUpdateBannerText::DesktopUpdateBannerText(QObject *parent) : QObject(parent)
+{
+    followLanguageChanges(this, [this] { emit changed(); });
+}
+
 void DesktopUpdateBannerText::setUpdater(DesktopAutoUpdater *updater)
 {
     if (m_updater == updater)
@@ -233,13 +239,6 @@ void DesktopUpdateBannerText::setFallbackVersion(const QString &version)
         return;
     m_fallbackVersion = version;
     emit changed();
-}
-
-bool DesktopUpdateBannerText::event(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        emit changed();
-    return QObject::event(event);
 }
 
 DesktopUpdatePhase DesktopUpdateBannerText::phase() const

@@ -97,7 +97,7 @@ class DesktopUpdateBannerText : public QObject {
     Q_PROPERTY(bool laterAllowed READ laterAllowed NOTIFY changed FINAL)
     Q_PROPERTY(bool failed READ failed NOTIFY changed FINAL)
 public:
-    using QObject::QObject;
+    explicit DesktopUpdateBannerText(QObject *parent = nullptr);
 
     DesktopAutoUpdater *updater() const { return m_updater; }
     void setUpdater(DesktopAutoUpdater *updater);
@@ -117,9 +117,6 @@ public:
 
 signals:
     void changed();
-
-protected:
-    bool event(QEvent *event) override;
 
 private:
     DesktopUpdatePhase phase() const;

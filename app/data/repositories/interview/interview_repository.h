@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/interview/knowledge_base_changes.h"
 #include "data/services/api/api_client.h"
 #include "domain/models/interview/get_qa_pairs_response.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
@@ -12,6 +13,7 @@
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -92,6 +94,8 @@ public:
     // catalogs: the repository's own language catalog repository (owned).
     InterviewRepositoryImpl(InterviewApi *api, std::unique_ptr<InterviewLanguageCatalogRepository> catalogs);
     ~InterviewRepositoryImpl() override;
+    // Where the knowledge base's writes are told (none: nobody follows them).
+    void setKnowledgeBaseChanges(KnowledgeBaseChanges *changes) { m_knowledgeBaseChanges = changes; }
 
     QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings settings) override;
     QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &settings) const override;
@@ -132,6 +136,9 @@ public:
     StreamResponse<StreamMessage> getAnswerToWrittenTestQuestion(WrittenTestRequest request) override;
 
 private:
+    void knowledgeBaseWritten(bool written);
+
     InterviewApi *m_api;
     std::unique_ptr<InterviewLanguageCatalogRepository> m_catalogs;
+    QPointer<KnowledgeBaseChanges> m_knowledgeBaseChanges;
 };

@@ -50,10 +50,15 @@ InterviewRepositoryImpl::createKnowledgeImportSaveAttempt(QString requestId, QLi
     QList<KnowledgeImportCandidateApiModel> wire = mapList(candidates, [](const KnowledgeImportCandidate &c) {
         return toApi(c);
     });
-    co_return (co_await m_api->createKnowledgeImportSaveAttempt(std::move(requestId), std::move(wire))).map(domain);
+    Result<KnowledgeImportSaveAttempt> attempt =
+        (co_await m_api->createKnowledgeImportSaveAttempt(std::move(requestId), std::move(wire))).map(domain);
+    knowledgeBaseWritten(attempt.isOk() && attempt.value().status == KnowledgeImportSaveAttemptStatus::succeeded);
+    co_return attempt;
 }
 
 QCoro::Task<Result<KnowledgeImportSaveAttempt>> InterviewRepositoryImpl::getKnowledgeImportSaveAttempt(qint64 attemptId)
 {
-    co_return (co_await m_api->getKnowledgeImportSaveAttempt(attemptId)).map(domain);
+    Result<KnowledgeImportSaveAttempt> attempt = (co_await m_api->getKnowledgeImportSaveAttempt(attemptId)).map(domain);
+    knowledgeBaseWritten(attempt.isOk() && attempt.value().status == KnowledgeImportSaveAttemptStatus::succeeded);
+    co_return attempt;
 }

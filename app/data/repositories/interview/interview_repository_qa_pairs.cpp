@@ -22,16 +22,28 @@ QCoro::Task<Result<void>> InterviewRepositoryImpl::storeQaPairs(QList<QaPair> pa
     wire.reserve(pairs.size());
     for (const QaPair &pair : pairs)
         wire.append(interview_mappers::toApi(pair));
-    co_return co_await m_api->storeQaPairs(std::move(wire));
+    Result<void> stored = co_await m_api->storeQaPairs(std::move(wire));
+    knowledgeBaseWritten(stored.isOk());
+    co_return stored;
 }
 
 QCoro::Task<Result<void>> InterviewRepositoryImpl::updateQaPair(QaPair pair)
 {
     QaPairApiModel wire = interview_mappers::toApi(pair);
-    co_return co_await m_api->updateQaPair(std::move(wire));
+    Result<void> updated = co_await m_api->updateQaPair(std::move(wire));
+    knowledgeBaseWritten(updated.isOk());
+    co_return updated;
 }
 
 QCoro::Task<Result<void>> InterviewRepositoryImpl::deleteQaPair(QStringList ids)
 {
-    co_return co_await m_api->deleteQaPair(std::move(ids));
+    Result<void> deleted = co_await m_api->deleteQaPair(std::move(ids));
+    knowledgeBaseWritten(deleted.isOk());
+    co_return deleted;
+}
+
+void InterviewRepositoryImpl::knowledgeBaseWritten(bool written)
+{
+    if (written && m_knowledgeBaseChanges)
+        m_knowledgeBaseChanges->markChanged();
 }

@@ -24,5 +24,9 @@ QCoro::Task<Result<ResumeAnalysisAttemptDetail>> ResumeAnalysisRepositoryImpl::g
 QCoro::Task<Result<ResumeAnalysisCreateResult>>
 ResumeAnalysisRepositoryImpl::createAnalysis(qint64 resumeId, QString requestId, std::optional<QString> tier)
 {
-    co_return (co_await m_api->createAnalysis(resumeId, std::move(requestId), std::move(tier))).map(domain);
+    Result<ResumeAnalysisCreateResult> created
+        = (co_await m_api->createAnalysis(resumeId, std::move(requestId), std::move(tier))).map(domain);
+    if (created.isOk() && m_changes)
+        m_changes->markChanged();
+    co_return created;
 }

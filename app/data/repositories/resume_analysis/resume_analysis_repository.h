@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/repositories/resume_analysis/resume_analysis_changes.h"
 #include "domain/models/resume_analysis/resume_analysis_models.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -26,7 +28,11 @@ public:
 
 class ResumeAnalysisRepositoryImpl : public ResumeAnalysisRepository {
 public:
-    explicit ResumeAnalysisRepositoryImpl(ResumeAnalysisApi *api) : m_api(api) {}
+    // changes: told of every analysis created (none: nobody follows).
+    explicit ResumeAnalysisRepositoryImpl(ResumeAnalysisApi *api, ResumeAnalysisChanges *changes = nullptr)
+        : m_api(api), m_changes(changes)
+    {
+    }
 
     QCoro::Task<Result<ResumeAnalysisConfig>> getConfig() override;
     QCoro::Task<Result<ResumeAnalysisAttemptList>> listAttempts(qint64 page,
@@ -37,4 +43,5 @@ public:
 
 private:
     ResumeAnalysisApi *m_api;
+    QPointer<ResumeAnalysisChanges> m_changes;
 };

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "data/repositories/user/user_profile_store.h"
 #include "domain/models/user/user_profile.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
-#include <QObject>
+#include <QPointer>
 
 class AnalyticsIdentityService;
 class UserApi;
 
-// The signed-in user's profile (read fresh every time) and promotion codes.
+// The signed-in user's profile (read fresh every time; each read also lands in the
+// UserProfileStore, when there is one) and promotion codes.
 class UserRepository {
 public:
     virtual ~UserRepository() = default;
@@ -19,23 +21,15 @@ public:
 
 class UserRepositoryImpl : public UserRepository {
 public:
-    UserRepositoryImpl(UserApi *api, AnalyticsIdentityService *identity) : m_api(api), m_identity(identity) {}
+    UserRepositoryImpl(UserApi *api, AnalyticsIdentityService *identity, UserProfileStore *profiles = nullptr)
+        : m_api(api), m_identity(identity), m_profiles(profiles)
+    {
+    }
     QCoro::Task<Result<UserProfile>> getUserProfile() override;
     QCoro::Task<Result<PromotionCode>> redeemCode(QString code) override;
 
 private:
     UserApi *m_api;
     AnalyticsIdentityService *m_identity;
-};
-
-// The points balance may have changed: listeners read the profile again.
-class PointsChangedSignal : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    void notifyListeners() { emit pointsChanged(); }
-    void dispose() {}
-
-signals:
-    void pointsChanged();
+    QPointer<UserProfileStore> m_profiles;
 };

@@ -16,3 +16,9 @@ QVariant RowListModel::value(int row, const QByteArray &roleName) const
         return {};
     return data(index(row), role);
 }
+
+void RowListModel::redrawAll()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1));
+}

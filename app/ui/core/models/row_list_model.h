@@ -23,6 +23,8 @@ public:
     int roleOf(const QByteArray &name) const;
     // One value by role name (C++ callers and tests read rows the way QML does).
     QVariant value(int row, const QByteArray &roleName) const;
+    // Every row changed (roles that read tr() when read, after a language change).
+    void redrawAll();
 
 signals:
     void countChanged();

@@ -2,11 +2,13 @@
 
 #include "application/updates/desktop_auto_updater.h"
 #include "utils/completion.h"
+#include "utils/language_change.h"
 
 #include <QEvent>
 
 AppUpdatePrompt::AppUpdatePrompt(DesktopAutoUpdater *updater, QObject *parent) : QObject(parent), m_updater(updater)
 {
+    followLanguageChanges(this, [this] { emit changed(); });
 }
 
 AppUpdatePrompt::~AppUpdatePrompt()
@@ -18,13 +20,6 @@ AppUpdatePrompt::~AppUpdatePrompt()
 QString AppUpdatePrompt::title() const
 {
     return m_decision.messageTitle.isEmpty() ? tr("New version available") : m_decision.messageTitle;
-}
-
-bool AppUpdatePrompt::event(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        emit changed();
-    return QObject::event(event);
 }
 
 QCoro::Task<> AppUpdatePrompt::showAppUpdateDialog(AppUpdateDecision decision)

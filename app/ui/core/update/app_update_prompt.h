@@ -48,9 +48,6 @@ signals:
     void changed();
     void showRequested();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     QPointer<DesktopAutoUpdater> m_updater;
     QPointer<QObject> m_host;

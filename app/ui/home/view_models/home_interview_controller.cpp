@@ -28,14 +28,16 @@ HomeInterviewController::HomeInterviewController(Services services, HomeCopilotS
     copilot->setParent(this);
     copilot->setSessionMode(sessionModeFor(m_mode));
     connect(copilot, &HomeCopilotSession::changed, this, &HomeInterviewController::onCopilotChanged);
-    m_pointsSignal = m_services.points;
+    m_profiles = m_services.profiles;
     m_handoffSignal = m_services.handoff;
-    if (m_services.points)
-        connect(m_services.points, &PointsChangedSignal::pointsChanged, this, &HomeInterviewController::onPointsChanged);
+    if (m_profiles) {
+        m_profile = m_profiles->profile();
+        connect(m_profiles, &UserProfileStore::changed, this, &HomeInterviewController::onProfilesChanged);
+    }
     if (m_services.handoff)
         connect(m_services.handoff, &InterviewHomeHandoff::changed, this, &HomeInterviewController::applyHandoff);
     detach(restore(), this, "home restore");
-    detach(refreshPoints(false), this, "home balance");
+    detach(refreshPoints(), this, "home balance");
 }
 
 HomeInterviewController::~HomeInterviewController()
@@ -254,32 +256,28 @@ QString HomeInterviewController::maskedPhone() const
     return m_profile && !m_profile->phone.isEmpty() ? maskAccountPhone(m_profile->phone) : QString();
 }
 
-QCoro::Task<> HomeInterviewController::refreshPoints(bool announce)
+QCoro::Task<> HomeInterviewController::refreshPoints()
 {
     QPointer<HomeInterviewController> self = this;
     notifyGuarded();
-    const std::optional<qint64> previous = m_profile ? std::optional<qint64>(m_profile->point) : std::nullopt;
+    // The read lands in the profile store as well, which the other screens follow.
     Result<UserProfile> result = co_await m_services.users->getUserProfile();
     if (!self || m_disposed)
         co_return;
     if (result.isOk()) {
         m_profile = result.value();
-        if (announce && previous && *previous != m_profile->point && m_services.points) {
-            m_announcing = true;
-            m_services.points->notifyListeners();
-            m_announcing = false;
-        }
     } else {
         qCInfo(lcHomeController) << "Balance read failed; keeping the last one";
     }
     notifyGuarded();
 }
 
-void HomeInterviewController::onPointsChanged()
+void HomeInterviewController::onProfilesChanged()
 {
-    if (m_announcing || m_disposed)
+    if (m_disposed || !m_profiles->profile())
         return;
-    detach(refreshPoints(false), this, "home balance");
+    m_profile = m_profiles->profile();
+    notifyGuarded();
 }
 
 void HomeInterviewController::selectMode(HomeInterviewMode mode)
@@ -382,8 +380,8 @@ void HomeInterviewController::dispose()
         disconnect(m_copilot, nullptr, this, nullptr);
         m_copilot->dispose();
     }
-    if (m_pointsSignal)
-        disconnect(m_pointsSignal, nullptr, this, nullptr);
+    if (m_profiles)
+        disconnect(m_profiles, nullptr, this, nullptr);
     if (m_handoffSignal)
         disconnect(m_handoffSignal, nullptr, this, nullptr);
 }

@@ -22,7 +22,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcHomeController)
 class InterviewDefaultJdStore;
 class InterviewHomeHandoff;
 class InterviewHomePrefsStore;
-class PointsChangedSignal;
+class UserProfileStore;
 class UserRepository;
 
 // Owner of what the user chooses on the home screen before a live interview: mode, answer
@@ -51,7 +51,7 @@ public:
         UserRepository *users = nullptr;
         InterviewHomePrefsStore *homePrefs = nullptr; // optional
         InterviewDefaultJdStore *defaultJd = nullptr; // optional
-        PointsChangedSignal *points = nullptr;        // optional
+        UserProfileStore *profiles = nullptr;         // optional: the balance every screen shows
         InterviewHomeHandoff *handoff = nullptr;      // optional
     };
 
@@ -77,7 +77,7 @@ public:
     bool hasEnoughPoints() const;
     int requiredStartPoints() const;
 
-    QCoro::Task<> refreshPoints(bool announce = true);
+    QCoro::Task<> refreshPoints();
     void selectMode(HomeInterviewMode mode);
     void selectAnswerSurface(DesktopAnswerSurface surface);
     Q_INVOKABLE void selectMode(int mode) { selectMode(static_cast<HomeInterviewMode>(mode)); }
@@ -113,12 +113,12 @@ private:
     void applyRememberedEdge();
     void rememberChoices();
     void applyHandoff();
-    void onPointsChanged();
+    void onProfilesChanged();
     void notifyGuarded();
 
     Services m_services;
     // The app-wide signals may go before a page's controller when the app shuts down.
-    QPointer<QObject> m_pointsSignal;
+    QPointer<UserProfileStore> m_profiles;
     QPointer<QObject> m_handoffSignal;
     QPointer<HomeCopilotSession> m_copilot;
     bool m_desktop = true;
@@ -126,7 +126,6 @@ private:
     HomeInterviewMode m_mode = HomeInterviewMode::advanced;
     DesktopAnswerSurface m_answerSurface = DesktopAnswerSurface::thisComputer;
     std::optional<UserProfile> m_profile;
-    bool m_announcing = false;
     bool m_restored = false;
     std::optional<QString> m_rememberedResumeId;
     bool m_resumeApplied = false;

@@ -50,7 +50,7 @@ QObject *HomeShellViewModel::create(ServiceContainer &services)
         return jobs;
     };
     auto *footer = new SidebarUserFooterViewModel(services.read<UserRepository>(), services.read<AuthRepository>(),
-                                                  services.read<PointsChangedSignal>(), imports, importJobs,
+                                                  services.read<UserProfileStore>(), imports, importJobs,
                                                   services.read<PaywallService>());
     const QString webSite = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite;
     auto *shell = new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);

@@ -205,6 +205,7 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
     copilot->setUserRatingRepository(ratings);
     auto *lifecycle = services.read<AppLifecycle>();
     copilot->followAppLifecycle(lifecycle);
+    copilot->followUserProfiles(services.tryRead<UserProfileStore>());
     // Region latencies are measured over the process's one network access manager, the
     // main server's at the service the app talks to.
     copilot->setEdgeLatencyProbeFactory([network = QPointer<QNetworkAccessManager>(services.network())] {
@@ -217,7 +218,7 @@ QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const Rout
         .users = users,
         .homePrefs = services.tryRead<InterviewHomePrefsStore>(),
         .defaultJd = services.tryRead<InterviewDefaultJdStore>(),
-        .points = services.tryRead<PointsChangedSignal>(),
+        .profiles = services.tryRead<UserProfileStore>(),
         .handoff = services.tryRead<InterviewHomeHandoff>(),
     };
     auto *controller = new HomeInterviewController(controllerServices, new CopilotViewModelSession(copilot), true);
@@ -318,7 +319,7 @@ QCoro::Task<Result<bool>> InterviewHomeScreenModel::_buyPoints(QString source)
         purchased = co_await paying;
     }
     if (self)
-        detach(m_controller->refreshPoints(true), m_controller, "home balance after purchase");
+        detach(m_controller->refreshPoints(), m_controller, "home balance after purchase");
     co_return Result<bool>::ok(purchased);
 }
 

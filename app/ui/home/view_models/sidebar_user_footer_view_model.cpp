@@ -2,10 +2,12 @@
 
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
 #include "ui/core/utils/formatters.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ QString optionalText(const auto &value)
 } // namespace
 
 SidebarUserFooterViewModel::SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth,
-                                                       PointsChangedSignal *points, ResumeImportCoordinator *importNotifier,
+                                                       UserProfileStore *profiles, ResumeImportCoordinator *importNotifier,
                                                        ImportJobs importJobs, PaywallService *paywall, QObject *parent)
-    : QObject(parent), m_users(users), m_auth(auth), m_points(points), m_importNotifier(importNotifier),
+    : QObject(parent), m_users(users), m_auth(auth), m_profiles(profiles), m_importNotifier(importNotifier),
       m_importJobs(std::move(importJobs)), m_paywall(paywall)
 {
     m_profileCommand = new Command0<UserProfile>([users = m_users]() { return users->getUserProfile(); }, this);
@@ -30,8 +32,13 @@ SidebarUserFooterViewModel::SidebarUserFooterViewModel(UserRepository *users, Au
     queueRefresh();
     if (m_importNotifier && m_importJobs)
         connect(m_importNotifier, &ResumeImportCoordinator::changed, this, &SidebarUserFooterViewModel::onImportsChanged);
-    if (m_points)
-        connect(m_points, &PointsChangedSignal::pointsChanged, this, &SidebarUserFooterViewModel::queueRefresh);
+    if (m_profiles)
+        connect(m_profiles, &UserProfileStore::changed, this, &SidebarUserFooterViewModel::changed);
+    // The balance's unit comes from tr().
+    followLanguageChanges(this, [this] {
+        if (!m_disposed)
+            emit changed();
+    });
 }
 
 SidebarUserFooterViewModel::~SidebarUserFooterViewModel()
@@ -66,6 +73,8 @@ QString SidebarUserFooterViewModel::importSignature(const QList<std::optional<Re
 
 std::optional<UserProfile> SidebarUserFooterViewModel::profile() const
 {
+    if (m_profiles && m_profiles->profile())
+        return m_profiles->profile();
     const auto &result = m_profileCommand->result();
     if (result && result->isOk())
         return result->value();
@@ -140,10 +149,8 @@ void SidebarUserFooterViewModel::purchaseFinished(bool completed)
 {
     if (!completed || m_disposed)
         return;
+    // The read lands in the profile store, which every screen showing the balance follows.
     queueRefresh();
-    // Every other holder of the balance reads it again.
-    if (m_points)
-        m_points->notifyListeners();
 }
 
 void SidebarUserFooterViewModel::logout()
@@ -159,8 +166,8 @@ void SidebarUserFooterViewModel::dispose()
         return;
     m_disposed = true;
     m_queuedRefreshes = 0;
-    if (m_points)
-        disconnect(m_points, nullptr, this, nullptr);
+    if (m_profiles)
+        disconnect(m_profiles, nullptr, this, nullptr);
     if (m_importNotifier)
         disconnect(m_importNotifier, nullptr, this, nullptr);
 }

@@ -15,13 +15,13 @@
 
 class AuthRepository;
 class PaywallService;
-class PointsChangedSignal;
 class ResumeImportCoordinator;
+class UserProfileStore;
 class UserRepository;
 
-// Who is signed in and their balance, at the foot of the sidebar. Re-reads the profile on
-// every points notification, after a purchase from here and when an import's billing
-// changes; the reads run one after another, never overlapping.
+// Who is signed in and their balance, at the foot of the sidebar. Shows the profile store's
+// profile and follows it, whoever read it; reads the profile itself at start, after a
+// purchase from here and when an import's billing changes, one read after another.
 class SidebarUserFooterViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,8 +37,8 @@ public:
     // The server jobs of the import sessions, in the coordinator's order (none: no job yet).
     using ImportJobs = std::function<QList<std::optional<ResumeImportJob>>()>;
 
-    // imports, points and paywall may be null.
-    SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth, PointsChangedSignal *points,
+    // profiles, imports and paywall may be null (without profiles: the footer's own reads).
+    SidebarUserFooterViewModel(UserRepository *users, AuthRepository *auth, UserProfileStore *profiles,
                                ResumeImportCoordinator *imports, ImportJobs importJobs,
                                PaywallService *paywall = nullptr, QObject *parent = nullptr);
     ~SidebarUserFooterViewModel() override;
@@ -77,7 +77,7 @@ private:
 
     UserRepository *m_users;
     QPointer<AuthRepository> m_auth;
-    QPointer<PointsChangedSignal> m_points;
+    QPointer<UserProfileStore> m_profiles;
     QPointer<ResumeImportCoordinator> m_importNotifier;
     ImportJobs m_importJobs;
     QPointer<PaywallService> m_paywall;

@@ -6,6 +6,7 @@
 #include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "platform/app_lifecycle.h"
 #include "platform/audio/recorded_microphone_audio_source.h"
 #include "utils/detach.h"
@@ -74,6 +75,8 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
     m_balance = new InterviewBalanceMonitor(
         repository, [this] { return isConnected(); }, m_clock, this);
     connect(m_balance, &InterviewBalanceMonitor::pointsBalanceChanged, this, [this] {
+        if (m_profiles && m_balance->pointsBalance())
+            m_profiles->recordPoints(*m_balance->pointsBalance());
         emit pointsBalanceChanged();
         emit stateChanged();
     });
@@ -94,6 +97,21 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
 
     // The session follows the application's lifecycle; resumed until the platform says otherwise.
     updateAppLifecycle(AppLifecycleState::resumed);
+}
+
+void CopilotViewModel::followUserProfiles(UserProfileStore *profiles)
+{
+    if (!profiles || m_profiles)
+        return;
+    m_profiles = profiles;
+    if (m_balance && m_balance->pointsBalance())
+        m_profiles->recordPoints(*m_balance->pointsBalance());
+    connect(profiles, &UserProfileStore::changed, this, [this] {
+        if (m_disposed)
+            return;
+        emit pointsBalanceChanged();
+        emit stateChanged();
+    });
 }
 
 void CopilotViewModel::followAppLifecycle(AppLifecycle *lifecycle)
@@ -293,6 +311,8 @@ int CopilotViewModel::lowBalanceWarningMinutes() const
 
 std::optional<qint64> CopilotViewModel::pointsBalance() const
 {
+    if (m_profiles && m_profiles->points())
+        return m_profiles->points();
     return m_balance ? m_balance->pointsBalance() : std::nullopt;
 }
 

@@ -33,6 +33,7 @@
 
 class AppAnalyticsService;
 class AppLifecycle;
+class UserProfileStore;
 class AppSettingsProvider;
 class Clock;
 class InterviewAudioSource;
@@ -334,6 +335,9 @@ public:
     void updateAppLifecycle(AppLifecycleState state);
     // Follows the app's foreground state from now on (the container's; none in most tests).
     void followAppLifecycle(AppLifecycle *lifecycle);
+    // Shows the store's balance and hands it each balance the session reads (none in most
+    // tests: the session's own reads).
+    void followUserProfiles(UserProfileStore *profiles);
 
     QCoro::Task<Result<InterviewSessionStartOutcome>> startInterviewCopilotSession(bool startMicrophoneCapture = false);
     QCoro::Task<Result<InterviewSessionStartOutcome>> startSingleStreamInterviewWithRecording();
@@ -434,6 +438,7 @@ private:
     std::unique_ptr<InterviewAudioSource> m_nativeAudioSource;
     std::unique_ptr<InterviewSessionCoordinator> m_coordinator;
     InterviewBalanceMonitor *m_balance = nullptr;
+    QPointer<UserProfileStore> m_profiles;
     InterviewMessageReducer m_reducer;
     QHash<QString, QDateTime> m_messageFirstSeenAt;
 

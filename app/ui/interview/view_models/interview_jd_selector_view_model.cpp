@@ -2,6 +2,7 @@
 
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QPointer>
 
@@ -41,6 +42,7 @@ InterviewJdSelectorViewModel::InterviewJdSelectorViewModel(JdAnalysisRepository 
         m_rows->setRows(makeRows());
         emit changed();
     });
+    followLanguageChanges(this, [this] { m_rows->setRows(makeRows()); });
 }
 
 QString InterviewJdSelectorViewModel::state() const

@@ -47,13 +47,13 @@ JdAnalysisAttachedImage JdAnalysisAttachedImage::copyWith(std::optional<QString>
 }
 
 JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserRepository *users,
-                                         PointsChangedSignal *pointsChanged, Clock *clock,
+                                         UserProfileStore *profiles, Clock *clock,
                                          std::optional<qint64> initialAttemptId, std::optional<qint64> initialTopicIndex,
                                          QObject *parent)
     : QObject(parent),
       m_repository(repository),
       m_users(users),
-      m_pointsChanged(pointsChanged),
+      m_profiles(profiles),
       m_poll(new ServerJob({kPollIntervalMs}, clock, nullptr, this)),
       m_tierRows(new RowList<JdAnalysisTier>(
           {{"tierId", [](const JdAnalysisTier &t) { return QVariant(t.id); }},
@@ -98,9 +98,15 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
 {
     m_attachImageCommand->setArgumentReader(imageFileFrom);
     connect(m_poll, &ServerJob::followingChanged, this, &JdAnalysisViewModel::_notify);
-    if (m_pointsChanged)
-        connect(m_pointsChanged, &PointsChangedSignal::pointsChanged, this,
-                [this]() { detach(refreshPointsBalance(), this, "JD analysis points balance"); });
+    if (m_profiles) {
+        m_pointsBalance = m_profiles->points();
+        connect(m_profiles, &UserProfileStore::changed, this, [this]() {
+            if (m_disposed || !m_profiles->points())
+                return;
+            m_pointsBalance = m_profiles->points();
+            _notify();
+        });
+    }
 }
 
 JdAnalysisViewModel::~JdAnalysisViewModel()
@@ -399,10 +405,8 @@ QCoro::Task<> JdAnalysisViewModel::createAnalysis()
     m_draftText.clear();
     m_images = {};
     _notify();
-    if (m_pointsChanged)
-        m_pointsChanged->notifyListeners(); // reaches this view model's own listener too
-    else
-        detach(refreshPointsBalance(), this, "JD analysis points balance");
+    // The read lands in the profile store too, so every screen showing the balance follows.
+    detach(refreshPointsBalance(), this, "JD analysis points balance");
 
     co_await refreshAttempts();
     if (!self || m_disposed)
@@ -480,8 +484,8 @@ void JdAnalysisViewModel::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    if (m_pointsChanged)
-        disconnect(m_pointsChanged, nullptr, this, nullptr);
+    if (m_profiles)
+        disconnect(m_profiles, nullptr, this, nullptr);
     m_poll->stop();
     ++m_selectionGeneration;
     for (const auto &image : std::as_const(m_images)) {

@@ -21,7 +21,7 @@ class Clock;
 class JdAnalysisRepository;
 class ServerJob;
 class JdAnalysisUploadCancellation;
-class PointsChangedSignal;
+class UserProfileStore;
 class UserRepository;
 
 // One screenshot of the draft. Replaced, never changed in place.
@@ -91,8 +91,9 @@ class JdAnalysisViewModel : public QObject {
 public:
     static constexpr qint64 kPollIntervalMs = 2000;
 
-    // pointsChanged may be null. initialTopicIndex is kept only with an initialAttemptId.
-    JdAnalysisViewModel(JdAnalysisRepository *repository, UserRepository *users, PointsChangedSignal *pointsChanged,
+    // profiles may be null (the balance is then the page's own reads). initialTopicIndex is
+    // kept only with an initialAttemptId.
+    JdAnalysisViewModel(JdAnalysisRepository *repository, UserRepository *users, UserProfileStore *profiles,
                         Clock *clock, std::optional<qint64> initialAttemptId = std::nullopt,
                         std::optional<qint64> initialTopicIndex = std::nullopt, QObject *parent = nullptr);
     ~JdAnalysisViewModel() override;
@@ -185,7 +186,7 @@ private:
 
     JdAnalysisRepository *m_repository;
     UserRepository *m_users;
-    QPointer<PointsChangedSignal> m_pointsChanged;
+    QPointer<UserProfileStore> m_profiles;
     ServerJob *m_poll;
     RowList<JdAnalysisTier> *m_tierRows;
     RowList<JdAnalysisAttemptSummary> *m_attemptRows;

@@ -1,6 +1,7 @@
 #include "knowledge_base_view_model.h"
 
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/interview/knowledge_base_changes.h"
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
@@ -48,6 +49,12 @@ KnowledgeBaseViewModel::KnowledgeBaseViewModel(Services services, QObject *paren
     m_purchase = new Command1<PurchaseResponse, int>([this](int quantity) { return _purchase(quantity); }, this);
     m_updateQaPair->setArgumentReader(qaPairArgument);
     m_storeQaPair->setArgumentReader(qaPairArgument);
+    // A write on any screen (an answer written on the home, an import saved) is shown here too.
+    if (m_services.changes)
+        connect(m_services.changes, &KnowledgeBaseChanges::changed, this, [this] {
+            if (!m_disposed)
+                detach(refreshCapacitySnapshot(), this, "knowledge base after a write");
+        });
     // A new instance is already refreshing when it is handed out.
     m_load->trigger();
 }

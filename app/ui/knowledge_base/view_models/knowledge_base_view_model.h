@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppAnalyticsService;
+class KnowledgeBaseChanges;
 class InterviewRepository;
 class OrderRepository;
 class UserRepository;
@@ -76,6 +77,8 @@ public:
         InterviewRepository *interviews = nullptr;
         OrderRepository *orders = nullptr;
         UserRepository *users = nullptr;
+        // none: only this view model's own reads and writes change what it shows
+        KnowledgeBaseChanges *changes = nullptr;
     };
     explicit KnowledgeBaseViewModel(Services services, QObject *parent = nullptr);
     ~KnowledgeBaseViewModel() override;

@@ -6,6 +6,7 @@
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ KnowledgeImportFlow::KnowledgeImportFlow(KnowledgeImportViewModel *imports, Know
     : QObject(parent), m_imports(imports), m_knowledgeBase(knowledgeBase), m_notifications(notifications)
 {
     m_recentImports = KnowledgeImportRecentRows::newModel(this);
+    // The recent imports' status texts come from tr().
+    followLanguageChanges(this, [this] { _updateRecentImports(); });
     connect(m_imports, &KnowledgeImportViewModel::changed, this, [this] {
         _updateRecentImports();
         emit changed();

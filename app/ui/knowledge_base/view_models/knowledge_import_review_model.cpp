@@ -3,6 +3,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "utils/unicode_text.h"
+#include "utils/language_change.h"
 
 #include <QEvent>
 
@@ -23,6 +24,7 @@ KnowledgeImportReviewModel::KnowledgeImportReviewModel(KnowledgeImportViewModel 
                                rowRole("evidence", &Row::evidence), rowRole("hasEvidence", &Row::hasEvidence),
                                rowRole("selected", &Row::selected), rowRole("expanded", &Row::expanded)},
                               this);
+    followLanguageChanges(this, [this] { _refresh(); });
     if (initialDrafts.size() == m_batch.pairs.size()) {
         // Back from a purchase: the drafts as they were, even a selection past the capacity.
         m_drafts = std::move(initialDrafts);
@@ -43,13 +45,6 @@ KnowledgeImportReviewModel::KnowledgeImportReviewModel(KnowledgeImportViewModel 
 }
 
 KnowledgeImportReviewModel::~KnowledgeImportReviewModel() = default;
-
-bool KnowledgeImportReviewModel::event(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        _refresh();
-    return QObject::event(event);
-}
 
 void KnowledgeImportReviewModel::_refresh()
 {

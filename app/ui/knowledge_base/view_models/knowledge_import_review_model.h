@@ -146,9 +146,6 @@ signals:
     // The field that should take the focus: the question's, or the answer's.
     void focusRequested(int index, bool question);
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     QCoro::Task<Result<void>> _save();
     bool _saving() const { return m_save->running(); }

@@ -11,6 +11,7 @@
 #include "utils/completion.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
+#include "utils/language_change.h"
 
 #include <QEvent>
 #include <QLoggingCategory>
@@ -82,18 +83,13 @@ MockInterviewWorkbenchViewModel::MockInterviewWorkbenchViewModel(Services servic
     m_poll = new ServerJob({kPollIntervalMs}, m_services.clock, nullptr, this);
     m_poll->follow<ServerJobNext>([this]() { return _pollTick(); }, [](ServerJobNext next) { return next; },
                                   ServerJob::Start::idle);
+    // The rows' labels and the page's texts come from tr().
+    followLanguageChanges(this, [this] { _notify(); });
 }
 
 MockInterviewWorkbenchViewModel::~MockInterviewWorkbenchViewModel()
 {
     m_disposed = true;
-}
-
-bool MockInterviewWorkbenchViewModel::event(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        _syncRows();
-    return QObject::event(event);
 }
 
 // ---- state ---------------------------------------------------------------------------------

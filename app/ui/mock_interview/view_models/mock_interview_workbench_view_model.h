@@ -179,9 +179,6 @@ public:
 signals:
     void changed();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     enum class ScopeStatus { resolved, unavailable, superseded };
     struct ScopeResolution {

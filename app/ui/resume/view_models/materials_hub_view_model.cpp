@@ -1,6 +1,7 @@
 #include "ui/resume/view_models/materials_hub_view_model.h"
 
 #include "clock.h"
+#include "data/repositories/resume_analysis/resume_analysis_changes.h"
 #include "data/repositories/resume/resume_import_file_check.h"
 #include "data/repositories/user/user_repository.h"
 #include "routing/app_router.h"
@@ -74,6 +75,7 @@ MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
         emit changed();
     });
     connect(m_summaries, &ResumeAnalysisSummaryCoordinator::changed, this, &MaterialsHubViewModel::changed);
+    m_summaries->followChanges(m_services.analysisChanges);
     if (m_services.imports)
         connect(m_services.imports, &ResumeImportCoordinator::changed, this,
                 &MaterialsHubViewModel::_handleResumeImportsChanged);

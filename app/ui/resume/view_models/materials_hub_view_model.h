@@ -30,6 +30,7 @@ class InterviewRepository;
 class JdAnalysisRepository;
 class NotificationManager;
 class PaywallService;
+class ResumeAnalysisChanges;
 class ResumeAnalysisRepository;
 class UserRepository;
 
@@ -72,6 +73,7 @@ public:
         NotificationManager *notifications = nullptr;
         InterviewRepository *interviews = nullptr;
         ResumeAnalysisRepository *analysis = nullptr;
+        ResumeAnalysisChanges *analysisChanges = nullptr; // none: only this list's own reads
         Clock *clock = nullptr;
         PaywallService *paywall = nullptr; // none: a top-up buys nothing
         PendingSaves *pendingSaves = nullptr; // none: resume edits are not flushed on quit

@@ -7,6 +7,7 @@
 #include "ui/core/utils/formatters.h"
 #include "ui/jd_analysis/view_models/jd_analysis_report_content.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QDateTime>
 
@@ -28,6 +29,11 @@ MaterialsJdAttemptsViewModel::MaterialsJdAttemptsViewModel(JdAnalysisRepository 
     // The work is this section's own read; it says itself whether to read again.
     m_poll->follow<ServerJobNext>([this]() { return read(); }, [](ServerJobNext next) { return next; },
                                   ServerJob::Start::idle);
+    // The rows' texts and the counts come from tr() when read.
+    followLanguageChanges(this, [this] {
+        m_rows->redrawAll();
+        emit changed();
+    });
 }
 
 MaterialsJdAttemptsViewModel::~MaterialsJdAttemptsViewModel()

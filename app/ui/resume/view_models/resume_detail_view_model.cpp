@@ -7,6 +7,7 @@
 #include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
 #include "utils/command_run.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QtMath>
 
@@ -27,6 +28,8 @@ ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, O
       m_startInterview(new Command0<void>([this]() { return ranToEnd(startTask()); }, this)),
       m_selectedTab(options.initialTab), m_topicIndex(options.initialTopicIndex)
 {
+    // The analysis status label comes from tr().
+    followLanguageChanges(this, [this] { emit analysisChanged(); });
     // The analysis polls only while the app is in front; a hidden app changes nothing.
     if (options.lifecycle) {
         connect(options.lifecycle, &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {

@@ -1,4 +1,5 @@
 #include "resume_document_editor.h"
+#include "utils/language_change.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ ResumeDocumentEditor::ResumeDocumentEditor(Resume resume, bool editable, QObject
           this))
 {
     syncRows();
+    // The sections' titles come from tr().
+    followLanguageChanges(this, [this] { syncRows(); });
 }
 
 void ResumeDocumentEditor::syncRows()

@@ -1,4 +1,5 @@
 #include "ui/resume_analysis/view_models/resume_analysis_status_labels.h"
+#include "utils/language_change.h"
 
 #include <QCoreApplication>
 
@@ -72,6 +73,12 @@ ResumeAnalysisStatusCopy resumeAnalysisStatusCopy(ResumeAnalysisResumeStatus sta
     case ResumeAnalysisStatusVisual::neutral: copy.visual = QStringLiteral("neutral"); break;
     }
     return copy;
+}
+
+ResumeAnalysisStatusSource::ResumeAnalysisStatusSource(QObject *parent) : QObject(parent)
+{
+    // The copy's texts come from tr().
+    followLanguageChanges(this, [this] { emit changed(); });
 }
 
 void ResumeAnalysisStatusSource::setSummaries(ResumeAnalysisSummaryCoordinator *summaries)

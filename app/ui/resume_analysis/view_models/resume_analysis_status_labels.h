@@ -46,7 +46,7 @@ class ResumeAnalysisStatusSource : public QObject {
     Q_PROPERTY(QString resumeId READ resumeId WRITE setResumeId NOTIFY changed FINAL)
     Q_PROPERTY(ResumeAnalysisStatusCopy copy READ copy NOTIFY changed FINAL)
 public:
-    using QObject::QObject;
+    explicit ResumeAnalysisStatusSource(QObject *parent = nullptr);
     ResumeAnalysisSummaryCoordinator *summaries() const { return m_summaries; }
     void setSummaries(ResumeAnalysisSummaryCoordinator *summaries);
     QString resumeId() const { return m_resumeId; }

@@ -2,6 +2,7 @@
 
 #include "application/server_work/server_job.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "utils/data_changes.h"
 #include "utils/detach.h"
 
 #include <QLoggingCategory>
@@ -73,6 +74,8 @@ QCoro::Task<ServerJobNext> ResumeAnalysisSummaryCoordinator::_read()
             self->m_loading = false;
             self->m_refreshing = false;
             self->_notify();
+            if (std::exchange(self->m_refreshAgain, false))
+                detach(self->refresh(), self.data(), "resume analysis summaries after a change");
         }
     } finally{self};
 
@@ -112,6 +115,20 @@ ResumeAnalysisResumeSummary ResumeAnalysisSummaryCoordinator::summaryFor(const Q
     if (!ok || id < 1 || (!m_hasLoaded && m_error))
         return {ResumeAnalysisResumeStatus::unavailable, {}, {}, {}};
     return summarizeResumeAnalysis(m_attemptsByResumeId.value(id));
+}
+
+void ResumeAnalysisSummaryCoordinator::followChanges(DataChanges *changes)
+{
+    if (!changes)
+        return;
+    connect(changes, &DataChanges::changed, this, [this] {
+        if (m_disposed)
+            return;
+        if (m_refreshing)
+            m_refreshAgain = true;
+        else
+            detach(refresh(), this, "resume analysis summaries after a change");
+    });
 }
 
 void ResumeAnalysisSummaryCoordinator::setResumeIds(const QStringList &resumeIds)

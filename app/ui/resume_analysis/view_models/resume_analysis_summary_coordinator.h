@@ -13,6 +13,7 @@
 #include <memory>
 
 class Clock;
+class DataChanges;
 class ResumeAnalysisRepository;
 class ServerJob;
 
@@ -47,6 +48,9 @@ public:
     // succeeded and the last one failed.
     ResumeAnalysisResumeSummary summaryFor(const QString &resumeId) const;
     void setResumeIds(const QStringList &resumeIds);
+    // Reads again whenever an analysis is created elsewhere (the detail, the onboarding); a
+    // change during a refresh is read by one more refresh after it.
+    void followChanges(DataChanges *changes);
     // Refreshes at once when an attempt is active.
     void resume();
     // Cancels the armed re-poll; a refresh under way still finishes.
@@ -69,6 +73,7 @@ private:
     bool m_hasLoaded = false;
     bool m_refreshing = false;
     bool m_showLoadingNext = false; // the next pass shows the loading indicator
+    bool m_refreshAgain = false;
     bool m_disposed = false;
     std::shared_ptr<const AppException> m_error;
 };

@@ -4,6 +4,7 @@
 #include "config/app_locale.h"
 #include "config/app_settings_provider.h"
 #include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/user/user_api.h"
 #include "ui/auth/view_models/sign_in_rules.h"
@@ -12,6 +13,7 @@
 #include "ui/core/utils/web_page.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QClipboard>
 #include "ui/core/update/app_update_prompt.h"
@@ -44,6 +46,10 @@ SettingViewModel::SettingViewModel(Services services, QObject *parent)
     m_languages->setEntries(std::move(languages));
 
     connect(m_logout, &CommandBase::changed, this, &SettingViewModel::onLogoutChanged);
+    // The balance is the store's, whichever screen read it last; its unit comes from tr().
+    if (m_services.profiles)
+        connect(m_services.profiles, &UserProfileStore::changed, this, &SettingViewModel::changed);
+    followLanguageChanges(this, [this] { emit changed(); });
     if (m_services.settings)
         connect(m_services.settings, &AppSettingsProvider::changed, this, &SettingViewModel::settingsChanged);
     m_load->trigger();
@@ -52,6 +58,25 @@ SettingViewModel::SettingViewModel(Services services, QObject *parent)
 QString SettingViewModel::_displayIdFor(const UserProfile &profile)
 {
     return profile.phone.isEmpty() ? profile.email : maskAccountPhone(profile.phone);
+}
+
+std::optional<UserProfile> SettingViewModel::profile() const
+{
+    if (m_services.profiles && m_services.profiles->profile())
+        return m_services.profiles->profile();
+    return m_profile;
+}
+
+QString SettingViewModel::displayId() const
+{
+    const auto current = profile();
+    return current ? _displayIdFor(*current) : QStringLiteral("-");
+}
+
+QString SettingViewModel::pointsText() const
+{
+    const auto current = profile();
+    return current ? pointsAmount(current->point, PointsUnit::Short) : unknownPointsAmount(PointsUnit::Short);
 }
 
 QCoro::Task<> SettingViewModel::_loadAppInfo()
@@ -70,8 +95,7 @@ QCoro::Task<Result<UserProfile>> SettingViewModel::_readProfile()
     Result<UserProfile> profile = co_await m_services.users->getUserProfile();
     // A failure leaves what is shown as it was, without a message.
     if (self && profile.isOk()) {
-        m_displayId = _displayIdFor(profile.value());
-        m_pointsText = pointsAmount(profile.value().point, PointsUnit::Short);
+        m_profile = profile.value();
         emit changed();
     }
     co_return profile;

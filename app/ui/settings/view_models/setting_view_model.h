@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class AccountApi;
@@ -18,6 +19,7 @@ class NotificationManager;
 class AppUpdatePrompt;
 class AppUpdateStatus;
 class PaywallService;
+class UserProfileStore;
 class UserRepository;
 
 // The settings page: the account and its points, the app's version, and what the rows and
@@ -55,6 +57,7 @@ public:
         AppUpdateStatus *updateStatus = nullptr; // the check runs through it: the home follows its answer
         AuthRepository *auth = nullptr;
         UserRepository *users = nullptr;
+        UserProfileStore *profiles = nullptr; // none: the page shows its own reads
         AppSettingsProvider *settings = nullptr;
         NotificationManager *notifications = nullptr;
         PaywallService *paywall = nullptr; // none: "Buy Now" only loads the page again
@@ -64,8 +67,8 @@ public:
 
     explicit SettingViewModel(Services services, QObject *parent = nullptr);
 
-    QString displayId() const { return m_displayId; }
-    QString pointsText() const { return m_pointsText; }
+    QString displayId() const;
+    QString pointsText() const;
     QString appVersion() const { return m_appVersion; }
     QString languageName() const;
     QString languageCode() const;
@@ -122,10 +125,11 @@ private:
     void onRedeemDone();
     void onLogoutChanged();
     bool chineseInterface() const;
+    std::optional<UserProfile> profile() const;
 
     Services m_services;
-    QString m_displayId = QStringLiteral("-");
-    QString m_pointsText = unknownPointsAmount(PointsUnit::Short);
+    // The page's last read; the store's profile wins while it has one.
+    std::optional<UserProfile> m_profile;
     QString m_appVersion = QStringLiteral("-");
     QMetaObject::Connection m_redeemListener;
     Command0<void> *m_load;

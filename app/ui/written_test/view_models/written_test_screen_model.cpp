@@ -6,6 +6,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/utils/image_cropper.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -22,6 +23,7 @@ WrittenTestScreenModel::WrittenTestScreenModel(WrittenTestCopilotViewModel *sess
     m_balanceTimer->setInterval(kBalanceCheckMs);
     connect(m_balanceTimer, &ClockTimer::timeout, this, [this]() { detach(checkBalance(), this, "balance check"); });
     m_balanceTimer->start();
+    followLanguageChanges(this, [this] { emit titleChanged(); });
     if (m_session) {
         connect(m_session, &WrittenTestCopilotViewModel::changed, this, &WrittenTestScreenModel::onSessionChanged);
         connect(m_session, &WrittenTestCopilotViewModel::currentQuestionIndexChanged, this,
@@ -42,13 +44,6 @@ WrittenTestScreenModel::~WrittenTestScreenModel()
     // The session belongs to whoever opened the screen: it stays connected.
     if (m_screenAwake)
         detach(m_screenAwake->disable(), nullptr, "keep awake");
-}
-
-bool WrittenTestScreenModel::event(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        emit titleChanged();
-    return QObject::event(event);
 }
 
 QString WrittenTestScreenModel::title() const

@@ -69,9 +69,6 @@ signals:
     // The page leaves (pops without a value).
     void leaveRequested();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void onSessionChanged();
     QCoro::Task<> checkForNewScreenshot();

@@ -259,6 +259,7 @@ public:
     int inFlight = 0;
     int maxInFlight = 0;
     Gate gate{true};
+    UserProfileStore *profiles = nullptr; // where each read lands, as the real repository's do
 
     QCoro::Task<Result<UserProfile>> getUserProfile() override
     {
@@ -278,6 +279,8 @@ public:
         profile.phone = phone;
         profile.email = email;
         profile.point = *next;
+        if (profiles)
+            profiles->record(profile);
         co_return Result<UserProfile>::ok(profile);
     }
     QCoro::Task<Result<PromotionCode>> redeemCode(QString) override

@@ -41,7 +41,7 @@ struct Rig {
     FakeDefaultJd defaultJd;
     FakeUsers users;
     FakeAnalytics analytics;
-    PointsChangedSignal points;
+    UserProfileStore profiles;
     InterviewHomeHandoff handoff;
     FakeSession *session = new FakeSession;
     std::unique_ptr<HomeInterviewController> controller;
@@ -53,7 +53,8 @@ struct Rig {
     }
     HomeInterviewController *start()
     {
-        HomeInterviewController::Services services{&analytics, &users, &prefs, &defaultJd, &points, &handoff};
+        users.profiles = &profiles;
+        HomeInterviewController::Services services{&analytics, &users, &prefs, &defaultJd, &profiles, &handoff};
         controller = std::make_unique<HomeInterviewController>(services, session);
         return controller.get();
     }
@@ -72,8 +73,8 @@ private slots:
     void firstEdgeKeyIsBaselineAndClearingRemovesIt();
     void rememberedEdgeNeedsAUsableNode_data();
     void rememberedEdgeNeedsAUsableNode();
-    void balanceIsAnnouncedOnlyWhenAKnownBalanceChanges_data();
-    void balanceIsAnnouncedOnlyWhenAKnownBalanceChanges();
+    void balanceFollowsEveryRead_data();
+    void balanceFollowsEveryRead();
     void unknownBalanceNeverBlocks();
     void resumePickerSelectsByIdFromTheList();
     void lastComputerAddress_data();
@@ -253,40 +254,43 @@ void TstHomeInterviewController::rememberedEdgeNeedsAUsableNode()
     QVERIFY(rig.prefs.edgeWrites.isEmpty());
 }
 
-void TstHomeInterviewController::balanceIsAnnouncedOnlyWhenAKnownBalanceChanges_data()
+// The home shows the one balance every screen shows: its own reads land in the profile store,
+// and a read elsewhere (a redeem code on the settings page, a live session) reaches it without
+// a read of its own; a failed read keeps what it had.
+void TstHomeInterviewController::balanceFollowsEveryRead_data()
 {
-    QTest::addColumn<std::optional<qint64>>("first");
-    QTest::addColumn<std::optional<qint64>>("second");
-    QTest::addColumn<int>("announced");
-    QTest::newRow("unknown to known") << std::optional<qint64>() << std::optional<qint64>(50) << 0;
-    QTest::newRow("known, unchanged") << std::optional<qint64>(50) << std::optional<qint64>(50) << 0;
-    QTest::newRow("known, changed") << std::optional<qint64>(50) << std::optional<qint64>(20) << 1;
-    QTest::newRow("known, read fails") << std::optional<qint64>(50) << std::optional<qint64>() << 0;
+    QTest::addColumn<std::optional<qint64>>("ownRead");
+    QTest::addColumn<std::optional<qint64>>("elsewhere");
+    QTest::addColumn<std::optional<qint64>>("shown");
+    QTest::newRow("own read only") << std::optional<qint64>(50) << std::optional<qint64>() << std::optional<qint64>(50);
+    QTest::newRow("a read elsewhere") << std::optional<qint64>(50) << std::optional<qint64>(20)
+                                      << std::optional<qint64>(20);
+    QTest::newRow("own read failed, read elsewhere") << std::optional<qint64>() << std::optional<qint64>(20)
+                                                     << std::optional<qint64>(20);
+    QTest::newRow("nothing read") << std::optional<qint64>() << std::optional<qint64>() << std::optional<qint64>();
 }
 
-void TstHomeInterviewController::balanceIsAnnouncedOnlyWhenAKnownBalanceChanges()
+void TstHomeInterviewController::balanceFollowsEveryRead()
 {
-    QFETCH(std::optional<qint64>, first);
-    QFETCH(std::optional<qint64>, second);
-    QFETCH(int, announced);
+    QFETCH(std::optional<qint64>, ownRead);
+    QFETCH(std::optional<qint64>, elsewhere);
+    QFETCH(std::optional<qint64>, shown);
     Rig rig;
-    rig.users.balances = {first, second};
-    QSignalSpy spy(&rig.points, &PointsChangedSignal::pointsChanged);
+    rig.users.balances = {ownRead};
     auto *controller = rig.start();
+    QTRY_COMPARE(rig.users.inFlight, 0);
+    QCOMPARE(rig.profiles.points(), ownRead);
+
+    QSignalSpy changed(controller, &HomeInterviewController::changed);
+    if (elsewhere) {
+        UserProfile read;
+        read.point = *elsewhere;
+        rig.profiles.record(read);
+        QCOMPARE(changed.count(), 1);
+    }
+    QCOMPARE(controller->profile() ? std::optional<qint64>(controller->profile()->point) : std::nullopt, shown);
+    QCOMPARE(controller->hasPointsBalance(), shown.has_value());
     QCOMPARE(rig.users.reads, 1);
-
-    testsupport::awaitTask(controller->refreshPoints(true));
-    QCOMPARE(spy.count(), announced);
-    // Its own announcement is not heard as a change from elsewhere.
-    QCOMPARE(rig.users.reads, 2);
-    const std::optional<qint64> expected = second ? second : first;
-    QCOMPARE(controller->profile() ? std::optional<qint64>(controller->profile()->point) : std::nullopt, expected);
-
-    // A change announced elsewhere re-reads the balance and is not announced again.
-    rig.users.balances = {7};
-    rig.points.notifyListeners();
-    QTRY_COMPARE(rig.users.reads, 3);
-    QCOMPARE(spy.count(), announced + 1);
 }
 
 void TstHomeInterviewController::unknownBalanceNeverBlocks()
@@ -298,7 +302,7 @@ void TstHomeInterviewController::unknownBalanceNeverBlocks()
     QVERIFY(controller->requiredStartPoints() > 0);
     QVERIFY(controller->hasEnoughPoints());
 
-    testsupport::awaitTask(controller->refreshPoints(false));
+    testsupport::awaitTask(controller->refreshPoints());
     QVERIFY(!controller->hasEnoughPoints());
 
     // Edge node and translation both count in the start cost.
@@ -317,7 +321,10 @@ void TstHomeInterviewController::disposeStopsEverything()
     QVERIFY(rig.session->disposed);
     rig.users.balances = {5};
     rig.users.gate.open();
-    rig.points.notifyListeners();
+    rig.profiles.recordPoints(9);
+    UserProfile elsewhere;
+    elsewhere.point = 9;
+    rig.profiles.record(elsewhere);
     rig.handoff.hand(std::nullopt, QStringLiteral("3"));
     QTest::qWait(0);
     QCOMPARE(changed.count(), 0);

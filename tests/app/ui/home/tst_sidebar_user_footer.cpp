@@ -3,8 +3,10 @@
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "ui/home/view_models/sidebar_user_footer_view_model.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 using namespace homefakes;
 using Jobs = QList<std::optional<ResumeImportJob>>;
@@ -29,14 +31,15 @@ struct QuietImports : ResumeImportCoordinator {
 
 struct Rig {
     FakeUsers users;
-    PointsChangedSignal points;
+    UserProfileStore profiles;
     QuietImports imports;
     Jobs jobs;
     std::unique_ptr<SidebarUserFooterViewModel> footer;
 
     SidebarUserFooterViewModel *start()
     {
-        footer = std::make_unique<SidebarUserFooterViewModel>(&users, nullptr, &points, &imports,
+        users.profiles = &profiles;
+        footer = std::make_unique<SidebarUserFooterViewModel>(&users, nullptr, &profiles, &imports,
                                                               [this] { return jobs; });
         return footer.get();
     }
@@ -53,6 +56,8 @@ private slots:
     void accountLineNamesTheAccount_data();
     void accountLineNamesTheAccount();
     void refreshesRunOneAfterAnother();
+    void showsTheBalanceWhoeverReadItLast();
+    void balanceFollowsALanguageSwitch();
     void importChangesReReadOnlyWhenBillingMoves();
     void nothingAfterDispose();
 };
@@ -126,11 +131,10 @@ void TstSidebarUserFooter::refreshesRunOneAfterAnother()
     rig.start();
     QCOMPARE(rig.users.reads, 1);
 
-    // A purchase from the footer queues a read and notifies the signal, which queues another.
+    // A purchase from the footer queues a read; a second one while it waits queues behind it.
     rig.users.gate.close();
-    QSignalSpy announced(&rig.points, &PointsChangedSignal::pointsChanged);
     rig.footer->purchaseFinished(true);
-    QCOMPARE(announced.count(), 1);
+    rig.footer->purchaseFinished(true);
     QCOMPARE(rig.users.reads, 2);
     QCOMPARE(rig.users.inFlight, 1);
     rig.users.gate.open();
@@ -138,11 +142,51 @@ void TstSidebarUserFooter::refreshesRunOneAfterAnother()
     QTRY_COMPARE(rig.users.inFlight, 0);
     QCOMPARE(rig.users.maxInFlight, 1);
     QCOMPARE(rig.footer->profile()->point, 30);
+    QCOMPARE(rig.profiles.points(), std::optional<qint64>(30));
 
     // A purchase that did not complete changes nothing.
     rig.footer->purchaseFinished(false);
     QCOMPARE(rig.users.reads, 3);
-    QCOMPARE(announced.count(), 1);
+}
+
+// The footer shows the profile store's balance, whichever screen read it: a redeem code on
+// the settings page, a capacity purchase, the live session's balance reads.
+void TstSidebarUserFooter::showsTheBalanceWhoeverReadItLast()
+{
+    Rig rig;
+    rig.users.balances = {4000};
+    auto *footer = rig.start();
+    QTRY_COMPARE(footer->balanceText(), QStringLiteral("4,000 points"));
+    QSignalSpy changed(footer, &SidebarUserFooterViewModel::changed);
+
+    UserProfile read = *rig.profiles.profile();
+    read.point = 4500; // another screen's read after a redeem code
+    rig.profiles.record(read);
+    QCOMPARE(footer->balanceText(), QStringLiteral("4,500 points"));
+    QCOMPARE(changed.count(), 1);
+
+    rig.profiles.recordPoints(4250); // the live session's balance read
+    QCOMPARE(footer->balanceText(), QStringLiteral("4,250 points"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(rig.users.reads, 1);
+}
+
+// Its texts come from tr(): a language switch is announced, so the screen reads them again.
+void TstSidebarUserFooter::balanceFollowsALanguageSwitch()
+{
+    Rig rig;
+    rig.users.balances = {950};
+    auto *footer = rig.start();
+    QTRY_COMPARE(footer->balanceText(), QStringLiteral("950 points"));
+    QSignalSpy changed(footer, &SidebarUserFooterViewModel::changed);
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(footer->balanceText(), QStringLiteral("950 Kestrova\u70b9"));
+    QCoreApplication::removeTranslator(&chinese);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(footer->balanceText(), QStringLiteral("950 points"));
 }
 
 void TstSidebarUserFooter::importChangesReReadOnlyWhenBillingMoves()
@@ -177,11 +221,14 @@ void TstSidebarUserFooter::nothingAfterDispose()
     Rig rig;
     rig.users.balances = {1, 2};
     rig.start();
+    QTRY_VERIFY(rig.footer->hasProfile());
+    QSignalSpy changed(rig.footer.get(), &SidebarUserFooterViewModel::changed);
     rig.footer->dispose();
-    rig.points.notifyListeners();
+    rig.profiles.recordPoints(99);
     rig.jobs = {job(1, 1)};
     emit rig.imports.changed();
     QCOMPARE(rig.users.reads, 1);
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstSidebarUserFooter)

@@ -1,3 +1,5 @@
+#include "coro_wait.h"
+#include "data/repositories/interview/interview_repository.h"
 #include "knowledge_base_routes.h"
 #include "knowledge_import_routes.h"
 #include "routing/app_router.h"
@@ -147,6 +149,23 @@ private slots:
         QVERIFY(s.enabled(QStringLiteral("materials-knowledge-base-import")));
         if (items > 0)
             QCOMPARE(s.app.text(QStringLiteral("materials-knowledge-base-see-all")), QStringLiteral("All %1 items").arg(items));
+    }
+
+    // An answer written on another screen (the home's "write my answer") reaches the card
+    // while it stays open: the knowledge base's change owner tells every screen that shows it.
+    void followsWritesFromOtherScreens()
+    {
+        CardScene s(QSize(1000, 900));
+        s.state().baseLimit = 100;
+        s.addItems(3);
+        QVERIFY(s.open());
+        QCOMPARE(s.card()->used(), 3);
+        auto *interviews = s.app.container->read<InterviewRepository>();
+        const QList<QaPair> written{QaPair{QString(), QStringLiteral("Why this team?"), QStringLiteral("Because")}};
+        const Result<void> stored = testsupport::awaitTask(interviews->storeQaPairs(written));
+        QVERIFY(stored.isOk());
+        QTRY_COMPARE(s.card()->used(), 4);
+        QTRY_COMPARE(s.app.text(QStringLiteral("materials-knowledge-base-see-all")), QStringLiteral("All 4 items"));
     }
 
     // Wide cards list three items, narrow ones two.

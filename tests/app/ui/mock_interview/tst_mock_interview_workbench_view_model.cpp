@@ -439,6 +439,25 @@ private slots:
         QCOMPARE(vm->generationStage(), Stage::AnalyzingFit);
     }
 
+    // The rows' labels are built with tr(): a language switch rebuilds them in place.
+    void rowLabelsFollowALanguageSwitch()
+    {
+        WorkbenchServices s;
+        s.plans.setPlans({planOf(40, Status::succeeded, 900)});
+        auto vm = s.make();
+        QAbstractItemModelTester planTester(vm->planRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        testsupport::awaitTask(vm->load());
+        QCOMPARE(vm->planRows()->value(0, "actionLabel").toString(), QStringLiteral("\u5f00\u59cb\u9762\u8bd5"));
+        QCoreApplication::removeTranslator(&m_chinese);
+        // Whatever fails below, the next tests run in Chinese again.
+        auto restore = qScopeGuard([this] { QCoreApplication::installTranslator(&m_chinese); });
+        QCOMPARE(vm->planRows()->value(0, "actionLabel").toString(), QStringLiteral("Start interview"));
+        QVERIFY(vm->planRows()->value(0, "line").toString().endsWith(QStringLiteral(" \u00b7 Ready")));
+        restore.dismiss();
+        QCoreApplication::installTranslator(&m_chinese);
+        QCOMPARE(vm->planRows()->value(0, "actionLabel").toString(), QStringLiteral("\u5f00\u59cb\u9762\u8bd5"));
+    }
+
     void prepareAnswers_data()
     {
         QTest::addColumn<QString>("sessionStatus");

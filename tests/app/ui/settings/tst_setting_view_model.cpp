@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace {
 
@@ -41,11 +42,15 @@ public:
     int profileReads = 0;
     QStringList codes;
     bool hold = false;
+    UserProfileStore *profiles = nullptr; // where each read lands, as the real repository's do
 
     QCoro::Task<Result<UserProfile>> getUserProfile() override
     {
         ++profileReads;
-        co_return profile.value_or(Result<UserProfile>::error(NetworkException(QStringLiteral("offline"))));
+        Result<UserProfile> read = profile.value_or(Result<UserProfile>::error(NetworkException(QStringLiteral("offline"))));
+        if (profiles && read.isOk())
+            profiles->record(read.value());
+        co_return read;
     }
     QCoro::Task<Result<PromotionCode>> redeemCode(QString code) override
     {
@@ -155,9 +160,11 @@ class TestSettingViewModel : public QObject {
             if (profile)
                 users.profile = Result<UserProfile>::ok(*profile);
         }
-        SettingViewModel *make()
+        SettingViewModel *make(UserProfileStore *profiles = nullptr)
         {
             SettingViewModel::Services services;
+            services.profiles = profiles;
+            users.profiles = profiles;
             services.accountApi = &account;
             services.appUpdates = &updates;
             services.updateStatus = &updateStatus;
@@ -192,6 +199,37 @@ private slots:
         QCOMPARE(vm->pointsText(), QStringLiteral("1,234 Points"));
         QCOMPARE(vm->appVersion(), QStringLiteral("2.3.4"));
         QVERIFY(vm->load()->succeeded());
+    }
+
+    // The page shows the balance every screen shows: a read elsewhere (the sidebar after a
+    // purchase, a live session's balance read) reaches it, its own read after a redeem reaches
+    // the others through the profile store, and a language switch redraws it.
+    void balanceFollowsTheStoreAndTheLanguage()
+    {
+        Scene s(profileWith("+8613812345678", "", 4000));
+        UserProfileStore profiles;
+        SettingViewModel *vm = s.make(&profiles);
+        QTRY_COMPARE(vm->pointsText(), QStringLiteral("4,000 Points"));
+        QSignalSpy changed(vm, &SettingViewModel::changed);
+
+        profiles.recordPoints(4250);
+        QCOMPARE(vm->pointsText(), QStringLiteral("4,250 Points"));
+        QCOMPARE(changed.count(), 1);
+
+        s.users.redeemed = Result<PromotionCode>::ok(PromotionCode::fiveHundredPoints);
+        s.users.profile = Result<UserProfile>::ok(profileWith("+8613812345678", "", 4750));
+        QVERIFY(vm->redeem(QStringLiteral("CODE-1")));
+        QTRY_COMPARE(profiles.points(), std::optional<qint64>(4750));
+        QCOMPARE(vm->pointsText(), QStringLiteral("4,750 Points"));
+
+        changed.clear();
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(vm->pointsText(), QStringLiteral("4,750 \u70b9"));
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(vm->pointsText(), QStringLiteral("4,750 Points"));
     }
 
     void failedProfileKeepsDashes()

@@ -6,6 +6,7 @@
 #include "resume_analysis_routes.h"
 #include "stand_in_api_client.h"
 
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -20,7 +21,8 @@ struct Fixture {
     LocalServiceFixture service;
     StandInApiClient apiStandIn{service};
     ResumeAnalysisApiImpl api{apiStandIn.client.get()};
-    ResumeAnalysisRepositoryImpl repository{&api};
+    ResumeAnalysisChanges changes;
+    ResumeAnalysisRepositoryImpl repository{&api, &changes};
     ResumeAnalysisRoutesState &state = resumeAnalysisRoutesState(service.service());
     QString accountKey = QStringLiteral("+8613800000025");
 
@@ -94,8 +96,10 @@ private slots:
     void createRoundTripAndBusinessCodes()
     {
         Fixture f;
+        QSignalSpy changed(&f.changes, &ResumeAnalysisChanges::changed);
         const auto created = awaitTask(f.repository.createAnalysis(7, QStringLiteral("r-1"), QStringLiteral("good")));
         QVERIFY(created.isOk());
+        QCOMPARE(changed.count(), 1); // every list of analyses shown elsewhere reads again
         QCOMPARE(created.value().status, ResumeAnalysisAttemptStatus::queued);
         QCOMPARE(f.lastRequest().body, QByteArray(R"({"resume_id":7,"request_id":"r-1","tier":"good"})"));
         // The same request id is the same attempt.
@@ -109,6 +113,7 @@ private slots:
         f.state.refuseNextCreate = ResumeAnalysisRoutesState::kInsufficientPoints;
         const auto refused = awaitTask(f.repository.createAnalysis(7, QStringLiteral("r-2"), std::nullopt));
         QVERIFY(refused.isError());
+        QCOMPARE(changed.count(), 2); // the repeated request counted; the refusal does not
         QVERIFY(refused.errorAs<ApiError>());
         QCOMPARE(refused.errorAs<ApiError>()->businessCode, 410001);
     }

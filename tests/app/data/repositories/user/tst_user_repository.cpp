@@ -14,6 +14,7 @@
 #include "test_environment.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 namespace {
 
@@ -25,7 +26,8 @@ struct Fixture {
     BaseApiClient &client = *apiStandIn.client;
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     UserApiImpl api{&client};
-    UserRepositoryImpl users{&api, &identity};
+    UserProfileStore profiles;
+    UserRepositoryImpl users{&api, &identity, &profiles};
 
     Fixture()
     {
@@ -39,6 +41,32 @@ struct Fixture {
 class TestUserRepository : public QObject {
     Q_OBJECT
 private slots:
+    // Every profile read lands in the profile store, which every screen showing the balance
+    // follows; a read that began before a sign-out tells nothing about the next account.
+    void readsLandInTheProfileStore()
+    {
+        Fixture f;
+        QSignalSpy changed(&f.profiles, &UserProfileStore::changed);
+        const Result<UserProfile> first = testsupport::awaitTask(f.users.getUserProfile());
+        QVERIFY(first.isOk());
+        QCOMPARE(f.profiles.profile(), std::optional<UserProfile>(first.value()));
+        QCOMPARE(changed.count(), 1);
+        (void)testsupport::awaitTask(f.users.getUserProfile()); // the same profile
+        QCOMPARE(changed.count(), 1);
+
+        (void)testsupport::awaitTask(f.users.redeemCode(QLatin1String(AccountStandIn::kRedeemCode)));
+        (void)testsupport::awaitTask(f.users.getUserProfile());
+        QCOMPARE(f.profiles.points(), std::optional<qint64>(first.value().point + 500));
+        QCOMPARE(changed.count(), 2);
+
+        auto reading = f.users.getUserProfile();
+        f.profiles.clear(); // signed out while it is read
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(testsupport::awaitTask(std::move(reading)).isOk());
+        QVERIFY(!f.profiles.profile());
+        QCOMPARE(changed.count(), 3);
+    }
+
     void profileWire_data()
     {
         QTest::addColumn<QByteArray>("data");

@@ -1,5 +1,6 @@
 #include "copilot_fixture.h"
 #include "account_routes.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "resume_routes.h"
 
 #include <QSignalSpy>
@@ -172,6 +173,31 @@ private slots:
         c.vm->resetInterview();
         QCOMPARE(c.vm->currentQuestionIndex(), -1);
         QCOMPARE(c.vm->newQuestionId(), QString());
+    }
+
+    // The live session's balance reads are the balance every screen shows (the sidebar, the
+    // settings page): they land in the profile store, and a read elsewhere reaches the session.
+    void liveBalanceIsTheOneEveryScreenShows()
+    {
+        Copilot c;
+        AccountStandIn *accounts = accountStandIn(c.h.fixture.service());
+        c.h.api.credentials.setToken(accounts->signIn("live", "13800000001", QString()));
+        UserProfileStore profiles;
+        UserProfile known; // the sidebar's read before the session
+        known.point = 4500;
+        profiles.record(known);
+        c.vm->followUserProfiles(&profiles);
+        QCOMPARE(c.vm->pointsBalance(), std::optional<qint64>(4500));
+        QVERIFY(c.waitForLoad());
+        accounts->account("live")->points = 4250;
+        QVERIFY(c.start().isOk());
+        QTRY_COMPARE(profiles.points(), std::optional<qint64>(4250));
+        QCOMPARE(c.vm->pointsBalance(), std::optional<qint64>(4250));
+
+        QSignalSpy changed(c.vm.get(), &CopilotViewModel::pointsBalanceChanged);
+        profiles.recordPoints(4750); // a redeem code on the settings page, read there
+        QCOMPARE(c.vm->pointsBalance(), std::optional<qint64>(4750));
+        QCOMPARE(changed.count(), 1);
     }
 
     void lowBalanceWarningsAndExhaustion()

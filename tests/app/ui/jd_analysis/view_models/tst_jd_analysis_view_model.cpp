@@ -117,16 +117,18 @@ JdAnalysisConfig configWith(qint64 maxImages, qint64 maxImageBytes, bool freeQuo
 struct Fixture {
     FakeJdAnalysisRepository repository;
     FakeUserRepository users;
-    PointsChangedSignal pointsChanged;
+    UserProfileStore profiles;
     FakeClock clock;
     std::unique_ptr<JdAnalysisViewModel> vm;
 
-    explicit Fixture(bool withSignal = true, std::optional<qint64> initialAttempt = std::nullopt,
+    explicit Fixture(bool withStore = true, std::optional<qint64> initialAttempt = std::nullopt,
                      std::optional<qint64> initialTopic = std::nullopt)
-        : vm(std::make_unique<JdAnalysisViewModel>(&repository, &users, withSignal ? &pointsChanged : nullptr, &clock,
+        : vm(std::make_unique<JdAnalysisViewModel>(&repository, &users, withStore ? &profiles : nullptr, &clock,
                                                    initialAttempt, initialTopic))
     {
         users.points = 120;
+        if (withStore)
+            users.profiles = &profiles;
     }
 
     void loadConfig(const JdAnalysisConfig &config)
@@ -390,7 +392,8 @@ void TestJdAnalysisViewModel::createSelectAndPollToTheEnd()
                                   Result<JdAnalysisAttemptDetail>::ok(detail(501, JdAnalysisAttemptStatus::queued)),
                                   Result<JdAnalysisAttemptDetail>::ok(detail(501, JdAnalysisAttemptStatus::running)),
                                   Result<JdAnalysisAttemptDetail>::ok(detail(501, JdAnalysisAttemptStatus::succeeded))};
-    QSignalSpy pointsSignal(&f.pointsChanged, &PointsChangedSignal::pointsChanged);
+    QSignalSpy pointsSignal(&f.profiles, &UserProfileStore::changed);
+    f.users.points = 90; // what the service bills for the start
     bool creatingWhileSelecting = false;
     connect(f.vm.get(), &JdAnalysisViewModel::changed, this, [&]() {
         if (f.vm->selectingAttemptId() == 501)
@@ -624,9 +627,13 @@ void TestJdAnalysisViewModel::pointsBalance()
     QCOMPARE(f.vm->pointsBalance(), std::optional<qint64>());
     testsupport::awaitTask(f.vm->load());
     QTRY_COMPARE(f.vm->pointsBalance(), std::optional<qint64>(120));
-    f.users.points = 90;
-    f.pointsChanged.notifyListeners();
-    QTRY_COMPARE(f.vm->pointsBalance(), std::optional<qint64>(90));
+    // A read by another screen reaches it without a read of its own.
+    const int reads = f.users.reads;
+    UserProfile elsewhere;
+    elsewhere.point = 90;
+    f.profiles.record(elsewhere);
+    QCOMPARE(f.vm->pointsBalance(), std::optional<qint64>(90));
+    QCOMPARE(f.users.reads, reads);
 }
 
 void TestJdAnalysisViewModel::disposedIgnoresLateResults()
@@ -642,7 +649,9 @@ void TestJdAnalysisViewModel::disposedIgnoresLateResults()
     QVERIFY(f.repository.uploadCancellations.at(0)->isCancelled());
     f.repository.holdUploads->open();
     f.repository.holdAttempts->open();
-    f.pointsChanged.notifyListeners();
+    UserProfile elsewhere;
+    elsewhere.point = 1;
+    f.profiles.record(elsewhere);
     QTest::qWait(20);
     f.clock.advance(10'000);
     QCOMPARE(changed.count(), 0);
@@ -670,12 +679,12 @@ void TestJdAnalysisViewModel::againstTheLocalService()
     auto store = std::make_shared<PreferencesStore>(file.filePath());
     AnalyticsIdentityService identity{store, []() { return QStringLiteral("uuid"); }};
     UserApiImpl userApi(api.client.get());
-    UserRepositoryImpl users(&userApi, &identity);
+    UserProfileStore profiles;
+    UserRepositoryImpl users(&userApi, &identity, &profiles);
     JdAnalysisApiImpl jdApi(api.client.get(), &api.network);
     JdAnalysisRepositoryImpl repository(&jdApi);
-    PointsChangedSignal pointsChanged;
     FakeClock clock;
-    JdAnalysisViewModel vm(&repository, &users, &pointsChanged, &clock);
+    JdAnalysisViewModel vm(&repository, &users, &profiles, &clock);
 
     testsupport::awaitTask(vm.load());
     QCOMPARE(ids(vm.selectableTiers()), (QStringList{QStringLiteral("free"), QStringLiteral("general"), QStringLiteral("best")}));

@@ -1,6 +1,7 @@
 #include "coro_wait.h"
 #include "fake_clock.h"
 #include "resume_analysis_fakes.h"
+#include "data/repositories/resume_analysis/resume_analysis_changes.h"
 #include "ui/resume_analysis/view_models/resume_analysis_summary_coordinator.h"
 
 #include <QtTest>
@@ -114,6 +115,39 @@ private slots:
         QCOMPARE(repository.calls.size(), 2);
         c.resume(); // nothing active: no reload
         QCOMPARE(repository.calls.size(), 2);
+    }
+
+    // An analysis started on another screen (the resume's detail) reaches the list that read
+    // before it: the list reads again, learns the running attempt and follows it to its report.
+    // A change that comes during a read is read by one more read after it.
+    void followsAnalysesCreatedElsewhere()
+    {
+        FakeResumeAnalysisRepository repository;
+        FakeClock clock;
+        ResumeAnalysisChanges changes;
+        ResumeAnalysisSummaryCoordinator c(&repository, &clock);
+        c.followChanges(&changes);
+        awaitTask(c.load());
+        QCOMPARE(c.summaryFor(QStringLiteral("7")).status, RS::none);
+        QVERIFY(!c.isPollArmed());
+
+        repository.all = {attemptOf(1, S::running, 7, k1000)};
+        changes.markChanged();
+        QTRY_COMPARE(c.summaryFor(QStringLiteral("7")).status, RS::running);
+        QVERIFY(c.isPollArmed());
+        repository.all[0].status = S::succeeded;
+        clock.advance(ResumeAnalysisSummaryCoordinator::kPollIntervalMs);
+        QTRY_COMPARE(c.summaryFor(QStringLiteral("7")).status, RS::ready);
+
+        repository.holdLists = std::make_shared<Latch>();
+        repository.calls.clear();
+        changes.markChanged(); // a read starts and waits
+        repository.all.append(attemptOf(2, S::running, 8, k1000));
+        changes.markChanged(); // during it
+        QCOMPARE(repository.calls.size(), 1);
+        repository.holdLists->open();
+        QTRY_COMPARE(repository.calls.size(), 2);
+        QTRY_COMPARE(c.summaryFor(QStringLiteral("8")).status, RS::running);
     }
 
     void pauseAndResume()
