@@ -51,7 +51,7 @@
 #include "application/pc_relay/desktop_pc_relay_service.h"
 #include "application/pc_relay/relay_network_preference.h"
 #include "ui/home/view_models/interview_home_handoff.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "application/updates/app_update_status.h"
 #include "application/updates/desktop_auto_updater.h"

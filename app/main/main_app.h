@@ -10,7 +10,7 @@
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/update/app_update_prompt.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 #include "ui/purchase/paywall_service.h"
 
 class AppLifecycle;

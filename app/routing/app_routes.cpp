@@ -233,7 +233,7 @@ constexpr RouteRow kRoutes[] = {
      .qml = "ui/interview/widgets/copilot/InterviewScreen.qml",
      .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },
      .viewModel = newInterviewScreenViewModel},
-    {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = "ui/interview/widgets/relay/PcRelayScreen.qml",
+    {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = "ui/relay/widgets/PcRelayScreen.qml",
      .arguments = pcRelayArguments, .fallback = "/copilot/written-test/unavailable", .viewModel = newPcRelayViewModel},
     // The phone's written test has no desktop screen.
     {.path = "/copilot/written-test/settings", .screen = "CopilotUnavailableScreen", .analytics = "written_test_setup", .qml = kCopilotUnavailable,

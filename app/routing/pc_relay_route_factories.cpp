@@ -3,7 +3,7 @@
 #include "config/service_container.h"
 #include "routing/route_extras.h"
 #include "routing/route_table.h"
-#include "ui/interview/view_models/pc_relay_view_model.h"
+#include "ui/relay/view_models/pc_relay_view_model.h"
 
 QObject *newPcRelayViewModel(ServiceContainer &services, const RoutePage &page)
 {

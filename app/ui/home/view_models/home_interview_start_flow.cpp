@@ -3,7 +3,7 @@
 #include "ui/core/platform/platform_actions.h"
 #include "ui/home/view_models/home_copilot_session.h"
 #include "ui/home/view_models/home_interview_controller.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
 

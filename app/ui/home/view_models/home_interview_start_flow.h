@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/microphone_permission.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 #include "utils/command.h"
 
 #include <QCoroTask>

@@ -11,7 +11,7 @@
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/home/view_models/sidebar_user_footer_view_model.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
 

@@ -10,7 +10,7 @@
 #include "ui/home/view_models/likely_questions_view_model.h"
 #include "ui/home/view_models/phone_sound_check.h"
 #include "ui/interview/view_models/copilot_view_model.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
 #include "utils/command.h"
 

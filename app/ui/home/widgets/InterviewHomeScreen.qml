@@ -310,7 +310,7 @@ Rectangle {
         id: relayLoader
         function follow(): void {
             if (root.homeRelayViewModel)
-                relayLoader.setSource("relay/HomeRelayCardSection.qml", { viewModel: root.homeRelayViewModel })
+                relayLoader.setSource("../../relay/widgets/HomeRelayCardSection.qml", { viewModel: root.homeRelayViewModel })
             else
                 relayLoader.source = ""
         }

@@ -2,7 +2,7 @@
 #include "../view_models/pc_relay_rig.h"
 #include "platform/relay/pc_relay_codec.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 
 #include <QAccessible>
 #include <QWebSocket>

@@ -4,7 +4,7 @@
 #include "fake_clock.h"
 #include "platform/audio/fake_desktop_audio_capture_client.h"
 #include "platform/audio/mac_desktop_audio_source.h"
-#include "ui/interview/view_models/pc_relay_view_model.h"
+#include "ui/relay/view_models/pc_relay_view_model.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/interview/view_models/pc_relay_view_model.h"
+#include "ui/relay/view_models/pc_relay_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "coro_wait.h"
 #include "pc_relay_rig.h"
 #include "test_environment.h"
-#include "ui/interview/view_models/home_relay_controller.h"
+#include "ui/relay/view_models/home_relay_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QWebSocket>
