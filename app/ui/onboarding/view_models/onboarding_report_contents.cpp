@@ -227,15 +227,18 @@ int OnboardingContentsModel::selectedIndex() const
     return part ? part->index : -1;
 }
 
-QVariantList OnboardingContentsModel::parts() const
+QString OnboardingContentsModel::kindAt(int row) const
 {
-    QVariantList out;
-    for (const OnboardingContentsEntry &e : m_entries) {
-        if (e.part)
-            out.append(QVariantMap{{QStringLiteral("kind"), reportPartKindName(e.part->kind)},
-                                   {QStringLiteral("index"), e.part->index}});
-    }
-    return out;
+    if (row < 0 || row >= m_entries.size() || !m_entries.at(row).part)
+        return {};
+    return reportPartKindName(m_entries.at(row).part->kind);
+}
+
+int OnboardingContentsModel::partIndexAt(int row) const
+{
+    if (row < 0 || row >= m_entries.size() || !m_entries.at(row).part)
+        return -1;
+    return m_entries.at(row).part->index;
 }
 
 void OnboardingContentsModel::setCurrent(const QString &kind, int index)
@@ -246,19 +249,21 @@ void OnboardingContentsModel::setCurrent(const QString &kind, int index)
 
 void OnboardingContentsModel::follow(const QVariantList &tops, qreal offset, qreal viewport, qreal maxExtent)
 {
-    QList<ReportPart> listed;
-    for (const OnboardingContentsEntry &e : m_entries) {
-        if (e.part)
-            listed.append(*e.part);
-    }
-    if (listed.isEmpty() || tops.size() != listed.size())
+    if (tops.size() != m_entries.size())
         return;
+    QList<ReportPart> listed;
     QList<std::optional<qreal>> known;
-    for (const QVariant &top : tops) {
+    for (qsizetype row = 0; row < m_entries.size(); ++row) {
+        if (!m_entries.at(row).part)
+            continue;
+        listed.append(*m_entries.at(row).part);
+        const QVariant &top = tops.at(row);
         bool ok = false;
         const qreal value = top.toReal(&ok);
         known.append(top.isValid() && !top.isNull() && ok ? std::optional<qreal>(value) : std::nullopt);
     }
+    if (listed.isEmpty())
+        return;
     if (const auto at = onboarding_contents::followedPart(known, offset, viewport, maxExtent))
         setCurrentPart(listed.at(*at));
 }

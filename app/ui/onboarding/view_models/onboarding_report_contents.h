@@ -47,8 +47,6 @@ class OnboardingContentsModel : public RowListModel {
     // list is empty.
     Q_PROPERTY(QString selectedKind READ selectedKind NOTIFY changed FINAL)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed FINAL)
-    // The listed parts in order, each {kind, index}.
-    Q_PROPERTY(QVariantList parts READ parts NOTIFY changed FINAL)
 public:
     enum Role { KeyRole = Qt::UserRole + 1, KindRole, PartIndexRole, IsGroupLabelRole, TitleRole, NumberRole, TrailingRole };
     Q_ENUM(Role)
@@ -70,12 +68,15 @@ public:
     int currentIndex() const { return m_current.index; }
     QString selectedKind() const;
     int selectedIndex() const;
-    QVariantList parts() const;
+    // The part a row lists, as the kind and partIndex roles give it: "" and -1 for a group
+    // label or a row out of range.
+    Q_INVOKABLE QString kindAt(int row) const;
+    Q_INVOKABLE int partIndexAt(int row) const;
 
     // An entry was tapped: the highlight moves there at once.
     Q_INVOKABLE void setCurrent(const QString &kind, int index);
-    // The report panel scrolled: `tops` holds, for each of `parts`, the offset that brings its
-    // section to the top of the view, or null when it is not laid out.
+    // The report panel scrolled: `tops` holds, for each row, the offset that brings its part's
+    // section to the top of the view, or null (a group label, a section not laid out).
     Q_INVOKABLE void follow(const QVariantList &tops, qreal offset, qreal viewport, qreal maxExtent);
 
 signals:

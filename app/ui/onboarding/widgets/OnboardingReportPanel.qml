@@ -68,12 +68,15 @@ Flickable {
     function follow(): void {
         if (root.jumpCount > 0 || !root.contents || !root.visible)
             return
-        const parts = root.contents.parts
-        if (parts.length === 0)
+        const contents = root.contents
+        if (contents.count === 0)
             return
+        // One offset per row of the contents, null for a group label.
         const tops = []
-        for (const part of parts)
-            tops.push(root.topOf(part.kind, part.index))
+        for (var row = 0; row < contents.count; ++row) {
+            const kind = contents.kindAt(row)
+            tops.push(kind === "" ? null : root.topOf(kind, contents.partIndexAt(row)))
+        }
         root.contents.follow(tops, root.contentY, root.height, Math.max(0, root.contentHeight - root.height))
     }
     // qmllint enable compiler

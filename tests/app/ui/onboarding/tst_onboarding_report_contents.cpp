@@ -205,7 +205,13 @@ void TestOnboardingReportContents::modelKeepsTheReadingPart()
     QCOMPARE(model.value(3, "number").toInt(), 2);
     QCOMPARE(model.value(7, "kind").toString(), QStringLiteral("askEmployer"));
     QCOMPARE(model.value(7, "trailing").toString(), QStringLiteral("3 points"));
-    QCOMPARE(model.parts().size(), 7); // no group label among them
+    // The part of each row as the panel reads it: none for a group label or past the end.
+    QCOMPARE(model.kindAt(3), QStringLiteral("topic"));
+    QCOMPARE(model.partIndexAt(3), 1);
+    QCOMPARE(model.kindAt(1), QString());
+    QCOMPARE(model.partIndexAt(1), -1);
+    QCOMPARE(model.kindAt(8), QString());
+    QCOMPARE(model.partIndexAt(-1), -1);
     QCOMPARE(model.selectedKind(), QStringLiteral("summary"));
 
     model.setCurrent(QStringLiteral("topic"), 2);
@@ -233,9 +239,10 @@ void TestOnboardingReportContents::modelKeepsTheReadingPart()
     model.setJd(true, jdAttempt());
     QCOMPARE(model.selectedIndex(), 2);
 
-    // Scrolling: tops as the panel measures them, null for a section not laid out.
+    // Scrolling: tops as the panel measures them, one per row, null for a section not laid
+    // out; a group label's value counts for nothing.
     changed.clear();
-    const QVariantList tops{-6.0, 400.0, QVariant(), 1200.0, 1700.0, 2100.0, 2400.0};
+    const QVariantList tops{-6.0, 5000.0, 400.0, QVariant(), 1200.0, 1700.0, 2100.0, 2400.0};
     model.follow(tops, 450, 900, 3000);
     QCOMPARE(model.currentKind(), QStringLiteral("topic"));
     QCOMPARE(model.currentIndex(), 0);
