@@ -5,7 +5,7 @@ import Kestrova
 // The security check: the captcha page in a modal dialog, with Retry and Close. It opens
 // when its prompt has a captcha to show and tells the prompt when it has closed, however
 // it was closed.
-Popup {
+AppPopup {
     id: root
     property CaptchaPrompt prompt: null
     property string title: qsTr("Security check")
@@ -21,8 +21,6 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
     width: Math.min(compactLayout ? 320 : 380, windowWidth - 48)

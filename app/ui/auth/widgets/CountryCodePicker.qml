@@ -6,7 +6,7 @@ import Kestrova
 
 // The country selector: a bottom sheet on compact windows, a dialog otherwise. It shows
 // while its list exists; choosing a row or closing it ends the list.
-Popup {
+AppPopup {
     id: root
     property CountryCodeViewModel picker: null
     property string title: qsTr("Select country/region")
@@ -22,8 +22,6 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: compactLayout ? windowWidth : Math.min(440, windowWidth - 32)
     height: compactLayout ? windowHeight * 0.72 : Math.min(520, windowHeight - 32)
     x: (windowWidth - width) / 2

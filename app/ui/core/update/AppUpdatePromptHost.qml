@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Where the window shows the update prompt: a dialog around the update banner. A forced
@@ -26,8 +25,7 @@ Item {
         maxWidth: 440
         showClose: false
         barrierDismissible: root.prompt !== null && !root.prompt.forced
-        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
-        closePolicy: root.prompt !== null && root.prompt.forced ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
+        closesByUser: root.prompt === null || !root.prompt.forced
         onClosed: if (root.prompt) root.prompt.finish()
 
         // Made anew for each opening, so each shown banner starts its own check. Qt 6.4 will

@@ -6,7 +6,7 @@ import Kestrova
 // The shared dialog: header with tile and close button, body, right-aligned action bar.
 // Its limits follow the window's width class. It takes the keyboard focus when it opens;
 // Escape closes it without a result.
-Popup {
+AppPopup {
     id: root
     property string title
     property string icon: ""
@@ -48,9 +48,8 @@ Popup {
     focus: true
     anchors.centerIn: parent
     padding: 0
-    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
-    closePolicy: guardsClose ? Popup.NoAutoClose
-                             : (barrierDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape) // qmllint disable compiler
+    closesByUser: !guardsClose
+    closesOnPressOutside: barrierDismissible
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
     onClosed: finished(result)

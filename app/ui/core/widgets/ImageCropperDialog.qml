@@ -1,14 +1,13 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The interactive cropper: the image with a movable, resizable crop frame and the ratio
 // presets (free, the image's own, square, 3:2, 4:3, 16:9). Reports the area in image pixels.
 // With the keyboard: Tab reaches the frame, the presets and the buttons; the arrow keys move
 // the frame (with Shift they resize it); Escape cancels.
-Popup {
+AppPopup {
     id: root
     property url source
     property string title: qsTr("Crop image")
@@ -28,7 +27,7 @@ Popup {
     width: Math.min(parent ? parent.width - 32 : 640, 720)
     height: Math.min(parent ? parent.height - 32 : 640, 640)
     padding: 16
-    closePolicy: Popup.CloseOnEscape
+    closesOnPressOutside: false
     onClosed: if (!decided) cancelled()
 
     function applyRatio(value: real): void {

@@ -7,7 +7,7 @@ import Kestrova
 // The points paywall: the packs at this account's prices, then the payment step. Escape and
 // a tap beside it close it only on the packs step. Its host tells the view model when it has
 // gone, after destroying it, so the view model outlives every binding that reads it.
-Popup {
+AppPopup {
     id: root
     objectName: "paywallPopup"
     required property PurchaseViewModel viewModel
@@ -23,8 +23,8 @@ Popup {
     focus: true
     anchors.centerIn: parent
     padding: 0
-    // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
-    closePolicy: root.viewModel.onPaymentStep ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
+    // A payment under way is left only through the panel's own buttons.
+    closesByUser: !root.viewModel.onPaymentStep
     width: limits.maxWidth
     height: Math.min(limits.maxHeight, frame.implicitHeight)
     // The packs are read once the paywall shows.

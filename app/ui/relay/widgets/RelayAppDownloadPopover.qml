@@ -5,7 +5,7 @@ import Kestrova
 
 // The phone app's download codes, in a light card next to the link that opened it (above it
 // when there is room, else below, else on the roomier side). A press outside closes it.
-Popup {
+AppPopup {
     id: root
     objectName: "relay-app-download-popover-host"
     // The link the card stands next to; without one the card is centred in the window.
@@ -25,7 +25,6 @@ Popup {
     modal: true
     dim: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: Math.min(root.cardWidth, Math.max(0, (parent ? parent.width : root.cardWidth) - 24))
     height: Math.min(card.implicitHeight, Math.max(0, (parent ? parent.height : card.implicitHeight) - 24))
     // The barrier closes the card but shows nothing.

@@ -5,7 +5,7 @@ import Kestrova
 
 // The save gate's question: a resume's latest edit is not saved; retry, or stay. Open while
 // the gate asks; a tap outside or Escape answers like Cancel.
-Popup {
+AppPopup {
     id: root
     required property ResumeSaveGate gate
     property string title: qsTr("Your latest changes are not saved")
@@ -16,8 +16,6 @@ Popup {
     modal: true
     dim: true
     padding: 24
-    // Qt 6.4's compiler has no bitwise or for enumerations.
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     // Whatever closes it without an answer answers "stay"; an answer already given wins.
     onClosed: gate.cancel()
     Component.onCompleted: if (gate.prompting) open()

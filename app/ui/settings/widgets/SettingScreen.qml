@@ -149,9 +149,7 @@ Rectangle {
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
                         // the page's id stays an interpreted lookup.
-                        // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.languageName; chevron: true } } // qmllint disable compiler
-                        // qmllint enable unqualified
+                        trailing: Component { RowValue { value: root.viewModel.languageName; chevron: true } } // qmllint disable unqualified compiler
                         onClicked: languageDialog.open()
                     }
                     AppListDivider { width: parent.width }
@@ -163,9 +161,7 @@ Rectangle {
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
                         // the page's id stays an interpreted lookup.
-                        // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.fontScaleText; chevron: true } } // qmllint disable compiler
-                        // qmllint enable unqualified
+                        trailing: Component { RowValue { value: root.viewModel.fontScaleText; chevron: true } } // qmllint disable unqualified compiler
                         onClicked: root.router.push("/settings/font-size")
                     }
                 }
@@ -203,9 +199,7 @@ Rectangle {
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
                         // the page's id stays an interpreted lookup.
-                        // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.appVersion } } // qmllint disable compiler
-                        // qmllint enable unqualified
+                        trailing: Component { RowValue { value: root.viewModel.appVersion } } // qmllint disable unqualified compiler
                         onClicked: root.viewModel.checkForUpdate()
                     }
                 }
@@ -237,9 +231,7 @@ Rectangle {
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
                         // the page's id stays an interpreted lookup.
-                        // qmllint disable unqualified
-                        trailing: Component { RowValue { value: root.viewModel.contactValue; chevron: true } } // qmllint disable compiler
-                        // qmllint enable unqualified
+                        trailing: Component { RowValue { value: root.viewModel.contactValue; chevron: true } } // qmllint disable unqualified compiler
                         onClicked: root.viewModel.contact()
                     }
                     AppListDivider { width: parent.width }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The first sound check of a mode on this computer: per source whether sound was heard,
@@ -16,7 +15,7 @@ AdaptiveAppDialog {
     icon: "mic"
     maxWidth: 640
     barrierDismissible: false
-    closePolicy: Popup.NoAutoClose
+    closesByUser: false
     onFinished: result => root.answered(result === undefined ? 2 : result)
 
     Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // Shown when a capture permission is missing before a start. While open it asks the host
@@ -16,7 +15,7 @@ AdaptiveAppDialog {
     maxWidth: 600
     showClose: false
     barrierDismissible: false
-    closePolicy: Popup.NoAutoClose
+    closesByUser: false
     onFinished: result => root.answered(result === true)
 
     Timer {

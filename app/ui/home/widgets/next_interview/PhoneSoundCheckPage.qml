@@ -8,7 +8,7 @@ import Kestrova
 // microphone and a mark once speech-like sound arrives. Escape, back and the close button
 // leave it as dismissed. Once its check has finished it closes and reports the outcome
 // (0 start, 1 skipped, 2 dismissed).
-Popup {
+AppPopup {
     id: root
     objectName: "phoneSoundCheck"
     required property PhoneSoundCheck check
@@ -28,7 +28,7 @@ Popup {
     dim: false
     focus: true
     padding: 0
-    closePolicy: Popup.NoAutoClose
+    closesByUser: false
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
 

@@ -21,7 +21,7 @@ Item {
         maxWidth: 460
         showClose: false
         barrierDismissible: false
-        closePolicy: Popup.NoAutoClose
+        closesByUser: false
         onFinished: result => {
             if (result !== undefined) {
                 feedbackDialog.rating = result
@@ -76,7 +76,7 @@ Item {
         maxWidth: 480
         showClose: false
         barrierDismissible: false
-        closePolicy: Popup.NoAutoClose
+        closesByUser: false
         onAboutToShow: feedbackText.text = ""
         onFinished: result => root.rated(feedbackDialog.rating, feedbackText.text, result === true)
         Column {

@@ -5,7 +5,7 @@ import Kestrova
 
 // "Save changes?" before a page editor with unsaved changes closes. Open while the editor
 // asks; a tap outside or Escape keeps the page and its edits.
-Popup {
+AppPopup {
     id: root
     required property ResumeSectionEditorViewModel viewModel
     property string title: qsTr("Save changes")
@@ -16,8 +16,6 @@ Popup {
     modal: true
     dim: true
     padding: 24
-    // Qt 6.4's compiler has no bitwise or for enumerations.
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     visible: viewModel.leavePromptOpen
     onClosed: viewModel.dismissLeavePrompt()
 

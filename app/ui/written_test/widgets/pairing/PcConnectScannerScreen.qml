@@ -5,7 +5,7 @@ import Kestrova
 
 // The full-screen pairing scanner: the camera with its scan window and guide, or the
 // camera's state (permission, no camera) with the typed-address way out.
-Popup {
+AppPopup {
     id: root
     objectName: "pc-connect-scanner-screen"
     required property PcConnectScannerPage page
@@ -25,7 +25,7 @@ Popup {
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
-    closePolicy: Popup.NoAutoClose
+    closesByUser: false
     background: Rectangle { color: root.cameraView ? "black" : AppTheme.pageBackground }
 
     FocusScope {

@@ -1,21 +1,19 @@
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The pairing sheets' frame: a modal bottom sheet sized to its content, with a drag handle,
 // curved top corners and a dimmed backdrop; dismissed by the backdrop or Escape.
-Popup {
+AppPopup {
     id: root
     default property alias content: body.data
     // Lifts the content above an on-screen keyboard.
     // Qt.inputMethod is typed as a plain QObject for the tools: read dynamically.
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type compiler
 
     modal: true
     dim: true
     focus: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: parent ? Math.min(parent.width, 560) : 0
     height: parent ? Math.min(parent.height - 24, column.implicitHeight) : 0
     x: parent ? (parent.width - width) / 2 : 0

@@ -1,11 +1,10 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The session's questions in a bottom sheet; opens with the current one in view.
-Popup {
+AppPopup {
     id: root
     property RowListModel questions: null
     property string title: qsTr("Questions")
@@ -18,8 +17,6 @@ Popup {
     modal: true
     dim: true
     padding: 0
-    // Qt 6.4's compiler has no bitwise or: this binding stays interpreted.
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: parent ? parent.width : 0
     height: Math.min(windowHeight * 0.72, Math.max(160, list.contentHeight + 80))
     y: windowHeight - height

@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Kestrova
 
 // The whole transcript in a bottom sheet; follows new lines while it sits at the end. A
 // tapped line offers to be sent as a question (while live) or copied.
-Popup {
+AppPopup {
     id: root
     property CopilotTranscriptRows lines: null
     property string title: qsTr("Transcript")
@@ -22,8 +21,6 @@ Popup {
     modal: true
     dim: true
     padding: 0
-    // Qt 6.4's compiler has no bitwise or: this binding stays interpreted.
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     width: parent ? parent.width : 0
     height: windowHeight * 0.72
     y: windowHeight - height
