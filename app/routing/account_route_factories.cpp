@@ -26,6 +26,7 @@
 #include "ui/settings/view_models/account_security_view_model.h"
 #include "ui/settings/view_models/font_size_view_model.h"
 #include "ui/settings/view_models/setting_view_model.h"
+#include "routing/account_route_extras.h"
 
 #include <QPointer>
 
@@ -71,12 +72,15 @@ QObject *newLoginViewModel(ServiceContainer &services, const RoutePage &page)
 
 QObject *newLoginCodeViewModel(ServiceContainer &services, const RoutePage &page)
 {
-    const QVariantMap &arguments = page.arguments;
-    return new LoginCodeViewModel(extraAs<SmsLoginViewModel>(arguments.value(QStringLiteral("smsLoginViewModel"))),
-                                  arguments.value(QStringLiteral("phoneNumber")).toString(),
-                                  arguments.value(QStringLiteral("email")).toString(),
-                                  arguments.value(QStringLiteral("passwordResetAfterSms")).toBool(),
-                                  newCaptchaPrompt(services), services.read<NotificationManager>(), Clock::system());
+    if (page.extra.metaType() != QMetaType::fromType<LoginCodeRouteExtra>())
+        return nullptr;
+    const auto extra = page.extra.value<LoginCodeRouteExtra>();
+    if (!extra.sms)
+        return nullptr;
+    const bool phone = extra.channel == LoginCodeRouteExtra::Channel::phone;
+    return new LoginCodeViewModel(extra.sms, phone ? extra.address : QString(), phone ? QString() : extra.address,
+                                  extra.passwordResetAfterSms, newCaptchaPrompt(services),
+                                  services.read<NotificationManager>(), Clock::system());
 }
 
 QObject *newSettingViewModel(ServiceContainer &services, const RoutePage &)

@@ -3,6 +3,7 @@
 #include "routing/account_route_factories.h"
 #include "routing/jd_analysis_route_factories.h"
 #include "routing/knowledge_base_route_factories.h"
+#include "routing/home_route_factories.h"
 #include "routing/landing_route_factories.h"
 #include "routing/pc_relay_route_factories.h"
 #include "routing/written_test_route_factories.h"
@@ -27,6 +28,7 @@
 #include "ui/interview/view_models/interview_screen_view_model.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "ui/written_test/view_models/written_test_copilot_view_model.h"
+#include "routing/account_route_extras.h"
 
 namespace {
 
@@ -51,11 +53,6 @@ std::optional<QString> stayWhen(bool stay, const char *otherwise)
     return stay ? std::nullopt : std::optional<QString>(QString::fromLatin1(otherwise));
 }
 
-bool isText(const QVariant &value)
-{
-    return value.metaType() == QMetaType::fromType<QString>();
-}
-
 bool isTrue(const QVariant &value)
 {
     return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
@@ -78,20 +75,17 @@ std::optional<QVariantMap> loginArguments(const RouteRequest &request)
     return QVariantMap{{QStringLiteral("agreementAccepted"), accepted}};
 }
 
-// Exactly one of a phone number and an e-mail address, and the login screen's view model.
+// The login screen's LoginCodeRouteExtra, with its code sender: where the code went.
 std::optional<QVariantMap> loginCodeArguments(const RouteRequest &request)
 {
-    const QVariantMap map = extraIsMap(request.extra) ? extraAsMap(request.extra) : QVariantMap();
-    const bool hasPhone = isText(map.value(QStringLiteral("phoneNumber")));
-    const bool hasEmail = isText(map.value(QStringLiteral("email")));
-    const QVariant viewModel = map.value(QStringLiteral("smsLoginViewModel"));
-    if (hasPhone == hasEmail || !extraAs<SmsLoginViewModel>(viewModel))
+    if (!isValueOf<LoginCodeRouteExtra>(request.extra))
         return std::nullopt;
-    const QString address = hasPhone ? QStringLiteral("phoneNumber") : QStringLiteral("email");
-    return QVariantMap{{address, map.value(address)},
-                       {QStringLiteral("smsLoginViewModel"), viewModel},
-                       {QStringLiteral("passwordResetAfterSms"),
-                        isTrue(map.value(QStringLiteral("passwordResetAfterSms")))}};
+    const auto extra = request.extra.value<LoginCodeRouteExtra>();
+    if (!extra.sms || extra.address.isEmpty())
+        return std::nullopt;
+    const bool phone = extra.channel == LoginCodeRouteExtra::Channel::phone;
+    return QVariantMap{{phone ? QStringLiteral("phoneNumber") : QStringLiteral("email"), extra.address},
+                       {QStringLiteral("passwordResetAfterSms"), extra.passwordResetAfterSms}};
 }
 
 std::optional<QVariantMap> mockWorkbenchArguments(const RouteRequest &request)
@@ -181,7 +175,7 @@ std::optional<QString> uploadRedirect(const RouteRequest &request)
 // The resume editors open only from the resume view, with its typed extra.
 std::optional<QString> redirectIfNoEditorExtra(const RouteRequest &request)
 {
-    return stayWhen(ResumeSectionEditorViewModel::fitsRouteExtra(request.extra), "/resumes");
+    return stayWhen(fitsResumeSectionEditor(request.extra), "/resumes");
 }
 
 constexpr RouteGuard kSignedOut = RouteGuard::signedOut;
@@ -199,7 +193,7 @@ constexpr RouteRow kRoutes[] = {
 
     // The navigation shell's pages.
     {.path = "/", .screen = "InterviewHomeScreen", .analytics = "home", .qml = "ui/home/widgets/InterviewHomeScreen.qml",
-     .kind = kNoTransition, .inShell = true, .redirect = SignedInDestination::homeRouteRedirect, .viewModel = InterviewHomeScreenModel::create},
+     .kind = kNoTransition, .inShell = true, .redirect = SignedInDestination::homeRouteRedirect, .viewModel = newInterviewHomeScreenModel},
     {.path = "/resumes", .screen = "ResumeListScreen", .analytics = "resume_list", .qml = "ui/resume/widgets/ResumeListScreen.qml",
      .kind = kNoTransition, .inShell = true, .viewModel = newMaterialsHubViewModel},
     {.path = "/copilot", .screen = "CopilotMainScreen", .analytics = "copilot_home", .qml = kCopilotMain, .kind = kNoTransition, .inShell = true,
@@ -263,9 +257,7 @@ constexpr RouteRow kRoutes[] = {
      .viewModel = newWriteMyAnswerViewModel},
     {.path = "/knowledge-base/purchase", .screen = "KnowledgeBasePurchaseScreen", .analytics = "knowledge_base_purchase",
      .qml = "ui/knowledge_base/widgets/KnowledgeBasePurchaseScreen.qml", .kind = kMaterials, .inShell = true,
-     .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<KnowledgeBaseViewModel>(r.extra),
-                                                             "/knowledge-base"); },
-     .viewModel = newKnowledgeBasePurchasePage},
+     .redirect = knowledgeBasePurchaseRedirect, .viewModel = newKnowledgeBasePurchasePage},
     {.path = "/resumes/upload", .screen = "AsyncResumeImportScreen", .analytics = "resume_import",
      .qml = "ui/resume/widgets/AsyncResumeImportScreen.qml", .redirect = uploadRedirect,
      .arguments = uploadArguments, .viewModel = newAsyncResumeImportViewModel},
@@ -301,6 +293,6 @@ constexpr RouteRow kRoutes[] = {
 
 const RouteTable &appRoutes()
 {
-    static const RouteTable table{kRoutes, HomeShellViewModel::create};
+    static const RouteTable table{kRoutes, newHomeShellViewModel};
     return table;
 }

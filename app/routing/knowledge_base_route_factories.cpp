@@ -20,6 +20,7 @@
 #include "ui/knowledge_base/view_models/knowledge_import_flow.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 #include "ui/knowledge_base/view_models/write_my_answer_view_model.h"
+#include "routing/knowledge_base_route_extras.h"
 
 KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
 {
@@ -103,9 +104,19 @@ QObject *newKnowledgeImportReviewModel(ServiceContainer &services, const RoutePa
                                           services.tryRead<NotificationManager>());
 }
 
+std::optional<QString> knowledgeBasePurchaseRedirect(const RouteRequest &request)
+{
+    if (request.extra.metaType() == QMetaType::fromType<KnowledgeBasePurchaseRouteExtra>()
+        && request.extra.value<KnowledgeBasePurchaseRouteExtra>().knowledgeBase)
+        return std::nullopt;
+    return QStringLiteral("/knowledge-base");
+}
+
 QObject *newKnowledgeBasePurchasePage(ServiceContainer &services, const RoutePage &page)
 {
-    auto *knowledgeBase = extraAs<KnowledgeBaseViewModel>(page.extra);
+    if (page.extra.metaType() != QMetaType::fromType<KnowledgeBasePurchaseRouteExtra>())
+        return nullptr;
+    KnowledgeBaseViewModel *knowledgeBase = page.extra.value<KnowledgeBasePurchaseRouteExtra>().knowledgeBase;
     if (!knowledgeBase)
         return nullptr;
     return new KnowledgeBasePurchasePage(knowledgeBase, services.tryRead<PaywallService>(),

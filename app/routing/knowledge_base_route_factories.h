@@ -31,8 +31,10 @@ QObject *newKnowledgeImportReviewModel(ServiceContainer &services, const RoutePa
 // The locale of the recent imports' dates: the stored interface language's.
 QLocale knowledgeImportDateLocale(ServiceContainer &services);
 
-// The capacity purchase page over the opener's knowledge base (the route extra), which it
-// reads and never owns; without one, no page.
+// The capacity purchase page over the opener's knowledge base (its
+// KnowledgeBasePurchaseRouteExtra), which it reads and never owns; without one it goes to the
+// knowledge-base page.
+std::optional<QString> knowledgeBasePurchaseRedirect(const RouteRequest &request);
 QObject *newKnowledgeBasePurchasePage(ServiceContainer &services, const RoutePage &page);
 
 // A knowledge base over the container's services, its first refresh started.

@@ -2,6 +2,7 @@
 
 #include "routing/route_table.h"
 #include "ui/resume_analysis/view_models/resume_analysis_history_model.h"
+#include "routing/resume_route_extras.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "ui/resume/view_models/materials_hub_view_model.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
+#include "routing/resume_route_extras.h"
 
 std::optional<QString> resumeDetailRedirect(const RouteRequest &request)
 {
@@ -75,9 +76,31 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
     return viewModel;
 }
 
+bool fitsResumeSectionEditor(const QVariant &extra)
+{
+    return extra.metaType() == QMetaType::fromType<ResumeSectionEditorRouteExtra>()
+        && extra.value<ResumeSectionEditorRouteExtra>().onSave;
+}
+
+ResumeSectionEditorViewModel *resumeSectionEditorFromExtra(const QString &path, const QVariant &extra)
+{
+    using Kind = ResumeSectionEditorViewModel::Kind;
+    const auto kind = ResumeSectionEditorViewModel::kindForPath(path);
+    if (!kind || !fitsResumeSectionEditor(extra))
+        return nullptr;
+    const auto open = extra.value<ResumeSectionEditorRouteExtra>();
+    ResumeEditCallback *callback = open.onSave;
+    const bool canDelete = *kind == Kind::CustomSection && !open.isNew && open.canDelete;
+    auto *viewModel = new ResumeSectionEditorViewModel(*kind, open.value, open.sectionTitle, callback, open.isNew,
+                                                       canDelete, false);
+    // The page owns the callback from now on; it outlives nothing it points at.
+    callback->setParent(viewModel);
+    return viewModel;
+}
+
 QObject *newResumeSectionEditor(ServiceContainer &, const RoutePage &page)
 {
-    return ResumeSectionEditorViewModel::fromRouteExtra(page.path, page.extra);
+    return resumeSectionEditorFromExtra(page.path, page.extra);
 }
 
 QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)

@@ -5,6 +5,8 @@
 #include <optional>
 
 class QObject;
+class QVariant;
+class ResumeSectionEditorViewModel;
 class ServiceContainer;
 struct RoutePage;
 struct RouteRequest;
@@ -17,7 +19,10 @@ std::optional<QVariantMap> resumeDetailArguments(const RouteRequest &request);
 std::optional<QString> resumeDetailRedirect(const RouteRequest &request);
 QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &page);
 
-// The section editor pages, from the map their caller pushed; nullptr when it does not fit.
+// The section editor pages, from the ResumeSectionEditorRouteExtra the resume view pushed;
+// nullptr when the path names no editor or the extra does not fit (with no callback).
+bool fitsResumeSectionEditor(const QVariant &extra);
+ResumeSectionEditorViewModel *resumeSectionEditorFromExtra(const QString &path, const QVariant &extra);
 QObject *newResumeSectionEditor(ServiceContainer &services, const RoutePage &page);
 
 // The view models of the materials tab and the resume import screen.

@@ -6,6 +6,9 @@
 #include "routing/app_router.h"
 #include "routing/signed_in_destination.h"
 #include "routing/route_extras.h"
+#include "routing/resume_route_extras.h"
+#include "routing/knowledge_base_route_extras.h"
+#include "routing/account_route_extras.h"
 #include "routing/route_locations.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "test_environment.h"
@@ -196,20 +199,28 @@ private slots:
         QTest::newRow("login, map without key")
             << false << "/login" << QVariant(QVariantMap{{"other", 1}}) << "/login" << "LoginScreen"
             << QVariantMap{{"agreementAccepted", true}};
+        using Channel = LoginCodeRouteExtra::Channel;
         QTest::newRow("code, phone")
+            << false << "/login/code"
+            << QVariant::fromValue(LoginCodeRouteExtra{Channel::phone, "13800000000", false, smsViewModel()})
+            << "/login/code" << "LoginCodeScreen"
+            << QVariantMap{{"phoneNumber", "13800000000"}, {"passwordResetAfterSms", false}};
+        QTest::newRow("code, e-mail")
+            << false << "/login/code"
+            << QVariant::fromValue(LoginCodeRouteExtra{Channel::email, "a@b.c", false, smsViewModel()})
+            << "/login/code" << "LoginCodeScreen" << QVariantMap{{"email", "a@b.c"}, {"passwordResetAfterSms", false}};
+        QTest::newRow("code, no address")
+            << false << "/login/code" << QVariant::fromValue(LoginCodeRouteExtra{Channel::phone, {}, false, smsViewModel()})
+            << "/login/code" << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
+        QTest::newRow("code, no view model")
+            << false << "/login/code" << QVariant::fromValue(LoginCodeRouteExtra{Channel::email, "a@b.c", false, nullptr})
+            << "/login/code" << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
+        // The fields as a map of names are not the page's extra.
+        QTest::newRow("code, map")
             << false << "/login/code"
             << QVariant(QVariantMap{{"phoneNumber", "13800000000"},
                                     {"smsLoginViewModel", QVariant::fromValue<QObject *>(smsViewModel())}})
-            << "/login/code" << "LoginCodeScreen"
-            << QVariantMap{{"phoneNumber", "13800000000"}, {"passwordResetAfterSms", false}};
-        QTest::newRow("code, phone and email")
-            << false << "/login/code"
-            << QVariant(QVariantMap{{"phoneNumber", "138"}, {"email", "a@b.c"},
-                                    {"smsLoginViewModel", QVariant::fromValue<QObject *>(smsViewModel())}})
             << "/login/code" << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
-        QTest::newRow("code, no view model")
-            << false << "/login/code" << QVariant(QVariantMap{{"email", "a@b.c"}}) << "/login/code"
-            << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
         QTest::newRow("live, session 0")
             << true << "/mock-interview/live?session_id=0" << none << "/mock-interview"
             << "MockInterviewWorkbenchRouteOwner" << QVariantMap{{"jdAttemptId", QVariant()}};
@@ -294,8 +305,12 @@ private slots:
         static KnowledgeBaseViewModel knowledge({&purchaseServices.analytics, &purchaseServices.interviews,
                                                  &purchaseServices.orders, &purchaseServices.users});
         QTest::newRow("purchase with view model")
-            << true << "/knowledge-base/purchase" << QVariant::fromValue<QObject *>(&knowledge)
+            << true << "/knowledge-base/purchase" << QVariant::fromValue(KnowledgeBasePurchaseRouteExtra{&knowledge})
             << "/knowledge-base/purchase" << "KnowledgeBasePurchaseScreen" << noArgs;
+        // An opener's view model handed over untyped is not the page's extra.
+        QTest::newRow("purchase with a bare view model")
+            << true << "/knowledge-base/purchase" << QVariant::fromValue<QObject *>(&knowledge) << "/knowledge-base"
+            << "KnowledgeBaseMainScreen" << noArgs;
         QTest::newRow("all resumes without the hub")
             << true << "/resumes/all" << QVariant(QStringLiteral("hub")) << "/resumes" << "ResumeListScreen" << noArgs;
         QTest::newRow("upload without request id")

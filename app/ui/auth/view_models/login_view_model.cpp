@@ -9,6 +9,7 @@
 #include "ui/auth/view_models/sign_in_rules.h"
 #include "ui/auth/view_models/sms_login_view_model.h"
 #include "ui/core/notifications/notification_manager.h"
+#include "routing/account_route_extras.h"
 
 LoginViewModel::LoginViewModel(SmsLoginViewModel *sms, CaptchaPrompt *captcha, Services services,
                                bool agreementAccepted, QObject *parent)
@@ -210,14 +211,12 @@ QCoro::Task<Result<void>> LoginViewModel::_submitCodeRequest()
     if (!self || !sent)
         co_return Result<void>::ok();
     if (compactNow) {
-        QVariantMap extra{{QStringLiteral("smsLoginViewModel"), QVariant::fromValue<QObject *>(m_sms)}};
-        if (email) {
-            extra.insert(QStringLiteral("email"), target);
-        } else {
-            extra.insert(QStringLiteral("phoneNumber"), target);
-            extra.insert(QStringLiteral("passwordResetAfterSms"), m_passwordResetAfterSms);
-        }
-        emit pushRequested(QStringLiteral("/login/code"), extra);
+        LoginCodeRouteExtra extra;
+        extra.channel = email ? LoginCodeRouteExtra::Channel::email : LoginCodeRouteExtra::Channel::phone;
+        extra.address = target;
+        extra.passwordResetAfterSms = !email && m_passwordResetAfterSms;
+        extra.sms = m_sms;
+        emit pushRequested(QStringLiteral("/login/code"), QVariant::fromValue(extra));
         co_return Result<void>::ok();
     }
     enterCodeStep(email ? QString() : target, email ? target : QString());

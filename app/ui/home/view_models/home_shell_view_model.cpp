@@ -1,18 +1,10 @@
 #include "ui/home/view_models/home_shell_view_model.h"
 
-#include "config/app_links.h"
-#include "config/service_container.h"
-#include "data/repositories/auth/auth_repository.h"
-#include "data/repositories/resume/resume_import_coordinator.h"
-#include "data/repositories/user/user_repository.h"
-#include "data/services/api/api_client.h"
 #include "routing/app_router.h"
 #include "routing/route_extras.h"
-#include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/home/view_models/sidebar_user_footer_view_model.h"
 #include "ui/relay/view_models/home_relay_controller.h"
-#include "ui/purchase/paywall_service.h"
 #include "utils/detach.h"
 
 #include <QDesktopServices>
@@ -32,30 +24,11 @@ bool homeRouteMatches(const QString &route, const QStringList &extraRoutes, cons
 }
 
 HomeShellViewModel::HomeShellViewModel(SidebarUserFooterViewModel *footer, NotificationManager *notifications,
-                                       QString webSite, QObject *parent)
-    : QObject(parent), m_footer(footer), m_notifications(notifications), m_webSite(std::move(webSite))
+                                       QString webSite, HomeRelayController *homeRelay, QObject *parent)
+    : QObject(parent), m_footer(footer), m_homeRelay(homeRelay), m_notifications(notifications),
+      m_webSite(std::move(webSite))
 {
     m_footer->setParent(this);
-}
-
-QObject *HomeShellViewModel::create(ServiceContainer &services)
-{
-    QPointer<ResumeImportCoordinator> imports = services.read<ResumeImportCoordinator>();
-    auto importJobs = [imports] {
-        QList<std::optional<ResumeImportJob>> jobs;
-        if (imports) {
-            for (const ResumeImportSession &session : imports->sessions())
-                jobs.append(session.job);
-        }
-        return jobs;
-    };
-    auto *footer = new SidebarUserFooterViewModel(services.read<UserRepository>(), services.read<AuthRepository>(),
-                                                  services.read<UserProfileStore>(), imports, importJobs,
-                                                  services.read<PaywallService>());
-    const QString webSite = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite;
-    auto *shell = new HomeShellViewModel(footer, services.read<NotificationManager>(), webSite);
-    shell->m_homeRelay = services.tryRead<HomeRelayController>();
-    return shell;
 }
 
 QString HomeShellViewModel::questionBankUrl() const

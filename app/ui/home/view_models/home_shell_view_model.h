@@ -12,7 +12,6 @@
 class AppRouter;
 class HomeRelayController;
 class NotificationManager;
-class ServiceContainer;
 
 // Whether a navigation entry is the current one: "/" only for the path "/", any other
 // route (or one of its extra routes) for itself and everything below it.
@@ -29,10 +28,9 @@ class HomeShellViewModel : public QObject {
     Q_PROPERTY(QString helpUrl READ helpUrl CONSTANT FINAL)
 
 public:
+    // `homeRelay`: the application's relay, stopped with consent before a written test; optional.
     HomeShellViewModel(SidebarUserFooterViewModel *footer, NotificationManager *notifications, QString webSite,
-                       QObject *parent = nullptr);
-
-    static QObject *create(ServiceContainer &services);
+                       HomeRelayController *homeRelay = nullptr, QObject *parent = nullptr);
 
     SidebarUserFooterViewModel *footer() const { return m_footer; }
     QString questionBankUrl() const;

@@ -1,29 +1,18 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 
-#include "application/updates/app_update_status.h"
-
-#include <QNetworkAccessManager>
 #include <QUrlQuery>
 
 #include "clock.h"
-#include "config/app_settings_provider.h"
-#include "config/service_container.h"
-#include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
-#include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
-#include "data/services/interview_edge_latency_probe.h"
 #include "data/repositories/rating/user_rating_repository.h"
 #include "data/repositories/app_update/app_update_repository.h"
 #include "data/repositories/version/version_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
-#include "data/services/api/api_client.h"
 #include "platform/app_lifecycle.h"
-#include "platform/audio/desktop_audio_capture_client.h"
 #include "routing/app_router.h"
-#include "routing/knowledge_base_route_factories.h"
 #include "routing/route_extras.h"
 #include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -44,6 +33,7 @@
 #include "utils/command_run.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
+#include "routing/knowledge_base_route_extras.h"
 
 namespace {
 
@@ -191,61 +181,6 @@ InterviewHomeScreenModel::~InterviewHomeScreenModel()
         open->setParent(nullptr);
         open->deleteLater();
     }
-}
-
-QObject *InterviewHomeScreenModel::create(ServiceContainer &services, const RoutePage &)
-{
-    auto *analytics = services.read<AppAnalyticsService>();
-    auto *interviews = services.read<InterviewRepository>();
-    auto *ratings = services.read<UserRatingRepository>();
-    auto *users = services.read<UserRepository>();
-    auto *copilot = new CopilotViewModel(analytics, services.read<InterviewSharedPreferencesRepository>(), interviews,
-                                         services.tryRead<DesktopAudioCaptureClient>(), nullptr,
-                                         services.read<AppSettingsProvider>());
-    copilot->setUserRatingRepository(ratings);
-    auto *lifecycle = services.read<AppLifecycle>();
-    copilot->followAppLifecycle(lifecycle);
-    copilot->followUserProfiles(services.tryRead<UserProfileStore>());
-    // Region latencies are measured over the process's one network access manager, the
-    // main server's at the service the app talks to.
-    copilot->setEdgeLatencyProbeFactory([network = QPointer<QNetworkAccessManager>(services.network())] {
-        return std::make_shared<HttpInterviewEdgeLatencyProbe>(network.data());
-    });
-    if (auto *api = services.tryRead<BaseApiClient>())
-        copilot->setMainServerPingUrl(CopilotViewModel::mainServerPingUrl(api->origin()));
-    HomeInterviewController::Services controllerServices{
-        .analytics = analytics,
-        .users = users,
-        .homePrefs = services.tryRead<InterviewHomePrefsStore>(),
-        .defaultJd = services.tryRead<InterviewDefaultJdStore>(),
-        .profiles = services.tryRead<UserProfileStore>(),
-        .handoff = services.tryRead<InterviewHomeHandoff>(),
-    };
-    auto *controller = new HomeInterviewController(controllerServices, new CopilotViewModelSession(copilot), true);
-    auto *questions = new LikelyQuestionsViewModel(
-        services.read<JdAnalysisRepository>(),
-        std::make_unique<RepositoryResumeAnalysisQuestionsSource>(services.read<ResumeAnalysisRepository>()));
-    auto *home = new InterviewHomeViewModel(services.read<AppUpdateStatus>(), interviews, ratings, users,
-                                            services.tryRead<VersionRepository>(),
-                                            services.tryRead<AppSettingsProvider>());
-    auto *apiClient = services.tryRead<BaseApiClient>();
-    const AppLinks links = AppLinks::fromBuildSettings(apiClient ? apiClient->origin().text() : QString());
-    return new InterviewHomeScreenModel({.home = home,
-                                         .controller = controller,
-                                         .copilot = copilot,
-                                         .questions = questions,
-                                         .notifications = services.tryRead<NotificationManager>(),
-                                         .jdAnalyses = services.tryRead<JdAnalysisRepository>(),
-                                         .lifecycle = lifecycle,
-                                         .paywall = services.tryRead<PaywallService>(),
-                                         .updater = services.tryRead<DesktopAutoUpdater>(),
-                                         .updatePrompt = services.tryRead<AppUpdatePrompt>(),
-                                         .homeRelay = services.tryRead<HomeRelayController>(),
-                                         .questionIndex = new KnowledgeBaseQuestionIndex(interviews),
-                                         .newKnowledgeBase = [container = &services] {
-                                             return newKnowledgeBaseViewModel(*container);
-                                         },
-                                         .links = links});
 }
 
 QString InterviewHomeScreenModel::networkErrorTitle() { return tr("Network Error"); }

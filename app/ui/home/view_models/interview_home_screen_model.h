@@ -33,8 +33,6 @@ class KnowledgeBaseQuestionIndex;
 class KnowledgeBaseViewModel;
 class WriteMyAnswerViewModel;
 #include "ui/interview/view_models/interview_jd_selector_view_model.h"
-struct RoutePage;
-class ServiceContainer;
 
 // The phone's pairing screens: the computer-code scanner, the typed address, the sheet shown
 // when a computer could not be reached, and the help for getting the desktop program.
@@ -105,9 +103,6 @@ public:
     // Takes over the parts.
     explicit InterviewHomeScreenModel(Parts parts, QObject *parent = nullptr);
     ~InterviewHomeScreenModel() override;
-
-    // The route's factory.
-    static QObject *create(ServiceContainer &services, const RoutePage &page);
 
     // The copilot's error as the top banner shows it: a failed local connection gets the help text.
     static QString bannerMessageFor(const QString &error);

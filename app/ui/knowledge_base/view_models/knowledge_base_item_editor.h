@@ -12,16 +12,6 @@
 
 class NotificationManager;
 
-// What the item page is opened with: the knowledge base it saves through (its opener's),
-// the item (none: a new one) and the question a new item starts with.
-struct KnowledgeBaseItemRouteExtra {
-    QPointer<KnowledgeBaseViewModel> viewModel;
-    std::optional<QaPair> qaPair;
-    QString initialQuestion;
-    bool operator==(const KnowledgeBaseItemRouteExtra &) const = default;
-};
-Q_DECLARE_METATYPE(KnowledgeBaseItemRouteExtra)
-
 // One knowledge-base item in an editor, as a page or a dialog. Saving checks that neither
 // text is blank, stores a new item or changes the given one through the knowledge base's
 // commands and reports the outcome with a toast; the dialog saves trimmed texts, the page

@@ -4,6 +4,7 @@
 #include "ui/core/layout/app_layout.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "utils/detach.h"
+#include "routing/knowledge_base_route_extras.h"
 
 
 QString knowledgeBaseCapacityNoticeText(const KnowledgeBaseViewModel &viewModel)
@@ -126,7 +127,7 @@ QCoro::Task<> KnowledgeBasePageModel::_openPurchase()
     if (!m_router)
         co_return;
     QPointer<KnowledgeBasePageModel> self = this;
-    const QVariant extra = QVariant::fromValue<QObject *>(m_knowledgeBase);
+    const QVariant extra = QVariant::fromValue(KnowledgeBasePurchaseRouteExtra{m_knowledgeBase});
     co_await m_router->pushForResult(QStringLiteral("/knowledge-base/purchase"), extra);
     if (self)
         co_await refresh();

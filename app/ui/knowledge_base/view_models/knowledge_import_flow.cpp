@@ -7,6 +7,7 @@
 #include "utils/completion.h"
 #include "utils/detach.h"
 #include "utils/language_change.h"
+#include "routing/knowledge_base_route_extras.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -178,7 +179,7 @@ QCoro::Task<> KnowledgeImportFlow::reviewImportBatch(qint64 batchId)
         if (!m_router)
             co_return;
         const QString purchase = QStringLiteral("/knowledge-base/purchase");
-        const QVariant purchaseExtra = QVariant::fromValue<QObject *>(m_knowledgeBase);
+        const QVariant purchaseExtra = QVariant::fromValue(KnowledgeBasePurchaseRouteExtra{m_knowledgeBase});
         co_await m_router->pushForResult(purchase, purchaseExtra);
         if (!self)
             co_return;

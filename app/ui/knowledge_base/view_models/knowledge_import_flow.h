@@ -19,16 +19,6 @@ class Completion;
 class KnowledgeBaseViewModel;
 class NotificationManager;
 
-// What the review page's route needs to make its own review: the import view model that
-// saves, the batch, the remaining capacity and the drafts of an earlier opening.
-struct KnowledgeImportReviewRouteExtra {
-    QPointer<KnowledgeImportViewModel> viewModel;
-    KnowledgeImportBatch batch;
-    int remainingCapacity = 0;
-    QList<KnowledgeImportReviewDraft> drafts;
-};
-Q_DECLARE_METATYPE(KnowledgeImportReviewRouteExtra)
-
 // The knowledge import as the knowledge base page and the materials card both offer it: the
 // import button (label, icon, start or cancel), the picker's choice checked and imported, the
 // recent batches' rows, and the review of a finished batch with the capacity purchase in

@@ -4,6 +4,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
 #include "utils/detach.h"
+#include "routing/knowledge_base_route_extras.h"
 
 #include <algorithm>
 #include <limits>
@@ -102,7 +103,8 @@ void MaterialsKnowledgeBaseCardModel::seeAll()
 
 void MaterialsKnowledgeBaseCardModel::expandCapacity()
 {
-    detach(_pushThenRefresh(QStringLiteral("/knowledge-base/purchase"), QVariant::fromValue<QObject *>(m_knowledgeBase)),
+    detach(_pushThenRefresh(QStringLiteral("/knowledge-base/purchase"),
+                            QVariant::fromValue(KnowledgeBasePurchaseRouteExtra{m_knowledgeBase})),
            this, "materials knowledge-base purchase");
 }
 

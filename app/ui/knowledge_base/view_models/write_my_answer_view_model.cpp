@@ -6,6 +6,7 @@
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
+#include "routing/knowledge_base_route_extras.h"
 
 #include <QDateTime>
 #include <QTextBoundaryFinder>
@@ -94,7 +95,7 @@ QCoro::Task<> WriteMyAnswerViewModel::_expandCapacity(QPointer<AppRouter> router
     if (!router)
         co_return;
     QPointer<WriteMyAnswerViewModel> self = this;
-    const QVariant extra = QVariant::fromValue<QObject *>(m_knowledgeBase);
+    const QVariant extra = QVariant::fromValue(KnowledgeBasePurchaseRouteExtra{m_knowledgeBase});
     co_await router->pushForResult(QStringLiteral("/knowledge-base/purchase"), extra);
     if (self)
         (void)co_await m_knowledgeBase->refreshCapacitySnapshot();

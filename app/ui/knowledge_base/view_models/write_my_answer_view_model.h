@@ -11,16 +11,6 @@ class AppRouter;
 class KnowledgeBaseViewModel;
 class NotificationManager;
 
-// What the write-my-answer page is opened with: the question as the home shows it, its
-// group's title and the home's question index to mark once the answer is saved.
-struct WriteMyAnswerRouteExtra {
-    QString question;
-    QString topic;
-    QPointer<KnowledgeBaseQuestionIndex> index;
-    bool operator==(const WriteMyAnswerRouteExtra &) const = default;
-};
-Q_DECLARE_METATYPE(WriteMyAnswerRouteExtra)
-
 // One likely question answered in the user's words and stored as a new knowledge-base item.
 // Owns a knowledge-base view model of its own for its life (the capacity and the store
 // command); a successful save marks the question in the home's index.

@@ -41,9 +41,13 @@ QCoro::Task<> MockInterviewWorkbenchRouteOwner::start()
         m_workbench->selectJdAttempt(*m_jdAttempt);
 }
 
-void MockInterviewWorkbenchRouteOwner::attach(AppRouter *router)
+void MockInterviewWorkbenchRouteOwner::setRouter(AppRouter *router)
 {
     m_router = router;
+}
+
+void MockInterviewWorkbenchRouteOwner::pageMade()
+{
     if (m_started)
         pageShown();
     else

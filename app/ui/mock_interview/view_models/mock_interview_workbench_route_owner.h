@@ -34,9 +34,11 @@ public:
 
     // Loads, then preselects; the page calls it once it is shown (later calls do nothing).
     QCoro::Task<> start();
+    // The page's router: the create page, the live page and the other features open on it.
+    Q_INVOKABLE void setRouter(AppRouter *router);
     // The page is made (again, when its tab comes back): the first time it loads, later its
     // analyses are read again.
-    Q_INVOKABLE void attach(AppRouter *router);
+    Q_INVOKABLE void pageMade();
     // The page shows again after a page above it has gone: its analyses are read again.
     Q_INVOKABLE void pageShown();
     Q_INVOKABLE void openCreate();

@@ -22,7 +22,8 @@ Rectangle {
     color: AppTheme.pageBackground
 
     Component.onCompleted: {
-        viewModel.attach(router)
+        viewModel.setRouter(router)
+        viewModel.pageMade()
         scheduleReadyMarker()
     }
     onVisibleChanged: if (visible) root.viewModel.pageShown()

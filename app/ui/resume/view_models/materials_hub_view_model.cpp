@@ -13,6 +13,7 @@
 #include "ui/resume/view_models/materials_date_label.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "utils/detach.h"
+#include "routing/resume_route_extras.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,7 +97,7 @@ QUrl MaterialsHubViewModel::pickerFolder()
     return filePickerFolder();
 }
 
-void MaterialsHubViewModel::attachRouter(AppRouter *router)
+void MaterialsHubViewModel::setRouter(AppRouter *router)
 {
     m_router = router;
     m_knowledgeCard->setRouter(router);

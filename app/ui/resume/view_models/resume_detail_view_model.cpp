@@ -8,6 +8,7 @@
 #include "utils/command_run.h"
 #include "utils/detach.h"
 #include "utils/language_change.h"
+#include "routing/resume_route_extras.h"
 
 #include <QtMath>
 
@@ -243,4 +244,9 @@ void ResumeDetailViewModel::applicationActive(bool active)
         m_analysis->resumePolling();
     else
         m_analysis->pausePolling();
+}
+
+QVariant ResumeDetailViewModel::historyExtra() const
+{
+    return QVariant::fromValue(ResumeAnalysisHistoryRouteExtra{m_analysis});
 }

@@ -22,15 +22,6 @@ class InterviewRepository;
 class NotificationManager;
 class PaywallService;
 
-// What an opener that already holds the resume hands to the detail's route, so the detail
-// does not read it again: the record, the save queue to edit through (none: the detail makes
-// its own) and the resumes to switch between.
-struct ResumeDetailRouteExtra {
-    Thread thread;
-    QList<Thread> resumes;
-    QPointer<ResumeViewModel> resumeViewModel;
-};
-
 // A resume the detail can switch to.
 struct ResumeSwitchRow {
     QString resumeId;
@@ -125,10 +116,7 @@ public:
     Command1<void, QString> *switchResumeCommand() const { return m_switchResume; }
     Command0<void> *startInterviewCommand() const { return m_startInterview; }
     // What the analysis history's route takes: this detail's analysis.
-    Q_INVOKABLE QVariant historyExtra() const
-    {
-        return QVariant::fromValue(ResumeAnalysisHistoryRouteExtra{m_analysis});
-    }
+    Q_INVOKABLE QVariant historyExtra() const;
     // The analysis history closed: show the analysis.
     Q_INVOKABLE void historyClosed() { setSelectedTab(Analysis); }
     // The app came to the front (true) or left it.
@@ -180,4 +168,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(Thread)
-Q_DECLARE_METATYPE(ResumeDetailRouteExtra)

@@ -1,5 +1,6 @@
 #include "resume_document_editor.h"
 #include "utils/language_change.h"
+#include "routing/resume_route_extras.h"
 
 namespace {
 

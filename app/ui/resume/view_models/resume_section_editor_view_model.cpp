@@ -1,6 +1,7 @@
 #include "resume_section_editor_view_model.h"
 
 #include "ui/resume/view_models/resume_document_editor.h"
+#include "routing/resume_route_extras.h"
 
 #include <QCoreApplication>
 
@@ -46,22 +47,6 @@ void ResumeEditCallback::remove()
 
 namespace {
 
-std::optional<ResumeSectionEditorViewModel::Kind> kindForPath(const QString &path)
-{
-    using Kind = ResumeSectionEditorViewModel::Kind;
-    if (path == QLatin1String("/resumes/editor/personal-info"))
-        return Kind::PersonalInfo;
-    if (path == QLatin1String("/resumes/editor/experience"))
-        return Kind::Experience;
-    if (path == QLatin1String("/resumes/editor/education"))
-        return Kind::Education;
-    if (path == QLatin1String("/resumes/editor/project"))
-        return Kind::Projects;
-    if (path.startsWith(QLatin1String("/resumes/editor/custom-section")))
-        return Kind::CustomSection;
-    return std::nullopt;
-}
-
 std::optional<ResumeListSection> listSection(ResumeSectionEditorViewModel::Kind kind)
 {
     using Kind = ResumeSectionEditorViewModel::Kind;
@@ -79,25 +64,20 @@ std::optional<ResumeListSection> listSection(ResumeSectionEditorViewModel::Kind 
 
 } // namespace
 
-bool ResumeSectionEditorViewModel::fitsRouteExtra(const QVariant &extra)
+std::optional<ResumeSectionEditorViewModel::Kind> ResumeSectionEditorViewModel::kindForPath(const QString &path)
 {
-    return extra.metaType() == QMetaType::fromType<ResumeSectionEditorRouteExtra>()
-        && extra.value<ResumeSectionEditorRouteExtra>().onSave;
-}
-
-ResumeSectionEditorViewModel *ResumeSectionEditorViewModel::fromRouteExtra(const QString &path, const QVariant &extra)
-{
-    const auto kind = kindForPath(path);
-    if (!kind || !fitsRouteExtra(extra))
-        return nullptr;
-    const auto open = extra.value<ResumeSectionEditorRouteExtra>();
-    ResumeEditCallback *callback = open.onSave;
-    const bool canDelete = *kind == Kind::CustomSection && !open.isNew && open.canDelete;
-    auto *viewModel = new ResumeSectionEditorViewModel(*kind, open.value, open.sectionTitle, callback, open.isNew,
-                                                       canDelete, false);
-    // The page owns the callback from now on; it outlives nothing it points at.
-    callback->setParent(viewModel);
-    return viewModel;
+    using Kind = ResumeSectionEditorViewModel::Kind;
+    if (path == QLatin1String("/resumes/editor/personal-info"))
+        return Kind::PersonalInfo;
+    if (path == QLatin1String("/resumes/editor/experience"))
+        return Kind::Experience;
+    if (path == QLatin1String("/resumes/editor/education"))
+        return Kind::Education;
+    if (path == QLatin1String("/resumes/editor/project"))
+        return Kind::Projects;
+    if (path.startsWith(QLatin1String("/resumes/editor/custom-section")))
+        return Kind::CustomSection;
+    return std::nullopt;
 }
 
 ResumeSectionEditorViewModel::ResumeSectionEditorViewModel(Kind kind, QVariant value, QString sectionTitle,

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class ResumeDocumentEditor;
 
 // What an editor hands its result to: the resume view that opened it, for one section.
@@ -36,17 +38,6 @@ private:
     bool m_deleted = false;
 };
 
-// What a section editor page receives in its route extra from the resume view that opens
-// it: the section's value (the fields as a map, or the entries as a list of maps), where the
-// result goes, and how it opens.
-struct ResumeSectionEditorRouteExtra {
-    QPointer<ResumeEditCallback> onSave;
-    QVariant value;
-    QString sectionTitle;
-    bool isNew = false;
-    bool canDelete = false;
-};
-
 // One section editor, a page (narrow windows) or a dialog (wide ones): a private working
 // copy of the section and the unsaved-changes rule. It never stores anything; saving hands
 // the value to its callback.
@@ -68,8 +59,8 @@ public:
     Q_ENUM(Kind)
 
     // A page editor from its route extra; nullptr when the extra does not fit.
-    static ResumeSectionEditorViewModel *fromRouteExtra(const QString &path, const QVariant &extra);
-    static bool fitsRouteExtra(const QVariant &extra);
+    // The editor a route's path opens; nothing for a path of no editor.
+    static std::optional<Kind> kindForPath(const QString &path);
     // `keepOne`: the list keeps at least one entry (the dialogs).
     ResumeSectionEditorViewModel(Kind kind, QVariant value, QString sectionTitle, ResumeEditCallback *callback,
                                  bool isNew, bool canDelete, bool keepOne, QObject *parent = nullptr);
@@ -120,4 +111,3 @@ private:
     bool m_leavePromptOpen = false;
 };
 
-Q_DECLARE_METATYPE(ResumeSectionEditorRouteExtra)

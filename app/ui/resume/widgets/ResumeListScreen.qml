@@ -22,7 +22,7 @@ Rectangle {
 
     // A tab that comes back builds its page again over the same view model.
     Component.onCompleted: {
-        viewModel.attachRouter(router)
+        viewModel.setRouter(router)
         viewModel.pageShown()
         viewModel.jdAttempts.startRefresh()
     }

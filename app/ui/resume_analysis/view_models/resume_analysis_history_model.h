@@ -12,12 +12,6 @@
 #include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 
-// What the resume detail hands to the analysis history's route: its own analysis.
-struct ResumeAnalysisHistoryRouteExtra {
-    QPointer<ResumeAnalysisViewModel> analysis;
-};
-Q_DECLARE_METATYPE(ResumeAnalysisHistoryRouteExtra)
-
 // One attempt of the history list.
 struct ResumeAnalysisHistoryRow {
     qint64 attemptId = 0;

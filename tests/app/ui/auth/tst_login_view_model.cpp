@@ -7,6 +7,7 @@
 #include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "routing/app_router.h"
+#include "routing/account_route_extras.h"
 #include "ui/sign_in_test_support.h"
 #include "test_environment.h"
 #include "ui/auth/view_models/login_code_view_model.h"
@@ -87,24 +88,25 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("forgot");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QVariantMap>("extra"); // without the view model
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("passwordReset");
         QTest::addColumn<QString>("requestPath");
         QTest::newRow("SMS") << int(LoginViewModel::Sms) << false << QString::fromLatin1(kPhone)
-                             << QVariantMap{{"phoneNumber", kFullPhone}, {"passwordResetAfterSms", false}}
-                             << QString::fromLatin1(kSmsRequest);
+                             << QString::fromLatin1(kFullPhone) << false << QString::fromLatin1(kSmsRequest);
         QTest::newRow("SMS after forgot password")
-            << int(LoginViewModel::Sms) << true << QString::fromLatin1(kPhone)
-            << QVariantMap{{"phoneNumber", kFullPhone}, {"passwordResetAfterSms", true}} << QString::fromLatin1(kSmsRequest);
+            << int(LoginViewModel::Sms) << true << QString::fromLatin1(kPhone) << QString::fromLatin1(kFullPhone)
+            << true << QString::fromLatin1(kSmsRequest);
         QTest::newRow("e-mail, trimmed and lower-cased")
             << int(LoginViewModel::Email) << false << " Jane.Doe@Example.COM "
-            << QVariantMap{{"email", "jane.doe@example.com"}} << QString::fromLatin1(kEmailRequest);
+            << QStringLiteral("jane.doe@example.com") << false << QString::fromLatin1(kEmailRequest);
     }
     void compactFlowPushesTheCodePage()
     {
         QFETCH(int, mode);
         QFETCH(bool, forgot);
         QFETCH(QString, typed);
-        QFETCH(QVariantMap, extra);
+        QFETCH(QString, address);
+        QFETCH(bool, passwordReset);
         QFETCH(QString, requestPath);
         Scene s(true, true);
         s.vm->selectLoginMode(LoginViewModel::Mode(mode), forgot);
@@ -116,15 +118,20 @@ private slots:
         s.vm->requestCodeCommand()->trigger();
         QTRY_COMPARE(pushed.size(), 1);
         QCOMPARE(pushed.at(0).at(0).toString(), QStringLiteral("/login/code"));
-        QVariantMap sent = pushed.at(0).at(1).toMap();
-        QCOMPARE(sent.take(QStringLiteral("smsLoginViewModel")).value<QObject *>(), s.vm->smsLoginViewModel());
-        QCOMPARE(sent, extra);
+        const QVariant pushedExtra = pushed.at(0).at(1);
+        QCOMPARE(pushedExtra.metaType(), QMetaType::fromType<LoginCodeRouteExtra>());
+        const auto sent = pushedExtra.value<LoginCodeRouteExtra>();
+        QCOMPARE(sent.sms.data(), s.vm->smsLoginViewModel());
+        QCOMPARE(sent.channel, mode == LoginViewModel::Email ? LoginCodeRouteExtra::Channel::email
+                                                             : LoginCodeRouteExtra::Channel::phone);
+        QCOMPARE(sent.address, address);
+        QCOMPARE(sent.passwordResetAfterSms, passwordReset);
         QVERIFY(!s.vm->codeStep()); // the narrow page keeps no code step of its own
 
         const QList<QJsonObject> bodies = s.bodies(qPrintable(requestPath));
         QCOMPARE(bodies.size(), 1);
         QCOMPARE(bodies.first().value(mode == LoginViewModel::Email ? "email" : "phone").toString(),
-                 extra.value(mode == LoginViewModel::Email ? "email" : "phoneNumber").toString());
+                 address);
         QCOMPARE(bodies.first().value("ticket").toString(), QStringLiteral("t"));
         QCOMPARE(bodies.first().value("rand_string").toString(), QStringLiteral("r"));
 

@@ -182,7 +182,8 @@ private slots:
         Scene s;
         QVERIFY(startAt(s.router, QStringLiteral("/mock-interview")));
         QVERIFY(s.show(window, 800));
-        s.owner->attach(&s.router);
+        s.owner->setRouter(&s.router);
+        s.owner->pageMade();
         QVERIFY(s.click(QStringLiteral("mock-interview-create-entry")));
         if (dialog) {
             QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
@@ -265,7 +266,8 @@ private slots:
         QVERIFY(Scene::in(row40, QStringLiteral("planAction"))->property("interactive").toBool());
 
         // While one plan is prepared every row waits; that row shows its loading state.
-        s.owner->attach(&s.router);
+        s.owner->setRouter(&s.router);
+        s.owner->pageMade();
         QVERIFY(s.click(Scene::in(s.item(QStringLiteral("mock-interview-plan-42")), QStringLiteral("planAction"))));
         QVERIFY(QTest::qWaitFor([&] { return s.vm()->preparingPlanId() == 42; }, 2000));
         QQuickItem *row42 = s.item(QStringLiteral("mock-interview-plan-42"));
@@ -322,7 +324,8 @@ private slots:
         s.services.jds.pages.clear();
         QVERIFY(startAt(s.router, QStringLiteral("/mock-interview")));
         s.makeOwner();
-        s.owner->attach(&s.router);
+        s.owner->setRouter(&s.router);
+        s.owner->pageMade();
         s.view.resize(1440, 820);
         QVERIFY(showQmlTextScene(s.view, s.dir, kWorkbenchScene,
                                  {{QStringLiteral("owner"), QVariant::fromValue(s.owner)},
@@ -398,7 +401,8 @@ private slots:
         AppRouter router{&auth};
         QVERIFY(startAt(router, QStringLiteral("/mock-interview")));
         MockInterviewWorkbenchRouteOwner owner(services.make().release(), std::nullopt);
-        owner.attach(&router);
+        owner.setRouter(&router);
+        owner.pageMade();
         QVERIFY(QTest::qWaitFor([&] { return !owner.workbench()->plans().isEmpty(); }, 2000));
         auto opening = owner.openSession(40);
         QVERIFY(QTest::qWaitFor([&] { return router.location() == QLatin1String("/mock-interview/live?session_id=300"); },

@@ -2,6 +2,7 @@
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_entry_list_model.h"
+#include "routing/resume_route_factories.h"
 #include "ui/resume/view_models/resume_section_editor_view_model.h"
 
 #include "test_environment.h"
@@ -33,7 +34,7 @@ Resume sample()
 std::unique_ptr<ResumeSectionEditorViewModel> pageEditor(ResumeDocumentEditor &document, const QString &id)
 {
     return std::unique_ptr<ResumeSectionEditorViewModel>(
-        ResumeSectionEditorViewModel::fromRouteExtra(document.editorRoute(id), document.editorExtra(id)));
+        resumeSectionEditorFromExtra(document.editorRoute(id), document.editorExtra(id)));
 }
 
 } // namespace

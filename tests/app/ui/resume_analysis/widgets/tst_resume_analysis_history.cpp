@@ -1,4 +1,5 @@
 #include "ui/resume_analysis/view_models/resume_analysis_history_model.h"
+#include "routing/resume_route_extras.h"
 
 #include "../view_models/resume_analysis_fakes.h"
 #include "config/service_container.h"
