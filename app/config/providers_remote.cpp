@@ -326,7 +326,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new AppUpdateStatus(c.read<AppUpdateRepository>());
     });
     c.add<AppUpdatePrompt>(Kind::Plain, [](ServiceContainer &c) {
-        return new AppUpdatePrompt(c.read<DesktopAutoUpdater>());
+        return new AppUpdatePrompt(c.read<DesktopAutoUpdater>(), c.read<AppUpdateStatus>());
     });
     // Edits not yet on the service, sent before the application quits; not one of the list's
     // services.

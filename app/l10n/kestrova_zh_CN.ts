@@ -1135,7 +1135,7 @@ and download the Mac or Windows version:</source>
     </message>
 </context>
 <context>
-    <name>DesktopUpdateBannerText</name>
+    <name>DesktopUpdateBannerModel</name>
     <message>
         <source>New version available</source>
         <translation>有新版本可用</translation>

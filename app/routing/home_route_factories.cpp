@@ -82,6 +82,7 @@ QObject *newInterviewHomeScreenModel(ServiceContainer &services, const RoutePage
                                          .lifecycle = lifecycle,
                                          .paywall = services.tryRead<PaywallService>(),
                                          .updater = services.tryRead<DesktopAutoUpdater>(),
+                                         .updateStatus = services.tryRead<AppUpdateStatus>(),
                                          .updatePrompt = services.tryRead<AppUpdatePrompt>(),
                                          .homeRelay = services.tryRead<HomeRelayController>(),
                                          .questionIndex = new KnowledgeBaseQuestionIndex(interviews),

@@ -32,12 +32,11 @@ Item {
         // not load an inline component of a Bound file into a Loader: it loads from its file.
         Loader {
             id: banner
-            readonly property bool wanted: dialog.opened && root.prompt !== null
+            readonly property bool wanted: dialog.opened && root.prompt !== null && root.prompt.banner !== null
             function follow(): void {
                 if (banner.wanted && root.prompt)
                     banner.setSource("DesktopUpdateBanner.qml", {
-                        updater: root.prompt.updater,
-                        version: root.prompt.targetVersion,
+                        model: root.prompt.banner,
                         laterEnabled: !root.prompt.forced
                     })
                 else

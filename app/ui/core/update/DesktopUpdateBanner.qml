@@ -7,9 +7,7 @@ import Kestrova
 // while the updater is idle or failed, it starts one check.
 Rectangle {
     id: root
-    required property DesktopAutoUpdater updater
-    // Shown while the updater names no version of its own.
-    property string version
+    required property DesktopUpdateBannerModel model
     // Whether the banner offers Later (the host handles it).
     property bool laterEnabled: false
     signal later()
@@ -21,16 +19,7 @@ Rectangle {
     border.width: 1
     border.color: AppTheme.border
 
-    DesktopUpdateBannerText {
-        id: texts
-        updater: root.updater
-        fallbackVersion: root.version
-    }
-
-    Component.onCompleted: {
-        if (root.updater.phase === DesktopAutoUpdater.Idle || root.updater.phase === DesktopAutoUpdater.Error)
-            root.updater.startCheck()
-    }
+    Component.onCompleted: root.model.start()
 
     ColumnLayout {
         id: column
@@ -43,8 +32,8 @@ Rectangle {
             AppIcon {
                 width: 22
                 height: 22
-                name: texts.failed ? "error" : "download"
-                color: texts.failed ? AppTheme.accent : AppTheme.secondaryText
+                name: root.model.failed ? "error" : "download"
+                color: root.model.failed ? AppTheme.accent : AppTheme.secondaryText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -52,7 +41,7 @@ Rectangle {
                 Text {
                     objectName: "updateBannerTitle"
                     Layout.fillWidth: true
-                    text: texts.title
+                    text: root.model.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -62,9 +51,9 @@ Rectangle {
                 }
                 Text {
                     objectName: "updateBannerDetail"
-                    visible: texts.detail !== ""
+                    visible: root.model.detail !== ""
                     Layout.fillWidth: true
-                    text: texts.detail
+                    text: root.model.detail
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: AppTheme.font(13)
@@ -74,22 +63,22 @@ Rectangle {
         }
         ProgressBar {
             objectName: "updateBannerProgress"
-            visible: texts.showsProgress
+            visible: root.model.showsProgress
             Layout.fillWidth: true
-            indeterminate: texts.indeterminate
-            value: root.updater.progress
+            indeterminate: root.model.indeterminate
+            value: root.model.progress
         }
         // Later and the phase's action share one row under the texts, aligned to the end, so
         // neither stands alone on a line of its own.
         RowLayout {
             // From the conditions, not the buttons' own visible, which follows this row's.
-            visible: (root.laterEnabled && texts.laterAllowed) || texts.actionLabel !== ""
+            visible: (root.laterEnabled && root.model.laterAllowed) || root.model.actionLabel !== ""
             Layout.alignment: Qt.AlignRight
             spacing: 8
             AppButton {
                 id: later
                 objectName: "updateBannerLater"
-                visible: root.laterEnabled && texts.laterAllowed
+                visible: root.laterEnabled && root.model.laterAllowed
                 label: qsTr("Later")
                 variant: AppTheme.ButtonText
                 dense: true
@@ -98,15 +87,10 @@ Rectangle {
             AppButton {
                 id: action
                 objectName: "updateBannerAction"
-                visible: texts.actionLabel !== ""
-                label: texts.actionLabel
+                visible: root.model.actionLabel !== ""
+                label: root.model.actionLabel
                 dense: true
-                onClicked: {
-                    if (root.updater.phase === DesktopAutoUpdater.Error)
-                        root.updater.startCheck()
-                    else
-                        root.updater.startInstall()
-                }
+                onClicked: root.model.runAction()
             }
         }
     }

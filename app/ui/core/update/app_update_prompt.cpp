@@ -1,14 +1,17 @@
 #include "app_update_prompt.h"
 
-#include "application/updates/desktop_auto_updater.h"
+#include "ui/core/update/desktop_update_banner_model.h"
 #include "utils/completion.h"
 #include "utils/language_change.h"
 
 #include <QEvent>
 
-AppUpdatePrompt::AppUpdatePrompt(DesktopAutoUpdater *updater, QObject *parent) : QObject(parent), m_updater(updater)
+AppUpdatePrompt::AppUpdatePrompt(DesktopAutoUpdater *updater, AppUpdateStatus *status, QObject *parent)
+    : QObject(parent)
 {
     followLanguageChanges(this, [this] { emit changed(); });
+    if (updater)
+        m_banner = new DesktopUpdateBannerModel(updater, status, this);
 }
 
 AppUpdatePrompt::~AppUpdatePrompt()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/updates/desktop_auto_updater.h"
 #include "domain/models/app_update/app_update_decision.h"
+#include "ui/core/update/desktop_update_banner_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,7 +11,9 @@
 
 #include <memory>
 
+class AppUpdateStatus;
 class Completion;
+class DesktopAutoUpdater;
 
 // The update prompt of the main window: a dialog around the desktop update banner, which a
 // forced update does not let the user close. The window's one host (AppUpdatePromptHost.qml)
@@ -24,9 +26,12 @@ class AppUpdatePrompt : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(QString targetVersion READ targetVersion NOTIFY changed FINAL)
     Q_PROPERTY(bool forced READ forced NOTIFY changed FINAL)
-    Q_PROPERTY(DesktopAutoUpdater *updater READ updater CONSTANT FINAL)
+    // What the prompt's banner shows; null without an updater.
+    Q_PROPERTY(DesktopUpdateBannerModel *banner READ banner CONSTANT FINAL)
 public:
-    explicit AppUpdatePrompt(DesktopAutoUpdater *updater, QObject *parent = nullptr);
+    // `status`: the process's update decision, whose version the banner names until the
+    // updater names its own; optional.
+    explicit AppUpdatePrompt(DesktopAutoUpdater *updater, AppUpdateStatus *status = nullptr, QObject *parent = nullptr);
     ~AppUpdatePrompt() override;
 
     // Shows the prompt for a decision with an address (nothing otherwise, and nothing while
@@ -38,7 +43,7 @@ public:
     QString title() const;
     QString targetVersion() const { return m_decision.target.version; }
     bool forced() const { return m_decision.action == AppUpdateAction::forceUpdate; }
-    DesktopAutoUpdater *updater() const { return m_updater; }
+    DesktopUpdateBannerModel *banner() const { return m_banner; }
 
     Q_INVOKABLE void registerHost(QObject *host);
     // The host's dialog closed (Later, Escape or a tap beside it on an optional prompt).
@@ -49,7 +54,7 @@ signals:
     void showRequested();
 
 private:
-    QPointer<DesktopAutoUpdater> m_updater;
+    DesktopUpdateBannerModel *m_banner = nullptr;
     QPointer<QObject> m_host;
     AppUpdateDecision m_decision;
     std::shared_ptr<Completion> m_closed;

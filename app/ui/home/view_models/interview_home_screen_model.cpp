@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 
 #include "clock.h"
+#include "application/updates/desktop_auto_updater.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
@@ -48,6 +49,8 @@ InterviewHomeScreenModel::InterviewHomeScreenModel(Parts parts, QObject *parent)
       m_clock(parts.clock ? parts.clock : Clock::system()), m_paywall(parts.paywall), m_updater(parts.updater),
       m_updatePrompt(parts.updatePrompt), m_homeRelay(parts.homeRelay), m_links(parts.links)
 {
+    if (m_updater)
+        m_updateBanner = new DesktopUpdateBannerModel(m_updater, parts.updateStatus, this);
     m_buyPoints = new Command1<bool, QString>([this](QString source) { return _buyPoints(std::move(source)); }, this);
     m_pairing = parts.pairing;
     m_microphoneRecorders = std::move(parts.microphoneRecorders);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "application/updates/desktop_auto_updater.h"
 #include "config/app_links.h"
 #include "ui/core/update/app_update_prompt.h"
+#include "ui/core/update/desktop_update_banner_model.h"
 #include "ui/home/view_models/home_interview_controller.h"
 #include "ui/home/view_models/home_interview_presenter.h"
 #include "ui/home/view_models/home_interview_start_flow.h"
@@ -23,6 +23,8 @@
 #include "platform/relay/pc_scan_result.h"
 
 class AppLifecycle;
+class AppUpdateStatus;
+class DesktopAutoUpdater;
 class AppRouter;
 class PaywallService;
 class Clock;
@@ -69,8 +71,8 @@ class InterviewHomeScreenModel : public QObject, public HomeStartScreen {
     // The phone apps' download addresses, shown as codes beside the home relay.
     Q_PROPERTY(QString iPhoneAppUrl READ iPhoneAppUrl CONSTANT FINAL)
     Q_PROPERTY(QString androidAppUrl READ androidAppUrl CONSTANT FINAL)
-    // The process's updater, for the optional-update banner; null without one.
-    Q_PROPERTY(DesktopAutoUpdater *updater READ updater CONSTANT FINAL)
+    // What the optional-update banner shows; null without an updater.
+    Q_PROPERTY(DesktopUpdateBannerModel *updateBanner READ updateBanner CONSTANT FINAL)
     // An optional update the user has not dismissed on this page.
     Q_PROPERTY(bool updateBannerShown READ updateBannerShown NOTIFY updateBannerChanged FINAL)
     // The likely questions (as shown) whose answer is in the knowledge base.
@@ -90,6 +92,7 @@ public:
         AppLifecycle *lifecycle = nullptr;            // optional: the app's foreground state
         PaywallService *paywall = nullptr;            // optional: without it nothing is bought
         DesktopAutoUpdater *updater = nullptr;        // optional: no update banner without it
+        AppUpdateStatus *updateStatus = nullptr;      // optional: the version the banner names
         AppUpdatePrompt *updatePrompt = nullptr;      // optional: a forced update prompts there
         HomeRelayController *homeRelay = nullptr;     // optional: the card's relay and its guard
         KnowledgeBaseQuestionIndex *questionIndex = nullptr; // optional: taken over, refreshed at once
@@ -111,7 +114,7 @@ public:
     static bool ratingPromptShownThisRun();
 
     InterviewHomeViewModel *home() const { return m_home; }
-    DesktopAutoUpdater *updater() const { return m_updater; }
+    DesktopUpdateBannerModel *updateBanner() const { return m_updateBanner; }
     HomeRelayController *homeRelay() const { return m_homeRelay; }
     Command0<void> *startHomeRelayCommand() const { return m_startHomeRelay; }
     QString iPhoneAppUrl() const { return m_links.iPhoneApp; }
@@ -234,6 +237,7 @@ private:
     Clock *m_clock;
     QPointer<PaywallService> m_paywall;
     QPointer<DesktopAutoUpdater> m_updater;
+    DesktopUpdateBannerModel *m_updateBanner = nullptr;
     QPointer<AppUpdatePrompt> m_updatePrompt;
     QPointer<HomeRelayController> m_homeRelay;
     AppLinks m_links;

@@ -192,11 +192,11 @@ Rectangle {
             // banner loads from its own file.
             Loader {
                 id: updateBanner
-                readonly property bool wanted: root.viewModel.updateBannerShown && root.viewModel.updater !== null
+                readonly property bool wanted: root.viewModel.updateBannerShown && root.viewModel.updateBanner !== null
                 function follow(): void {
                     if (updateBanner.wanted)
                         updateBanner.setSource("../../core/update/DesktopUpdateBanner.qml", {
-                            updater: root.viewModel.updater,
+                            model: root.viewModel.updateBanner,
                             laterEnabled: true
                         })
                     else
@@ -209,13 +209,6 @@ Rectangle {
             Connections {
                 target: updateBanner.item as DesktopUpdateBanner
                 function onLater() { root.viewModel.dismissUpdateBanner() }
-            }
-            // The target release may be read after the banner is shown.
-            Binding {
-                target: updateBanner.item as DesktopUpdateBanner
-                property: "version"
-                value: root.viewModel.home.updateTargetVersion
-                when: updateBanner.item !== null
             }
 
             Item { width: 1; height: root.expanded ? (root.shortPage ? 16 : 24) : 20 }

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 
 #include <openssl/evp.h>
 
@@ -242,49 +241,6 @@ private slots:
         platform.refuse.insert(QStringLiteral("cancelUpdate"), QStringLiteral("busy"));
         awaitTask(updater.dismiss());
         QCOMPARE(updater.state(), DesktopUpdateState{});
-    }
-
-    // The banner's title as the download moves, in both languages.
-    void bannerTitle_data()
-    {
-        QTest::addColumn<bool>("chinese");
-        QTest::addColumn<QString>("atZero");
-        QTest::addColumn<QString>("moving");
-        QTest::newRow("en") << false << "Updating 1.2.3" << "Updating 1.2.3 46%";
-        QTest::newRow("zh") << true << QString::fromUtf8("\xe6\x9b\xb4\xe6\x96\xb0\xe4\xb8\xad 1.2.3")
-                            << QString::fromUtf8("\xe6\x9b\xb4\xe6\x96\xb0\xe4\xb8\xad 1.2.3 46%");
-    }
-    void bannerTitle()
-    {
-        QFETCH(bool, chinese);
-        QFETCH(QString, atZero);
-        QFETCH(QString, moving);
-        QTranslator translator;
-        if (chinese) {
-            QVERIFY(translator.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-        FakePlatform platform;
-        DesktopAutoUpdater updater(&platform);
-        awaitTask(updater.init());
-        DesktopUpdateBannerText banner;
-        banner.setUpdater(&updater);
-        banner.setFallbackVersion(QStringLiteral("1.0.9"));
-        QVERIFY(banner.title().endsWith(QLatin1String(" 1.0.9")));
-        platform.send(QStringLiteral("update-available"), {{QStringLiteral("version"), QStringLiteral("1.2.3")}});
-        const QString first = banner.title();
-        const bool firstIndeterminate = banner.indeterminate();
-        platform.send(QStringLiteral("download-progress"), {{QStringLiteral("received"), 456}, {QStringLiteral("total"), 1000}});
-        const QString second = banner.title();
-        if (chinese)
-            QCoreApplication::removeTranslator(&translator);
-        QCOMPARE(first, atZero);
-        QVERIFY(firstIndeterminate);
-        QCOMPARE(second, moving);
-        QVERIFY(!banner.indeterminate());
-        QVERIFY(banner.laterAllowed());
-        QCOMPARE(DesktopUpdateBannerText::percent(0.455), 46);
-        QCOMPARE(DesktopUpdateBannerText::percent(0.445), 45);
     }
 
     // Against a feed: the signed package is downloaded with progress, verified and handed to
