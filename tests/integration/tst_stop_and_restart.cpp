@@ -13,6 +13,7 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "data/repositories/onboarding/onboarding_progress.h"
+#include "data/repositories/onboarding/onboarding_repository.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
@@ -20,7 +21,6 @@
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "domain/models/resume/resume.h"
-#include "data/services/api/onboarding_api.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "engine.h"
@@ -364,7 +364,7 @@ int runOnboardingChild(ChildApp &child, const QString &token, const QString &fil
     services.interviews = child.container.read<InterviewRepository>();
     services.jdAnalysis = child.container.read<JdAnalysisRepository>();
     services.mockInterviews = child.container.read<MockInterviewRepository>();
-    services.onboarding = child.container.read<OnboardingApi>();
+    services.onboarding = child.container.read<OnboardingRepository>();
     services.progress = child.container.read<OnboardingProgressStore>();
     services.resumeAnalysis = child.container.read<ResumeAnalysisRepository>();
     services.imports = imports;
