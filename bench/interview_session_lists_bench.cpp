@@ -10,6 +10,8 @@
 #include "domain/models/interview/interview_message_reducer.h"
 #include "ui/interview/session/copilot_session_models.h"
 
+#include "session_lists_runs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
@@ -25,6 +27,10 @@
 #include <vector>
 
 namespace {
+
+using session_lists::Run;
+using session_lists::readRowsLikeAView;
+using session_lists::report;
 
 constexpr int kLines = 5000;
 constexpr int kQuestions = 200;
@@ -104,13 +110,6 @@ double residentKiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-struct Run {
-    double firstNs = 0;
-    double lastNs = 0;
-    int resets = 0;
-    double kibPer1k = 0; // resident memory added per 1,000 messages
-};
-
 constexpr int kBlock = 100;
 
 // A whole session through `longSession`, and its first thousand messages again through
@@ -139,40 +138,6 @@ Run runSession(PerMessage &&longSession, PerMessage &&freshSession)
     run.firstNs = std::chrono::duration<double, std::nano>(first).count() / kThousand;
     run.lastNs = std::chrono::duration<double, std::nano>(last).count() / kThousand;
     return run;
-}
-
-void report(benchmark::State &state, const std::vector<Run> &runs)
-{
-    double first = 0, last = 0, kib = 0;
-    int resets = 0;
-    for (const Run &r : runs) {
-        first += r.firstNs;
-        last += r.lastNs;
-        resets += r.resets;
-        kib += r.kibPer1k;
-    }
-    state.counters["first_1k_ns"] = first / double(runs.size());
-    state.counters["last_1k_ns"] = last / double(runs.size());
-    state.counters["last_over_first"] = last / first;
-    state.counters["resets"] = resets;
-    state.counters["rss_kib_per_1k"] = kib / double(runs.size());
-}
-
-// What a view does on each change: reads every role of the rows inserted or changed.
-void readRowsLikeAView(QAbstractItemModel *model)
-{
-    const auto read = [model](int first, int last) {
-        const QList<int> roles = model->roleNames().keys();
-        for (int row = first; row <= last; ++row) {
-            const QModelIndex index = model->index(row, 0);
-            for (int role : roles)
-                benchmark::DoNotOptimize(model->data(index, role));
-        }
-    };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
-                     [read](const QModelIndex &, int first, int last) { read(first, last); });
-    QObject::connect(model, &QAbstractItemModel::dataChanged, model,
-                     [read](const QModelIndex &from, const QModelIndex &to) { read(from.row(), to.row()); });
 }
 
 // The view model's merge followed by the list models' update of the merged message.

@@ -15,6 +15,8 @@
 
 #include "thread_clock.h"
 
+#include "session_lists_runs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
@@ -29,6 +31,10 @@
 #include <vector>
 
 namespace {
+
+using session_lists::Run;
+using session_lists::readRowsLikeAView;
+using session_lists::report;
 
 constexpr int kTurns = 200;
 constexpr int kCaptionPieces = 20;
@@ -132,13 +138,6 @@ double residentKiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-struct Run {
-    double firstNs = 0;
-    double lastNs = 0;
-    int resets = 0;
-    double kibPer1k = 0;
-};
-
 constexpr int kBlock = 100;
 
 // A whole session through `longSession`, and its first thousand events again through
@@ -166,40 +165,6 @@ Run runSession(PerEvent &&longSession, PerEvent &&freshSession)
     run.firstNs = first / kThousand;
     run.lastNs = last / kThousand;
     return run;
-}
-
-void report(benchmark::State &state, const std::vector<Run> &runs)
-{
-    double first = 0, last = 0, kib = 0;
-    int resets = 0;
-    for (const Run &r : runs) {
-        first += r.firstNs;
-        last += r.lastNs;
-        resets += r.resets;
-        kib += r.kibPer1k;
-    }
-    state.counters["first_1k_ns"] = first / double(runs.size());
-    state.counters["last_1k_ns"] = last / double(runs.size());
-    state.counters["last_over_first"] = last / first;
-    state.counters["resets"] = resets;
-    state.counters["rss_kib_per_1k"] = kib / double(runs.size());
-}
-
-// What a view does on each change: reads every role of the rows inserted or changed.
-void readRowsLikeAView(QAbstractItemModel *model)
-{
-    const auto read = [model](int first, int last) {
-        const QList<int> roles = model->roleNames().keys();
-        for (int row = first; row <= last; ++row) {
-            const QModelIndex index = model->index(row, 0);
-            for (int role : roles)
-                benchmark::DoNotOptimize(model->data(index, role));
-        }
-    };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
-                     [read](const QModelIndex &, int first, int last) { read(first, last); });
-    QObject::connect(model, &QAbstractItemModel::dataChanged, model,
-                     [read](const QModelIndex &from, const QModelIndex &to) { read(from.row(), to.row()); });
 }
 
 // The coordinator's step, the lists following it, and the turn the view model gives them.
