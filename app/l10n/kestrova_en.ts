@@ -156,23 +156,6 @@
     </message>
 </context>
 <context>
-    <name>ResumeImportStripModel</name>
-    <message numerus="yes">
-        <source>%n resume(s) imported</source>
-        <translation>
-            <numerusform>%n resume imported</numerusform>
-            <numerusform>%n resumes imported</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n import(s) failed</source>
-        <translation>
-            <numerusform>%n import failed</numerusform>
-            <numerusform>%n imports failed</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>SmsCodeLoginForm</name>
     <message numerus="yes">
         <source>Resend code in %n second(s)</source>

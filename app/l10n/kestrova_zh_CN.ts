@@ -6453,22 +6453,6 @@ tap &quot;Start relay&quot; and a QR code appears</source>
         <source>Queued</source>
         <translation>排队中</translation>
     </message>
-    <message numerus="yes">
-        <source>%n resume(s) imported</source>
-        <translation>
-            <numerusform>已导入 %n 份简历</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n import(s) failed</source>
-        <translation>
-            <numerusform>%n 份导入失败</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 imported, %2 failed</source>
-        <translation>%1 份已导入，%2 份失败</translation>
-    </message>
 </context>
 <context>
     <name>ResumeListScreen</name>
@@ -7131,14 +7115,6 @@ tap &quot;Start relay&quot; and a QR code appears</source>
         <source>Pairing address hidden</source>
         <translation>配对地址已隐藏</translation>
     </message>
-    <message>
-        <source>Connection address copied</source>
-        <translation>已复制连接地址</translation>
-    </message>
-    <message>
-        <source>Full pairing address copied</source>
-        <translation>已复制完整配对地址</translation>
-    </message>
 </context>
 <context>
     <name>RelayNetwork</name>
@@ -7508,6 +7484,10 @@ tap &quot;Start relay&quot; and a QR code appears</source>
         <translation>复制</translation>
     </message>
     <message>
+        <source>Connection address copied</source>
+        <translation>已复制连接地址</translation>
+    </message>
+    <message>
         <source>Connection QR code</source>
         <translation>连接二维码</translation>
     </message>
@@ -7574,6 +7554,10 @@ tap &quot;Start relay&quot; and a QR code appears</source>
     <message>
         <source>The full pairing credential is hidden; it goes to the clipboard only when you copy it.</source>
         <translation>完整配对凭证已隐藏，仅在点击复制时写入剪贴板。</translation>
+    </message>
+    <message>
+        <source>Full pairing address copied</source>
+        <translation>已复制完整配对地址</translation>
     </message>
 </context>
 <context>
