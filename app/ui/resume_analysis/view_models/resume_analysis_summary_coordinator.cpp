@@ -74,13 +74,13 @@ QCoro::Task<ServerJobNext> ResumeAnalysisSummaryCoordinator::_read()
             self->m_loading = false;
             self->m_refreshing = false;
             self->_notify();
-            if (std::exchange(self->m_refreshAgain, false))
-                detach(self->refresh(), self.data(), "resume analysis summaries after a change");
         }
     } finally{self};
 
+    // A change that arrives during the read is read again in the same pass.
     QList<ResumeAnalysisAttemptSummary> collected;
     qint64 pageCount = 1;
+    m_refreshAgain = false;
     for (qint64 page = 1; page <= pageCount; ++page) {
         if (page > kMaxPages) {
             qCWarning(lcResumeAnalysisSummary) << "Attempt list kept growing past" << kMaxPages << "pages";
@@ -97,6 +97,11 @@ QCoro::Task<ServerJobNext> ResumeAnalysisSummaryCoordinator::_read()
         }
         collected.append(result.value().attempts);
         pageCount = std::max<qint64>(1, result.value().totalPages);
+        if (page == pageCount && std::exchange(m_refreshAgain, false)) {
+            collected.clear();
+            pageCount = 1;
+            page = 0;
+        }
     }
 
     QHash<qint64, QList<ResumeAnalysisAttemptSummary>> grouped;
