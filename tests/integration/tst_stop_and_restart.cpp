@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "config/providers_remote.h"
 #include "config/service_container.h"
+#include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
@@ -89,6 +90,9 @@ struct ChildApp {
         providersRemote(container, ServiceEnvironment{engine.appMessenger(),
                                                       ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port}});
         keepSecretsPrivate(container);
+        // Made first, as at the app's start: it clears the credentials when it is made, so a
+        // token the child sets afterwards stays.
+        container.read<AuthRepository>();
         // As the host does: SIGTERM ends the application's loop, and so does "quit" on stdin.
         QObject::connect(&watcher, &UnixSignalWatcher::terminationRequested, qApp, [] { QCoreApplication::quit(); });
         QObject::connect(&input, &QSocketNotifier::activated, qApp, [this] {
