@@ -47,7 +47,7 @@ ROWS = [
         steps=(("push button", "开始使用"), ("page tab", "密码登录"))),
     Row("login, country selector, Chinese", "zh", "push button", "选择国家/地区 +86", "heading", "选择国家/地区",
         steps=(("push button", "开始使用"),)),
-    Row("login, terms of service page, English", "en", "push button", "Terms of Service", "heading", "Terms of Use",
+    Row("login, terms of service page, English", "en", "link", "Terms of Service", "heading", "Terms of Use",
         steps=(("push button", "Start"),)),
 ]
 
@@ -203,7 +203,7 @@ SCENARIOS = [
         ("type", "text", "参考答案", "I build backend services."),
         ("press", "push button", "保存"),
         ("gone", "dialog", "添加知识条目"),
-        ("press", "push button", "全部 1 条"),
+        ("press", "link", "全部 1 条"),
         ("see", "heading", "知识库", (), None),
         ("press", "push button", "导入文件"),
         ("see", "dialog", "选择要导入的文件", (), None),
@@ -351,7 +351,7 @@ SCENARIOS = [
         ("press", "push button", "开始准备"),
         # The analysis page, the stand-in's resume report already in it.
         ("see", "heading", "先看看面试官可能问你什么", (), None),
-        ("see", "push button", "简历分析", (), None),
+        ("see", "page tab", "简历分析", ("selected",), None),
         ("see", "heading", "会被深挖的话题", (), None),
     ), service=("/api/test/resumes/clear", "/api/test/onboarding/show"),
        files=ONE_RESUME),
