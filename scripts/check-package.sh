@@ -68,7 +68,13 @@ fi
 launcher=$!
 app_pid=""
 for _ in $(seq 150); do
-    app_pid=$(pgrep -n -f "^$build/macos_host/Kestrova" || true)
+    # This run's program only (other tests run the same binary): the launcher itself once env
+    # has exec'd it, or xvfb-run's child.
+    if tr '\0' ' ' <"/proc/$launcher/cmdline" 2>/dev/null | grep -q "^$build/macos_host/Kestrova"; then
+        app_pid=$launcher
+    else
+        app_pid=$(pgrep -n -P "$launcher" -f "^$build/macos_host/Kestrova" || true)
+    fi
     if [ -n "$app_pid" ] && grep -q 'libqxcb' "/proc/$app_pid/maps" 2>/dev/null \
         && grep -q '/qml/QtQuick/Controls/' "/proc/$app_pid/maps" 2>/dev/null; then
         break
