@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/server_work/pending_create.h"
 #include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
 #include "domain/models/jd_analysis/jd_analysis_models.h"
 #include "domain/models/mock_interview/mock_interview_plan.h"
@@ -281,7 +282,7 @@ private:
     bool _canSubmitEnsure(const MockInterviewPrepPendingRecord &record, quint64 accountGeneration,
                           std::optional<quint64> observation) const;
     bool _isTerminalReconciliationCurrent(const MockInterviewPrepPendingRecord &record, quint64 accountGeneration) const;
-    QString _nextRequestId();
+    PendingCreate<MockInterviewPrepPendingRecord>::Slot _createSlot();
 
     void _notify();
     void _syncRows();
@@ -342,6 +343,9 @@ private:
     std::optional<qint64> m_deferredReadyPlanId;
     quint64 m_deferredReadyCounter = 0;
     std::optional<MockInterviewPrepPendingRecord> m_pendingRecord;
+    // Its request id goes out again on every ensure until the plan ends; the endings remove it
+    // only while the store still holds exactly it (another window may have moved on).
+    PendingCreate<MockInterviewPrepPendingRecord> m_create{this, _createSlot()};
     bool m_fitSucceeded = false;
     std::shared_ptr<Completion> m_createOperation;
 };

@@ -4,10 +4,8 @@
 #include "data/repositories/mock_interview/mock_interview_repository.h"
 #include "utils/app_exception.h"
 #include "utils/completion.h"
-#include "utils/unicode_text.h"
 
 #include <QPointer>
-#include <QUuid>
 
 // Plan creation: the pending record, ensure, the fit and protocol polls and the three endings.
 
@@ -47,10 +45,25 @@ int businessCodeOf(const AppException &error)
 
 } // namespace
 
-QString MockInterviewWorkbenchViewModel::_nextRequestId()
+PendingCreate<Record>::Slot MockInterviewWorkbenchViewModel::_createSlot()
 {
-    const QString id = m_services.requestIds ? unicode_text::trimmed(m_services.requestIds()) : QString();
-    return id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id;
+    MockInterviewPrepPendingStore *store = m_services.pending;
+    return {
+        [this]() { return m_pendingRecord; },
+        [store](Record record) {
+            // Behind the other windows' turns at the same store.
+            std::function<QCoro::Task<Result<void>>()> write = [store, record]() {
+                return caught(store->write(record));
+            };
+            return store->inTurn(write);
+        },
+        [this](Record record) {
+            m_pendingRecord = record;
+            m_selectionLocked = true;
+            _notify();
+        },
+        {}, // the endings clear it themselves, in turn and only if still exact
+    };
 }
 
 // ---- state changes -----------------------------------------------------------------------
@@ -215,22 +228,22 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_createOrRecover(std::optional<qu
             _failCreation(tr("Choose a resume analysis, a job analysis and a plan tier first."));
             co_return;
         }
-        const Record record{scope, *m_selectedResume, *m_selectedJd, *m_selectedTier, _nextRequestId(), std::nullopt};
         _setGenerationStage(Stage::Submitting);
-        MockInterviewPrepPendingStore *store = m_services.pending;
-        std::function<QCoro::Task<Result<void>>()> write = [store, record]() { return caught(store->write(record)); };
-        const Result<void> written = co_await store->inTurn(write);
-        if (!self || !_isCurrent(account, scope))
-            co_return;
-        if (written.isError()) {
-            m_pendingRecord.reset();
-            m_selectionLocked = false;
-            _failCreation(unsafeCreateText(), Failure::PersistenceUnavailable);
-            co_return;
-        }
-        m_pendingRecord = record;
-        m_selectionLocked = true;
-        _notify();
+    }
+    const std::function<Record()> make = [this, scope]() {
+        return Record{scope, *m_selectedResume, *m_selectedJd, *m_selectedTier, newRequestId(m_services.requestIds),
+                      std::nullopt};
+    };
+    const std::function<bool()> current = [this, account, scope]() { return _isCurrent(account, scope); };
+    auto holding = m_create.hold(make, current);
+    const auto kept = co_await std::move(holding);
+    if (!self || !kept)
+        co_return;
+    if (kept->isError()) {
+        m_pendingRecord.reset();
+        m_selectionLocked = false;
+        _failCreation(unsafeCreateText(), Failure::PersistenceUnavailable);
+        co_return;
     }
     const Record held = *m_pendingRecord;
     if (_isPendingObservationCurrent(held, account, observation)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/server_work/pending_create.h"
 #include "data/repositories/onboarding/onboarding_progress.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "data/services/analytics/app_analytics_service.h"
@@ -242,6 +243,8 @@ private:
     QCoro::Task<bool> settleIfReusedSessionEnded();
     QCoro::Task<> settleEnd(std::optional<QString> endReason, std::optional<MockInterviewSessionDetail> detail);
     QCoro::Task<> withClosingGuard(std::function<QCoro::Task<>()> settle);
+    // A create's request id kept in the progress record, saved before the call.
+    PendingCreate<QString>::Slot progressSlot(std::optional<QString> OnboardingProgress::*field);
 
     Services m_services;
     Clock *m_clock;
@@ -280,4 +283,7 @@ private:
     bool m_disposed = false;
     bool m_polling = false;
     QMetaObject::Connection m_importConnection;
+    PendingCreate<QString> m_resumeAnalysisCreate{this, progressSlot(&OnboardingProgress::resumeAnalysisRequestId)};
+    PendingCreate<QString> m_jdCreate{this, progressSlot(&OnboardingProgress::jdPendingRequestId)};
+    PendingCreate<QString> m_prepCreate{this, progressSlot(&OnboardingProgress::prepRequestId)};
 };

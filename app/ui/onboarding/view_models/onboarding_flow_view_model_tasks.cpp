@@ -9,8 +9,11 @@
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/api/api_client.h"
 #include "data/repositories/onboarding/onboarding_repository.h"
+#include "utils/app_exception.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,56 @@ std::optional<QString> chooseTier(const Result<Config> &config)
             return preferred;
     }
     return config.value().tiers.first().id;
+}
+
+QCoro::Task<Result<void>> okOnceDone(QCoro::Task<> task)
+{
+    // A failed progress write leaves the memory ahead of the stored record, as every save does.
+    co_await std::move(task);
+    co_return Result<void>::ok();
+}
+
+QCoro::Task<> nothingToAwait()
+{
+    co_return;
+}
+
+// Each create asks for the configuration's tier first, under the request id already kept.
+QCoro::Task<Result<ResumeAnalysisCreateResult>> createResumeAnalysisOnTier(ResumeAnalysisRepository *repository,
+                                                                           qint64 resumeId, QString requestId)
+{
+    const auto config = co_await repository->getConfig();
+    const std::optional<QString> tier = chooseTier(config);
+    co_return co_await repository->createAnalysis(resumeId, requestId, tier);
+}
+
+QCoro::Task<Result<JdAnalysisCreateResult>> createJdAnalysisOnTier(JdAnalysisRepository *repository, QString text,
+                                                                   QString requestId, QStringList keys)
+{
+    const auto config = co_await repository->getConfig();
+    const std::optional<QString> tier = chooseTier(config);
+    co_return co_await repository->createAnalysis(text, requestId, tier, keys);
+}
+
+// Without a tier on offer nothing is sent and noTier says so.
+QCoro::Task<Result<MockInterviewPrepEnsureResult>> ensurePrepOnTier(MockInterviewRepository *repository,
+                                                                    qint64 jdAttemptId, qint64 resumeAttemptId,
+                                                                    QString requestId, std::shared_ptr<bool> noTier)
+{
+    const auto config = co_await repository->getPrepConfig();
+    const std::optional<QString> tier = chooseTier(config);
+    if (!tier) {
+        *noTier = true;
+        co_return Result<MockInterviewPrepEnsureResult>::error(
+            FormatException(QStringLiteral("No interviewer preparation tier offered")));
+    }
+    co_return co_await repository->ensurePrep(jdAttemptId, requestId, resumeAttemptId, *tier);
+}
+
+template <typename T>
+bool answeredOk(const Result<T> &answer)
+{
+    return answer.isOk();
 }
 
 bool isServiceRefusal(const result_detail::ErrorHolder &result)
@@ -75,20 +128,19 @@ QCoro::Task<> OnboardingFlowViewModel::createResumeAnalysis()
     m_resumeAnalysisStartedAt = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
     notify();
 
-    if (!m_progress->resumeAnalysisRequestId) {
-        m_progress->resumeAnalysisRequestId = newUuid();
-        co_await save();
-        if (gone(self) || !m_progress)
-            co_return;
-    }
-    const QString requestId = *m_progress->resumeAnalysisRequestId;
-    const auto config = co_await m_services.resumeAnalysis->getConfig();
-    if (gone(self))
+    ResumeAnalysisRepository *repository = m_services.resumeAnalysis;
+    PendingCreate<QString>::Create<ResumeAnalysisCreateResult> create{
+        .make = [this]() { return newUuid(); },
+        .call = [repository, resumeId](QString requestId) {
+            return createResumeAnalysisOnTier(repository, resumeId, requestId);
+        },
+        .isTerminal = &answeredOk<ResumeAnalysisCreateResult>,
+        .current = [this, resumeId]() { return !m_disposed && m_progress && m_progress->resumeId == resumeId; }};
+    auto sending = m_resumeAnalysisCreate.send<ResumeAnalysisCreateResult>(std::move(create));
+    const auto sent = co_await std::move(sending);
+    if (gone(self) || !sent || !m_progress || m_progress->resumeId != resumeId)
         co_return;
-    const std::optional<QString> tier = chooseTier(config);
-    const auto created = co_await m_services.resumeAnalysis->createAnalysis(resumeId, requestId, tier);
-    if (gone(self) || !m_progress || m_progress->resumeId != resumeId)
-        co_return;
+    const Result<ResumeAnalysisCreateResult> &created = sent->answer;
     if (created.isOk()) {
         m_progress->resumeAnalysisAttemptId = created.value().attemptId;
         co_await save();
@@ -129,24 +181,27 @@ QCoro::Task<bool> OnboardingFlowViewModel::createJdAnalysis(QStringList keys, st
     m_jdError.reset();
     notify();
 
-    // The same input sent again repeats the same request, so a lost answer is not paid twice.
-    const bool sameInput = m_progress->jdPendingRequestId && m_progress->jdText.value_or(QString()) == text
-        && m_progress->jdImageKeys == keys;
-    const QString requestId = sameInput ? *m_progress->jdPendingRequestId : newUuid();
-    m_progress->jdPendingRequestId = requestId;
+    // The same input sent again repeats the same request, so a lost answer is not paid twice;
+    // another input is another request.
+    const bool sameInput = m_progress->jdText.value_or(QString()) == text && m_progress->jdImageKeys == keys;
+    if (!sameInput)
+        m_progress->jdPendingRequestId.reset();
     m_progress->jdText = text.isEmpty() ? std::nullopt : std::optional(text);
     m_progress->jdImageKeys = keys;
-    co_await save();
-    if (gone(self))
+    JdAnalysisRepository *repository = m_services.jdAnalysis;
+    PendingCreate<QString>::Create<JdAnalysisCreateResult> create{
+        .make = [this]() { return newUuid(); },
+        .call = [repository, text, keys](QString requestId) {
+            return createJdAnalysisOnTier(repository, text, requestId, keys);
+        },
+        .isTerminal = &answeredOk<JdAnalysisCreateResult>,
+        .current = [this]() { return !m_disposed && m_progress; }};
+    auto sending = m_jdCreate.send<JdAnalysisCreateResult>(std::move(create));
+    const auto sent = co_await std::move(sending);
+    if (gone(self) || !sent || !m_progress)
         co_return false;
-
-    const auto config = co_await m_services.jdAnalysis->getConfig();
-    if (gone(self))
-        co_return false;
-    const std::optional<QString> tier = chooseTier(config);
-    const auto created = co_await m_services.jdAnalysis->createAnalysis(text, requestId, tier, keys);
-    if (gone(self) || !m_progress)
-        co_return false;
+    const Result<JdAnalysisCreateResult> &created = sent->answer;
+    const QString requestId = *sent->record;
     m_submittingJd = false;
     if (created.isError()) {
         m_jdError = isServiceRefusal(created) ? tr("The job analysis couldn't start. Check the JD and try again.")
@@ -164,7 +219,6 @@ QCoro::Task<bool> OnboardingFlowViewModel::createJdAnalysis(QStringList keys, st
     OnboardingProgress &p = *m_progress;
     p.step = OnboardingStep::analysis;
     p.jdRequestId = requestId;
-    p.jdPendingRequestId.reset();
     p.jdAttemptId = created.value().attemptId;
     p.jdSource = source;
     p.jdPresetLabel = presetLabel;
@@ -336,25 +390,27 @@ QCoro::Task<> OnboardingFlowViewModel::startPrep()
     m_prepStartedAt = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
     notify();
 
-    if (!m_progress->prepRequestId) {
-        m_progress->prepRequestId = newUuid();
-        co_await save();
-        if (gone(self) || !m_progress)
-            co_return;
-    }
-    const QString requestId = *m_progress->prepRequestId;
-    const auto config = co_await m_services.mockInterviews->getPrepConfig();
-    if (gone(self))
+    MockInterviewRepository *repository = m_services.mockInterviews;
+    const auto noTier = std::make_shared<bool>(false);
+    PendingCreate<QString>::Create<MockInterviewPrepEnsureResult> create{
+        .make = [this]() { return newUuid(); },
+        .call = [repository, jdAttemptId, resumeAttemptId, noTier](QString requestId) {
+            return ensurePrepOnTier(repository, jdAttemptId, resumeAttemptId, requestId, noTier);
+        },
+        .isTerminal = &answeredOk<MockInterviewPrepEnsureResult>,
+        .current = [this, jdAttemptId]() {
+            return !m_disposed && m_progress && m_progress->jdAttemptId == jdAttemptId;
+        }};
+    auto sending = m_prepCreate.send<MockInterviewPrepEnsureResult>(std::move(create));
+    const auto sent = co_await std::move(sending);
+    if (gone(self) || !sent || !m_progress || m_progress->jdAttemptId != jdAttemptId)
         co_return;
-    const std::optional<QString> tier = chooseTier(config);
-    if (!tier) {
+    if (*noTier) {
         m_prepStatus = OnboardingTaskStatus::failed;
         notify();
         co_return;
     }
-    const auto ensured = co_await m_services.mockInterviews->ensurePrep(jdAttemptId, requestId, resumeAttemptId, *tier);
-    if (gone(self) || !m_progress || m_progress->jdAttemptId != jdAttemptId)
-        co_return;
+    const Result<MockInterviewPrepEnsureResult> &ensured = sent->answer;
     if (ensured.isOk()) {
         m_progress->fitAttemptId = ensured.value().attemptId;
         co_await save();
@@ -569,4 +625,23 @@ QCoro::Task<> OnboardingFlowViewModel::settleEnd(std::optional<QString> endReaso
         co_return;
     report(QStringLiteral("ready"), QStringLiteral("mock_not_started"));
     notify();
+}
+
+PendingCreate<QString>::Slot OnboardingFlowViewModel::progressSlot(std::optional<QString> OnboardingProgress::*field)
+{
+    return {
+        [this, field]() { return m_progress ? (*m_progress).*field : std::nullopt; },
+        [this, field](QString requestId) {
+            if (m_progress)
+                (*m_progress).*field = requestId;
+            return okOnceDone(save());
+        },
+        {},
+        [this, field](QString) {
+            // The answer's own fields replace it; the save that records them drops it too.
+            if (m_progress)
+                ((*m_progress).*field).reset();
+            return nothingToAwait();
+        },
+    };
 }

@@ -8,10 +8,8 @@
 #include "utils/command_run.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
-#include "utils/unicode_text.h"
 
 #include <QLoggingCategory>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -46,6 +44,24 @@ constexpr int kCreateRefused = 402001;
 constexpr int kCreateRefusedOther = 402002;
 constexpr int kInsufficientPoints = 410001;
 constexpr int kFreeQuotaChanged = 410002;
+
+// The service answered the create for good: made, or refused for a reason a retry would not
+// change. Anything else may have been carried out and keeps the record.
+bool isCreateAnswerTerminal(const Result<ResumeAnalysisCreateResult> &created)
+{
+    if (created.isOk())
+        return true;
+    const auto *apiError = created.errorAs<ApiError>();
+    const int c = apiError ? apiError->businessCode : 0;
+    return c == kCreateRefused || c == kCreateRefusedOther || c == kInsufficientPoints || c == kFreeQuotaChanged;
+}
+
+QCoro::Task<> clearRecord(ResumeAnalysisPendingCreateStore *store, qint64 resumeId)
+{
+    const auto cleared = co_await store->clear(resumeId);
+    if (cleared.isError())
+        qCWarning(lcResumeAnalysisViewModel) << "A pending analysis create could not be removed";
+}
 
 std::optional<qint64> parseResumeId(const QString &text)
 {
@@ -124,7 +140,8 @@ ResumeAnalysisViewModel::ResumeAnalysisViewModel(AppAnalyticsService *analytics,
       m_loadCommand(new Command0<void>([this]() { return ranToEnd(load()); }, this)),
       m_createAnalysisCommand(new Command0<void>([this]() { return ranToEnd(createAnalysis()); }, this)),
       m_selectAttemptCommand(new Command1<void, qint64>(
-          [this](qint64 attemptId) { return ranToEnd(selectAttempt(attemptId)); }, this))
+          [this](qint64 attemptId) { return ranToEnd(selectAttempt(attemptId)); }, this)),
+      m_create(this, _createSlot())
 {
     connect(m_poll, &ServerJob::timedOut, this,
             [this]() { _finishPollingWithIssue(ResumeAnalysisIssueKind::pollingTimedOut); });
@@ -377,7 +394,7 @@ ResumeAnalysisViewModel::_recoverPendingCreateFromLoadedAttempts(std::optional<R
     if (candidates.size() == 1) {
         QPointer<ResumeAnalysisViewModel> self(this);
         const ResumeAnalysisAttemptSummary adopted = candidates.first();
-        co_await _clearPendingCreate(intent->resumeId);
+        co_await _clearPendingCreate();
         if (!self || m_disposed)
             co_return true;
         m_defaultSelectionApplied = true;
@@ -400,12 +417,23 @@ ResumeAnalysisViewModel::_recoverPendingCreateFromLoadedAttempts(std::optional<R
     co_return false;
 }
 
-QCoro::Task<> ResumeAnalysisViewModel::_clearPendingCreate(qint64 resumeId)
+QCoro::Task<> ResumeAnalysisViewModel::_clearPendingCreate()
 {
-    m_pendingCreate.reset();
-    const auto cleared = co_await m_pendingStore->clear(resumeId);
-    if (cleared.isError())
-        qCWarning(lcResumeAnalysisViewModel) << "A pending analysis create could not be removed";
+    co_await m_create.forget();
+}
+
+PendingCreate<ResumeAnalysisPendingCreateRecord>::Slot ResumeAnalysisViewModel::_createSlot()
+{
+    ResumeAnalysisPendingCreateStore *store = m_pendingStore;
+    return {
+        [this]() { return m_pendingCreate; },
+        [store](ResumeAnalysisPendingCreateRecord record) { return store->write(record); },
+        [this](ResumeAnalysisPendingCreateRecord record) { m_pendingCreate = record; },
+        [this, store](ResumeAnalysisPendingCreateRecord record) {
+            m_pendingCreate.reset();
+            return clearRecord(store, record.resumeId);
+        },
+    };
 }
 
 QCoro::Task<> ResumeAnalysisViewModel::refreshConfig(bool clearActionIssue)
@@ -591,48 +619,43 @@ QCoro::Task<> ResumeAnalysisViewModel::_createAnalysis()
         break;
     }
 
-    ResumeAnalysisPendingCreateRecord intent;
-    if (retry) {
-        intent = *m_pendingCreate;
-    } else {
+    const auto make = [this, resumeId, option]() {
+        ResumeAnalysisPendingCreateRecord intent;
         intent.resumeId = resumeId;
-        intent.requestId = _nextRequestId();
+        intent.requestId = newRequestId(m_requestIds);
         intent.displayTier = resumeAnalysisDisplayTierName(option->displayTier);
         intent.backendTierId = option->backendTier.id;
         intent.points = option->backendTier.points;
         for (const auto &attempt : std::as_const(m_attempts))
             intent.baselineAttemptIds.insert(attempt.attemptId);
-        const ResumeAnalysisPendingCreateRecord toWrite = intent;
-        const Result<void> written = co_await m_pendingStore->write(toWrite);
-        if (!self || m_disposed)
-            co_return;
-        if (written.isError()) {
-            // Without the note a lost answer could not be resolved: nothing is sent.
-            m_actionIssue = issueOf(ResumeAnalysisIssueKind::createFailed, written.errorPtr());
-            _track(QStringLiteral("submit_failed"),
-                   {{QStringLiteral("reason"), QStringLiteral("idempotency_persistence_failed")}});
-            co_return;
-        }
-        m_pendingCreate = intent;
-    }
-
-    _track(QStringLiteral("submit_clicked"), {{QStringLiteral("tier"), intent.displayTier},
-                                              {QStringLiteral("backend_tier"), intent.backendTierId},
-                                              {QStringLiteral("points"), intent.points},
-                                              {QStringLiteral("retry"), retry}});
-    const std::optional<QString> tier = intent.backendTierId;
-    const Result<ResumeAnalysisCreateResult> created =
-        co_await m_repository->createAnalysis(intent.resumeId, intent.requestId, tier);
-    if (!self || m_disposed)
+        return intent;
+    };
+    const auto call = [this, retry](ResumeAnalysisPendingCreateRecord intent) {
+        _track(QStringLiteral("submit_clicked"), {{QStringLiteral("tier"), intent.displayTier},
+                                                  {QStringLiteral("backend_tier"), intent.backendTierId},
+                                                  {QStringLiteral("points"), intent.points},
+                                                  {QStringLiteral("retry"), retry}});
+        const std::optional<QString> tier = intent.backendTierId;
+        return m_repository->createAnalysis(intent.resumeId, intent.requestId, tier);
+    };
+    PendingCreate<ResumeAnalysisPendingCreateRecord>::Create<ResumeAnalysisCreateResult> create{
+        .make = make, .call = call, .isTerminal = &isCreateAnswerTerminal, .current = [this]() { return !m_disposed; }};
+    auto sending = m_create.send<ResumeAnalysisCreateResult>(std::move(create));
+    const auto sent = co_await std::move(sending);
+    if (!sent || !self || m_disposed)
         co_return;
-    if (created.isError()) {
-        co_await _handleCreateError(created.errorPtr(), intent);
+    if (!sent->record) {
+        // Without the note a lost answer could not be resolved: nothing is sent.
+        m_actionIssue = issueOf(ResumeAnalysisIssueKind::createFailed, sent->answer.errorPtr());
+        _track(QStringLiteral("submit_failed"),
+               {{QStringLiteral("reason"), QStringLiteral("idempotency_persistence_failed")}});
         co_return;
     }
-    const ResumeAnalysisCreateResult answer = created.value();
-    co_await _clearPendingCreate(intent.resumeId);
-    if (!self || m_disposed)
+    if (sent->answer.isError()) {
+        co_await _handleCreateError(sent->answer.errorPtr(), *sent->record);
         co_return;
+    }
+    const ResumeAnalysisCreateResult answer = sent->answer.value();
     m_defaultSelectionApplied = true;
     QCoro::Task<> attempts = refreshAttempts(false);
     QCoro::Task<> balance = refreshBalance();
@@ -648,26 +671,18 @@ QCoro::Task<> ResumeAnalysisViewModel::_createAnalysis()
 QCoro::Task<> ResumeAnalysisViewModel::_handleCreateError(std::shared_ptr<const AppException> error,
                                                           ResumeAnalysisPendingCreateRecord intent)
 {
+    // A refusal has forgotten the record already; what is left may have been carried out.
     using K = ResumeAnalysisIssueKind;
     QPointer<ResumeAnalysisViewModel> self(this);
     const auto *apiError = dynamic_cast<const ApiError *>(error.get());
     const std::optional<int> code = apiError ? std::optional<int>(apiError->businessCode) : std::nullopt;
     const int c = code.value_or(0);
     if (c == kCreateRefused || c == kCreateRefusedOther) {
-        co_await _clearPendingCreate(intent.resumeId);
-        if (!self || m_disposed)
-            co_return;
         m_actionIssue = issueOf(K::createFailed, error, code);
     } else if (c == kInsufficientPoints) {
-        co_await _clearPendingCreate(intent.resumeId);
-        if (!self || m_disposed)
-            co_return;
         m_actionIssue = issueOf(K::insufficientPoints, error, code);
         co_await refreshBalance();
     } else if (c == kFreeQuotaChanged) {
-        co_await _clearPendingCreate(intent.resumeId);
-        if (!self || m_disposed)
-            co_return;
         m_selectedDisplayTier = ResumeAnalysisDisplayTier::standard;
         m_actionIssue = issueOf(K::freeQuotaChanged, error, code);
         co_await refreshConfig();
@@ -707,12 +722,6 @@ void ResumeAnalysisViewModel::_ensureCreatedAttempt(const ResumeAnalysisCreateRe
             return;
     }
     m_attempts.prepend({answer.attemptId, answer.status, QString(), *m_resumeId, m_clock->nowMs()});
-}
-
-QString ResumeAnalysisViewModel::_nextRequestId()
-{
-    const QString id = m_requestIds ? unicode_text::trimmed(m_requestIds()) : QString();
-    return id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id;
 }
 
 QCoro::Task<Result<void>> ResumeAnalysisViewModel::retryResumeSave()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/server_work/pending_create.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "domain/models/resume_analysis/resume_analysis_summary.h"
 #include "ui/core/models/row_list_model.h"
@@ -214,7 +215,7 @@ private:
     QCoro::Task<> _createAnalysis();
     QCoro::Task<> _restorePendingCreate();
     QCoro::Task<bool> _recoverPendingCreateFromLoadedAttempts(std::optional<ResumeAnalysisPendingCreateRecord> operation);
-    QCoro::Task<> _clearPendingCreate(qint64 resumeId);
+    QCoro::Task<> _clearPendingCreate();
     QCoro::Task<> _handleCreateError(std::shared_ptr<const AppException> error, ResumeAnalysisPendingCreateRecord intent);
     QCoro::Task<bool> _recoverUncertainCreate(ResumeAnalysisPendingCreateRecord intent);
     QCoro::Task<> _applyDefaultSelectionOnce();
@@ -223,7 +224,7 @@ private:
     void _upsertAttemptFromDetail(const ResumeAnalysisAttemptDetail &detail);
     bool _belongsToCurrentResume(const ResumeAnalysisAttemptDetail &detail) const;
     void _handleResumeSaveChanged();
-    QString _nextRequestId();
+    PendingCreate<ResumeAnalysisPendingCreateRecord>::Slot _createSlot();
 
     void _startPolling(qint64 attemptId);
     ServerJobNext _applyPoll(const Result<ResumeAnalysisAttemptDetail> &result);
@@ -278,6 +279,7 @@ private:
     std::optional<ResumeAnalysisIssue> m_actionIssue;
     std::optional<ResumeAnalysisIssue> m_pollingIssue;
     std::optional<ResumeAnalysisPendingCreateRecord> m_pendingCreate; // the intent in memory
+    PendingCreate<ResumeAnalysisPendingCreateRecord> m_create;
     bool m_defaultSelectionApplied = false;
     quint64 m_selectionGeneration = 0;
     std::shared_ptr<Completion> m_createInFlight;

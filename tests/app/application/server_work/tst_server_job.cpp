@@ -1,13 +1,61 @@
+#include "application/server_work/pending_create.h"
 #include "application/server_work/server_job.h"
 #include "platform/app_lifecycle.h"
 
 #include "fake_clock.h"
+#include "utils/app_exception.h"
 #include "test_latch.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <optional>
+
+// A create's record (its request id) in memory and in a store, as an owner keeps it; the store
+// can refuse writes.
+struct CreateRecordFixture {
+    std::optional<QString> memory;
+    std::optional<QString> stored;
+    bool keepFails = false;
+    int writes = 0;
+    int nextId = 0;
+
+    PendingCreate<QString>::Slot slot()
+    {
+        return {
+            [this]() { return memory; },
+            [this](QString id) -> QCoro::Task<Result<void>> {
+                ++writes;
+                if (keepFails)
+                    co_return Result<void>::error(FormatException(QStringLiteral("store refused")));
+                stored = id;
+                co_return Result<void>::ok();
+            },
+            [this](QString id) { memory = id; },
+            [this](QString) -> QCoro::Task<> {
+                memory.reset();
+                stored.reset();
+                co_return;
+            },
+        };
+    }
+    QString make() { return QStringLiteral("id-%1").arg(++nextId); }
+};
+
+// How the service answers a create: made, refused for good, or lost on the way back.
+Result<int> answerOf(const QString &word)
+{
+    if (word == QLatin1String("ok"))
+        return Result<int>::ok(7);
+    const int code = word == QLatin1String("refused") ? 402001 : 0;
+    return Result<int>::error(ApiError(code == 0 ? 504 : 200, code, QStringLiteral("answer")));
+}
+
+bool isFinal(const Result<int> &answer)
+{
+    return answer.isOk() || answer.errorAs<ApiError>()->businessCode != 0;
+}
 
 // A read answers the next word of a script ("again", "retry", "done") at once; the rows say
 // when reads start on the clock and how the job ends.
@@ -182,6 +230,102 @@ private slots:
         QCOMPARE(started, reads);
         QVERIFY(!job.isReading());
         QCOMPARE(job.isFollowing(), false);
+    }
+
+    // One try per answer; the rows say which request id each try sent and what is left kept.
+    void createUnderAPendingRecord_data()
+    {
+        QTest::addColumn<QString>("storedBefore"); // read back at start; empty: none
+        QTest::addColumn<bool>("keepFails");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<int>("writes");
+
+        QTest::newRow("a lost answer sends the same id again")
+            << QString() << false << QStringList{"lost", "lost", "ok"} << QStringList{"id-1", "id-1", "id-1"}
+            << QString() << 1;
+        QTest::newRow("a record read back goes out before any new one")
+            << "stored-1" << false << QStringList{"lost", "ok", "ok"} << QStringList{"stored-1", "stored-1", "id-1"}
+            << QString() << 1;
+        QTest::newRow("a refusal ends it: the next try is a new request")
+            << QString() << false << QStringList{"refused", "lost"} << QStringList{"id-1", "id-2"} << "id-2" << 2;
+        QTest::newRow("a record that cannot be kept is never sent")
+            << QString() << true << QStringList{"ok", "ok"} << QStringList{} << QString() << 2;
+    }
+
+    void createUnderAPendingRecord()
+    {
+        QFETCH(QString, storedBefore);
+        QFETCH(bool, keepFails);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, storedAfter);
+        QFETCH(int, writes);
+
+        QObject owner;
+        CreateRecordFixture records;
+        records.keepFails = keepFails;
+        if (!storedBefore.isEmpty())
+            records.memory = records.stored = storedBefore;
+        PendingCreate<QString> create(&owner, records.slot());
+        QStringList seen;
+        for (const QString &word : answers) {
+            auto sending = create.send<int>(
+                {.make = [&records]() { return records.make(); },
+                 .call = [&seen, word](QString id) -> QCoro::Task<Result<int>> {
+                     seen.append(id);
+                     co_return answerOf(word);
+                 },
+                 .isTerminal = &isFinal,
+                 .current = {}});
+            QVERIFY(sending.isReady());
+            const auto outcome = QCoro::waitFor(std::move(sending));
+            QVERIFY(outcome);
+            QCOMPARE(outcome->record.has_value(), !keepFails);
+            QCOMPARE(outcome->terminal, !keepFails && isFinal(answerOf(word)));
+        }
+        QCOMPARE(seen, sent);
+        QCOMPARE(records.stored.value_or(QString()), storedAfter);
+        QCOMPARE(records.memory, records.stored);
+        QCOMPARE(records.writes, writes);
+    }
+
+    // An owner that is gone, or no longer wants the answer, when it arrives hears nothing and
+    // keeps its record: the service may have made it.
+    void createAnswerAfterTheOwnerMovedOn_data()
+    {
+        QTest::addColumn<bool>("ownerDeleted");
+        QTest::newRow("owner gone") << true;
+        QTest::newRow("owner no longer wants it") << false;
+    }
+
+    void createAnswerAfterTheOwnerMovedOn()
+    {
+        QFETCH(bool, ownerDeleted);
+        auto owner = std::make_unique<QObject>();
+        CreateRecordFixture records;
+        bool wanted = true;
+        auto latch = std::make_shared<Latch>();
+        std::optional<PendingCreate<QString>> create(std::in_place, owner.get(), records.slot());
+        auto sending = create->send<int>({.make = [&records]() { return records.make(); },
+                                          .call = [latch](QString) -> QCoro::Task<Result<int>> {
+                                              co_await waitForLatch(latch);
+                                              co_return answerOf(QStringLiteral("ok"));
+                                          },
+                                          .isTerminal = &isFinal,
+                                          .current = [&wanted]() { return wanted; }});
+        QVERIFY(!sending.isReady());
+        if (ownerDeleted) {
+            create.reset(); // it dies with its owner
+            owner.reset();
+        } else {
+            wanted = false;
+        }
+        latch->open();
+        const auto outcome = QCoro::waitFor(std::move(sending));
+        QVERIFY(!outcome);
+        QCOMPARE(records.stored, std::optional<QString>(QStringLiteral("id-1")));
     }
 
     // An owner that holds the job in front of its read: readNow reads even while held and
