@@ -20,4 +20,11 @@ struct LoginCodeRouteExtra {
     bool operator==(const LoginCodeRouteExtra &) const = default;
 };
 
+// What the landing page hands to the login page: whether the agreement is already accepted.
+struct LoginRouteExtra {
+    bool agreementAccepted = true;
+    bool operator==(const LoginRouteExtra &) const = default;
+};
+
 Q_DECLARE_METATYPE(LoginCodeRouteExtra)
+Q_DECLARE_METATYPE(LoginRouteExtra)

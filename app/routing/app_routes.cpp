@@ -29,6 +29,8 @@
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
 #include "ui/written_test/view_models/written_test_copilot_view_model.h"
 #include "routing/account_route_extras.h"
+#include "routing/interview_route_extras.h"
+#include "routing/resume_route_extras.h"
 
 namespace {
 
@@ -53,25 +55,18 @@ std::optional<QString> stayWhen(bool stay, const char *otherwise)
     return stay ? std::nullopt : std::optional<QString>(QString::fromLatin1(otherwise));
 }
 
-bool isTrue(const QVariant &value)
-{
-    return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
-}
-
 template <typename T>
 bool isValueOf(const QVariant &extra)
 {
     return extra.metaType() == QMetaType::fromType<T>();
 }
 
+// Opened without the landing page's extra (a sign-out, a code page going back), the
+// agreement counts as accepted.
 std::optional<QVariantMap> loginArguments(const RouteRequest &request)
 {
-    bool accepted = true;
-    if (extraIsMap(request.extra)) {
-        const QVariantMap map = extraAsMap(request.extra);
-        if (map.contains(QStringLiteral("agreementAccepted")))
-            accepted = isTrue(map.value(QStringLiteral("agreementAccepted")));
-    }
+    const bool accepted =
+        !isValueOf<LoginRouteExtra>(request.extra) || request.extra.value<LoginRouteExtra>().agreementAccepted;
     return QVariantMap{{QStringLiteral("agreementAccepted"), accepted}};
 }
 
@@ -100,10 +95,16 @@ std::optional<QVariantMap> mockCreateArguments(const RouteRequest &request)
                                                          request.extra.value<MockInterviewCreateRouteExtra>().viewModel.data())}};
 }
 
+CopilotViewModel *sessionCopilot(const QVariant &extra)
+{
+    return isValueOf<InterviewSessionRouteExtra>(extra) ? extra.value<InterviewSessionRouteExtra>().copilot.data()
+                                                         : nullptr;
+}
+
 // The screen's own state around the home screen's copilot view model (the route extra).
 QObject *newInterviewScreenViewModel(ServiceContainer &services, const RoutePage &page)
 {
-    return new InterviewScreenViewModel(extraAs<CopilotViewModel>(page.extra), services.read<NotificationManager>(),
+    return new InterviewScreenViewModel(sessionCopilot(page.extra), services.read<NotificationManager>(),
                                         services.read<StoreReviewPrompter>(), Clock::system(),
                                         services.read<PaywallService>());
 }
@@ -155,15 +156,20 @@ std::optional<QVariantMap> uploadArguments(const RouteRequest &request)
         {QStringLiteral("requestId"), request.query.queryItemValue(QStringLiteral("request_id"), QUrl::FullyDecoded)}};
 }
 
+MaterialsHubViewModel *allResumesHub(const QVariant &extra)
+{
+    return isValueOf<AllResumesRouteExtra>(extra) ? extra.value<AllResumesRouteExtra>().hub.data() : nullptr;
+}
+
 // The materials hub that opened the list, handed to the page in its arguments.
 std::optional<QString> allResumesRedirect(const RouteRequest &request)
 {
-    return stayWhen(extraAs<MaterialsHubViewModel>(request.extra), "/resumes");
+    return stayWhen(allResumesHub(request.extra), "/resumes");
 }
 
 std::optional<QVariantMap> allResumesArguments(const RouteRequest &request)
 {
-    return QVariantMap{{QStringLiteral("hub"), request.extra}};
+    return QVariantMap{{QStringLiteral("hub"), QVariant::fromValue<QObject *>(allResumesHub(request.extra))}};
 }
 
 std::optional<QString> uploadRedirect(const RouteRequest &request)
@@ -225,7 +231,7 @@ constexpr RouteRow kRoutes[] = {
      .arguments = jdPickerArguments, .viewModel = newJdAnalysisPage},
     {.path = "/copilot/interview/session", .screen = "InterviewScreen", .analytics = "interview_session",
      .qml = "ui/interview/widgets/copilot/InterviewScreen.qml",
-     .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<CopilotViewModel>(r.extra), "/"); },
+     .redirect = [](const RouteRequest &r) { return stayWhen(sessionCopilot(r.extra), "/"); },
      .viewModel = newInterviewScreenViewModel},
     {.path = "/copilot/pc-relay", .screen = "PcRelayScreen", .qml = "ui/relay/widgets/PcRelayScreen.qml",
      .arguments = pcRelayArguments, .fallback = "/copilot/written-test/unavailable", .viewModel = newPcRelayViewModel},
@@ -237,7 +243,7 @@ constexpr RouteRow kRoutes[] = {
     // The session screen only where the build has the phone's written test.
     {.path = "/copilot/written-test/session", .screen = kPhoneWrittenTestEnabled ? "WrittenTestScreen" : "CopilotUnavailableScreen",
      .analytics = "written_test_session", .qml = kPhoneWrittenTestEnabled ? kWrittenTestScreen : kCopilotUnavailable,
-     .redirect = [](const RouteRequest &r) { return stayWhen(extraAs<WrittenTestCopilotViewModel>(r.extra),
+     .redirect = [](const RouteRequest &r) { return stayWhen(writtenTestSessionCopilot(r.extra),
                                                              "/copilot/written-test/settings"); },
      .viewModel = kPhoneWrittenTestEnabled ? newWrittenTestScreenModel : newPlaceholder},
     {.path = "/copilot/written-test/unavailable", .screen = "CopilotUnavailableScreen", .qml = kCopilotUnavailable,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/resume/thread.h"
+#include "ui/resume/view_models/materials_hub_view_model.h"
 #include "ui/resume/view_models/resume_section_editor_view_model.h"
 #include "ui/resume/view_models/resume_view_model.h"
 #include "ui/resume_analysis/view_models/resume_analysis_view_model.h"
@@ -38,6 +39,12 @@ struct ResumeAnalysisHistoryRouteExtra {
     QPointer<ResumeAnalysisViewModel> analysis;
 };
 
+// What the materials hub hands to the full resume list: itself, which the list works through.
+struct AllResumesRouteExtra {
+    QPointer<MaterialsHubViewModel> hub;
+};
+
 Q_DECLARE_METATYPE(ResumeDetailRouteExtra)
 Q_DECLARE_METATYPE(ResumeSectionEditorRouteExtra)
 Q_DECLARE_METATYPE(ResumeAnalysisHistoryRouteExtra)
+Q_DECLARE_METATYPE(AllResumesRouteExtra)

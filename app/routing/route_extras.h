@@ -61,16 +61,6 @@ QString mockInterviewLiveLocation(qint64 sessionId);
 // "/mock-interview", with "?jd_attempt=" and the id when one is given.
 QString mockInterviewLocation(std::optional<qint64> jdAttemptId = std::nullopt);
 
-// The extra as a T when it is a QObject of that class (view models handed over by their
-// owner), else nullptr.
-template <typename T>
-T *extraAs(const QVariant &extra)
-{
-    if (!extra.metaType().flags().testFlag(QMetaType::PointerToQObject))
-        return nullptr;
-    return qobject_cast<T *>(extra.value<QObject *>());
-}
-
 // A map extra with text keys (QML objects arrive as QVariantMap too).
 bool extraIsMap(const QVariant &extra);
 QVariantMap extraAsMap(const QVariant &extra);

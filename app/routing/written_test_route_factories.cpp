@@ -2,14 +2,21 @@
 
 #include "clock.h"
 #include "config/service_container.h"
-#include "routing/route_extras.h"
+#include "routing/interview_route_extras.h"
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/written_test/view_models/written_test_screen_model.h"
 
+WrittenTestCopilotViewModel *writtenTestSessionCopilot(const QVariant &extra)
+{
+    return extra.metaType() == QMetaType::fromType<WrittenTestSessionRouteExtra>()
+        ? extra.value<WrittenTestSessionRouteExtra>().copilot.data()
+        : nullptr;
+}
+
 QObject *newWrittenTestScreenModel(ServiceContainer &services, const RoutePage &page)
 {
-    auto *session = extraAs<WrittenTestCopilotViewModel>(page.extra);
+    auto *session = writtenTestSessionCopilot(page.extra);
     if (!session)
         return nullptr;
     WrittenTestScreenModel::Services s;

@@ -9,6 +9,7 @@
 #include "routing/resume_route_extras.h"
 #include "routing/knowledge_base_route_extras.h"
 #include "routing/account_route_extras.h"
+#include "routing/interview_route_extras.h"
 #include "routing/route_locations.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "test_environment.h"
@@ -190,14 +191,15 @@ private slots:
         QTest::newRow("signed in, landing") << true << "/landing" << none << "/" << "InterviewHomeScreen" << noArgs;
         QTest::newRow("login, no extra")
             << false << "/login" << none << "/login" << "LoginScreen" << QVariantMap{{"agreementAccepted", true}};
-        QTest::newRow("login, agreement false")
-            << false << "/login" << QVariant(QVariantMap{{"agreementAccepted", false}}) << "/login" << "LoginScreen"
+        QTest::newRow("login, agreement not accepted")
+            << false << "/login" << QVariant::fromValue(LoginRouteExtra{false}) << "/login" << "LoginScreen"
             << QVariantMap{{"agreementAccepted", false}};
-        QTest::newRow("login, agreement as text")
-            << false << "/login" << QVariant(QVariantMap{{"agreementAccepted", "true"}}) << "/login"
-            << "LoginScreen" << QVariantMap{{"agreementAccepted", false}};
-        QTest::newRow("login, map without key")
-            << false << "/login" << QVariant(QVariantMap{{"other", 1}}) << "/login" << "LoginScreen"
+        QTest::newRow("login, agreement accepted")
+            << false << "/login" << QVariant::fromValue(LoginRouteExtra{true}) << "/login" << "LoginScreen"
+            << QVariantMap{{"agreementAccepted", true}};
+        // The field as a map of names is not the page's extra.
+        QTest::newRow("login, map")
+            << false << "/login" << QVariant(QVariantMap{{"agreementAccepted", false}}) << "/login" << "LoginScreen"
             << QVariantMap{{"agreementAccepted", true}};
         using Channel = LoginCodeRouteExtra::Channel;
         QTest::newRow("code, phone")
@@ -262,8 +264,14 @@ private slots:
             << "InterviewHomeScreen" << noArgs;
         static CopilotViewModel copilot;
         QTest::newRow("session with view model")
-            << true << "/copilot/interview/session" << QVariant::fromValue<QObject *>(&copilot)
+            << true << "/copilot/interview/session" << QVariant::fromValue(InterviewSessionRouteExtra{&copilot})
             << "/copilot/interview/session" << "InterviewScreen" << noArgs;
+        QTest::newRow("session with a bare view model")
+            << true << "/copilot/interview/session" << QVariant::fromValue<QObject *>(&copilot) << "/"
+            << "InterviewHomeScreen" << noArgs;
+        QTest::newRow("session whose view model is gone")
+            << true << "/copilot/interview/session" << QVariant::fromValue(InterviewSessionRouteExtra{}) << "/"
+            << "InterviewHomeScreen" << noArgs;
         QTest::newRow("jd picker without marker")
             << true << "/copilot/interview/jd-picker" << none << "/" << "InterviewHomeScreen" << noArgs;
         QTest::newRow("jd picker")
@@ -281,6 +289,9 @@ private slots:
         QTest::newRow("written test session without view model")
             << true << "/copilot/written-test/session" << none << "/copilot/written-test/settings"
             << "CopilotUnavailableScreen" << noArgs;
+        QTest::newRow("written test session whose view model is gone")
+            << true << "/copilot/written-test/session" << QVariant::fromValue(WrittenTestSessionRouteExtra{})
+            << "/copilot/written-test/settings" << "CopilotUnavailableScreen" << noArgs;
         QTest::newRow("jd view new")
             << true << "/jd-analysis?view=new" << none << "/jd-analysis?view=new" << "JdAnalysisScreen"
             << QVariantMap{{"compactMode", "create"}, {"hasBack", true}};
@@ -313,6 +324,9 @@ private slots:
             << "KnowledgeBaseMainScreen" << noArgs;
         QTest::newRow("all resumes without the hub")
             << true << "/resumes/all" << QVariant(QStringLiteral("hub")) << "/resumes" << "ResumeListScreen" << noArgs;
+        QTest::newRow("all resumes whose hub is gone")
+            << true << "/resumes/all" << QVariant::fromValue(AllResumesRouteExtra{}) << "/resumes" << "ResumeListScreen"
+            << noArgs;
         QTest::newRow("upload without request id")
             << true << "/resumes/upload?request_id=" << none << "/resumes" << "ResumeListScreen" << noArgs;
         QTest::newRow("upload")

@@ -14,6 +14,7 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "platform/app_lifecycle.h"
 #include "routing/app_router.h"
+#include "routing/interview_route_extras.h"
 #include "routing/route_extras.h"
 #include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/core/notifications/notification_manager.h"
@@ -424,7 +425,7 @@ QCoro::Task<> InterviewHomeScreenModel::openLiveSession(QObject *copilot)
     if (!router)
         co_return;
     const QString location = QStringLiteral("/copilot/interview/session");
-    const QVariant extra = QVariant::fromValue(qobject_cast<CopilotViewModel *>(copilot));
+    const QVariant extra = QVariant::fromValue(InterviewSessionRouteExtra{qobject_cast<CopilotViewModel *>(copilot)});
     co_await router->pushForResult(location, extra);
 }
 

@@ -1,5 +1,7 @@
 #include "landing_view_model.h"
 
+#include "routing/account_route_extras.h"
+
 LandingViewModel::LandingViewModel(QString termsUrl, QString privacyUrl, QObject *parent)
     : QObject(parent), m_termsUrl(std::move(termsUrl)), m_privacyUrl(std::move(privacyUrl))
 {
@@ -50,9 +52,9 @@ void LandingViewModel::openPrivacy()
     emit webPageRequested(tr("Privacy Policy"), m_privacyUrl);
 }
 
-QVariantMap LandingViewModel::loginExtra()
+QVariant LandingViewModel::loginExtra()
 {
-    return QVariantMap{{QStringLiteral("agreementAccepted"), true}};
+    return QVariant::fromValue(LoginRouteExtra{true});
 }
 
 void LandingViewModel::openLogin()

@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE void openPrivacy();
 
     // What the login route receives from this page.
-    static QVariantMap loginExtra();
+    static QVariant loginExtra();
 
 signals:
     void stateChanged();

@@ -103,6 +103,12 @@ void MaterialsHubViewModel::setRouter(AppRouter *router)
     m_knowledgeCard->setRouter(router);
 }
 
+void MaterialsHubViewModel::openAllResumes()
+{
+    if (m_router)
+        m_router->push(QStringLiteral("/resumes/all"), QVariant::fromValue(AllResumesRouteExtra{this}));
+}
+
 // ---- the resume section -----------------------------------------------------------------
 
 int MaterialsHubViewModel::shownResumeCount() const

@@ -108,6 +108,8 @@ public:
     // The page's router: imports, details and the all-resumes page are pushed on it, and
     // acknowledgements wait while another page is above this one.
     Q_INVOKABLE void setRouter(AppRouter *router);
+    // "See all": the full resume list, which works through this hub.
+    Q_INVOKABLE void openAllResumes();
 
     // The page shows again (its tab came back, or a page above it went): finished imports
     // on screen can now be acknowledged.

@@ -111,7 +111,7 @@ Rectangle {
                 ResumeSection {
                     width: (parent.width - 48) / 2
                     hub: root.viewModel
-                    onSeeAllRequested: root.openAllResumes()
+                    onSeeAllRequested: root.viewModel.openAllResumes()
                     onRenameRequested: function(resumeId, title) { root.openRename(resumeId, title) }
                     onDeleteRequested: function(resumeId) { root.openDelete(resumeId) }
                 }
@@ -184,7 +184,7 @@ Rectangle {
             ResumeSection {
                 width: parent.width
                 hub: root.viewModel
-                onSeeAllRequested: root.openAllResumes()
+                onSeeAllRequested: root.viewModel.openAllResumes()
                 onRenameRequested: function(resumeId, title) { root.openRename(resumeId, title) }
                 onDeleteRequested: function(resumeId) { root.openDelete(resumeId) }
             }
@@ -402,10 +402,6 @@ Rectangle {
     function openDelete(resumeId: string) {
         deleteDialog.resumeId = resumeId
         deleteDialog.open()
-    }
-
-    function openAllResumes() {
-        root.router.push("/resumes/all", root.viewModel)
     }
 
     ResumeImportPaymentDialog {

@@ -1,5 +1,5 @@
 #include "routing/app_router.h"
-#include "routing/route_extras.h"
+#include "routing/account_route_extras.h"
 #include "ui/app_scene.h"
 #include "ui/landing/view_models/landing_view_model.h"
 
@@ -31,7 +31,8 @@ class TestLandingScreen : public QObject {
         if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/login"); }, 5000))
             return false;
         const RouteEntry *entry = app.mainApp->router()->visibleEntry();
-        return extraAsMap(entry->extra()) == LandingViewModel::loginExtra()
+        return entry->extra().metaType() == QMetaType::fromType<LoginRouteExtra>()
+            && entry->extra().value<LoginRouteExtra>() == LoginRouteExtra{true}
             && entry->arguments().value(QStringLiteral("agreementAccepted")).toBool()
             && app.mainApp->router()->canPop();
     }
