@@ -4,6 +4,7 @@
 #include "platform/app_lifecycle.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
+#include "utils/command_run.h"
 #include "utils/detach.h"
 
 #include <QClipboard>
@@ -20,6 +21,7 @@ ThirdPartyPaymentPanel::ThirdPartyPaymentPanel(PurchaseViewModel *viewModel, Poi
     , m_notifications(notifications)
     // Not held behind the window: the user pays in the browser meanwhile.
     , m_poll(new ServerJob({kPollIntervalMs}, clock, nullptr, this))
+    , m_check(new Command0<void>([this]() { return ranToEnd(_check()); }, this))
 {
     // Back from paying in the browser: read the status at once.
     if (lifecycle) {
@@ -63,7 +65,6 @@ void ThirdPartyPaymentPanel::_dropOrder()
     m_order.reset();
     m_expired = false;
     m_payPageFailed = false;
-    m_checking = false;
 }
 
 void ThirdPartyPaymentPanel::_startOrderFor(PurchaseRequestProcessor method)
@@ -181,27 +182,14 @@ void ThirdPartyPaymentPanel::_settle()
     emit paymentSucceeded(m_method);
 }
 
-void ThirdPartyPaymentPanel::checkPaid()
-{
-    if (m_disposed || !m_order || m_checking)
-        return;
-    detach(_check(), this, "order check");
-}
-
 QCoro::Task<> ThirdPartyPaymentPanel::_check()
 {
     QPointer<ThirdPartyPaymentPanel> self = this;
-    if (!m_viewModel)
+    if (m_disposed || !m_order || !m_viewModel)
         co_return;
     const int generation = m_generation;
-    m_checking = true;
-    emit changed();
     const Result<OrderStatusResponse> read = co_await m_viewModel->checkOrderStatus(m_order->orderId);
-    if (!self || m_disposed || generation != m_generation)
-        co_return;
-    m_checking = false;
-    emit changed();
-    if (m_settled)
+    if (!self || m_disposed || generation != m_generation || m_settled)
         co_return;
     const auto toast = [this](const QString &text) {
         if (m_notifications)

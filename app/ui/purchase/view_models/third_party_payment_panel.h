@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/order/points_offer.h"
+#include "utils/command.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -31,7 +32,8 @@ class ThirdPartyPaymentPanel : public QObject {
     Q_PROPERTY(bool expired READ expired NOTIFY changed FINAL)
     // The Alipay page could not be handed to the browser: the link is there to copy.
     Q_PROPERTY(bool payPageFailed READ payPageFailed NOTIFY changed FINAL)
-    Q_PROPERTY(bool checking READ checking NOTIFY changed FINAL)
+    // "I have paid": reads the order's status now and says what it found.
+    Q_PROPERTY(CommandBase *check READ checkBase CONSTANT FINAL)
 
 public:
     enum Method { WeChatPay, Alipay };
@@ -56,7 +58,7 @@ public:
     QString orderId() const { return m_order ? m_order->orderId : QString(); }
     bool expired() const { return m_expired; }
     bool payPageFailed() const { return m_payPageFailed; }
-    bool checking() const { return m_checking; }
+    Command0<void> *checkCommand() const { return m_check; }
     bool settled() const { return m_settled; }
     bool polling() const;
     int generation() const { return m_generation; }
@@ -66,8 +68,6 @@ public:
     // "Get a new one", the expired Alipay page's button and "Confirm payment": a new order for
     // the current method.
     Q_INVOKABLE void startNewOrder();
-    // "I have paid".
-    Q_INVOKABLE void checkPaid();
     Q_INVOKABLE void copyPayLink();
     Q_INVOKABLE void reopenPayPage();
 
@@ -84,6 +84,7 @@ signals:
 private:
     QCoro::Task<> _createOrder(PurchaseRequestProcessor method, int generation);
     QCoro::Task<> _check();
+    CommandBase *checkBase() const { return m_check; }
     void _dropOrder();
     void _startOrderFor(PurchaseRequestProcessor method);
     void _settle();
@@ -93,6 +94,7 @@ private:
     PointsPlan m_plan;
     NotificationManager *m_notifications;
     ServerJob *m_poll;
+    Command0<void> *m_check;
 
     PurchaseRequestProcessor m_method = PurchaseRequestProcessor::wechat;
     int m_generation = 0;
@@ -100,7 +102,6 @@ private:
     std::optional<PurchaseResponse> m_order;
     bool m_expired = false;
     bool m_payPageFailed = false;
-    bool m_checking = false;
     bool m_settled = false;
     bool m_disposed = false;
 };

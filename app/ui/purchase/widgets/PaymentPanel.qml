@@ -176,8 +176,8 @@ ColumnLayout {
                 Layout.minimumWidth: 152
                 label: qsTr("I have paid")
                 iconName: "check_circle"
-                loading: root.panel.checking
-                onClicked: root.panel.checkPaid()
+                loading: root.panel.check.running
+                onClicked: root.panel.check.trigger()
             }
         }
     }
@@ -224,8 +224,8 @@ ColumnLayout {
                 Layout.minimumWidth: 152
                 label: qsTr("I have paid")
                 iconName: "check_circle"
-                loading: root.panel.checking
-                onClicked: root.panel.checkPaid()
+                loading: root.panel.check.running
+                onClicked: root.panel.check.trigger()
             }
         }
     }

@@ -285,7 +285,7 @@ private slots:
 
         // Paid: the poll and "I have paid" both read success; the paywall hears it once.
         f.orders.statuses.insert(QStringLiteral("O1"), OrderStatus::success);
-        panel->checkPaid();
+        panel->checkCommand()->trigger();
         f.orders.statusGate->open();
         Fixture::settle();
         QVERIFY(panel->settled());
@@ -405,11 +405,11 @@ private slots:
         }
         // The read is held so the check can be seen under way.
         f.orders.statusGate = std::make_shared<Latch>();
-        panel->checkPaid();
-        QVERIFY(panel->checking());
+        panel->checkCommand()->trigger();
+        QVERIFY(panel->checkCommand()->running());
         f.orders.statusGate->open();
         Fixture::settle();
-        QVERIFY(!panel->checking());
+        QVERIFY(!panel->checkCommand()->running());
         QCOMPARE(f.toasts.errors, QStringList{toast});
         QCOMPARE(panel->polling(), stillPolling);
         QVERIFY(!panel->settled());
