@@ -132,11 +132,11 @@ ONBOARDING_AT_THE_READY_STEP = ONBOARDING_AFTER_A_PICKED_RESUME + (
     ("press", "push button", "后端开发"),
     ("press", "push button", "开始准备"),
     ("see", "heading", "先看看面试官可能问你什么", (), None),
-    # The stand-in prepares the questions at once: the bar offers the mock interview, and says
-    # so once it is in place.
+    # The stand-in prepares the questions at once: the bar offers the mock interview, says so,
+    # and takes the press made as soon as that is heard, while the bar before it fades out.
     ("see", "alert", "可以开始模拟面试了", (), None),
-    # A press on the bar is at times lost (an open fault, not yet found): pressed again then.
-    ("press until", "push button", "可以开始模拟面试了", "progress bar", "第 3 步，共 3 步"),
+    ("press", "push button", "可以开始模拟面试了"),
+    ("see", "progress bar", "第 3 步，共 3 步", (), None),
 )
 
 
@@ -661,16 +661,6 @@ def run_step(step, application, service_log):
     target = poll(FIND_SECONDS, lambda: find_showing(application, role, name))
     if target is None:
         return f"no showing {role} {name!r}; the app shows:\n" + "\n".join(describe(application))
-    if what == "press until":
-        for _ in range(3):
-            press(target)
-            if poll(10, lambda: find_showing(application, step[3], step[4])) is not None:
-                return None
-            target = poll(FIND_SECONDS, lambda: find_showing(application, role, name))
-            if target is None:
-                break
-        return (f"pressing the {role} {name!r} never showed the {step[3]} {step[4]!r}; the app shows:\n"
-                + "\n".join(describe(application)))
     if what == "press in":
         inner = poll(FIND_SECONDS, lambda: find_showing(target, step[3], step[4]))
         if inner is None:

@@ -4,28 +4,40 @@ import Kestrova
 
 // One bar of the analysis page, by kind: preparing (icon, title over subtitle, progress
 // ring), failed (icon, title, a brand button) or ready (ink, the whole bar one button).
-// While `live` it follows the model; otherwise it keeps what it showed and fades out.
+// While `live` it follows the model; otherwise it fades out showing what it kept.
 Item {
     id: root
     required property OnboardingAnalysisModel model
     property bool live: false
-    property string kind
-    property string title
-    property string subtitle
-    property string button
-    property real progress: 0
+    // Set while the bar fades out: it shows what it kept (keep()) when it was last live. Read
+    // in each text rather than written by Binding elements, which take the model's new values
+    // before the bar stops being live: the bar fading out would show (and offer to assistive
+    // technology) the same kind as the one fading in.
+    property bool holding: false
+    property string heldKind
+    property string heldTitle
+    property string heldSubtitle
+    property string heldButton
+    property real heldProgress: 0
+    readonly property string kind: root.holding ? root.heldKind : root.model.barKind
+    readonly property string title: root.holding ? root.heldTitle : root.model.barTitle
+    readonly property string subtitle: root.holding ? root.heldSubtitle : root.model.barSubtitle
+    readonly property string button: root.holding ? root.heldButton : root.model.barButton
+    readonly property real progress: root.holding ? root.heldProgress : root.model.barProgress
+
+    function keep(): void {
+        root.heldKind = root.model.barKind
+        root.heldTitle = root.model.barTitle
+        root.heldSubtitle = root.model.barSubtitle
+        root.heldButton = root.model.barButton
+        root.heldProgress = root.model.barProgress
+    }
     signal triggered()
 
     opacity: root.live ? 1 : 0
     visible: opacity > 0
     enabled: root.live
     Behavior on opacity { NumberAnimation { duration: 220 } }
-
-    Binding { when: root.live; target: root; property: "kind"; value: root.model.barKind; restoreMode: Binding.RestoreNone }
-    Binding { when: root.live; target: root; property: "title"; value: root.model.barTitle; restoreMode: Binding.RestoreNone }
-    Binding { when: root.live; target: root; property: "subtitle"; value: root.model.barSubtitle; restoreMode: Binding.RestoreNone }
-    Binding { when: root.live; target: root; property: "button"; value: root.model.barButton; restoreMode: Binding.RestoreNone }
-    Binding { when: root.live; target: root; property: "progress"; value: root.model.barProgress; restoreMode: Binding.RestoreNone }
 
     // Preparing and failed share the frame and the icon.
     Rectangle {
@@ -63,12 +75,12 @@ Item {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            // Preparing: one line, shrinking to fit; failed: up to two lines.
+            // Preparing: one line, shrinking to fit; failed: up to two lines, centred in the
+            // frame's height (not its own: a kind that changes with the text would loop).
             Text {
                 objectName: root.live ? "onboarding-analysis-bar-title" : ""
                 width: parent.width
-                height: root.kind === "preparing" ? Math.round(22 * AppTheme.fontScale)
-                                                  : Math.min(implicitHeight, frame.height - 12)
+                height: root.kind === "preparing" ? Math.round(22 * AppTheme.fontScale) : frame.height - 12
                 text: root.title
                 textFormat: Text.PlainText
                 font: AppTheme.font(16, 700)

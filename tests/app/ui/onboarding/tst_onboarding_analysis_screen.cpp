@@ -9,10 +9,12 @@
 #include "resume_routes.h"
 #include "scripted_analysis_source.h"
 #include "ui/app_scene.h"
+#include "ui/core/utils/accessible_press.h"
 #include "ui/onboarding/view_models/onboarding_page.h"
 #include "ui/qml_text_scene.h"
 
 #include <QAccessibleInterface>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQuickView>
 
@@ -27,6 +29,20 @@ struct Tasks {
     bool planReady = false;                 // the interviewer is prepared at once
     QByteArray resumeJson = defaultImportedResumeJson();
 };
+
+// The first showing node with this role and name under root, as a screen reader finds it.
+QAccessibleInterface *findShowing(QAccessibleInterface *root, QAccessible::Role role, const QString &name)
+{
+    if (!root || root->state().invisible)
+        return nullptr;
+    if (root->role() == role && root->text(QAccessible::Name) == name)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *found = findShowing(root->child(i), role, name))
+            return found;
+    }
+    return nullptr;
+}
 
 QString accessibleName(QQuickItem *item)
 {
@@ -108,7 +124,12 @@ class TestOnboardingAnalysisScreen : public QObject {
     }
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
+    void initTestCase()
+    {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
+        QAccessible::setActive(true);
+    }
     void init() { testsupport::failOnQmlWarnings(); }
 
     void pictures_data()
@@ -362,6 +383,63 @@ private slots:
         QTRY_VERIFY(app.item(QStringLiteral("onboardingImportPage")));
         QCOMPARE(flow(app)->step(), OnboardingStep::importResume);
         QVERIFY(forget(app));
+    }
+
+    // A screen reader hears the ready bar announced and presses the bar it finds by its name at
+    // once, while the preparing bar still fades out: one press opens the interviewer.
+    void readyBarTakesTheFirstPressAfterItsAnnouncement_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one column") << 700;
+        QTest::newRow("two columns") << 1200;
+    }
+    void readyBarTakesTheFirstPressAfterItsAnnouncement()
+    {
+        QFETCH(int, width);
+        FakeClock clock;
+        auto *source = new ScriptedSource(&clock);
+        source->state.resumeAnalysisStatus = OnboardingTaskStatus::succeeded;
+        source->state.jdAnalysisStatus = OnboardingTaskStatus::succeeded;
+        source->state.prepStatus = OnboardingTaskStatus::running;
+        OnboardingAnalysisModel model(source);
+        AppTranslator chinese{nullptr};
+
+        QTemporaryDir dir;
+        QQuickView view;
+        view.resize(width, 900);
+        QVERIFY(showQmlTextScene(view, dir, QStringLiteral(R"(
+import QtQuick
+import Kestrova
+OnboardingAnalysisPage {
+    width: %1
+    height: 900
+}
+)").arg(width).toUtf8(),
+                                 {{QStringLiteral("model"), QVariant::fromValue(&model)}}));
+        QTRY_VERIFY(testsupport::findItem(view.rootObject(), QStringLiteral("onboarding-analysis-ring")));
+        QTest::qWait(300);
+        // The reader has read the page once.
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(window);
+        QVERIFY(findShowing(window, QAccessible::StatusBar, model.barTitle() + QLatin1Char(' ') + model.barSubtitle()));
+
+        source->change([](OnboardingAnalysisState &s) {
+            s.prepStatus = OnboardingTaskStatus::succeeded;
+            s.hasProtocolStatus = true;
+        });
+        const QString title = QStringLiteral("可以开始模拟面试了");
+        // The reader looks again as soon as the announcement is there.
+        QElapsedTimer waited;
+        waited.start();
+        while (!findShowing(window, QAccessible::AlertMessage, title) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY(findShowing(window, QAccessible::AlertMessage, title));
+        QAccessibleInterface *bar = findShowing(window, QAccessible::Button, title);
+        QVERIFY(bar);
+        QVERIFY(bar->actionInterface());
+        QVERIFY(bar->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        bar->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(source->calls.value(QStringLiteral("openInterviewer")), 1);
     }
 
     // The cards of the tabs over a scripted flow: the summary card without identity line,
