@@ -35,7 +35,9 @@ Rectangle {
         anchors.topMargin: 1
         Repeater {
             model: destinations
-            delegate: AbstractButton {
+            // A TabButton, so assistive technology reads a page tab (Qt's buttons report their own
+            // role whatever Accessible.role says), selected and checked while its page shows.
+            delegate: TabButton {
                 id: tab
                 required property string name
                 required property string route
@@ -48,7 +50,10 @@ Rectangle {
                 height: parent.height
                 text: tab.label
                 focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.PageTab
+                // The router decides the page; not checkable, so a tap never flips it.
+                checkable: false
+                checked: tab.selected
+                padding: 0
                 Accessible.name: tab.label
                 Accessible.selected: tab.selected
                 Accessible.onPressAction: root.router.goToTabRoot(tab.route)

@@ -2,17 +2,24 @@ import QtQuick
 import QtQuick.Controls
 import Kestrova
 
-// One answer option: a card with a round mark, selected in the accent tone.
-AbstractButton {
+// One answer option: a card with a round mark, selected in the accent tone. A radio button,
+// so assistive technology reads it as one of a set with its checked state (Qt's buttons report
+// their own role whatever Accessible.role says).
+RadioButton {
     id: root
     property string title
     property string description
     property bool selected: false
 
+    // The choice is the session's; not checkable, so a tap never flips it.
+    checkable: false
     checked: selected
-    Accessible.role: Accessible.RadioButton
+    indicator: null
     Accessible.name: title
     Accessible.description: description
+    // Qt's own press or toggle on a radio button only flips it, which this one never is.
+    Accessible.onPressAction: root.clicked()
+    Accessible.onToggleAction: root.clicked()
     background: Rectangle {
         radius: 12
         color: root.selected ? "#FBEDE6" : "white"

@@ -204,7 +204,9 @@ Column {
         onClicked: root.model.create.trigger()
     }
 
-    component TierRow: AbstractButton {
+    // A radio button, so assistive technology reads it as one of a set with its checked state
+    // (Qt's buttons report their own role whatever Accessible.role says).
+    component TierRow: RadioButton {
         id: tierRow
         required property string displayTier
         required property string name
@@ -219,13 +221,16 @@ Column {
         objectName: "resume-analysis-tier-" + tierRow.displayTier
         implicitHeight: Math.max(80, texts.height + 32)
         focusPolicy: Qt.StrongFocus
+        // The model decides the tier; not checkable, so a tap never flips it.
         checkable: false
+        checked: tierRow.selected
+        indicator: null
         text: tierRow.name + ", " + tierRow.description + ", " + tierRow.costLabel + ", " + tierRow.durationLabel
-        Accessible.role: Accessible.RadioButton
-        Accessible.checkable: true
-        Accessible.checked: tierRow.selected
         Accessible.name: tierRow.text
         onClicked: root.model.selectTier(tierRow.displayTier)
+        // Qt's own press or toggle on a radio button only flips it, which this one never is.
+        Accessible.onPressAction: root.model.selectTier(tierRow.displayTier)
+        Accessible.onToggleAction: root.model.selectTier(tierRow.displayTier)
 
         background: Rectangle {
             color: tierRow.selected ? AppTheme.badgeColors(AppTheme.BadgeAccent).background

@@ -6,6 +6,7 @@
 #include "resume_analysis_routes.h"
 #include "data/repositories/user/user_repository.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/utils/accessible_press.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "utils/detach.h"
 
@@ -52,7 +53,12 @@ class TestHomeShell : public QObject {
     }
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
+    void initTestCase()
+    {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
+        QAccessible::setActive(true);
+    }
 
     void init()
     {
@@ -282,6 +288,30 @@ private slots:
         QTRY_COMPARE(selectedOf(app, sidebarNames), sidebarEntry);
         resize(app, 600);
         QTRY_COMPARE(selectedOf(app, bottomNames), bottomEntry);
+    }
+
+    // The bottom bar's entries are page tabs to assistive technology, the current one selected;
+    // a press there goes as a tap does.
+    void bottomEntriesArePageTabs()
+    {
+        AppScene app(QSize(1280, 800), QStringLiteral("en"));
+        QVERIFY(signedInHome(app));
+        resize(app, 600);
+        QTRY_VERIFY(app.item(QStringLiteral("bottomMaterials")));
+        const auto read = [&](const char *name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(QLatin1String(name)));
+            return node ? std::pair(node->role(), bool(node->state().selected)) : std::pair(QAccessible::NoRole, false);
+        };
+        using Read = std::pair<QAccessible::Role, bool>;
+        QCOMPARE(read("bottomHome"), Read(QAccessible::PageTab, true));
+        QCOMPARE(read("bottomMaterials"), Read(QAccessible::PageTab, false));
+        QCOMPARE(read("bottomProfile"), Read(QAccessible::PageTab, false));
+        QAccessibleInterface *materials = QAccessible::queryAccessibleInterface(app.item(QStringLiteral("bottomMaterials")));
+        QVERIFY(materials->actionInterface());
+        materials->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(app.location(), QStringLiteral("/resumes"));
+        QTRY_COMPARE(read("bottomMaterials"), Read(QAccessible::PageTab, true));
+        QCOMPARE(read("bottomHome"), Read(QAccessible::PageTab, false));
     }
 
     // The knowledge base and its capacity page sit in the shell from 700 px, the materials

@@ -12,6 +12,8 @@
 #include "stand_in_api_client.h"
 #include "test_environment.h"
 #include "quick_item_search.h"
+#include "ui/core/utils/accessible_press.h"
+#include <QAccessible>
 #include "ui/outside_text_checks.h"
 #include "ui/qml_text_scene.h"
 #include "ui/sign_in_test_support.h"
@@ -185,7 +187,49 @@ struct Window {
 class TestMockInterviewLiveScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
+        QAccessible::setActive(true);
+    }
     void init() { testsupport::failOnQmlWarnings(); }
+
+    // To assistive technology the answer choice is a pair of radio buttons, the chosen one
+    // checked, and the transcript toggle a check box, checked while the rail shows; a press
+    // on either acts as a click does.
+    void choicesKeepTheirRolesOnTheBus()
+    {
+        Fixture f;
+        f.choices.stored = true;
+        f.make();
+        Window w;
+        QVERIFY(w.load(f.vm.get(), 1440));
+        QTRY_VERIFY(w.item(QStringLiteral("mock-interview-answers-off")));
+        const auto read = [&](const char *name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w.item(QLatin1String(name)));
+            return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
+        };
+        const auto press = [&](const char *name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w.item(QLatin1String(name)));
+            QVERIFY2(node && node->actionInterface(), name);
+            node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        using Read = std::pair<QAccessible::Role, bool>;
+        QCOMPARE(read("mock-interview-answers-on"), Read(QAccessible::RadioButton, true));
+        QCOMPARE(read("mock-interview-answers-off"), Read(QAccessible::RadioButton, false));
+        press("mock-interview-answers-off");
+        QTRY_VERIFY(!f.vm->answerChoice());
+        QTRY_COMPARE(read("mock-interview-answers-off"), Read(QAccessible::RadioButton, true));
+        QCOMPARE(read("mock-interview-answers-on"), Read(QAccessible::RadioButton, false));
+
+        QVERIFY(f.startLive());
+        QTRY_VERIFY(w.item(QStringLiteral("mock-interview-toggle-transcript")));
+        QCOMPARE(read("mock-interview-toggle-transcript"), Read(QAccessible::CheckBox, false));
+        press("mock-interview-toggle-transcript");
+        QTRY_VERIFY(w.item(QStringLiteral("mock-interview-live-transcript-rail")));
+        QCOMPARE(read("mock-interview-toggle-transcript"), Read(QAccessible::CheckBox, true));
+    }
 
     void titleFallsBackToTheSession_data()
     {

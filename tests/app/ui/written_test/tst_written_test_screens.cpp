@@ -4,7 +4,10 @@
 #include "routing/route_table.h"
 #include "routing/written_test_route_factories.h"
 
+#include "ui/core/utils/accessible_press.h"
+
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -62,7 +65,13 @@ WrittenTestInitialSettings withInstructions()
 class TstWrittenTestScreens : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { testsupport::requireKestrovaQmlModule(); }
+    void initTestCase()
+    {
+        testsupport::requireKestrovaQmlModule();
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
+        QAccessible::setActive(true);
+    }
     void init() { testsupport::failOnQmlWarnings(); }
 
     // The desktop has no written-test screen: every written-test route shows the unavailable
@@ -233,13 +242,28 @@ private slots:
         QTRY_VERIFY(testsupport::shows(scene.anywhere(QStringLiteral("writtenTestModeAlgorithm"))));
         QTest::qWait(400); // the sheet slides in
         QCOMPARE(scene.text(QStringLiteral("writtenTestCurrentInstructionName")), QStringLiteral("Current instruction: Concise"));
+        // To assistive technology: the modes and languages are radio buttons, the crop a check
+        // box, each checked as chosen.
+        const auto read = [&](const char *name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(scene.anywhere(QLatin1String(name)));
+            return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
+        };
+        using Read = std::pair<QAccessible::Role, bool>;
+        QCOMPARE(read("writtenTestModeAlgorithm"), Read(QAccessible::RadioButton, false));
+        QCOMPARE(read("writtenTestModeGeneral"), Read(QAccessible::RadioButton, true));
+        QCOMPARE(read("writtenTestCropSwitch"), Read(QAccessible::CheckBox, false));
         scene.click(scene.anywhere(QStringLiteral("writtenTestModeAlgorithm")));
         QTRY_COMPARE(screen.session->mode(), WrittenTestRequestQuestionType::algorithm);
+        QTRY_COMPARE(read("writtenTestModeAlgorithm"), Read(QAccessible::RadioButton, true));
         QTRY_VERIFY(testsupport::shows(scene.anywhere(QStringLiteral("writtenTestLanguageGolang"))));
+        QCOMPARE(read("writtenTestLanguageGolang"), Read(QAccessible::RadioButton, false));
         scene.click(scene.anywhere(QStringLiteral("writtenTestLanguageGolang")));
         QTRY_COMPARE(screen.session->algoProgrammingLang(), WrittenTestAlgoProgrammingLang::golang);
+        QTRY_COMPARE(read("writtenTestLanguageGolang"), Read(QAccessible::RadioButton, true));
+        QCOMPARE(read("writtenTestLanguagePython"), Read(QAccessible::RadioButton, false));
         scene.click(scene.anywhere(QStringLiteral("writtenTestCropSwitch")));
         QVERIFY(screen.session->enableImageCropping());
+        QTRY_COMPARE(read("writtenTestCropSwitch"), Read(QAccessible::CheckBox, true));
         scene.click(scene.anywhere(QStringLiteral("writtenTestModeGeneral")));
         QTRY_VERIFY(testsupport::shows(scene.anywhere(QStringLiteral("writtenTestInstructionsView"))));
         QCOMPARE(scene.text(QStringLiteral("writtenTestCurrentInstructionName")), QStringLiteral("Current instruction: Concise"));

@@ -7,7 +7,8 @@ import Kestrova
 MockSessionViewBase {
     id: root
     objectName: "mock-stage-desktop"
-    property bool railShown: false
+    // The toggle holds it: a checkable control is the one Qt reports as a check box.
+    readonly property bool railShown: toggle.checked
     readonly property MockTurnIndicator indicator: root.viewModel.indicator
 
     color: AppTheme.pageBackground
@@ -24,16 +25,18 @@ MockSessionViewBase {
         hasStart: false
         onBackRequested: root.viewModel.leave()
         onEndRequested: root.viewModel.endNow()
-        // Drawn pressed while the rail shows; a toggle to assistive technology, which reads
-        // its state from checked (left not checkable, so only the rail decides it).
-        extraActions: Button {
+        // Drawn pressed while the rail shows. A checkable check box, so assistive technology
+        // reads a toggle with its checked state (Qt's buttons report their own role whatever
+        // Accessible.role says, and a button that cannot be checked as a push button).
+        extraActions: CheckBox {
             id: toggle
             objectName: "mock-interview-toggle-transcript"
-            checked: root.railShown
+            indicator: null
             implicitHeight: 36
+            topPadding: 0
+            bottomPadding: 0
             focusPolicy: Qt.StrongFocus
             text: qsTr("Transcript")
-            Accessible.role: Accessible.CheckBox
             Accessible.name: text
             leftPadding: 12
             rightPadding: 14
@@ -54,7 +57,6 @@ MockSessionViewBase {
                     color: AppTheme.ink
                 }
             }
-            onClicked: root.railShown = !root.railShown
         }
     }
 
@@ -111,7 +113,7 @@ MockSessionViewBase {
             lines: root.viewModel.transcript
             closable: true
             emptyText: qsTr("What you and the interviewer say appears here once the interview starts.")
-            onCloseRequested: root.railShown = false
+            onCloseRequested: toggle.checked = false
         }
     }
 }

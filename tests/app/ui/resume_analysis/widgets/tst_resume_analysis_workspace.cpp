@@ -4,9 +4,11 @@
 #include "quick_item_search.h"
 #include "screen_checks.h"
 #include "test_environment.h"
+#include "ui/core/utils/accessible_press.h"
 #include "ui/qml_text_scene.h"
 #include "utils/app_exception.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QDir>
 #include <QQmlEngine>
@@ -188,6 +190,12 @@ struct Chinese {
 class TestResumeAnalysisWorkspace : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
+        QAccessible::setActive(true);
+    }
     void init() { testsupport::failOnQmlWarnings(); }
 
     void textsFollowTheirRules();
@@ -204,6 +212,7 @@ private slots:
     void failureButtonsStackBelow420();
     void progressShowsElapsedAndEstimate();
     void topUpReadsTheBalanceAndKeepsTheTier();
+    void tiersAreRadioButtons();
     void reportFaceShowsTheReportAndItsUpdate();
     void pictures_data();
     void pictures();
@@ -535,6 +544,31 @@ void TestResumeAnalysisWorkspace::progressShowsElapsedAndEstimate()
     scene.model.sync();
     QTRY_COMPARE(scene.text(QStringLiteral("resume-analysis-elapsed-text")), QStringLiteral(u"\u5df2\u7b49\u5f85 00:42"));
     QCOMPARE(scene.text(QStringLiteral("resume-analysis-attempt-state-label")), QStringLiteral(u"\u6b63\u5728\u6392\u961f"));
+}
+
+// The tiers are a set of radio buttons to assistive technology, the chosen one checked; a
+// press there chooses as a click does.
+void TestResumeAnalysisWorkspace::tiersAreRadioButtons()
+{
+    auto s = setupState();
+    s.selectedDisplayTier = Tier::standard;
+    Scene scene(s);
+    QVERIFY(scene.load());
+    QTRY_VERIFY(scene.item(QStringLiteral("resume-analysis-tier-deep")));
+    const auto read = [&](const char *name) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(scene.item(QLatin1String(name)));
+        return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
+    };
+    using Read = std::pair<QAccessible::Role, bool>;
+    QCOMPARE(read("resume-analysis-tier-standard"), Read(QAccessible::RadioButton, true));
+    QCOMPARE(read("resume-analysis-tier-deep"), Read(QAccessible::RadioButton, false));
+    QAccessibleInterface *deep = QAccessible::queryAccessibleInterface(scene.item(QStringLiteral("resume-analysis-tier-deep")));
+    QVERIFY(deep->actionInterface());
+    deep->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(scene.source->calls, QStringList{QStringLiteral("tier deep")});
+    scene.model.sync(); // as the workspace does when its choice changes
+    QTRY_COMPARE(read("resume-analysis-tier-deep"), Read(QAccessible::RadioButton, true));
+    QCOMPARE(read("resume-analysis-tier-standard"), Read(QAccessible::RadioButton, false));
 }
 
 void TestResumeAnalysisWorkspace::topUpReadsTheBalanceAndKeepsTheTier()
