@@ -1,6 +1,7 @@
 #include "account_routes.h"
 #include "config/app_settings_provider.h"
 #include "data/repositories/auth/auth_repository.h"
+#include "routing/account_route_extras.h"
 #include "ui/auth/view_models/login_view_model.h"
 #include "ui/app_scene.h"
 
@@ -116,7 +117,7 @@ private slots:
         QFETCH(int, width);
         App app(QSize(width, 820), language);
         QVERIFY(app.start());
-        app.mainApp->router()->go(QStringLiteral("/login"), QVariantMap{{QStringLiteral("agreementAccepted"), false}});
+        app.mainApp->router()->go(QStringLiteral("/login"), QVariant::fromValue(LoginRouteExtra{.agreementAccepted = false}));
         QTRY_VERIFY(app.page(QStringLiteral("loginScreen")));
         QVERIFY(!app.item(QStringLiteral("agreementError")));
         QVERIFY(app.type(QStringLiteral("phoneField"), QString::fromLatin1(kPhone)));

@@ -1,6 +1,7 @@
 #include "written_test_screen_fixture.h"
 
 #include "coro_wait.h"
+#include "routing/interview_route_extras.h"
 #include "routing/route_table.h"
 #include "routing/written_test_route_factories.h"
 
@@ -80,7 +81,7 @@ private slots:
     {
         QVERIFY(!kPhoneWrittenTestEnabled);
         Screen screen;
-        const QVariant extra = QVariant::fromValue(screen.session.get());
+        const QVariant extra = QVariant::fromValue(WrittenTestSessionRouteExtra{screen.session.get()});
         for (const QString &path : {QStringLiteral("/copilot/written-test/settings"), QStringLiteral("/copilot/written-test/scanner"),
                                    QStringLiteral("/copilot/written-test/session"), QStringLiteral("/copilot/written-test/unavailable")}) {
             bool known = false;
