@@ -436,8 +436,11 @@ std::vector<pid_t> childrenOf(pid_t parent)
         const pid_t pid = pid_t(std::atol(entry->d_name));
         if (pid <= 0)
             continue;
+        // getline, not an istreambuf_iterator: a process that ends between the listing and the
+        // read fails the read (ESRCH), which the iterator throws out of and getline reports.
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::string text;
+        std::getline(stat, text);
         const auto close = text.rfind(')');
         if (close == std::string::npos)
             continue;
