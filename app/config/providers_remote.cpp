@@ -4,6 +4,7 @@
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_language_catalog_repository.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/interview/knowledge_import_dismissals.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/mock_interview/mock_interview_prep_pending_store.h"
 #include "data/repositories/mock_interview/mock_interview_repository.h"
@@ -291,6 +292,11 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     // Whether the window is in front, for the screens and services that pause behind it; not
     // one of the list's services.
     c.add<AppLifecycle>(Kind::Plain, [](ServiceContainer &) { return AppLifecycle::followingApplication(); });
+    // The knowledge imports dismissed on any screen, which every import view model hides; not
+    // one of the list's services.
+    c.add<KnowledgeImportDismissals>(Kind::Notifies, [](ServiceContainer &c) {
+        return new KnowledgeImportDismissals(c.read<SharedPreferencesService>());
+    });
     // The window's one paywall, shown by the host that registers with it; not one of the
     // list's services.
     c.add<PaywallService>(Kind::Plain, [](ServiceContainer &c) {

@@ -3,6 +3,7 @@
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/interview/knowledge_import_dismissals.h"
 #include "data/repositories/order/order_repository.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
@@ -35,7 +36,8 @@ QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &
 {
     auto *imports = new KnowledgeImportViewModel({.interviews = services.read<InterviewRepository>(),
                                                   .preferences = services.read<SharedPreferencesService>(),
-                                                  .lifecycle = services.tryRead<AppLifecycle>()});
+                                                  .lifecycle = services.tryRead<AppLifecycle>(),
+                                                  .dismissals = services.read<KnowledgeImportDismissals>()});
     auto *page = new KnowledgeBasePageModel(newKnowledgeBaseViewModel(services), imports,
                                             services.tryRead<NotificationManager>());
     page->importFlow()->setDateLocale(knowledgeImportDateLocale(services));

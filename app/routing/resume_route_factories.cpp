@@ -4,6 +4,7 @@
 #include "config/app_links.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/interview/knowledge_import_dismissals.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
@@ -123,7 +124,8 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.knowledgeImport = new KnowledgeImportViewModel({.interviews = services.read<InterviewRepository>(),
                                                           .preferences = services.read<SharedPreferencesService>(),
                                                           .clock = Clock::system(),
-                                                          .lifecycle = services.read<AppLifecycle>()});
+                                                          .lifecycle = services.read<AppLifecycle>(),
+                                                          .dismissals = services.read<KnowledgeImportDismissals>()});
     auto *hub = new MaterialsHubViewModel(std::move(needs));
     hub->knowledgeCard()->importFlow()->setDateLocale(knowledgeImportDateLocale(services));
     return hub;

@@ -3,6 +3,7 @@
 #include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/interview/interview_repository.h"
+#include "data/repositories/interview/knowledge_import_dismissals.h"
 
 #include <QUuid>
 
@@ -16,9 +17,11 @@ KnowledgeImportViewModel::KnowledgeImportViewModel(Services services, QObject *p
       // Behind the window the poll waits; back in front it waits a whole interval again.
       m_poll(new ServerJob({.intervalMs = kPollIntervalMs, .maxBackoffSteps = 4, .readAtOnceInFront = false}, m_clock,
                            m_services.lifecycle, this)),
-      m_dismissedWritesTail(Completion::create())
+      m_dismissals(m_services.dismissals ? m_services.dismissals
+                                         : new KnowledgeImportDismissals(m_services.preferences, this))
 {
-    m_dismissedWritesTail->complete();
+    // A dismissal on another screen hides the batch here too.
+    connect(m_dismissals, &KnowledgeImportDismissals::changed, this, &KnowledgeImportViewModel::_notify);
     m_poll->follow<ServerJobNext>([this]() { return _listBatches(); }, [](ServerJobNext next) { return next; },
                                   ServerJob::Start::idle);
 }

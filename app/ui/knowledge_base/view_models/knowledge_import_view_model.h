@@ -25,6 +25,7 @@ class ServerJob;
 enum class ServerJobNext;
 class ClockTimer;
 class InterviewRepository;
+class KnowledgeImportDismissals;
 class SharedPreferencesService;
 
 // An import that ended because it was cancelled; screens show nothing for it.
@@ -60,8 +61,8 @@ public:
 
 // The client side of knowledge import: uploads one to five files and creates one extraction
 // batch over them; follows the recent batches while monitoring is on and some batch is
-// queued or running (the poll pauses while the app is in the background); remembers the
-// dismissed batches across restarts; saves reviewed candidates through an idempotent save
+// queued or running (the poll pauses while the app is in the background); hides the batches
+// dismissed on any screen (the app's one KnowledgeImportDismissals); saves reviewed candidates through an idempotent save
 // attempt that it follows until it ends. Every timer comes from the injected clock.
 class KnowledgeImportViewModel : public QObject {
     Q_OBJECT
@@ -83,16 +84,18 @@ public:
 
     static constexpr int kMaxFiles = 5;
     static constexpr int kListLimit = 20;
-    static constexpr int kMaxStoredDismissedIds = 200;
     static constexpr qint64 kPollIntervalMs = 3'000;
     static constexpr qint64 kSaveTimeoutMs = 600'000;
 
     struct Services {
         InterviewRepository *interviews = nullptr;
-        SharedPreferencesService *preferences = nullptr; // the dismissed batch ids
+        SharedPreferencesService *preferences = nullptr; // the dismissed batch ids, without dismissals
         Clock *clock = nullptr;                          // the system's when none
         AppLifecycle *lifecycle = nullptr;               // optional: the poll pauses behind the window
         std::function<QString()> uuid;                   // UUID version 4 texts; random when none
+        // The dismissed batches every screen shares; a holder of its own over the preferences
+        // when none.
+        KnowledgeImportDismissals *dismissals = nullptr;
     };
     explicit KnowledgeImportViewModel(Services services, QObject *parent = nullptr);
     ~KnowledgeImportViewModel() override;
@@ -125,7 +128,7 @@ public:
     // id (and follow the same attempt once there is one); the number of pairs inserted.
     QCoro::Task<Result<qint64>> saveCandidates(QList<KnowledgeImportCandidate> candidates, QString scope);
     // Resolves once every queued write of dismissed ids has reached the store.
-    std::shared_ptr<Completion> dismissedIdsWritten() const { return m_dismissedWritesTail; }
+    std::shared_ptr<Completion> dismissedIdsWritten() const;
     // No notification after this; running operations finish quietly.
     void dispose();
 
@@ -150,10 +153,6 @@ private:
     // One read of the batches; whether to read again.
     QCoro::Task<ServerJobNext> _listBatches();
     void _setError(const AppException &error) { m_errorMessage = error.toString(); }
-    std::shared_ptr<Completion> _loadDismissedIds();
-    QCoro::Task<> _readDismissedIds(std::shared_ptr<Completion> done);
-    QCoro::Task<> _writeDismissedIds(QList<qint64> ids, std::shared_ptr<Completion> previous,
-                                     std::shared_ptr<Completion> done);
     QCoro::Task<Result<qint64>> _followSave(std::shared_ptr<SaveOperation> operation, qint64 deadlineMs);
     Result<qint64> _endSave(Result<qint64> result);
     QString _newUuid() const;
@@ -162,12 +161,10 @@ private:
     Services m_services;
     Clock *m_clock;
     QList<KnowledgeImportBatch> m_batches;
-    QList<qint64> m_dismissedBatchIds; // in the order dismissed
     ServerJob *m_poll;
+    KnowledgeImportDismissals *m_dismissals;
     std::shared_ptr<KnowledgeImportUploadCancellation> m_uploadCancellation;
     std::shared_ptr<SaveOperation> m_saveOperation;
-    std::shared_ptr<Completion> m_dismissedIdsLoad;
-    std::shared_ptr<Completion> m_dismissedWritesTail;
     bool m_isDisposed = false;
     bool m_isMonitoring = false;
     bool m_isRefreshingBatches = false;

@@ -2,7 +2,7 @@
 
 #include "application/server_work/server_job.h"
 #include "data/repositories/interview/interview_repository.h"
-#include "data/services/preferences/shared_preferences_service.h"
+#include "data/repositories/interview/knowledge_import_dismissals.h"
 #include "utils/detach.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ QList<KnowledgeImportBatch> KnowledgeImportViewModel::batches() const
 {
     QList<KnowledgeImportBatch> out;
     for (const KnowledgeImportBatch &batch : m_batches) {
-        if (!m_dismissedBatchIds.contains(batch.id))
+        if (!m_dismissals->contains(batch.id))
             out.append(batch);
     }
     return out;
@@ -81,7 +81,7 @@ QCoro::Task<Result<void>> KnowledgeImportViewModel::refreshBatches()
 QCoro::Task<ServerJobNext> KnowledgeImportViewModel::_listBatches()
 {
     QPointer<KnowledgeImportViewModel> self(this);
-    auto loaded = _loadDismissedIds();
+    auto loaded = m_dismissals->load();
     co_await *loaded;
     if (!self || m_isDisposed || m_isRefreshingBatches)
         co_return ServerJobNext::done;
@@ -129,72 +129,12 @@ QCoro::Task<Result<KnowledgeImportBatch>> KnowledgeImportViewModel::loadBatch(qi
     co_return batch;
 }
 
-std::shared_ptr<Completion> KnowledgeImportViewModel::_loadDismissedIds()
+std::shared_ptr<Completion> KnowledgeImportViewModel::dismissedIdsWritten() const
 {
-    if (!m_dismissedIdsLoad) {
-        m_dismissedIdsLoad = Completion::create();
-        detach(_readDismissedIds(m_dismissedIdsLoad), this, "dismissed knowledge imports");
-    }
-    return m_dismissedIdsLoad;
-}
-
-QCoro::Task<> KnowledgeImportViewModel::_readDismissedIds(std::shared_ptr<Completion> done)
-{
-    QPointer<KnowledgeImportViewModel> self(this);
-    Result<QStringList> stored = Result<QStringList>::ok({});
-    if (m_services.preferences) {
-        auto fetching = m_services.preferences->fetchKnowledgeImportDismissedBatchIds();
-        stored = co_await fetching;
-    }
-    if (self) {
-        if (stored.isError()) {
-            qCDebug(lcKnowledgeImportViewModel).noquote()
-                << "Failed to load dismissed knowledge imports: " + stored.error().toString();
-        } else {
-            for (const QString &entry : stored.value()) {
-                bool ok = false;
-                const qint64 id = entry.toLongLong(&ok);
-                if (ok && !m_dismissedBatchIds.contains(id))
-                    m_dismissedBatchIds.append(id);
-            }
-            _notify();
-        }
-    }
-    done->complete();
+    return m_dismissals->written();
 }
 
 void KnowledgeImportViewModel::dismissBatch(qint64 batchId)
 {
-    if (m_dismissedBatchIds.contains(batchId))
-        return;
-    m_dismissedBatchIds.append(batchId);
-    _notify();
-    // Writes reach the store one at a time, in the order of the dismissals.
-    const auto previous = m_dismissedWritesTail;
-    m_dismissedWritesTail = Completion::create();
-    detach(_writeDismissedIds(m_dismissedBatchIds, previous, m_dismissedWritesTail), this,
-           "dismissed knowledge imports write");
-}
-
-QCoro::Task<> KnowledgeImportViewModel::_writeDismissedIds(QList<qint64> ids, std::shared_ptr<Completion> previous,
-                                                           std::shared_ptr<Completion> done)
-{
-    // Read now: the view model may be gone by the time the earlier writes are done.
-    SharedPreferencesService *const preferences = m_services.preferences;
-    co_await *previous;
-    // The largest ids are the newest batches; the store keeps a bounded list of them.
-    std::sort(ids.begin(), ids.end(), std::greater<qint64>());
-    QStringList texts;
-    for (qsizetype i = 0; i < ids.size() && i < kMaxStoredDismissedIds; ++i)
-        texts.append(QString::number(ids.at(i)));
-    if (preferences) {
-        auto saving = preferences->saveKnowledgeImportDismissedBatchIds(texts);
-        const Result<bool> saved = co_await saving;
-        if (saved.isError())
-            qCDebug(lcKnowledgeImportViewModel).noquote()
-                << "Failed to persist dismissed knowledge imports: " + saved.error().toString();
-        else if (!saved.value())
-            qCDebug(lcKnowledgeImportViewModel) << "Failed to persist dismissed knowledge imports";
-    }
-    done->complete();
+    m_dismissals->dismiss(batchId);
 }

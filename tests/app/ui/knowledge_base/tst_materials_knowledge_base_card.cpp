@@ -5,6 +5,8 @@
 #include "routing/app_router.h"
 #include "ui/app_scene.h"
 #include "ui/knowledge_base/view_models/knowledge_base_item_editor.h"
+#include "ui/knowledge_base/view_models/knowledge_base_page_model.h"
+#include "ui/knowledge_base/view_models/knowledge_import_flow.h"
 #include "ui/knowledge_base/view_models/knowledge_import_review_model.h"
 #include "ui/knowledge_base/view_models/materials_knowledge_base_card_model.h"
 #include "ui/resume/view_models/materials_hub_view_model.h"
@@ -273,6 +275,39 @@ private slots:
         QTRY_VERIFY(!s.app.item(doneRow));
         QTRY_COMPARE(s.app.location(), QStringLiteral("/resumes"));
         QTRY_VERIFY(s.card()->used() > 0);
+    }
+
+    // A batch saved on the knowledge-base page, opened over the hub, leaves the hub's recent
+    // imports too: the hub's own import model hides what any screen dismissed.
+    void aSaveOnTheKnowledgeBasePageLeavesTheHub()
+    {
+        CardScene s(QSize(1000, 900));
+        s.state().baseLimit = 50;
+        const qint64 done = s.addBatch(QStringLiteral("succeeded"), QStringLiteral("notes.md"));
+        QVERIFY(s.open());
+        QPointer<MaterialsKnowledgeBaseCardModel> card = s.card();
+        QTRY_COMPARE(card->importFlow()->recentImports()->rowCount(), 1);
+
+        s.app.mainApp->router()->push(QStringLiteral("/knowledge-base"));
+        auto page = [&]() -> KnowledgeBasePageModel * {
+            QQuickItem *screen = s.app.item(QStringLiteral("knowledgeBaseScreen"));
+            return screen ? screen->property("viewModel").value<KnowledgeBasePageModel *>() : nullptr;
+        };
+        QTRY_VERIFY(page());
+        QVERIFY(page()->importFlow()->importViewModel() != card->knowledgeImport());
+        page()->importFlow()->openImportBatch(done);
+        QTRY_VERIFY(s.review());
+        QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-import-review-save")));
+        QTRY_COMPARE(s.saveAttempts(), 1);
+        QTRY_COMPARE(page()->importFlow()->recentImports()->rowCount(), 0);
+
+        s.app.mainApp->router()->pop();
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/resumes"));
+        QVERIFY(card);
+        QCOMPARE(s.card(), card.data());
+        QTRY_COMPARE(card->importFlow()->recentImports()->rowCount(), 0);
+        QVERIFY(card->knowledgeImport()->batches().isEmpty());
+        QTRY_VERIFY(!s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(done)));
     }
 
     // The card at each width in both languages, empty and with items and recent imports; every
