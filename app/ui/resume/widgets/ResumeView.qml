@@ -320,40 +320,52 @@ Item {
             Layout.maximumWidth: 214
             Layout.fillHeight: true
             spacing: 0
-            ListView {
+            // A column of every section, not a ListView: a view makes only the rows its height
+            // shows, and its height here comes from the rows it made, so it can stay empty.
+            Flickable {
                 id: nav
                 objectName: "resumeSectionNav"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(contentHeight + topMargin, parent.height - 56)
-                topMargin: 20
+                Layout.preferredHeight: Math.min(contentHeight, Math.max(0, parent.height - 56))
+                contentWidth: width
+                contentHeight: navColumn.implicitHeight + 20
+                boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                spacing: 2
-                model: root.editor.sections
-                delegate: ItemDelegate {
-                    id: navItem
-                    required property string sectionId
-                    required property string title
-                    required property string kind
-                    objectName: "nav_" + sectionId
-                    width: nav.width - 16
-                    x: 8
-                    padding: 10
-                    Accessible.name: title
-                    background: Rectangle { radius: 8; color: navItem.hovered ? AppTheme.lightFill : "transparent" }
-                    contentItem: RowLayout {
-                        spacing: 10
-                        AppIcon { width: 16; height: 16; name: root.iconFor(navItem.kind); color: AppTheme.secondaryText }
-                        Text {
-                            Layout.fillWidth: true
-                            text: navItem.title
-                            textFormat: Text.PlainText
-                            font: AppTheme.font(14, 500)
-                            color: AppTheme.ink
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                ScrollBar.vertical: ScrollBar {}
+                Column {
+                    id: navColumn
+                    y: 20
+                    width: nav.width
+                    spacing: 2
+                    Repeater {
+                        model: root.editor.sections
+                        delegate: ItemDelegate {
+                            id: navItem
+                            required property string sectionId
+                            required property string title
+                            required property string kind
+                            objectName: "nav_" + sectionId
+                            width: navColumn.width - 16
+                            x: 8
+                            padding: 10
+                            Accessible.name: title
+                            background: Rectangle { radius: 8; color: navItem.hovered ? AppTheme.lightFill : "transparent" }
+                            contentItem: RowLayout {
+                                spacing: 10
+                                AppIcon { width: 16; height: 16; name: root.iconFor(navItem.kind); color: AppTheme.secondaryText }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: navItem.title
+                                    textFormat: Text.PlainText
+                                    font: AppTheme.font(14, 500)
+                                    color: AppTheme.ink
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                            }
+                            onClicked: root.scrollToSection(navItem.sectionId)
                         }
                     }
-                    onClicked: root.scrollToSection(navItem.sectionId)
                 }
             }
             ItemDelegate {

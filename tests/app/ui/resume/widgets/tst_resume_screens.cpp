@@ -9,6 +9,8 @@
 #include <QStyleHints>
 #include <QJsonDocument>
 
+#include <functional>
+
 // The resume detail, its view and its section editors as a signed-in user meets them,
 // against the local stand-in of the service: narrow windows edit on pages, wide ones in
 // dialogs, and every applied edit is saved once.
@@ -55,6 +57,19 @@ struct ResumeScene {
             return false;
         }
         app.mainApp->router()->push(QStringLiteral("/resumes/detail?id=%1").arg(kResumeId));
+        return QTest::qWaitFor([&] { return app.item(QStringLiteral("compactName"))
+                                            || app.item(QStringLiteral("expandedName")); },
+                               5000);
+    }
+    // As a user gets there: the materials hub's row of the resume.
+    bool openFromList()
+    {
+        if (!app.start() || !app.signIn())
+            return false;
+        app.mainApp->router()->go(QStringLiteral("/resumes"));
+        if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("materialsResumeRow")) != nullptr; }, 5000))
+            return false;
+        app.click(app.item(QStringLiteral("materialsResumeRow"))->findChild<QQuickItem *>(QStringLiteral("rowControl")));
         return QTest::qWaitFor([&] { return app.item(QStringLiteral("compactName"))
                                             || app.item(QStringLiteral("expandedName")); },
                                5000);
@@ -202,6 +217,45 @@ private slots:
         QCOMPARE(s.patches(), 1);
         // The other custom section of the equal pair is untouched.
         QCOMPARE(at(s.stored(), QStringLiteral("custom_sections/0/section_content")), QStringLiteral("Same"));
+    }
+
+    // The wide document's section index names every section of the document, whichever way
+    // the resume was opened.
+    void sectionIndexNamesEverySection_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("1000 by address") << 1000 << false;
+        QTest::newRow("1000 from the list") << 1000 << true;
+        QTest::newRow("1440 from the list") << 1440 << true;
+    }
+    void sectionIndexNamesEverySection()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, fromList);
+        ResumeScene s(width);
+        QVERIFY(fromList ? s.openFromList() : s.open());
+        QQuickItem *document = s.app.item(QStringLiteral("resumeDocument"));
+        QVERIFY(document);
+        QTest::qWait(300);
+        s.app.settle();
+        QStringList sections;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName().startsWith(QLatin1String("docSection_")) && item->isVisible())
+                sections.append(item->objectName().mid(int(qstrlen("docSection_"))));
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(document);
+        QCOMPARE(sections.size(), 6);
+        QQuickItem *nav = s.app.item(QStringLiteral("resumeSectionNav"));
+        QVERIFY(nav);
+        for (const QString &id : std::as_const(sections)) {
+            QQuickItem *entry = AppScene::find(nav, QStringLiteral("nav_") + id);
+            QVERIFY2(entry, qPrintable(id));
+            const QRectF shown = entry->mapRectToItem(nav, QRectF(0, 0, entry->width(), entry->height()));
+            QVERIFY2(entry->height() > 0 && shown.top() >= 0 && shown.bottom() <= nav->height(), qPrintable(id));
+        }
     }
 
     // The list dialog's fields always show the selected entry, also after typing; Save
@@ -469,6 +523,12 @@ private slots:
             QVERIFY(s.shows(QStringLiteral("editorSave")));
             QTest::qWait(400);
             QVERIFY(s.app.picture().save(dir + QStringLiteral("/contact-page-%1.png").arg(language)));
+        }
+        for (int width : {600, 1000, 1440}) {
+            ResumeScene s(width, language);
+            QVERIFY(s.openFromList());
+            QTest::qWait(300);
+            QVERIFY(s.app.picture().save(dir + QStringLiteral("/from-list-%1-%2.png").arg(width).arg(language)));
         }
     }
 };
