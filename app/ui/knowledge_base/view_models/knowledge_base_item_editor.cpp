@@ -2,6 +2,7 @@
 
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "utils/language_change.h"
 #include "utils/unicode_text.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@ KnowledgeBaseItemEditor::KnowledgeBaseItemEditor(KnowledgeBaseViewModel *knowled
     : QObject(parent), m_knowledgeBase(knowledgeBase), m_given(qaPair.has_value()), m_form(form),
       m_notifications(notifications)
 {
+    followLanguageChanges(this, [this] { emit textsChanged(); });
     // A new item's id stays on this side: storing sends only the texts.
     m_initial = qaPair ? *qaPair
                        : QaPair{QString::number(QDateTime::currentMSecsSinceEpoch()), initialQuestion, QString()};

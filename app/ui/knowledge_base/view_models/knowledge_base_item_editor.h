@@ -21,7 +21,7 @@ class KnowledgeBaseItemEditor : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by its knowledge-base screen")
     Q_PROPERTY(bool creating READ creating CONSTANT FINAL)
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged FINAL)
     Q_PROPERTY(QString initialQuestion READ initialQuestion CONSTANT FINAL)
     Q_PROPERTY(QString initialAnswer READ initialAnswer CONSTANT FINAL)
     // Runs with {question, answer}; Ok(true) once saved, when the editor closes.
@@ -54,6 +54,8 @@ public:
     static QString savedMessage();
 
 signals:
+    // The language changed: the title reads anew.
+    void textsChanged();
     void savingChanged();
     // A save succeeded: the editor closes.
     void saved();

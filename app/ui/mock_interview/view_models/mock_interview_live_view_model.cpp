@@ -8,6 +8,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "utils/command_run.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 #include "utils/unicode_text.h"
 
 #include <QClipboard>
@@ -48,6 +49,8 @@ MockInterviewLiveViewModel::MockInterviewLiveViewModel(Arguments arguments, Serv
     Q_ASSERT(m_services.engine && m_services.transport && m_services.answerChoices && m_services.window
              && m_services.clock);
     m_services.engine->setParent(this);
+    // The title and the status texts are read through tr() anew.
+    followLanguageChanges(this, [this] { emit changed(); });
     if (m_services.lifecycle) {
         connect(m_services.lifecycle, &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)

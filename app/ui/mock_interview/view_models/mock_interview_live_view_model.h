@@ -32,7 +32,7 @@ class MockInterviewLiveViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route")
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(bool trial READ trial CONSTANT FINAL)
     Q_PROPERTY(Page page READ page NOTIFY changed FINAL)
     Q_PROPERTY(PreflightState preflight READ preflight NOTIFY changed FINAL)

@@ -7,6 +7,7 @@
 #include "domain/models/resume_analysis/resume_analysis_models.h"
 #include "ui/core/models/row_list_model.h"
 #include "utils/command.h"
+#include "utils/local_text.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -127,7 +128,10 @@ public:
     Stage generationStage() const { return m_stage; }
     bool isGenerating() const;
     Failure creationFailure() const { return m_failure; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const
+    {
+        return m_errorMessage ? std::optional<QString>(m_errorMessage->text()) : std::nullopt;
+    }
     bool statusRefreshFailed() const { return m_statusRefreshFailed; }
     bool isLoading() const { return m_loading; }
     std::optional<qint64> readyPlanId() const { return m_readyPlanId; }
@@ -174,8 +178,8 @@ public:
     RowList<MockInterviewPlanRow> *planRows() const { return m_planRows; }
 
     // The fixed texts of the flow.
-    static QString planLoadFailedText();
-    static QString unsafeCreateText();
+    static LocalText planLoadFailedText();
+    static LocalText unsafeCreateText();
 
 signals:
     void changed();
@@ -272,9 +276,9 @@ private:
     QCoro::Task<> _finishTerminal(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
                                   std::optional<quint64> observation);
     QCoro::Task<> _finishBusinessRejection(MockInterviewPrepPendingRecord record, quint64 accountGeneration,
-                                           std::optional<quint64> observation, Failure failure, QString text);
+                                           std::optional<quint64> observation, Failure failure, LocalText text);
     void _clearCreationState();
-    void _failCreation(const QString &text, Failure failure = Failure::Service);
+    void _failCreation(const LocalText &text, Failure failure = Failure::Service);
     void _setGenerationStage(Stage stage);
     void _setStatusRefreshFailed(bool value);
     bool _isPendingObservationCurrent(const MockInterviewPrepPendingRecord &record, quint64 accountGeneration,
@@ -291,7 +295,7 @@ private:
     int selectedResumeIndex() const;
     int selectedJdIndex() const;
     int selectedTierIndex() const;
-    QString errorText() const { return m_errorMessage.value_or(QString()); }
+    QString errorText() const { return m_errorMessage ? m_errorMessage->text() : QString(); }
     double readyPlanIdValue() const { return double(m_readyPlanId.value_or(0)); }
     double preparingPlanIdValue() const { return double(m_preparingPlanId.value_or(0)); }
     QString createButtonLabel() const;
@@ -317,7 +321,7 @@ private:
     bool m_selectionLocked = false;
     Stage m_stage = Stage::Idle;
     Failure m_failure = Failure::None;
-    std::optional<QString> m_errorMessage;
+    std::optional<LocalText> m_errorMessage; // read in the language of the moment
     bool m_statusRefreshFailed = false;
     bool m_loading = false;
     std::optional<qint64> m_readyPlanId;

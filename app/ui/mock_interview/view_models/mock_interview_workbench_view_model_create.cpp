@@ -11,6 +11,12 @@
 
 namespace {
 
+// A message kept until it goes, read in the language of the moment.
+LocalText trLater(const char *source)
+{
+    return LocalText::of<MockInterviewWorkbenchViewModel>(source);
+}
+
 using Self = QPointer<MockInterviewWorkbenchViewModel>;
 using Record = MockInterviewPrepPendingRecord;
 
@@ -84,7 +90,7 @@ void MockInterviewWorkbenchViewModel::_setStatusRefreshFailed(bool value)
     _notify();
 }
 
-void MockInterviewWorkbenchViewModel::_failCreation(const QString &text, Failure failure)
+void MockInterviewWorkbenchViewModel::_failCreation(const LocalText &text, Failure failure)
 {
     if (m_disposed)
         return;
@@ -210,7 +216,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_createOrRecover(std::optional<qu
         co_return;
     const QString scope = m_accountScope.value_or(QString());
     if (scope.trimmed().isEmpty()) {
-        _failCreation(tr("Can't create the plan right now. Try again."));
+        _failCreation(trLater(QT_TR_NOOP("Can't create the plan right now. Try again.")));
         co_return;
     }
     if (!(m_scopeResolved && m_pendingRestored)) {
@@ -225,7 +231,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_createOrRecover(std::optional<qu
     Self self = this;
     if (!m_pendingRecord) {
         if (!m_selectedResume || !m_selectedJd || !m_selectedTier) {
-            _failCreation(tr("Choose a resume analysis, a job analysis and a plan tier first."));
+            _failCreation(trLater(QT_TR_NOOP("Choose a resume analysis, a job analysis and a plan tier first.")));
             co_return;
         }
         _setGenerationStage(Stage::Submitting);
@@ -277,10 +283,12 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_submitEnsure(Record record, quin
         const int code = businessCodeOf(answer.error());
         if (code == 411004)
             co_await _finishBusinessRejection(record, accountGeneration, observation, Failure::InsufficientPoints,
-                                              tr("Not enough Kestrova points. Top up, then generate the interview plan again."));
+                                              trLater(QT_TR_NOOP("Not enough Kestrova points. Top up, then generate the "
+                                                                 "interview plan again.")));
         else if (code == 411005)
             co_await _finishBusinessRejection(record, accountGeneration, observation, Failure::FreeQuotaExhausted,
-                                              tr("The free quota is used up. Switched to the general tier; confirm and try again."));
+                                              trLater(QT_TR_NOOP("The free quota is used up. Switched to the general tier; "
+                                                                 "confirm and try again.")));
         else
             co_await _finishTerminal(record, accountGeneration, observation);
         co_return;
@@ -481,7 +489,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_finishTerminal(Record record, qu
 
 QCoro::Task<> MockInterviewWorkbenchViewModel::_finishBusinessRejection(Record record, quint64 accountGeneration,
                                                                         std::optional<quint64> observation,
-                                                                        Failure failure, QString text)
+                                                                        Failure failure, LocalText text)
 {
     Self self = this;
     std::function<void()> apply = [self, failure, text]() {

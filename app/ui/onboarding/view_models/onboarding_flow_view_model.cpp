@@ -7,6 +7,7 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/onboarding/onboarding_repository.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 #include "utils/unicode_text.h"
 
 #include <QFile>
@@ -18,6 +19,12 @@
 Q_LOGGING_CATEGORY(lcOnboarding, "kestrova.onboarding")
 
 namespace {
+
+// A message kept until it goes, read in the language of the moment.
+LocalText trLater(const char *source)
+{
+    return LocalText::of<OnboardingFlowViewModel>(source);
+}
 
 const QString kScreenPrefix = QStringLiteral("onboarding_");
 
@@ -91,6 +98,8 @@ OnboardingFlowViewModel::OnboardingFlowViewModel(Services services, QObject *par
     m_poll = new ServerJob({kPollIntervalMs}, m_clock, m_services.lifecycle, this);
     m_poll->follow<ServerJobNext>([this]() { return poll(); }, [](ServerJobNext next) { return next; },
                                   ServerJob::Start::idle);
+    // The errors are read in the language of the moment.
+    followLanguageChanges(this, [this] { notify(); });
 }
 
 OnboardingFlowViewModel::~OnboardingFlowViewModel()
@@ -214,7 +223,7 @@ QCoro::Task<> OnboardingFlowViewModel::start()
         co_return;
     if (scope.isError() || unicode_text::trimmed(scope.value()).isEmpty()) {
         m_loading = false;
-        m_loadError = tr("Can't read your account right now. Please try again later.");
+        m_loadError = trLater(QT_TR_NOOP("Can't read your account right now. Please try again later."));
         notify();
         co_return;
     }
@@ -255,7 +264,7 @@ QCoro::Task<> OnboardingFlowViewModel::_recoverImport()
         co_return;
     if (m_progress->resumeImportRequestId && !m_progress->resumeId
         && !m_services.imports->sessionForRequest(*m_progress->resumeImportRequestId)) {
-        m_importError = tr("The resume import was interrupted. Please import it again.");
+        m_importError = trLater(QT_TR_NOOP("The resume import was interrupted. Please import it again."));
         notify();
     }
 }
@@ -312,7 +321,7 @@ QCoro::Task<> OnboardingFlowViewModel::importResume(QString filePath, QString fi
             reportPageView();
             notify();
         } else {
-            m_importError = tr("Another resume is being imported. Please try again shortly.");
+            m_importError = trLater(QT_TR_NOOP("Another resume is being imported. Please try again shortly."));
             notify();
         }
         co_return;
@@ -369,7 +378,8 @@ void OnboardingFlowViewModel::checkImport()
     case ResumeImportClientPhase::failed:
         if (m_importError)
             return;
-        m_importError = session->message.value_or(tr("The resume import failed. Please import another one."));
+        m_importError = session->message ? LocalText::fixed(*session->message)
+                                        : trLater(QT_TR_NOOP("The resume import failed. Please import another one."));
         report(QStringLiteral("import_resume"), QStringLiteral("resume_import_result"),
                {{QStringLiteral("result"), QStringLiteral("failed")}});
         notify();
@@ -417,17 +427,17 @@ void OnboardingFlowViewModel::selectPreset(const OnboardingJdPreset &preset)
 QCoro::Task<> OnboardingFlowViewModel::attachJdImage(QByteArray bytes, QString contentType)
 {
     if (m_jdImages.size() >= kMaxJdImages) {
-        m_jdError = tr("Up to 3 screenshots");
+        m_jdError = trLater(QT_TR_NOOP("Up to 3 screenshots"));
         notify();
         co_return;
     }
     if (contentType != QLatin1String("image/png") && contentType != QLatin1String("image/jpeg")) {
-        m_jdError = tr("Only PNG or JPG screenshots are supported");
+        m_jdError = trLater(QT_TR_NOOP("Only PNG or JPG screenshots are supported"));
         notify();
         co_return;
     }
     if (bytes.size() > kMaxJdImageBytes) {
-        m_jdError = tr("The screenshot is too large; each must be 10MB or smaller");
+        m_jdError = trLater(QT_TR_NOOP("The screenshot is too large; each must be 10MB or smaller"));
         notify();
         co_return;
     }
@@ -451,7 +461,7 @@ QCoro::Task<> OnboardingFlowViewModel::attachJdImage(QByteArray bytes, QString c
         done.uploadedKey = uploaded.value();
     } else {
         done.failed = true;
-        m_jdError = tr("The screenshot failed to upload. Remove it and add it again.");
+        m_jdError = trLater(QT_TR_NOOP("The screenshot failed to upload. Remove it and add it again."));
     }
     *it = done;
     notify();

@@ -8,6 +8,7 @@
 #include "domain/models/mock_interview/mock_interview_plan.h"
 #include "domain/models/resume/resume.h"
 #include "domain/models/resume_analysis/resume_analysis_models.h"
+#include "utils/local_text.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -168,10 +169,10 @@ public:
     OnboardingStep step() const { return m_progress ? m_progress->step : OnboardingStep::importResume; }
     Step currentStep() const { return Step(int(step())); }
     bool loading() const { return m_loading; }
-    std::optional<QString> loadError() const { return m_loadError; }
-    QString loadErrorText() const { return m_loadError.value_or(QString()); }
-    std::optional<QString> importError() const { return m_importError; }
-    QString importErrorText() const { return m_importError.value_or(QString()); }
+    std::optional<QString> loadError() const { return textOf(m_loadError); }
+    QString loadErrorText() const { return textOf(m_loadError).value_or(QString()); }
+    std::optional<QString> importError() const { return textOf(m_importError); }
+    QString importErrorText() const { return textOf(m_importError).value_or(QString()); }
     QString resumeFileNameText() const { return resumeFileName().value_or(QString()); }
     const std::optional<OnboardingResumeSummary> &resumeSummary() const { return m_resumeSummary; }
     OnboardingTaskStatus resumeAnalysisStatus() const { return m_resumeAnalysisStatus; }
@@ -181,14 +182,14 @@ public:
     const std::optional<QString> &selectedPresetId() const { return m_selectedPresetId; }
     const QList<OnboardingJdImage> &jdImages() const { return m_jdImages; }
     bool submittingJd() const { return m_submittingJd; }
-    const std::optional<QString> &jdError() const { return m_jdError; }
+    std::optional<QString> jdError() const { return textOf(m_jdError); }
     OnboardingTaskStatus jdAnalysisStatus() const { return m_jdAnalysisStatus; }
     const std::optional<JdAnalysisAttemptDetail> &jdAnalysis() const { return m_jdAnalysis; }
     OnboardingTaskStatus prepStatus() const { return m_prepStatus; }
     const std::optional<QDateTime> &prepStartedAt() const { return m_prepStartedAt; }
     const std::optional<MockInterviewProtocolStatus> &protocolStatus() const { return m_protocolStatus; }
     bool preparingMock() const { return m_preparingMock; }
-    const std::optional<QString> &mockError() const { return m_mockError; }
+    std::optional<QString> mockError() const { return textOf(m_mockError); }
     const std::optional<MockInterviewSessionDetail> &mockSession() const { return m_mockSession; }
     bool closingMock() const { return m_closingMock; }
     bool hasPendingMockEnd() const { return m_pendingMockEnd.has_value(); }
@@ -252,8 +253,8 @@ private:
 
     std::optional<OnboardingProgress> m_progress;
     bool m_loading = true;
-    std::optional<QString> m_loadError;
-    std::optional<QString> m_importError;
+    std::optional<LocalText> m_loadError;
+    std::optional<LocalText> m_importError;
     std::optional<ResumeImportClientPhase> m_lastImportPhase;
     std::optional<OnboardingResumeSummary> m_resumeSummary;
     OnboardingTaskStatus m_resumeAnalysisStatus = OnboardingTaskStatus::idle;
@@ -263,7 +264,7 @@ private:
     std::optional<QString> m_selectedPresetId;
     QList<OnboardingJdImage> m_jdImages;
     bool m_submittingJd = false;
-    std::optional<QString> m_jdError;
+    std::optional<LocalText> m_jdError;
     std::optional<QString> m_submittedJdText;
     QStringList m_submittedJdImageKeys;
     OnboardingTaskStatus m_jdAnalysisStatus = OnboardingTaskStatus::idle;
@@ -273,7 +274,7 @@ private:
     std::optional<QDateTime> m_prepStartedAt;
     std::optional<MockInterviewProtocolStatus> m_protocolStatus;
     bool m_preparingMock = false;
-    std::optional<QString> m_mockError;
+    std::optional<LocalText> m_mockError;
     std::optional<MockInterviewSessionDetail> m_mockSession;
     bool m_closingMock = false;
     std::optional<PendingMockEnd> m_pendingMockEnd;

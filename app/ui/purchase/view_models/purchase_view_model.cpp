@@ -6,6 +6,7 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/view_models/third_party_payment_panel.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include <QLoggingCategory>
 
@@ -73,6 +74,11 @@ PurchaseViewModel::PurchaseViewModel(AnalyticsProperties baseProperties, Service
                                           rowRole("estimateText", &PointsPlanRow::estimateText),
                                           rowRole("selected", &PointsPlanRow::selected)},
                                          this);
+    // The rows' estimates and the payment title come from tr().
+    followLanguageChanges(this, [this] {
+        _refreshRows();
+        emit changed();
+    });
 }
 
 PurchaseViewModel::~PurchaseViewModel()

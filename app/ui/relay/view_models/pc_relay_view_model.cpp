@@ -5,6 +5,7 @@
 #include "platform/audio/interview_audio_source.h"
 #include "utils/command_run.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include "clock.h"
 
@@ -72,6 +73,8 @@ PcRelayViewModel::PcRelayViewModel(DesktopPcRelayService *service, DesktopAudioC
           this))
 {
     service->setParent(this);
+    // The network error and the status texts are read through tr() anew.
+    followLanguageChanges(this, [this] { notify(); });
     m_pairingTimer->setInterval(1'000);
     connect(m_pairingTimer, &ClockTimer::timeout, this, [this] {
         m_pairingNowMs = m_clock->nowMs();
@@ -82,6 +85,12 @@ PcRelayViewModel::PcRelayViewModel(DesktopPcRelayService *service, DesktopAudioC
 }
 
 namespace {
+
+// A message kept until it goes, read in the language of the moment.
+LocalText trLater(const char *source)
+{
+    return LocalText::of<PcRelayViewModel>(source);
+}
 
 // The service outlives its view model until its own clean-up has ended.
 QCoro::Task<> disposeAndDelete(QPointer<DesktopPcRelayService> service)
@@ -111,7 +120,7 @@ QString PcRelayViewModel::startBlockedReason() const
         || !m_candidatesLoaded)
         return {};
     if (m_networkError)
-        return *m_networkError;
+        return m_networkError->text();
     if (!m_selected && m_candidates.size() > 1)
         return severalNetworksText();
     return {};
@@ -280,7 +289,8 @@ QCoro::Task<bool> PcRelayViewModel::listCandidates()
         m_selected = selection;
         m_candidatesLoaded = true;
         if (candidates.isEmpty())
-            m_networkError = tr("No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh.");
+            m_networkError = trLater(
+                QT_TR_NOOP("No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh."));
         if (m_state != State::starting)
             m_errorMessage.clear();
         found = !candidates.isEmpty();
@@ -288,7 +298,8 @@ QCoro::Task<bool> PcRelayViewModel::listCandidates()
         m_candidates.clear();
         m_selected.reset();
         m_candidatesLoaded = true;
-        m_networkError = tr("Could not read the computer's network interfaces. Check the network and refresh.");
+        m_networkError = trLater(
+            QT_TR_NOOP("Could not read the computer's network interfaces. Check the network and refresh."));
         if (m_state != State::starting)
             m_errorMessage.clear();
     }

@@ -5,6 +5,7 @@
 #include "routing/route_extras.h"
 #include "ui/core/models/row_list_model.h"
 #include "utils/command.h"
+#include "utils/local_text.h"
 #include "utils/result.h"
 #include "utils/signal_subscription.h"
 
@@ -158,8 +159,11 @@ public:
     std::optional<PcRelayBindCandidate> selectedNetworkCandidate() const { return m_selected; }
     bool networkCandidatesLoaded() const { return m_candidatesLoaded; }
     bool networkCandidatesLoading() const { return m_candidatesLoading; }
-    std::optional<QString> networkError() const { return m_networkError; }
-    QString networkErrorText() const { return m_networkError.value_or(QString()); }
+    std::optional<QString> networkError() const
+    {
+        return m_networkError ? std::optional<QString>(m_networkError->text()) : std::nullopt;
+    }
+    QString networkErrorText() const { return m_networkError ? m_networkError->text() : QString(); }
     bool hasScreenshotPermissionStatus() const { return m_hasScreenshotPermissionStatus; }
     bool screenshotPermissionGranted() const { return m_screenshotPermissionGranted; }
     bool screenshotPermissionBusy() const { return m_screenshotPermissionBusy; }
@@ -247,7 +251,7 @@ private:
     std::optional<PcRelayBindCandidate> m_selected;
     bool m_candidatesLoaded = false;
     bool m_candidatesLoading = false;
-    std::optional<QString> m_networkError;
+    std::optional<LocalText> m_networkError;
     bool m_hasScreenshotPermissionStatus = false;
     bool m_screenshotPermissionGranted = false;
     bool m_screenshotPermissionBusy = false;

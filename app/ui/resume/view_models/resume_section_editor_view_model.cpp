@@ -2,6 +2,7 @@
 
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "routing/resume_route_extras.h"
+#include "utils/language_change.h"
 
 #include <QCoreApplication>
 
@@ -86,6 +87,7 @@ ResumeSectionEditorViewModel::ResumeSectionEditorViewModel(Kind kind, QVariant v
     : QObject(parent), m_kind(kind), m_sectionTitle(std::move(sectionTitle)), m_callback(callback), m_isNew(isNew),
       m_canDelete(canDelete)
 {
+    followLanguageChanges(this, [this] { emit textsChanged(); });
     if (const auto section = listSection(kind)) {
         m_entries = new ResumeEntryListModel(*section, value.toList(), m_sectionTitle, keepOne, this);
         connect(m_entries, &ResumeEntryListModel::edited, this, &ResumeSectionEditorViewModel::markDirty);

@@ -46,8 +46,8 @@ class ResumeSectionEditorViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table or the resume view")
     Q_PROPERTY(Kind kind READ kind CONSTANT FINAL)
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
-    Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString dialogTitle READ dialogTitle NOTIFY textsChanged FINAL)
     Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT FINAL)
     Q_PROPERTY(bool isNew READ isNew CONSTANT FINAL)
     Q_PROPERTY(bool canDelete READ canDelete CONSTANT FINAL)
@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void dismissLeavePrompt();
 
 signals:
+    // The language changed: the titles read anew.
+    void textsChanged();
     void dirtyChanged();
     void leavePromptOpenChanged();
     // The page closes itself.

@@ -3,12 +3,23 @@
 #include "clock.h"
 #include "utils/completion.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 #include "utils/unicode_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QUrl>
+
+namespace {
+
+// A message kept until it goes, read in the language of the moment.
+LocalText trLater(const char *source)
+{
+    return LocalText::of<PcAddressEntryModel>(source);
+}
+
+} // namespace
 
 QRectF pcScannerScanWindow(QSizeF screen, qreal topInset)
 {
@@ -22,6 +33,8 @@ PcAddressEntryModel::PcAddressEntryModel(PcScanAccept accept, std::optional<QStr
     : QObject(parent), m_accept(accept), m_initial(unicode_text::trimmed(lastAddress.value_or(QString())))
 {
     m_text = m_initial;
+    // The title, the note and the error are read through tr() anew.
+    followLanguageChanges(this, [this] { emit changed(); });
 }
 
 QString PcAddressEntryModel::title() const
@@ -34,7 +47,7 @@ void PcAddressEntryModel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_error.clear();
+    m_error = {};
     emit changed();
 }
 
@@ -61,7 +74,7 @@ QString PcAddressEntryModel::helperText() const
 void PcAddressEntryModel::clear()
 {
     m_text.clear();
-    m_error.clear();
+    m_error = {};
     emit changed();
 }
 
@@ -69,12 +82,12 @@ void PcAddressEntryModel::paste(const QString &clipboardText)
 {
     const QString text = unicode_text::trimmed(clipboardText);
     if (text.isEmpty()) {
-        m_error = tr("There is no address on the clipboard to paste");
+        m_error = trLater(QT_TR_NOOP("There is no address on the clipboard to paste"));
         emit changed();
         return;
     }
     m_text = text;
-    m_error.clear();
+    m_error = {};
     emit changed();
 }
 
@@ -87,7 +100,7 @@ void PcAddressEntryModel::submit()
 {
     const QString text = unicode_text::trimmed(m_text);
     if (text.isEmpty()) {
-        m_error = tr("Enter the connection address shown on the computer");
+        m_error = trLater(QT_TR_NOOP("Enter the connection address shown on the computer"));
         emit changed();
         return;
     }
@@ -99,17 +112,17 @@ void PcAddressEntryModel::submit()
     }
     static const QRegularExpression bareIp(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
     if (classified.rejection == PcScanRejection::writtenTestNotAccepted)
-        m_error = tr("This is a written-test pairing address. Start relaying on the computer's home page, then "
-                     "enter the relay address");
+        m_error = trLater(QT_TR_NOOP("This is a written-test pairing address. Start relaying on the computer's "
+                                     "home page, then enter the relay address"));
     else if (bareIp.match(text).hasMatch())
-        m_error = tr("The address needs a port, e.g. 192.168.1.23:1212");
+        m_error = trLater(QT_TR_NOOP("The address needs a port, e.g. 192.168.1.23:1212"));
     else if (acceptsWrittenTest() && text.toLower().startsWith(QLatin1String("ws://")))
-        m_error = tr("The written-test pairing address is incomplete. Copy it again on the computer");
+        m_error = trLater(QT_TR_NOOP("The written-test pairing address is incomplete. Copy it again on the computer"));
     else if (acceptsWrittenTest())
-        m_error = tr("The address format is wrong: an interview relay address looks like 192.168.1.23:1212,\n"
-                     "a written-test pairing address starts with ws://.");
+        m_error = trLater(QT_TR_NOOP("The address format is wrong: an interview relay address looks like "
+                                     "192.168.1.23:1212,\na written-test pairing address starts with ws://."));
     else
-        m_error = tr("The address format is wrong; it should look like 192.168.1.23:1212");
+        m_error = trLater(QT_TR_NOOP("The address format is wrong; it should look like 192.168.1.23:1212"));
     emit changed();
 }
 
@@ -122,6 +135,7 @@ PcConnectScannerPage::PcConnectScannerPage(PcScanAccept accept, std::optional<QS
       m_lifecycle(lifecycle),
       m_addressEntry(std::move(addressEntry))
 {
+    followLanguageChanges(this, [this] { emit textsChanged(); });
     m_lifecycle->setParent(this);
     connect(m_lifecycle, &QrScannerRouteLifecycle::detected, this, &PcConnectScannerPage::handleDetected);
     connect(m_lifecycle, &QrScannerRouteLifecycle::finished, this, &PcConnectScannerPage::done);
@@ -130,6 +144,7 @@ PcConnectScannerPage::PcConnectScannerPage(PcScanAccept accept, std::optional<QS
             return;
         m_rejection.reset();
         emit rejectionChanged();
+        emit textsChanged();
     });
 }
 
@@ -186,6 +201,7 @@ void PcConnectScannerPage::handleDetected(const QString &text)
     m_rejection = classified.rejection;
     ++m_rejectionChanges;
     emit rejectionChanged();
+    emit textsChanged();
 }
 
 void PcConnectScannerPage::openManualEntry()

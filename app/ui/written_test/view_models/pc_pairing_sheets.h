@@ -3,6 +3,7 @@
 #include "platform/relay/pc_scan_result.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/written_test/view_models/qr_scanner_route_lifecycle.h"
+#include "utils/local_text.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ class PcAddressEntryModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the pairing sheets")
     Q_PROPERTY(bool acceptsWrittenTest READ acceptsWrittenTest CONSTANT FINAL)
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(QString initialText READ initialText CONSTANT FINAL)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
@@ -40,7 +41,7 @@ public:
     QString initialText() const { return m_initial; }
     QString text() const { return m_text; }
     void setText(const QString &text);
-    QString errorText() const { return m_error; }
+    QString errorText() const { return m_error.text(); }
     QString helperText() const;
     bool masked() const;
     bool autoFocus() const { return m_initial.isEmpty() && m_accept == PcScanAccept::interviewOnly; }
@@ -61,7 +62,7 @@ private:
     PcScanAccept m_accept;
     QString m_initial;
     QString m_text;
-    QString m_error;
+    LocalText m_error;
     std::optional<PcScanResult> m_result;
 };
 
@@ -73,11 +74,11 @@ class PcConnectScannerPage : public QObject {
     QML_UNCREATABLE("Made by the pairing sheets")
     Q_PROPERTY(QrScannerRouteLifecycle *lifecycle READ lifecycle CONSTANT FINAL)
     Q_PROPERTY(bool acceptsWrittenTest READ acceptsWrittenTest CONSTANT FINAL)
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
-    Q_PROPERTY(QString manualEntryLabel READ manualEntryLabel CONSTANT FINAL)
-    Q_PROPERTY(QString rejectionText READ rejectionText NOTIFY rejectionChanged FINAL)
-    Q_PROPERTY(QStringList guideLines READ guideLines CONSTANT FINAL)
-    Q_PROPERTY(QString guideHeadline READ guideHeadline CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString manualEntryLabel READ manualEntryLabel NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString rejectionText READ rejectionText NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QStringList guideLines READ guideLines NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString guideHeadline READ guideHeadline NOTIFY textsChanged FINAL)
 
 public:
     // Asks for the typed address over the paused camera.
@@ -105,6 +106,8 @@ public:
 
 signals:
     void rejectionChanged();
+    // The rejection or the language changed: the texts read anew.
+    void textsChanged();
     // The scanner's route closes (its result is with the lifecycle's finished()).
     void done();
 
