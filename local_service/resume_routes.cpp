@@ -144,6 +144,14 @@ void playEvents(ResumeRoutesHolder *h, const Responder &responder, qint64 jobId,
         }
     }
 
+    if (state.eventPieceBytes > 0) {
+        QList<QByteArray> pieces;
+        for (const QByteArray &event : std::as_const(events))
+            for (qsizetype at = 0; at < event.size(); at += state.eventPieceBytes)
+                pieces.append(event.mid(at, state.eventPieceBytes));
+        events = pieces;
+    }
+
     QTcpSocket *socket = responder->socket();
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
                   "Connection: close\r\n\r\n");

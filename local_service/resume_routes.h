@@ -84,6 +84,9 @@ struct ResumeRoutesState {
     QStringList previewPieces;
     // Milliseconds between events of the stream.
     int eventIntervalMs = 5;
+    // When set, each event goes out in pieces of this many bytes, one piece per interval, as a
+    // slow link delivers it.
+    int eventPieceBytes = 0;
 
     Job *job(qint64 jobId);
     Record *record(qint64 id);

@@ -174,6 +174,46 @@ private slots:
         QVERIFY(!hub.importScreen());
     }
 
+    // A slow reading phase, every event trickling in a few bytes at a time or whole events far
+    // apart: the screen shows the resume as it is read, while the job still runs, not a
+    // skeleton until the end.
+    void previewFillsFromASlowStream_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("pieceBytes");
+        QTest::newRow("7 bytes every 15 ms") << 15 << 7;
+        QTest::newRow("an event every 300 ms") << 300 << 0;
+    }
+    void previewFillsFromASlowStream()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, pieceBytes);
+        Hub hub(QSize(1280, 900));
+        hub.resumes().previewPieces = defaultPreviewPieces();
+        hub.resumes().eventIntervalMs = intervalMs;
+        hub.resumes().eventPieceBytes = pieceBytes;
+        QVERIFY(hub.open());
+        hub.account().numImportCv = 1;
+        QTRY_VERIFY(hub.viewModel()->resumes()->threadsLoaded());
+        hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 200 * 1024)));
+        QTRY_VERIFY(hub.importScreen());
+        QTRY_COMPARE(hub.resumes().jobs.size(), 1);
+        const auto running = [&] { return hub.resumes().jobs.first().status == QLatin1String("running"); };
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.importScreen()->previewName().isEmpty(), 15000);
+        QVERIFY(running());
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resume-import-live-preview")));
+        // The rest of the resume follows while the stream still runs.
+        QTRY_VERIFY_WITH_TIMEOUT(hub.importScreen() && hub.importScreen()->previewRows()->rowCount() > 0, 15000);
+        QVERIFY(running());
+
+        // The job ends with the stream: the resume opens, and back on the hub the import is put
+        // away (the next test starts without it).
+        const QString requestId = hub.imports()->sessions().first().requestId;
+        QTRY_VERIFY_WITH_TIMEOUT(hub.app.location().startsWith(QStringLiteral("/resumes/detail")), 30000);
+        hub.app.mainApp->router()->pop();
+        QTRY_VERIFY(hub.imports()->sessionForRequest(requestId)->acknowledged);
+    }
+
     // Picked, uploaded, read with a live preview, closed with the resume, shown, acknowledged.
     void importFollowsTheJobToTheResume_data()
     {
