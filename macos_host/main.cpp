@@ -1,4 +1,5 @@
 #include "app_delegate.h"
+#include "build_settings/app_version.h"
 #include "engine.h"
 #include "logging.h"
 #include "main/app_entry.h"

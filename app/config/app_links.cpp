@@ -1,5 +1,7 @@
 #include "app_links.h"
 
+#include "build_settings/app_links.h"
+
 namespace {
 
 QString orDefault(const char *setting, const QString &fallback)

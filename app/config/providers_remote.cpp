@@ -1,5 +1,6 @@
 #include "providers_remote.h"
 
+#include "build_settings/app_version.h"
 #include "config/app_settings_provider.h"
 #include "config/service_container.h"
 #include "data/repositories/interview/interview_language_catalog_repository.h"

@@ -1,5 +1,6 @@
 #include "app_info.h"
 
+#include "build_settings/app_version.h"
 #include "clock.h"
 #include "utils/app_exception.h"
 

@@ -1,5 +1,6 @@
 #include "api_client.h"
 
+#include "build_settings/service_origin.h"
 #include "api_envelope.h"
 #include "utils/detach.h"
 #include "utils/json_number.h"
