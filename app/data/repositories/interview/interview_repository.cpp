@@ -26,7 +26,6 @@ std::optional<QString> languageRejection(const ApiError &error)
 
 } // namespace
 
-using interview_mappers::domain;
 
 InterviewRepositoryImpl::InterviewRepositoryImpl(InterviewApi *api,
                                                  std::unique_ptr<InterviewLanguageCatalogRepository> catalogs)
@@ -66,22 +65,22 @@ InterviewRepositoryImpl::getInterviewLanguages(QString locale, std::optional<QSt
 
 QCoro::Task<Result<InterviewModelTierCatalog>> InterviewRepositoryImpl::getInterviewModelTiers()
 {
-    co_return (co_await m_api->getInterviewModelTiers()).map(domain);
+    co_return (co_await m_api->getInterviewModelTiers()).map(interview_mappers::domain);
 }
 
 QCoro::Task<Result<QList<InterviewEdgeNode>>> InterviewRepositoryImpl::listInterviewEdgeNodes()
 {
-    co_return (co_await m_api->listInterviewEdgeNodes()).map(domain);
+    co_return (co_await m_api->listInterviewEdgeNodes()).map(interview_mappers::domain);
 }
 
 QCoro::Task<Result<QList<InterviewHotword>>> InterviewRepositoryImpl::listInterviewHotwords()
 {
-    co_return (co_await m_api->listInterviewHotwords()).map(domain);
+    co_return (co_await m_api->listInterviewHotwords()).map(interview_mappers::domain);
 }
 
 QCoro::Task<Result<QList<InterviewHotword>>> InterviewRepositoryImpl::replaceInterviewHotwords(QStringList terms)
 {
-    co_return (co_await m_api->replaceInterviewHotwords(std::move(terms))).map(domain);
+    co_return (co_await m_api->replaceInterviewHotwords(std::move(terms))).map(interview_mappers::domain);
 }
 
 QCoro::Task<Result<InterviewHotwordGeneration>>
@@ -91,7 +90,7 @@ InterviewRepositoryImpl::generateInterviewHotwords(bool apply, std::optional<qin
     if (!parsed || *parsed <= 0)
         co_return Result<InterviewHotwordGeneration>::error(
             FormatException(QStringLiteral("resumeId must be a positive integer: ") + resumeId));
-    co_return (co_await m_api->generateInterviewHotwords(apply, jdAttemptId, *parsed)).map(domain);
+    co_return (co_await m_api->generateInterviewHotwords(apply, jdAttemptId, *parsed)).map(interview_mappers::domain);
 }
 
 QCoro::Task<Result<qint64>> InterviewRepositoryImpl::getUserBalance()

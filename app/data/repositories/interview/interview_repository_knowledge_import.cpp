@@ -4,13 +4,12 @@
 #include "data/services/api/interview_api.h"
 #include "utils/map_list.h"
 
-using knowledge_import_mappers::domain;
 using knowledge_import_mappers::toApi;
 
 QCoro::Task<Result<KnowledgeImportUploadTarget>> InterviewRepositoryImpl::createKnowledgeImportUpload(KnowledgeImportFile file)
 {
     KnowledgeImportFileApiModel wire = toApi(file);
-    co_return (co_await m_api->createKnowledgeImportUpload(std::move(wire))).map(domain);
+    co_return (co_await m_api->createKnowledgeImportUpload(std::move(wire))).map(knowledge_import_mappers::domain);
 }
 
 QCoro::Task<Result<void>>
@@ -27,7 +26,7 @@ InterviewRepositoryImpl::uploadKnowledgeImportFile(KnowledgeImportUploadTarget t
 QCoro::Task<Result<KnowledgeImportBatch>> InterviewRepositoryImpl::createKnowledgeImportBatch(QString requestId,
                                                                                              QStringList uploadRefs)
 {
-    co_return (co_await m_api->createKnowledgeImportBatch(std::move(requestId), std::move(uploadRefs))).map(domain);
+    co_return (co_await m_api->createKnowledgeImportBatch(std::move(requestId), std::move(uploadRefs))).map(knowledge_import_mappers::domain);
 }
 
 QCoro::Task<Result<QList<KnowledgeImportBatch>>>
@@ -36,12 +35,12 @@ InterviewRepositoryImpl::listKnowledgeImportBatches(int limit, QList<KnowledgeIm
     QStringList wire;
     for (const KnowledgeImportBatchStatus status : statuses)
         wire.append(kKnowledgeImportBatchStatusTable.wire(status));
-    co_return (co_await m_api->listKnowledgeImportBatches(limit, std::move(wire))).map(domain);
+    co_return (co_await m_api->listKnowledgeImportBatches(limit, std::move(wire))).map(knowledge_import_mappers::domain);
 }
 
 QCoro::Task<Result<KnowledgeImportBatch>> InterviewRepositoryImpl::getKnowledgeImportBatch(qint64 batchId)
 {
-    co_return (co_await m_api->getKnowledgeImportBatch(batchId)).map(domain);
+    co_return (co_await m_api->getKnowledgeImportBatch(batchId)).map(knowledge_import_mappers::domain);
 }
 
 QCoro::Task<Result<KnowledgeImportSaveAttempt>>
@@ -51,14 +50,14 @@ InterviewRepositoryImpl::createKnowledgeImportSaveAttempt(QString requestId, QLi
         return toApi(c);
     });
     Result<KnowledgeImportSaveAttempt> attempt =
-        (co_await m_api->createKnowledgeImportSaveAttempt(std::move(requestId), std::move(wire))).map(domain);
+        (co_await m_api->createKnowledgeImportSaveAttempt(std::move(requestId), std::move(wire))).map(knowledge_import_mappers::domain);
     knowledgeBaseWritten(attempt.isOk() && attempt.value().status == KnowledgeImportSaveAttemptStatus::succeeded);
     co_return attempt;
 }
 
 QCoro::Task<Result<KnowledgeImportSaveAttempt>> InterviewRepositoryImpl::getKnowledgeImportSaveAttempt(qint64 attemptId)
 {
-    Result<KnowledgeImportSaveAttempt> attempt = (co_await m_api->getKnowledgeImportSaveAttempt(attemptId)).map(domain);
+    Result<KnowledgeImportSaveAttempt> attempt = (co_await m_api->getKnowledgeImportSaveAttempt(attemptId)).map(knowledge_import_mappers::domain);
     knowledgeBaseWritten(attempt.isOk() && attempt.value().status == KnowledgeImportSaveAttemptStatus::succeeded);
     co_return attempt;
 }

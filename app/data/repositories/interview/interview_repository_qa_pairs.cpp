@@ -4,11 +4,10 @@
 #include "data/services/api/interview_api.h"
 #include "utils/map_list.h"
 
-using interview_mappers::domain;
 
 QCoro::Task<Result<GetQaPairsResponse>> InterviewRepositoryImpl::getQaPairs(int page)
 {
-    co_return (co_await m_api->getQaPairs(page)).map(domain);
+    co_return (co_await m_api->getQaPairs(page)).map(interview_mappers::domain);
 }
 
 QCoro::Task<Result<qint64>> InterviewRepositoryImpl::getNumberOfQaPairsLimit()
