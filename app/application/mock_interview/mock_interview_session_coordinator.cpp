@@ -40,7 +40,7 @@ QString currentErrorCode()
 }
 
 // One turn of the event loop.
-QCoro::Task<> nextTurn()
+QCoro::Task<> nextLoopTurn()
 {
     auto done = Completion::create();
     QTimer::singleShot(0, [done] { done->complete(); });
@@ -532,7 +532,7 @@ void MockInterviewSessionCoordinator::beginTerminalTeardown(int code, const QStr
         } catch (...) {
         }
         // The engine's playback endings of this stop go out as receipts before the close.
-        co_await nextTurn();
+        co_await nextLoopTurn();
         if (connection) {
             if (self)
                 QObject::disconnect(connection.get(), nullptr, self, nullptr);
