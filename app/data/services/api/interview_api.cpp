@@ -166,6 +166,13 @@ QCoro::Task<Result<InterviewHotwordListResponseApiModel>> InterviewApiImpl::repl
         QStringLiteral("PUT"), QStringLiteral("/api/interview/hotwords"), std::move(options));
 }
 
+ApiRequestOptions InterviewApiImpl::withBody(const OrderedJsonObject &body)
+{
+    ApiRequestOptions options;
+    options.jsonBody = ApiJsonBody::fromJsonText(body.toJson());
+    return options;
+}
+
 QCoro::Task<Result<InterviewHotwordGenerationApiModel>>
 InterviewApiImpl::generateInterviewHotwords(bool, std::optional<qint64> jdAttemptId, qint64 resumeId)
 {

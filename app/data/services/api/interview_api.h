@@ -21,6 +21,7 @@
 
 class Clock;
 class KnowledgeImportUploadCancellation;
+class OrderedJsonObject;
 class QNetworkAccessManager;
 
 // The caller gives up a PC relay connection attempt by cancelling this.
@@ -174,6 +175,9 @@ public:
                                                                          WrittenQuestionV3ImageUploadInput image) override;
 
 private:
+    // Options that send this JSON object as the body.
+    static ApiRequestOptions withBody(const OrderedJsonObject &body);
+
     struct WrittenQuestionCall;
     QCoro::Task<> _runWrittenQuestion(std::shared_ptr<WrittenQuestionCall> call,
                                       StreamController<StreamMessageApiModel> sink, WrittenTestRequestApiModel request,

@@ -14,13 +14,6 @@ const QString kUploadsPath = QStringLiteral("/api/interview/qa_pairs/import_uplo
 const QString kBatchesPath = QStringLiteral("/api/interview/qa_pairs/import_batches");
 const QString kSaveAttemptsPath = QStringLiteral("/api/interview/qa_pairs/import_save_attempts");
 
-ApiRequestOptions withBody(const OrderedJsonObject &body)
-{
-    ApiRequestOptions options;
-    options.jsonBody = ApiJsonBody::fromJsonText(body.toJson());
-    return options;
-}
-
 std::optional<QString> fileProblem(const KnowledgeImportFileApiModel &file)
 {
     return knowledgeImportFileProblem(file.name, file.contentType, file.bytes.size());

@@ -11,13 +11,6 @@ namespace {
 
 const QString kQaPairsPath = QStringLiteral("/api/interview/qa_pairs");
 
-ApiRequestOptions withBody(const OrderedJsonObject &body)
-{
-    ApiRequestOptions options;
-    options.jsonBody = ApiJsonBody::fromJsonText(body.toJson());
-    return options;
-}
-
 } // namespace
 
 QCoro::Task<Result<GetQaPairsResponseApiModel>> InterviewApiImpl::getQaPairs(int page)

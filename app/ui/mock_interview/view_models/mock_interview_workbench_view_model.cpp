@@ -24,12 +24,6 @@ Q_LOGGING_CATEGORY(lcMockWorkbench, "kestrova.mock_interview.workbench")
 
 namespace {
 
-// A message kept until it goes, read in the language of the moment.
-LocalText trLater(const char *source)
-{
-    return LocalText::of<MockInterviewWorkbenchViewModel>(source);
-}
-
 using Self = QPointer<MockInterviewWorkbenchViewModel>;
 
 template <typename Summary>
@@ -56,12 +50,12 @@ const QStringList kTierOrder{QStringLiteral("free"), QStringLiteral("general"), 
 
 LocalText MockInterviewWorkbenchViewModel::planLoadFailedText()
 {
-    return trLater(QT_TR_NOOP("Couldn't load interview plans. Check the network and try again."));
+    return LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Couldn't load interview plans. Check the network and try again."));
 }
 
 LocalText MockInterviewWorkbenchViewModel::unsafeCreateText()
 {
-    return trLater(QT_TR_NOOP("Can't create the plan safely right now. Try again."));
+    return LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Can't create the plan safely right now. Try again."));
 }
 
 MockInterviewWorkbenchViewModel::MockInterviewWorkbenchViewModel(Services services, QObject *parent)
@@ -814,11 +808,11 @@ QCoro::Task<std::optional<MockInterviewPrepareResult>> MockInterviewWorkbenchVie
     const auto *api = dynamic_cast<const ApiError *>(&answer.error());
     const int code = api ? api->businessCode : 0;
     if (code == 401006 || code == 407002 || code == 412002)
-        m_errorMessage = trLater(QT_TR_NOOP("Not enough Kestrova points. Top up before starting the mock interview."));
+        m_errorMessage = LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Not enough Kestrova points. Top up before starting the mock interview."));
     else if (code == 412001)
-        m_errorMessage = trLater(QT_TR_NOOP("The interview plan isn't ready yet."));
+        m_errorMessage = LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("The interview plan isn't ready yet."));
     else
-        m_errorMessage = trLater(QT_TR_NOOP("Can't start the mock interview right now. Try again later."));
+        m_errorMessage = LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Can't start the mock interview right now. Try again later."));
     _notify();
     co_return std::nullopt;
 }

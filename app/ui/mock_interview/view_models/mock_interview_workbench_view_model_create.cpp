@@ -11,12 +11,6 @@
 
 namespace {
 
-// A message kept until it goes, read in the language of the moment.
-LocalText trLater(const char *source)
-{
-    return LocalText::of<MockInterviewWorkbenchViewModel>(source);
-}
-
 using Self = QPointer<MockInterviewWorkbenchViewModel>;
 using Record = MockInterviewPrepPendingRecord;
 
@@ -216,7 +210,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_createOrRecover(std::optional<qu
         co_return;
     const QString scope = m_accountScope.value_or(QString());
     if (scope.trimmed().isEmpty()) {
-        _failCreation(trLater(QT_TR_NOOP("Can't create the plan right now. Try again.")));
+        _failCreation(LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Can't create the plan right now. Try again.")));
         co_return;
     }
     if (!(m_scopeResolved && m_pendingRestored)) {
@@ -231,7 +225,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_createOrRecover(std::optional<qu
     Self self = this;
     if (!m_pendingRecord) {
         if (!m_selectedResume || !m_selectedJd || !m_selectedTier) {
-            _failCreation(trLater(QT_TR_NOOP("Choose a resume analysis, a job analysis and a plan tier first.")));
+            _failCreation(LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Choose a resume analysis, a job analysis and a plan tier first.")));
             co_return;
         }
         _setGenerationStage(Stage::Submitting);
@@ -283,11 +277,11 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_submitEnsure(Record record, quin
         const int code = businessCodeOf(answer.error());
         if (code == 411004)
             co_await _finishBusinessRejection(record, accountGeneration, observation, Failure::InsufficientPoints,
-                                              trLater(QT_TR_NOOP("Not enough Kestrova points. Top up, then generate the "
+                                              LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("Not enough Kestrova points. Top up, then generate the "
                                                                  "interview plan again.")));
         else if (code == 411005)
             co_await _finishBusinessRejection(record, accountGeneration, observation, Failure::FreeQuotaExhausted,
-                                              trLater(QT_TR_NOOP("The free quota is used up. Switched to the general tier; "
+                                              LocalText::of<MockInterviewWorkbenchViewModel>(QT_TR_NOOP("The free quota is used up. Switched to the general tier; "
                                                                  "confirm and try again.")));
         else
             co_await _finishTerminal(record, accountGeneration, observation);

@@ -20,12 +20,6 @@ Q_LOGGING_CATEGORY(lcOnboarding, "kestrova.onboarding")
 
 namespace {
 
-// A message kept until it goes, read in the language of the moment.
-LocalText trLater(const char *source)
-{
-    return LocalText::of<OnboardingFlowViewModel>(source);
-}
-
 const QString kScreenPrefix = QStringLiteral("onboarding_");
 
 QString screenOf(OnboardingStep step)
@@ -223,7 +217,7 @@ QCoro::Task<> OnboardingFlowViewModel::start()
         co_return;
     if (scope.isError() || unicode_text::trimmed(scope.value()).isEmpty()) {
         m_loading = false;
-        m_loadError = trLater(QT_TR_NOOP("Can't read your account right now. Please try again later."));
+        m_loadError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("Can't read your account right now. Please try again later."));
         notify();
         co_return;
     }
@@ -264,7 +258,7 @@ QCoro::Task<> OnboardingFlowViewModel::_recoverImport()
         co_return;
     if (m_progress->resumeImportRequestId && !m_progress->resumeId
         && !m_services.imports->sessionForRequest(*m_progress->resumeImportRequestId)) {
-        m_importError = trLater(QT_TR_NOOP("The resume import was interrupted. Please import it again."));
+        m_importError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The resume import was interrupted. Please import it again."));
         notify();
     }
 }
@@ -321,7 +315,7 @@ QCoro::Task<> OnboardingFlowViewModel::importResume(QString filePath, QString fi
             reportPageView();
             notify();
         } else {
-            m_importError = trLater(QT_TR_NOOP("Another resume is being imported. Please try again shortly."));
+            m_importError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("Another resume is being imported. Please try again shortly."));
             notify();
         }
         co_return;
@@ -379,7 +373,7 @@ void OnboardingFlowViewModel::checkImport()
         if (m_importError)
             return;
         m_importError = session->message ? LocalText::fixed(*session->message)
-                                        : trLater(QT_TR_NOOP("The resume import failed. Please import another one."));
+                                        : LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The resume import failed. Please import another one."));
         report(QStringLiteral("import_resume"), QStringLiteral("resume_import_result"),
                {{QStringLiteral("result"), QStringLiteral("failed")}});
         notify();
@@ -427,17 +421,17 @@ void OnboardingFlowViewModel::selectPreset(const OnboardingJdPreset &preset)
 QCoro::Task<> OnboardingFlowViewModel::attachJdImage(QByteArray bytes, QString contentType)
 {
     if (m_jdImages.size() >= kMaxJdImages) {
-        m_jdError = trLater(QT_TR_NOOP("Up to 3 screenshots"));
+        m_jdError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("Up to 3 screenshots"));
         notify();
         co_return;
     }
     if (contentType != QLatin1String("image/png") && contentType != QLatin1String("image/jpeg")) {
-        m_jdError = trLater(QT_TR_NOOP("Only PNG or JPG screenshots are supported"));
+        m_jdError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("Only PNG or JPG screenshots are supported"));
         notify();
         co_return;
     }
     if (bytes.size() > kMaxJdImageBytes) {
-        m_jdError = trLater(QT_TR_NOOP("The screenshot is too large; each must be 10MB or smaller"));
+        m_jdError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The screenshot is too large; each must be 10MB or smaller"));
         notify();
         co_return;
     }
@@ -461,7 +455,7 @@ QCoro::Task<> OnboardingFlowViewModel::attachJdImage(QByteArray bytes, QString c
         done.uploadedKey = uploaded.value();
     } else {
         done.failed = true;
-        m_jdError = trLater(QT_TR_NOOP("The screenshot failed to upload. Remove it and add it again."));
+        m_jdError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The screenshot failed to upload. Remove it and add it again."));
     }
     *it = done;
     notify();

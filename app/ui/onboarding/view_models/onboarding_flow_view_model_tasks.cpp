@@ -17,12 +17,6 @@
 
 namespace {
 
-// A message kept until it goes, read in the language of the moment.
-LocalText trLater(const char *source)
-{
-    return LocalText::of<OnboardingFlowViewModel>(source);
-}
-
 // "free" while the free quota lasts, else "general"; the first listed when the preferred one
 // is not offered; none for an empty list or a failed configuration.
 template <typename Config>
@@ -211,8 +205,8 @@ QCoro::Task<bool> OnboardingFlowViewModel::createJdAnalysis(QStringList keys, st
     m_submittingJd = false;
     if (created.isError()) {
         m_jdError = isServiceRefusal(created)
-            ? trLater(QT_TR_NOOP("The job analysis couldn't start. Check the JD and try again."))
-            : trLater(QT_TR_NOOP("The network is unstable. Please try again."));
+            ? LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The job analysis couldn't start. Check the JD and try again."))
+            : LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The network is unstable. Please try again."));
         notify();
         co_return false;
     }
@@ -503,8 +497,8 @@ QCoro::Task<std::optional<OnboardingMockLaunch>> OnboardingFlowViewModel::prepar
     m_preparingMock = false;
     if (prepared.isError()) {
         m_mockError = prepared.errorAs<ApiError>()
-            ? trLater(QT_TR_NOOP("The interviewer isn't ready yet. Please try again later."))
-            : trLater(QT_TR_NOOP("The network is unstable. Please try again later."));
+            ? LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The interviewer isn't ready yet. Please try again later."))
+            : LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The network is unstable. Please try again later."));
         report(QStringLiteral("ready"), QStringLiteral("mock_prepare_failed"));
         notify();
         co_return Launch();
@@ -604,7 +598,7 @@ QCoro::Task<> OnboardingFlowViewModel::settleEnd(std::optional<QString> endReaso
     if (state.isError()) {
         m_pendingMockEnd = PendingMockEnd{endReason};
         m_mockSession.reset();
-        m_mockError = trLater(QT_TR_NOOP("The network is unstable. Press start again."));
+        m_mockError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The network is unstable. Press start again."));
         notify();
         co_return;
     }
@@ -627,7 +621,7 @@ QCoro::Task<> OnboardingFlowViewModel::settleEnd(std::optional<QString> endReaso
     m_progress->mockRequestId.reset();
     m_progress->mockSessionId.reset();
     m_mockSession.reset();
-    m_mockError = trLater(QT_TR_NOOP("The interviewer couldn't connect. Press start again."));
+    m_mockError = LocalText::of<OnboardingFlowViewModel>(QT_TR_NOOP("The interviewer couldn't connect. Press start again."));
     co_await save();
     if (gone(self))
         co_return;

@@ -86,12 +86,6 @@ PcRelayViewModel::PcRelayViewModel(DesktopPcRelayService *service, DesktopAudioC
 
 namespace {
 
-// A message kept until it goes, read in the language of the moment.
-LocalText trLater(const char *source)
-{
-    return LocalText::of<PcRelayViewModel>(source);
-}
-
 // The service outlives its view model until its own clean-up has ended.
 QCoro::Task<> disposeAndDelete(QPointer<DesktopPcRelayService> service)
 {
@@ -289,7 +283,7 @@ QCoro::Task<bool> PcRelayViewModel::listCandidates()
         m_selected = selection;
         m_candidatesLoaded = true;
         if (candidates.isEmpty())
-            m_networkError = trLater(
+            m_networkError = LocalText::of<PcRelayViewModel>(
                 QT_TR_NOOP("No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh."));
         if (m_state != State::starting)
             m_errorMessage.clear();
@@ -298,7 +292,7 @@ QCoro::Task<bool> PcRelayViewModel::listCandidates()
         m_candidates.clear();
         m_selected.reset();
         m_candidatesLoaded = true;
-        m_networkError = trLater(
+        m_networkError = LocalText::of<PcRelayViewModel>(
             QT_TR_NOOP("Could not read the computer's network interfaces. Check the network and refresh."));
         if (m_state != State::starting)
             m_errorMessage.clear();

@@ -11,16 +11,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace {
-
-// A message kept until it goes, read in the language of the moment.
-LocalText trLater(const char *source)
-{
-    return LocalText::of<PcAddressEntryModel>(source);
-}
-
-} // namespace
-
 QRectF pcScannerScanWindow(QSizeF screen, qreal topInset)
 {
     const qreal side = std::clamp(std::min(screen.width() - 136.0, 280.0), 200.0, 280.0);
@@ -82,7 +72,7 @@ void PcAddressEntryModel::paste(const QString &clipboardText)
 {
     const QString text = unicode_text::trimmed(clipboardText);
     if (text.isEmpty()) {
-        m_error = trLater(QT_TR_NOOP("There is no address on the clipboard to paste"));
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("There is no address on the clipboard to paste"));
         emit changed();
         return;
     }
@@ -100,7 +90,7 @@ void PcAddressEntryModel::submit()
 {
     const QString text = unicode_text::trimmed(m_text);
     if (text.isEmpty()) {
-        m_error = trLater(QT_TR_NOOP("Enter the connection address shown on the computer"));
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("Enter the connection address shown on the computer"));
         emit changed();
         return;
     }
@@ -112,17 +102,17 @@ void PcAddressEntryModel::submit()
     }
     static const QRegularExpression bareIp(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
     if (classified.rejection == PcScanRejection::writtenTestNotAccepted)
-        m_error = trLater(QT_TR_NOOP("This is a written-test pairing address. Start relaying on the computer's "
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("This is a written-test pairing address. Start relaying on the computer's "
                                      "home page, then enter the relay address"));
     else if (bareIp.match(text).hasMatch())
-        m_error = trLater(QT_TR_NOOP("The address needs a port, e.g. 192.168.1.23:1212"));
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("The address needs a port, e.g. 192.168.1.23:1212"));
     else if (acceptsWrittenTest() && text.toLower().startsWith(QLatin1String("ws://")))
-        m_error = trLater(QT_TR_NOOP("The written-test pairing address is incomplete. Copy it again on the computer"));
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("The written-test pairing address is incomplete. Copy it again on the computer"));
     else if (acceptsWrittenTest())
-        m_error = trLater(QT_TR_NOOP("The address format is wrong: an interview relay address looks like "
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("The address format is wrong: an interview relay address looks like "
                                      "192.168.1.23:1212,\na written-test pairing address starts with ws://."));
     else
-        m_error = trLater(QT_TR_NOOP("The address format is wrong; it should look like 192.168.1.23:1212"));
+        m_error = LocalText::of<PcAddressEntryModel>(QT_TR_NOOP("The address format is wrong; it should look like 192.168.1.23:1212"));
     emit changed();
 }
 
