@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -22,6 +23,17 @@ inline void failOnQmlWarnings()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(
         R"(\.qml:\d+|TypeError|ReferenceError|is not a type|Cannot assign|Cannot instantiate|[Bb]inding loop|polish\(\) loop)")));
+}
+
+// What assistive technology reads of an item: its role and whether it is checked (or, with
+// `selected`, selected); NoRole when the item or its interface is missing.
+using AccessibleRead = std::pair<QAccessible::Role, bool>;
+inline AccessibleRead accessibleRead(QObject *item, bool selected = false)
+{
+    QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    if (!node)
+        return {QAccessible::NoRole, false};
+    return {node->role(), bool(selected ? node->state().selected : node->state().checked)};
 }
 
 namespace screencheck {

@@ -10,6 +10,8 @@
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "utils/detach.h"
 
+#include "screen_checks.h"
+
 #include <QPointer>
 #include <QQmlComponent>
 #include <functional>
@@ -298,11 +300,8 @@ private slots:
         QVERIFY(signedInHome(app));
         resize(app, 600);
         QTRY_VERIFY(app.item(QStringLiteral("bottomMaterials")));
-        const auto read = [&](const char *name) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(QLatin1String(name)));
-            return node ? std::pair(node->role(), bool(node->state().selected)) : std::pair(QAccessible::NoRole, false);
-        };
-        using Read = std::pair<QAccessible::Role, bool>;
+        const auto read = [&](const char *name) { return testsupport::accessibleRead(app.item(QLatin1String(name)), true); };
+        using Read = testsupport::AccessibleRead;
         QCOMPARE(read("bottomHome"), Read(QAccessible::PageTab, true));
         QCOMPARE(read("bottomMaterials"), Read(QAccessible::PageTab, false));
         QCOMPARE(read("bottomProfile"), Read(QAccessible::PageTab, false));

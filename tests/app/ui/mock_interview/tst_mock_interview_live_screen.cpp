@@ -206,16 +206,13 @@ private slots:
         Window w;
         QVERIFY(w.load(f.vm.get(), 1440));
         QTRY_VERIFY(w.item(QStringLiteral("mock-interview-answers-off")));
-        const auto read = [&](const char *name) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w.item(QLatin1String(name)));
-            return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
-        };
+        const auto read = [&](const char *name) { return testsupport::accessibleRead(w.item(QLatin1String(name))); };
         const auto press = [&](const char *name) {
             QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w.item(QLatin1String(name)));
             QVERIFY2(node && node->actionInterface(), name);
             node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         };
-        using Read = std::pair<QAccessible::Role, bool>;
+        using Read = testsupport::AccessibleRead;
         QCOMPARE(read("mock-interview-answers-on"), Read(QAccessible::RadioButton, true));
         QCOMPARE(read("mock-interview-answers-off"), Read(QAccessible::RadioButton, false));
         press("mock-interview-answers-off");

@@ -13,6 +13,8 @@
 #include "ui/onboarding/view_models/onboarding_page.h"
 #include "ui/qml_text_scene.h"
 
+#include "screen_checks.h"
+
 #include <QAccessibleInterface>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -318,11 +320,8 @@ private slots:
         QVERIFY(openAnalysis(app, Tasks{QStringLiteral("running"), QStringLiteral("running")}));
         OnboardingAnalysisModel *page = model(app);
         QTRY_VERIFY(app.item(QStringLiteral("onboarding-analysis-tab-jd")));
-        const auto read = [&](const char *name) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(QLatin1String(name)));
-            return node ? std::pair(node->role(), bool(node->state().selected)) : std::pair(QAccessible::NoRole, false);
-        };
-        using Read = std::pair<QAccessible::Role, bool>;
+        const auto read = [&](const char *name) { return testsupport::accessibleRead(app.item(QLatin1String(name)), true); };
+        using Read = testsupport::AccessibleRead;
         QCOMPARE(page->currentTab(), OnboardingAnalysisModel::ResumeTab);
         QCOMPARE(read("onboarding-analysis-tab-resume"), Read(QAccessible::PageTab, true));
         QCOMPARE(read("onboarding-analysis-tab-jd"), Read(QAccessible::PageTab, false));

@@ -12,6 +12,8 @@
 #include "ui/core/utils/accessible_press.h"
 #include "utils/detach.h"
 
+#include "screen_checks.h"
+
 #include <QAccessible>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -97,10 +99,9 @@ class TestPaywall : public QObject {
     }
 
     // What assistive technology reads of a named item: its role and whether it is checked.
-    static std::pair<QAccessible::Role, bool> roleAndChecked(AppScene &app, const QString &name)
+    static testsupport::AccessibleRead roleAndChecked(AppScene &app, const QString &name)
     {
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(app.item(name));
-        return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
+        return testsupport::accessibleRead(app.item(name));
     }
 
     static void pressAccessibly(AppScene &app, const QString &name)
@@ -141,7 +142,7 @@ private slots:
     // technology, the chosen one checked; a press there chooses as a click does.
     void packsAndMethodsAreRadioButtons()
     {
-        using Read = std::pair<QAccessible::Role, bool>;
+        using Read = testsupport::AccessibleRead;
         Home h;
         QVERIFY(h.open());
         QVERIFY(h.app.clickNamed(QStringLiteral("footerPurchase")));

@@ -7,6 +7,8 @@
 
 #include "ui/core/utils/accessible_press.h"
 
+#include "screen_checks.h"
+
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QGuiApplication>
@@ -245,11 +247,8 @@ private slots:
         QCOMPARE(scene.text(QStringLiteral("writtenTestCurrentInstructionName")), QStringLiteral("Current instruction: Concise"));
         // To assistive technology: the modes and languages are radio buttons, the crop a check
         // box, each checked as chosen.
-        const auto read = [&](const char *name) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(scene.anywhere(QLatin1String(name)));
-            return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
-        };
-        using Read = std::pair<QAccessible::Role, bool>;
+        const auto read = [&](const char *name) { return testsupport::accessibleRead(scene.anywhere(QLatin1String(name))); };
+        using Read = testsupport::AccessibleRead;
         QCOMPARE(read("writtenTestModeAlgorithm"), Read(QAccessible::RadioButton, false));
         QCOMPARE(read("writtenTestModeGeneral"), Read(QAccessible::RadioButton, true));
         QCOMPARE(read("writtenTestCropSwitch"), Read(QAccessible::CheckBox, false));

@@ -413,11 +413,8 @@ private slots:
     {
         ResumeScene s(1300);
         QVERIFY(s.open());
-        const auto read = [&](const char *name) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(s.app.item(QLatin1String(name)));
-            return node ? std::pair(node->role(), bool(node->state().selected)) : std::pair(QAccessible::NoRole, false);
-        };
-        using Read = std::pair<QAccessible::Role, bool>;
+        const auto read = [&](const char *name) { return testsupport::accessibleRead(s.app.item(QLatin1String(name)), true); };
+        using Read = testsupport::AccessibleRead;
         QTRY_VERIFY(s.app.item(QStringLiteral("resume-workspace-analysis-tab")));
         QCOMPARE(read("resume-workspace-content-tab"), Read(QAccessible::PageTab, true));
         QCOMPARE(read("resume-workspace-analysis-tab"), Read(QAccessible::PageTab, false));

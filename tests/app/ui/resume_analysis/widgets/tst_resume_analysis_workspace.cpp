@@ -555,11 +555,8 @@ void TestResumeAnalysisWorkspace::tiersAreRadioButtons()
     Scene scene(s);
     QVERIFY(scene.load());
     QTRY_VERIFY(scene.item(QStringLiteral("resume-analysis-tier-deep")));
-    const auto read = [&](const char *name) {
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(scene.item(QLatin1String(name)));
-        return node ? std::pair(node->role(), bool(node->state().checked)) : std::pair(QAccessible::NoRole, false);
-    };
-    using Read = std::pair<QAccessible::Role, bool>;
+    const auto read = [&](const char *name) { return testsupport::accessibleRead(scene.item(QLatin1String(name))); };
+    using Read = testsupport::AccessibleRead;
     QCOMPARE(read("resume-analysis-tier-standard"), Read(QAccessible::RadioButton, true));
     QCOMPARE(read("resume-analysis-tier-deep"), Read(QAccessible::RadioButton, false));
     QAccessibleInterface *deep = QAccessible::queryAccessibleInterface(scene.item(QStringLiteral("resume-analysis-tier-deep")));
