@@ -14,41 +14,54 @@ Item {
 
     Connections {
         target: root.prompt
-        function onShowRequested() { dialog.open() }
+        function onShowRequested() {
+            root.shownDialog().open()
+        }
     }
 
-    AdaptiveAppDialog {
-        id: dialog
-        objectName: "updatePrompt"
-        title: root.prompt ? root.prompt.title : ""
-        icon: "download"
-        maxWidth: 440
-        showClose: false
-        barrierDismissible: root.prompt !== null && !root.prompt.forced
-        closesByUser: root.prompt === null || !root.prompt.forced
-        onClosed: if (root.prompt) root.prompt.finish()
+    // Made at the first prompt: a window that is up to date never shows it.
+    property AdaptiveAppDialog madeDialog: null
+    function shownDialog(): AdaptiveAppDialog {
+        if (!root.madeDialog)
+            root.madeDialog = dialogComponent.createObject(root) as AdaptiveAppDialog
+        return root.madeDialog
+    }
 
-        // Made anew for each opening, so each shown banner starts its own check. Qt 6.4 will
-        // not load an inline component of a Bound file into a Loader: it loads from its file.
-        Loader {
-            id: banner
-            readonly property bool wanted: dialog.opened && root.prompt !== null && root.prompt.banner !== null
-            function follow(): void {
-                if (banner.wanted && root.prompt)
-                    banner.setSource("DesktopUpdateBanner.qml", {
-                        model: root.prompt.banner,
-                        laterEnabled: !root.prompt.forced
-                    })
-                else
-                    banner.source = ""
+    Component {
+        id: dialogComponent
+        AdaptiveAppDialog {
+            id: dialog
+            objectName: "updatePrompt"
+            title: root.prompt ? root.prompt.title : ""
+            icon: "download"
+            maxWidth: 440
+            showClose: false
+            barrierDismissible: root.prompt !== null && !root.prompt.forced
+            closesByUser: root.prompt === null || !root.prompt.forced
+            onClosed: if (root.prompt) root.prompt.finish()
+
+            // Made anew for each opening, so each shown banner starts its own check. Qt 6.4 will
+            // not load an inline component of a Bound file into a Loader: it loads from its file.
+            Loader {
+                id: banner
+                readonly property bool wanted: dialog.opened && root.prompt !== null && root.prompt.banner !== null
+                function follow(): void {
+                    if (banner.wanted && root.prompt)
+                        banner.setSource("DesktopUpdateBanner.qml", {
+                            model: root.prompt.banner,
+                            laterEnabled: !root.prompt.forced
+                        })
+                    else
+                        banner.source = ""
+                }
+                width: 360
+                anchors.horizontalCenter: parent.horizontalCenter
+                onWantedChanged: banner.follow()
             }
-            width: 360
-            anchors.horizontalCenter: parent.horizontalCenter
-            onWantedChanged: banner.follow()
-        }
-        Connections {
-            target: banner.item as DesktopUpdateBanner
-            function onLater() { dialog.close() }
+            Connections {
+                target: banner.item as DesktopUpdateBanner
+                function onLater() { dialog.close() }
+            }
         }
     }
 }

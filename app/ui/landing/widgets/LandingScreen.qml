@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova
 
@@ -14,37 +15,68 @@ Rectangle {
     readonly property int sizeClass: AppLayout.sizeForWidth(width)
     color: "white"
 
+    // Each layout is made when the window first takes its size class, then kept with its
+    // scroll; the sheet at its first request. The first page makes one layout and no sheet.
+    readonly property bool sized: width > 0
+    readonly property bool compact: sizeClass === AppLayout.Compact
+    property LandingCompactView compactView: null
+    property LandingExpandedView expandedView: null
+    property LandingAgreementSheet sheet: null
+
+    function makeShownLayout(): void {
+        if (!root.sized)
+            return
+        if (root.compact && !root.compactView)
+            root.compactView = compactLayout.createObject(root) as LandingCompactView
+        else if (!root.compact && !root.expandedView)
+            root.expandedView = expandedLayout.createObject(root) as LandingExpandedView
+    }
+    onSizedChanged: root.makeShownLayout()
+    onCompactChanged: root.makeShownLayout()
+    Component.onCompleted: root.makeShownLayout()
+
     Connections {
         target: root.viewModel
         function onPushRequested(location: string, extra: var) {
-            sheet.close()
+            if (root.sheet)
+                root.sheet.close()
             root.router.push(location, extra)
         }
         function onWebPageRequested(title: string, url: string) {
             root.router.showWebPage(title, url)
         }
         function onAgreementSheetRequested() {
-            sheet.open()
+            if (!root.sheet)
+                root.sheet = sheetComponent.createObject(root) as LandingAgreementSheet
+            root.sheet.open()
         }
     }
 
-    LandingCompactView {
-        anchors.fill: parent
-        visible: root.sizeClass === AppLayout.Compact
-        viewModel: root.viewModel
+    Component {
+        id: compactLayout
+        LandingCompactView {
+            anchors.fill: parent
+            visible: root.compact
+            viewModel: root.viewModel
+        }
     }
 
-    LandingExpandedView {
-        anchors.fill: parent
-        visible: root.sizeClass !== AppLayout.Compact
-        twoColumns: root.sizeClass === AppLayout.Expanded
-        viewModel: root.viewModel
+    Component {
+        id: expandedLayout
+        LandingExpandedView {
+            anchors.fill: parent
+            visible: !root.compact
+            twoColumns: root.sizeClass === AppLayout.Expanded
+            viewModel: root.viewModel
+        }
     }
 
-    LandingAgreementSheet {
-        id: sheet
-        onAgreed: root.viewModel.agreeInSheet()
-        onTermsRequested: root.viewModel.openTerms()
-        onPrivacyRequested: root.viewModel.openPrivacy()
+    Component {
+        id: sheetComponent
+        LandingAgreementSheet {
+            onAgreed: root.viewModel.agreeInSheet()
+            onTermsRequested: root.viewModel.openTerms()
+            onPrivacyRequested: root.viewModel.openPrivacy()
+        }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrova
@@ -16,43 +17,55 @@ Item {
     Connections {
         target: root.controller
         function onPromptRequested() {
+            const dialog = root.shownDialog()
             dialog.result = false
             dialog.open()
         }
     }
 
-    AdaptiveAppDialog {
-        id: dialog
-        objectName: "home-relay-collision-dialog"
-        parent: Overlay.overlay
-        title: root.controller ? root.controller.promptTitle : ""
-        icon: "wifi"
-        maxWidth: 460
-        onFinished: (result) => {
-            if (root.controller)
-                root.controller.answerPrompt(result === true)
-        }
-        Text {
-            objectName: "homeRelayCollisionMessage"
-            width: parent.width
-            wrapMode: Text.Wrap
-            text: root.controller ? root.controller.promptMessage : ""
-            textFormat: Text.PlainText
-            font: AppTheme.fonts.bodyMedium
-            color: AppTheme.secondaryText
-        }
-        actions: [
-            AppButton {
-                objectName: "homeRelayCollisionCancel"
-                label: qsTr("Cancel")
-                variant: AppTheme.ButtonSecondary
-                onClicked: dialog.closeWith(false)
-            },
-            AppButton {
-                objectName: "homeRelayCollisionContinue"
-                label: qsTr("Stop relaying and continue")
-                onClicked: dialog.closeWith(true)
+    // Made at the first prompt: most sessions never ask.
+    property AdaptiveAppDialog madeDialog: null
+    function shownDialog(): AdaptiveAppDialog {
+        if (!root.madeDialog)
+            root.madeDialog = dialogComponent.createObject(root) as AdaptiveAppDialog
+        return root.madeDialog
+    }
+
+    Component {
+        id: dialogComponent
+        AdaptiveAppDialog {
+            id: dialog
+            objectName: "home-relay-collision-dialog"
+            parent: Overlay.overlay
+            title: root.controller ? root.controller.promptTitle : ""
+            icon: "wifi"
+            maxWidth: 460
+            onFinished: (result) => {
+                if (root.controller)
+                    root.controller.answerPrompt(result === true)
             }
-        ]
+            Text {
+                objectName: "homeRelayCollisionMessage"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: root.controller ? root.controller.promptMessage : ""
+                textFormat: Text.PlainText
+                font: AppTheme.fonts.bodyMedium
+                color: AppTheme.secondaryText
+            }
+            actions: [
+                AppButton {
+                    objectName: "homeRelayCollisionCancel"
+                    label: qsTr("Cancel")
+                    variant: AppTheme.ButtonSecondary
+                    onClicked: dialog.closeWith(false)
+                },
+                AppButton {
+                    objectName: "homeRelayCollisionContinue"
+                    label: qsTr("Stop relaying and continue")
+                    onClicked: dialog.closeWith(true)
+                }
+            ]
+        }
     }
 }

@@ -50,6 +50,45 @@ private slots:
         testsupport::failOnQmlWarnings();
     }
 
+    // The first page makes what it shows and no more: one layout, no sheet and none of the
+    // window's dialogs until asked. A window resized across the size class gets the other
+    // layout, and the sheet comes at the first Start with the box clear.
+    void firstPageMakesOnlyWhatItShows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("otherWidth");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("compact") << 600 << 1440 << "landing-compact-scroll" << "landing-expanded-scroll";
+        QTest::newRow("expanded") << 1440 << 600 << "landing-expanded-scroll" << "landing-compact-scroll";
+    }
+    void firstPageMakesOnlyWhatItShows()
+    {
+        QFETCH(int, width);
+        QFETCH(int, otherWidth);
+        QFETCH(QString, shown);
+        QFETCH(QString, other);
+        AppScene app(QSize(width, 900), QStringLiteral("en"));
+        QVERIFY(app.start());
+        QTRY_VERIFY(app.item(shown));
+        const auto made = [&app](const char *name) {
+            return app.root()->findChild<QObject *>(QLatin1String(name)) != nullptr;
+        };
+        QVERIFY(!made(other.toLatin1().constData()));
+        for (const char *name : {"landing-agreement-sheet", "updatePrompt", "home-relay-collision-dialog"})
+            QVERIFY2(!made(name), name);
+
+        app.window.resize(otherWidth, 900);
+        app.root()->setSize(QSizeF(otherWidth, 900));
+        QTRY_VERIFY(app.item(other));
+        QVERIFY(!app.item(shown));
+        app.window.resize(600, 900);
+        app.root()->setSize(QSizeF(600, 900));
+        untick(app);
+        QVERIFY(app.clickNamed(QStringLiteral("landing-start")));
+        QTRY_VERIFY(sheetOpen(app));
+    }
+
     void startWhenTickedOpensSignIn_data()
     {
         QTest::addColumn<int>("width");
