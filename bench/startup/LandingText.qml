@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// The first page's text and its controls drawn bare, laid out as the wide landing page lays
-// them out: the Material style's start button (an AbstractButton with the kit's background
-// and its hidden spinner), the agreement's check box and links and the page's scroll bar.
+// The first page's text, images and controls drawn bare, laid out as the wide landing page
+// lays them out: the logo and the platforms' logos from the app's own files, the Material
+// style's start button (an AbstractButton with the kit's background and its hidden spinner),
+// the agreement's check box and links and the page's scroll bar.
 Window {
     id: root
     width: 1280
@@ -68,12 +69,25 @@ Window {
             y: 64
             width: root.contentWidth
             spacing: 54
-            Text {
-                text: qsTranslate("LandingExpandedView", "Quendrel")
-                font.family: root.sans
-                font.pixelSize: 22
-                font.weight: Font.Bold
-                color: root.ink
+            Row {
+                spacing: 10
+                Image {
+                    width: 36
+                    height: 36
+                    source: "assets/kestrova_app_logo.jpg"
+                    sourceSize.width: 72
+                    sourceSize.height: 72
+                    fillMode: Image.PreserveAspectCrop
+                    mipmap: true
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTranslate("LandingExpandedView", "Quendrel")
+                    font.family: root.sans
+                    font.pixelSize: 22
+                    font.weight: Font.Bold
+                    color: root.ink
+                }
             }
             Row {
                 spacing: 72
@@ -182,6 +196,20 @@ Window {
                     Body {
                         width: parent.width
                         text: qsTranslate("LandingExpandedView", "By capturing system audio to read the interview, it works with virtually any meeting or remote-interview platform.")
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 16
+                        Repeater {
+                            model: ["dingtalk", "tencent-meeting", "feishu", "zoom", "teams", "google-meet"]
+                            delegate: Image {
+                                required property string modelData
+                                height: 24
+                                fillMode: Image.PreserveAspectFit
+                                source: "assets/platforms/" + modelData + ".png"
+                                sourceSize.height: 48
+                            }
+                        }
                     }
                     Heading {
                         width: parent.width
