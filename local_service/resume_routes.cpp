@@ -12,6 +12,11 @@
 
 #include <cmath>
 
+#if defined(Q_OS_LINUX)
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace {
 
 using Request = LocalService::Request;
@@ -117,6 +122,19 @@ void finishJob(ResumeRoutesState &state, ResumeRoutesState::Job &job)
     job.billedPoints = 0;
 }
 
+// What the socket still holds for the peer: Qt's buffer and, where the system tells, the
+// bytes the peer has not acknowledged yet.
+qint64 unsentBytes(QTcpSocket *socket)
+{
+    qint64 queued = socket->bytesToWrite();
+#if defined(Q_OS_LINUX)
+    int inKernel = 0;
+    if (::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &inKernel) == 0)
+        queued += inKernel;
+#endif
+    return queued;
+}
+
 // The events of one job's stream after `lastEventId`, paced by the state's interval.
 void playEvents(ResumeRoutesHolder *h, const Responder &responder, qint64 jobId, const QByteArray &lastEventId)
 {
@@ -169,6 +187,10 @@ void playEvents(ResumeRoutesHolder *h, const Responder &responder, qint64 jobId,
             socket->flush();
             return;
         }
+        // The reading ends once the client holds the preview: bytes still queued for a slow
+        // link would otherwise arrive after a poll had already found the job done.
+        if (unsentBytes(socket) > 0)
+            return;
         timer->stop();
         ResumeRoutesState &s = alive->state;
         ResumeRoutesState::Job *j = s.job(jobId);

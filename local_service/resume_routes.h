@@ -77,8 +77,9 @@ struct ResumeRoutesState {
     static constexpr int kStreamPlay = 200, kStreamDrop = 0, kStreamSilent = 1; // or any HTTP status
     QList<int> streamScript;
     int streamOpens = 0;
-    // Whether a running job succeeds once its stream has sent every preview piece; when
-    // false the stream just ends and the job stays running.
+    // Whether a running job succeeds once its stream has delivered every preview piece (the
+    // client has them, not just the socket); when false the stream just ends and the job
+    // stays running.
     bool finishWhenStreamEnds = true;
     // The preview text the event stream sends, one delta event per piece, after a reset.
     QStringList previewPieces;

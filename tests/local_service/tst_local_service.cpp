@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -73,6 +74,43 @@ private slots:
             QCOMPARE(status, 200);
         }
         QCOMPARE(onboardingOffered(service, QStringLiteral("u1")), offered);
+    }
+
+    // A resume import's reading ends once its stream has reached the client: a poll on a
+    // slow link must not find the job done while the preview is still on its way, or the
+    // client stops the stream before it shows anything.
+    void importJobRunsUntilItsStreamIsDelivered()
+    {
+        LocalServiceFixture fixture;
+        ResumeRoutesState &state = resumeRoutesState(fixture.service());
+        state.eventIntervalMs = 1;
+        // Far more than the system's buffers take from a client that reads nothing.
+        state.previewPieces = QStringList(32, QString(256 * 1024, QLatin1Char('x')));
+        ResumeRoutesState::Job job;
+        job.jobId = state.nextJobId++;
+        job.requestId = QStringLiteral("r1");
+        state.jobs.append(job);
+
+        QTcpSocket client;
+        client.setReadBufferSize(64 * 1024); // and no more is taken from the system meanwhile
+        client.connectToHost(QHostAddress::LocalHost, fixture.port());
+        QVERIFY(client.waitForConnected(5000));
+        client.write("GET /api/resumes/import_jobs/1/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_COMPARE(state.streamOpens, 1);
+        // Every event has been written long since; the client has read none of them.
+        QTest::qWait(state.previewPieces.size() * state.eventIntervalMs + 500);
+        QCOMPARE(state.jobs.first().status, QStringLiteral("running"));
+
+        // Read to the end: the job is done, and the stream says so last.
+        client.setReadBufferSize(0);
+        QByteArray stream;
+        QTRY_VERIFY_WITH_TIMEOUT((stream += client.readAll(), client.state() == QAbstractSocket::UnconnectedState),
+                                 20000);
+        stream += client.readAll();
+        QCOMPARE(state.jobs.first().status, QStringLiteral("succeeded"));
+        const qsizetype lastJob = stream.lastIndexOf("event: job\n");
+        QVERIFY(lastJob > stream.lastIndexOf("event: preview\n"));
+        QVERIFY(stream.indexOf(R"("status":"succeeded")", lastJob) > lastJob);
     }
 
     void healthAnswersInTheEnvelope();
