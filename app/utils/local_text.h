@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -26,18 +27,36 @@ public:
         out.m_fixed = std::move(text);
         return out;
     }
+    // Fills the next %n of the text when it is read; an argument that is itself a LocalText
+    // follows the language too. At most three.
+    LocalText arg(const QString &value) const { return arg(fixed(value)); }
+    LocalText arg(int value) const { return arg(QString::number(value)); }
+    LocalText arg(const LocalText &value) const
+    {
+        LocalText out = *this;
+        Q_ASSERT(out.m_args.size() < 3);
+        out.m_args.append(value);
+        return out;
+    }
     bool isEmpty() const { return !m_source && m_fixed.isEmpty(); }
     QString text() const
     {
         if (!m_source)
             return m_fixed;
-        return QCoreApplication::translate(m_context, m_source);
+        const QString translated = QCoreApplication::translate(m_context, m_source);
+        switch (m_args.size()) {
+        case 0: return translated;
+        case 1: return translated.arg(m_args.at(0).text());
+        case 2: return translated.arg(m_args.at(0).text(), m_args.at(1).text());
+        default: return translated.arg(m_args.at(0).text(), m_args.at(1).text(), m_args.at(2).text());
+        }
     }
 
 private:
     const char *m_context = nullptr;
     const char *m_source = nullptr;
     QString m_fixed;
+    QList<LocalText> m_args;
 };
 
 // The text of an optional message, as screens read it.

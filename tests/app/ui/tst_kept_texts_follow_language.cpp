@@ -16,6 +16,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -115,6 +116,24 @@ Subject relayWithoutNetwork()
     return {rig, vm, [vm] { return vm->networkError().value_or(QString()); }};
 }
 
+Subject relayScreenRecordingRefused(const std::function<QString(PcRelayViewModel *)> &read)
+{
+    auto rig = std::make_shared<pcrelaytest::Rig>(PcRelayPurpose::writtenTest);
+    rig->screenshots->granted = false;
+    testsupport::awaitTask(rig->viewModel->start());
+    PcRelayViewModel *vm = rig->viewModel.get();
+    return {rig, vm, [vm, read] { return read(vm); }};
+}
+
+Subject relayBindRefused()
+{
+    auto rig = std::make_shared<pcrelaytest::Rig>(PcRelayPurpose::interview);
+    rig->candidates = {PcRelayBindCandidate{QStringLiteral("en9"), QHostAddress(QStringLiteral("192.0.2.1"))}};
+    testsupport::awaitTask(rig->viewModel->start());
+    PcRelayViewModel *vm = rig->viewModel.get();
+    return {rig, vm, [vm] { return vm->errorMessage(); }};
+}
+
 Subject knowledgeItemTitle()
 {
     auto editor = std::make_shared<KnowledgeBaseItemEditor>(nullptr, std::nullopt, QString(),
@@ -145,6 +164,12 @@ Subject subjectNamed(const QString &name)
         return knowledgeItemTitle();
     if (name == QLatin1String("relay without a network"))
         return relayWithoutNetwork();
+    if (name == QLatin1String("relay screen recording message"))
+        return relayScreenRecordingRefused([](PcRelayViewModel *vm) { return vm->screenshotPermissionMessageText(); });
+    if (name == QLatin1String("relay screen recording error"))
+        return relayScreenRecordingRefused([](PcRelayViewModel *vm) { return vm->errorMessage(); });
+    if (name == QLatin1String("relay bind refused"))
+        return relayBindRefused();
     return {};
 }
 
@@ -172,6 +197,15 @@ private slots:
         QTest::newRow("knowledge item title") << "knowledge item title" << "Add knowledge item";
         QTest::newRow("relay network") << "relay without a network"
                                        << "No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh.";
+        const QString screenRecording =
+            QStringLiteral("Allow screen recording so the computer can send written-test screenshots to your phone.");
+        QTest::newRow("relay screen recording") << "relay screen recording message" << screenRecording;
+        QTest::newRow("relay start refused") << "relay screen recording error" << screenRecording;
+        // The system's code inside the message follows too.
+        QTest::newRow("relay bind") << "relay bind refused"
+                                    << QStringLiteral("Could not start the relay on 192.0.2.1 (system error %1). Refresh "
+                                                      "the network interfaces or choose another one and try again.")
+                                           .arg(EADDRNOTAVAIL);
     }
     // Made in Chinese, read again in English and back, each switch announced.
     void followTheSwitch()

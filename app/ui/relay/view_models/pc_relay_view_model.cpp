@@ -116,7 +116,7 @@ QString PcRelayViewModel::startBlockedReason() const
     if (m_networkError)
         return m_networkError->text();
     if (!m_selected && m_candidates.size() > 1)
-        return severalNetworksText();
+        return severalNetworksText().text();
     return {};
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<bool> PcRelayViewModel::listCandidates()
             m_networkError = LocalText::of<PcRelayViewModel>(
                 QT_TR_NOOP("No usable IPv4 address found. Connect to Wi-Fi or a wired network and refresh."));
         if (m_state != State::starting)
-            m_errorMessage.clear();
+            m_errorMessage = LocalText();
         found = !candidates.isEmpty();
     } catch (const AppException &) {
         m_candidates.clear();
@@ -295,7 +295,7 @@ QCoro::Task<bool> PcRelayViewModel::listCandidates()
         m_networkError = LocalText::of<PcRelayViewModel>(
             QT_TR_NOOP("Could not read the computer's network interfaces. Check the network and refresh."));
         if (m_state != State::starting)
-            m_errorMessage.clear();
+            m_errorMessage = LocalText();
     }
     notify();
     if (generation == m_listingGeneration) {
@@ -313,34 +313,39 @@ void PcRelayViewModel::selectNetworkCandidate(const PcRelayBindCandidate &candid
     for (const PcRelayBindCandidate &known : m_candidates)
         if (known.matches(candidate)) {
             m_selected = known;
-            m_errorMessage.clear();
+            m_errorMessage = LocalText();
             notify();
             return;
         }
 }
 
-QString PcRelayViewModel::severalNetworksText()
+LocalText PcRelayViewModel::severalNetworksText()
 {
-    return tr("Several network interfaces found. Choose the one on the same local network as your phone.");
+    return LocalText::of<PcRelayViewModel>(
+        QT_TR_NOOP("Several network interfaces found. Choose the one on the same local network as your phone."));
 }
 
-QString PcRelayViewModel::startErrorText(const AppException &error)
+LocalText PcRelayViewModel::startErrorText(const AppException &error)
 {
     if (const auto *audio = dynamic_cast<const InterviewAudioSourceException *>(&error); audio && !audio->message.isEmpty())
-        return audio->message;
+        return LocalText::fixed(audio->message);
     if (dynamic_cast<const PcRelayNetworkEnumerationException *>(&error))
-        return tr("Could not read the computer's network interfaces. Check the network and refresh.");
+        return LocalText::of<PcRelayViewModel>(
+            QT_TR_NOOP("Could not read the computer's network interfaces. Check the network and refresh."));
     // The system's own error number, where the refused call gave one.
     const auto codePart = [](std::optional<int> code) {
-        return code ? tr(" (system error %1)").arg(*code) : QString();
+        return code ? LocalText::of<PcRelayViewModel>(QT_TR_NOOP(" (system error %1)")).arg(*code) : LocalText();
     };
     if (const auto *bind = dynamic_cast<const PcRelayBindException *>(&error))
-        return tr("Could not start the relay on %1%2. Refresh the network interfaces or choose another one and try again.")
-            .arg(bind->address.toString(), codePart(bind->systemCode));
+        return LocalText::of<PcRelayViewModel>(QT_TR_NOOP("Could not start the relay on %1%2. Refresh the network "
+                                                          "interfaces or choose another one and try again."))
+            .arg(bind->address.toString())
+            .arg(codePart(bind->systemCode));
     if (const auto *socket = dynamic_cast<const PcRelaySocketException *>(&error))
-        return tr("The relay's network could not start%1. Refresh the network interfaces and try again.")
+        return LocalText::of<PcRelayViewModel>(
+                   QT_TR_NOOP("The relay's network could not start%1. Refresh the network interfaces and try again."))
             .arg(codePart(socket->systemCode));
-    return tr("Could not start the relay: %1").arg(error.toString());
+    return LocalText::of<PcRelayViewModel>(QT_TR_NOOP("Could not start the relay: %1")).arg(error.toString());
 }
 
 QCoro::Task<> PcRelayViewModel::start()
@@ -355,7 +360,7 @@ QCoro::Task<> PcRelayViewModel::start()
     if (!self || m_disposed || generation != m_startGeneration)
         co_return;
     if (!found) {
-        m_errorMessage.clear();
+        m_errorMessage = LocalText();
         setState(State::failed);
         co_return;
     }
@@ -370,14 +375,14 @@ QCoro::Task<> PcRelayViewModel::start()
         if (!self || m_disposed || generation != m_startGeneration)
             co_return;
     }
-    m_errorMessage.clear();
+    m_errorMessage = LocalText();
     if (m_purpose == PcRelayPurpose::writtenTest) {
         const Result<void> permission = co_await requestScreenshotPermissions();
         if (!self || m_disposed || generation != m_startGeneration)
             co_return;
         if (permission.isError()) {
-            m_errorMessage = m_screenshotPermissionMessage.value_or(
-                tr("Allow screen recording to start relaying written-test screenshots."));
+            m_errorMessage = m_screenshotPermissionMessage.value_or(LocalText::of<PcRelayViewModel>(
+                QT_TR_NOOP("Allow screen recording to start relaying written-test screenshots.")));
             setState(State::failed);
             co_return;
         }
@@ -386,13 +391,14 @@ QCoro::Task<> PcRelayViewModel::start()
     const QPointer<DesktopPcRelayService> service = m_service;
     const QHostAddress address = m_selected->address;
     std::optional<PcRelayServerEndpoint> endpoint;
-    std::optional<QString> failure;
+    std::optional<LocalText> failure;
     try {
         endpoint = co_await service->start(address, m_purpose == PcRelayPurpose::interview);
     } catch (const AppException &e) {
         failure = startErrorText(e);
     } catch (const std::exception &e) {
-        failure = tr("Could not start the relay: %1").arg(QString::fromUtf8(e.what()));
+        failure = LocalText::of<PcRelayViewModel>(QT_TR_NOOP("Could not start the relay: %1"))
+                      .arg(QString::fromUtf8(e.what()));
     }
     if (!self || m_disposed || generation != m_startGeneration) {
         // Overtaken after the relay came up: it must not run on unseen.
@@ -417,11 +423,11 @@ QCoro::Task<> PcRelayViewModel::start()
         notify();
     });
     m_relayConnections << connect(service, &DesktopPcRelayService::screenshotSent, this, [this] {
-        m_errorMessage.clear();
+        m_errorMessage = LocalText();
         notify();
     });
     m_relayConnections << connect(service, &DesktopPcRelayService::screenshotFailed, this, [this](const QString &message) {
-        m_errorMessage = message;
+        m_errorMessage = LocalText::fixed(message);
         notify();
     });
     resetRelayLevels();
@@ -460,7 +466,7 @@ QCoro::Task<> PcRelayViewModel::stop()
     m_endpoint.reset();
     m_clientConnected = false;
     m_securePairingConsumed = false;
-    m_errorMessage.clear();
+    m_errorMessage = LocalText();
     setState(State::idle);
 }
 
@@ -500,19 +506,21 @@ QCoro::Task<Result<void>> PcRelayViewModel::screenshotPermission(bool request)
     m_screenshotPermissionBusy = false;
     if (!status) {
         m_screenshotPermissionGranted = false;
-        m_screenshotPermissionMessage = tr("Could not check the screen recording permission: %1").arg(failure);
+        m_screenshotPermissionMessage =
+            LocalText::of<PcRelayViewModel>(QT_TR_NOOP("Could not check the screen recording permission: %1"))
+                .arg(failure);
     } else {
         m_screenshotPermissionGranted = status->screenCaptureGranted;
         if (m_screenshotPermissionGranted)
             m_screenshotPermissionMessage.reset();
         else
-            m_screenshotPermissionMessage =
-                tr("Allow screen recording so the computer can send written-test screenshots to your phone.");
+            m_screenshotPermissionMessage = LocalText::of<PcRelayViewModel>(QT_TR_NOOP(
+                "Allow screen recording so the computer can send written-test screenshots to your phone."));
     }
     notify();
     if (m_screenshotPermissionGranted)
         co_return Result<void>::ok();
-    const QString message = *m_screenshotPermissionMessage;
+    const QString message = m_screenshotPermissionMessage->text();
     co_return Result<void>::error(
         std::make_shared<PlatformException>(QStringLiteral("screen_capture_permission_denied"), message));
 }

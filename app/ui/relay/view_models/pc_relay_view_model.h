@@ -141,7 +141,7 @@ public:
     QString selectedNetworkLabel() const;
     QString selectedNetworkName() const;
     QString selectedNetworkAddress() const { return m_selected ? m_selected->address.toString() : QString(); }
-    QString screenshotPermissionMessageText() const { return m_screenshotPermissionMessage.value_or(QString()); }
+    QString screenshotPermissionMessageText() const { return textOf(m_screenshotPermissionMessage).value_or(QString()); }
     QString pairingRemaining() const;
     bool pairingExpired() const;
     Command0<void> *startRelayCommand() const { return m_startCommand; }
@@ -154,7 +154,7 @@ public:
     Command0<void> *audioCheckCommand() const { return m_audioCheckCommand; }
     bool clientConnected() const { return m_clientConnected; }
     bool securePairingConsumed() const { return m_securePairingConsumed; }
-    QString errorMessage() const { return m_errorMessage; }
+    QString errorMessage() const { return m_errorMessage.text(); }
     const QList<PcRelayBindCandidate> &networkCandidates() const { return m_candidates; }
     std::optional<PcRelayBindCandidate> selectedNetworkCandidate() const { return m_selected; }
     bool networkCandidatesLoaded() const { return m_candidatesLoaded; }
@@ -167,7 +167,7 @@ public:
     bool hasScreenshotPermissionStatus() const { return m_hasScreenshotPermissionStatus; }
     bool screenshotPermissionGranted() const { return m_screenshotPermissionGranted; }
     bool screenshotPermissionBusy() const { return m_screenshotPermissionBusy; }
-    std::optional<QString> screenshotPermissionMessage() const { return m_screenshotPermissionMessage; }
+    std::optional<QString> screenshotPermissionMessage() const { return textOf(m_screenshotPermissionMessage); }
     bool systemAudioHeard() const { return m_systemHeard; }
     bool microphoneHeard() const { return m_microphoneHeard; }
     bool hasAudioPermissionStatus() const { return m_hasAudioPermissionStatus; }
@@ -215,8 +215,8 @@ public:
     static QString remainingLabel(std::optional<qint64> remainingMs);
 
     // The start failure as the user reads it.
-    static QString startErrorText(const AppException &error);
-    static QString severalNetworksText();
+    static LocalText startErrorText(const AppException &error);
+    static LocalText severalNetworksText();
 
 signals:
     void changed();
@@ -246,7 +246,7 @@ private:
     std::optional<PcRelayServerEndpoint> m_endpoint;
     bool m_clientConnected = false;
     bool m_securePairingConsumed = false;
-    QString m_errorMessage;
+    LocalText m_errorMessage;
     QList<PcRelayBindCandidate> m_candidates;
     std::optional<PcRelayBindCandidate> m_selected;
     bool m_candidatesLoaded = false;
@@ -255,7 +255,7 @@ private:
     bool m_hasScreenshotPermissionStatus = false;
     bool m_screenshotPermissionGranted = false;
     bool m_screenshotPermissionBusy = false;
-    std::optional<QString> m_screenshotPermissionMessage;
+    std::optional<LocalText> m_screenshotPermissionMessage;
     bool m_systemHeard = false;
     bool m_microphoneHeard = false;
     bool m_hasAudioPermissionStatus = false;

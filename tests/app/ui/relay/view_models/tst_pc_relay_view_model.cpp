@@ -148,13 +148,15 @@ void TestPcRelayViewModel::startFailureTexts()
 {
     QCOMPARE(PcRelayViewModel::startErrorText(
                  PcRelayBindException(QHostAddress(QStringLiteral("192.168.1.20")), 0,
-                                      QAbstractSocket::AddressInUseError, QStringLiteral("in use"))),
+                                      QAbstractSocket::AddressInUseError, QStringLiteral("in use")))
+                 .text(),
              QStringLiteral("Could not start the relay on 192.168.1.20. Refresh the network interfaces or choose "
                             "another one and try again."));
     QCOMPARE(PcRelayViewModel::startErrorText(InterviewAudioSourceException(InterviewAudioSourceFailureCode::captureFailed,
-                                                                            QStringLiteral("Allow recording"))),
+                                                                            QStringLiteral("Allow recording")))
+                 .text(),
              QStringLiteral("Allow recording"));
-    QCOMPARE(PcRelayViewModel::startErrorText(PcRelayNetworkEnumerationException()),
+    QCOMPARE(PcRelayViewModel::startErrorText(PcRelayNetworkEnumerationException()).text(),
              QStringLiteral("Could not read the computer's network interfaces. Check the network and refresh."));
 
     // An address this machine does not have fails both binds: the view model says so.
@@ -213,10 +215,12 @@ void TestPcRelayViewModel::startFailureTextsNameTheSystemCode()
     if (bind) {
         QCOMPARE(PcRelayViewModel::startErrorText(PcRelayBindException(QHostAddress(QStringLiteral("192.168.1.20")), 0,
                                                                        QAbstractSocket::AddressInUseError,
-                                                                       QStringLiteral("in use"), code)),
+                                                                       QStringLiteral("in use"), code))
+                     .text(),
                  text);
     } else {
-        QCOMPARE(PcRelayViewModel::startErrorText(PcRelaySocketException(QStringLiteral("no descriptors"), code)), text);
+        QCOMPARE(PcRelayViewModel::startErrorText(PcRelaySocketException(QStringLiteral("no descriptors"), code)).text(),
+                 text);
     }
 }
 
