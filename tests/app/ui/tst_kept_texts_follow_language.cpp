@@ -2,6 +2,7 @@
 #include "data/repositories/order/order_repository.h"
 #include "fake_clock.h"
 #include "fake_user_repository.h"
+#include "home/home_start_rig.h"
 #include "mock_interview/workbench_fakes.h"
 #include "platform/app_lifecycle.h"
 #include "relay/view_models/pc_relay_rig.h"
@@ -134,6 +135,19 @@ Subject relayBindRefused()
     return {rig, vm, [vm] { return vm->errorMessage(); }};
 }
 
+Subject homeStartMicrophoneRefused()
+{
+    auto rig = std::make_shared<homefakes::Rig>();
+    rig->phone(HomeInterviewMode::automatic);
+    rig->prefs.soundChecked.append(HomeInterviewMode::automatic);
+    rig->session->microphoneGranted = false;
+    rig->permission.current = MicrophonePermissionStatus::denied;
+    rig->permission.answer = MicrophonePermissionStatus::denied;
+    rig->start();
+    HomeInterviewStartFlow *flow = rig->flow.get();
+    return {rig, flow, [flow] { return flow->startErrorText(); }};
+}
+
 Subject knowledgeItemTitle()
 {
     auto editor = std::make_shared<KnowledgeBaseItemEditor>(nullptr, std::nullopt, QString(),
@@ -170,6 +184,8 @@ Subject subjectNamed(const QString &name)
         return relayScreenRecordingRefused([](PcRelayViewModel *vm) { return vm->errorMessage(); });
     if (name == QLatin1String("relay bind refused"))
         return relayBindRefused();
+    if (name == QLatin1String("home start microphone refused"))
+        return homeStartMicrophoneRefused();
     return {};
 }
 
@@ -206,6 +222,8 @@ private slots:
                                     << QStringLiteral("Could not start the relay on 192.0.2.1 (system error %1). Refresh "
                                                       "the network interfaces or choose another one and try again.")
                                            .arg(EADDRNOTAVAIL);
+        QTest::newRow("home start") << "home start microphone refused"
+                                    << "You need to grant microphone permission to record audio messages.";
     }
     // Made in Chinese, read again in English and back, each switch announced.
     void followTheSwitch()

@@ -6,6 +6,7 @@
 #include "ui/relay/view_models/home_relay_controller.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 namespace {
 
@@ -44,26 +45,32 @@ QString soundCheckOutcomeName(SoundCheckOutcome outcome)
     return QStringLiteral("dismissed");
 }
 
-QString HomeInterviewStartFlow::modelMissingText() { return tr("The answer model could not be read. Please try again later."); }
-
-QString HomeInterviewStartFlow::languagesUnusableText()
+LocalText HomeInterviewStartFlow::modelMissingText()
 {
-    return tr("The interview language is not available. Choose the language again under \"Adjust\".");
+    return LocalText::of<HomeInterviewStartFlow>(QT_TR_NOOP("The answer model could not be read. Please try again later."));
 }
 
-QString HomeInterviewStartFlow::startFailedText()
+LocalText HomeInterviewStartFlow::languagesUnusableText()
 {
-    return tr("The interview could not start. Check the network and try again.");
+    return LocalText::of<HomeInterviewStartFlow>(
+        QT_TR_NOOP("The interview language is not available. Choose the language again under \"Adjust\"."));
 }
 
-QString HomeInterviewStartFlow::serverInsufficientPointsText()
+LocalText HomeInterviewStartFlow::startFailedText()
 {
-    return tr("Not enough points to start the interview. Buy points and try again.");
+    return LocalText::of<HomeInterviewStartFlow>(QT_TR_NOOP("The interview could not start. Check the network and try again."));
 }
 
-QString HomeInterviewStartFlow::microphoneRefusedText()
+LocalText HomeInterviewStartFlow::serverInsufficientPointsText()
 {
-    return tr("You need to grant microphone permission to record audio messages.");
+    return LocalText::of<HomeInterviewStartFlow>(
+        QT_TR_NOOP("Not enough points to start the interview. Buy points and try again."));
+}
+
+LocalText HomeInterviewStartFlow::microphoneRefusedText()
+{
+    return LocalText::of<HomeInterviewStartFlow>(
+        QT_TR_NOOP("You need to grant microphone permission to record audio messages."));
 }
 
 HomeInterviewStartFlow::HomeInterviewStartFlow(HomeInterviewController *controller, HomeStartScreen *screen,
@@ -73,6 +80,7 @@ HomeInterviewStartFlow::HomeInterviewStartFlow(HomeInterviewController *controll
       m_permission(permission ? permission : m_ownPermission.get()),
       m_start(new Command0<void>([this] { return _start(); }, this))
 {
+    followLanguageChanges(this, [this] { emit changed(); });
 }
 
 HomeInterviewStartFlow::~HomeInterviewStartFlow() = default;
@@ -89,7 +97,7 @@ void HomeInterviewStartFlow::soundCheckFromSettings()
     detach(openSoundCheckFromSettings(), this, "sound check from settings");
 }
 
-void HomeInterviewStartFlow::setStarting(bool starting, std::optional<QString> error)
+void HomeInterviewStartFlow::setStarting(bool starting, std::optional<LocalText> error)
 {
     m_starting = starting;
     m_startError = std::move(error);

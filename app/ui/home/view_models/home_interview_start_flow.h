@@ -3,6 +3,7 @@
 #include "platform/audio/microphone_permission.h"
 #include "ui/relay/view_models/home_relay_controller.h"
 #include "utils/command.h"
+#include "utils/local_text.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -57,11 +58,11 @@ public:
     enum class SessionStart { opened, blocked, failed };
     enum class ComputerStartResult { opened, blocked, connectFailed };
 
-    static QString modelMissingText();
-    static QString languagesUnusableText();
-    static QString startFailedText();
-    static QString serverInsufficientPointsText();
-    static QString microphoneRefusedText();
+    static LocalText modelMissingText();
+    static LocalText languagesUnusableText();
+    static LocalText startFailedText();
+    static LocalText serverInsufficientPointsText();
+    static LocalText microphoneRefusedText();
 
     // Without a permission the platform's own is used.
     HomeInterviewStartFlow(HomeInterviewController *controller, HomeStartScreen *screen, QObject *parent = nullptr,
@@ -74,7 +75,7 @@ public:
     bool starting() const { return m_starting; }
     // A start through a scanned computer code is under way: it reports its own failures.
     bool computerStarting() const { return m_computerStarting; }
-    QString startErrorText() const { return m_startError.value_or(QString()); }
+    QString startErrorText() const { return textOf(m_startError).value_or(QString()); }
 
     // Completes when the attempt has ended: blocked, failed, or the live screen has closed again.
     QCoro::Task<> startInterview();
@@ -96,7 +97,7 @@ signals:
     void changed();
 
 private:
-    void setStarting(bool starting, std::optional<QString> error = std::nullopt);
+    void setStarting(bool starting, std::optional<LocalText> error = std::nullopt);
     QCoro::Task<Result<void>> _start();
     QCoro::Task<bool> checkPointsAndSettings();
     QCoro::Task<SessionStart> startAndOpenSession();
@@ -113,6 +114,6 @@ private:
     MicrophonePermission *m_permission;
     bool m_starting = false;
     bool m_computerStarting = false;
-    std::optional<QString> m_startError;
+    std::optional<LocalText> m_startError; // read in the language of the moment
     Command0<void> *m_start;
 };

@@ -1,4 +1,4 @@
-#include "home_fakes.h"
+#include "home_start_rig.h"
 
 #include "coro_wait.h"
 #include "domain/models/interview/interview_billing.h"
@@ -15,118 +15,6 @@ Q_DECLARE_METATYPE(InterviewSessionStartOutcome)
 Q_DECLARE_METATYPE(MicrophonePermissionStatus)
 
 namespace {
-
-// The home screen as the flow sees it: each dialog answers what the test set, and the live
-// screen stays open until its gate opens.
-class FakeScreen : public HomeStartScreen {
-public:
-    QStringList shown;
-    bool guideAnswer = true;
-    std::optional<SoundCheckOutcome> soundCheckAnswer = SoundCheckOutcome::start;
-    Gate liveGate{true};
-    std::function<void()> whileLive;
-    std::function<void()> whileGuide;
-
-    QCoro::Task<bool> showPermissionGuide() override
-    {
-        shown << QStringLiteral("guide");
-        if (whileGuide)
-            whileGuide();
-        co_return guideAnswer;
-    }
-    QCoro::Task<std::optional<SoundCheckOutcome>> showDesktopSoundCheck(bool forStart) override
-    {
-        shown << (forStart ? QStringLiteral("soundCheck:start") : QStringLiteral("soundCheck:settings"));
-        co_return soundCheckAnswer;
-    }
-    QCoro::Task<std::optional<SoundCheckOutcome>> showPhoneSoundCheck(bool forStart) override
-    {
-        shown << (forStart ? QStringLiteral("phoneCheck:start") : QStringLiteral("phoneCheck:settings"));
-        co_return soundCheckAnswer;
-    }
-    QCoro::Task<> showMicrophoneSettingsDialog() override
-    {
-        shown << QStringLiteral("microphoneSettings");
-        co_return;
-    }
-    QCoro::Task<> openLiveSession(QObject *) override
-    {
-        shown << QStringLiteral("live");
-        if (whileLive)
-            whileLive();
-        co_await liveGate.pass();
-    }
-    QCoro::Task<> showLanguagePicker() override
-    {
-        shown << QStringLiteral("languagePicker");
-        co_return;
-    }
-};
-
-// Answers the status read and the request with what the test set; counts both.
-class FakePermission : public MicrophonePermission {
-public:
-    MicrophonePermissionStatus current = MicrophonePermissionStatus::granted;
-    MicrophonePermissionStatus answer = MicrophonePermissionStatus::granted;
-    int reads = 0;
-    int requests = 0;
-    QCoro::Task<MicrophonePermissionStatus> status() override
-    {
-        ++reads;
-        co_return current;
-    }
-    QCoro::Task<MicrophonePermissionStatus> request() override
-    {
-        ++requests;
-        co_return answer;
-    }
-};
-
-struct Rig {
-    FakePermission permission;
-    FakePrefs prefs;
-    FakeUsers users;
-    FakeAnalytics analytics;
-    FakeScreen screen;
-    FakeSession *session = new FakeSession;
-    std::unique_ptr<HomeInterviewController> controller;
-    std::unique_ptr<HomeInterviewStartFlow> flow;
-
-    explicit Rig(qint64 balance = 1000)
-    {
-        // Every profile read in the test answers the same balance.
-        users.balances.assign(20, balance);
-        auto tier = std::make_shared<InterviewModelTier>();
-        tier->id = QStringLiteral("standard");
-        session->current.modelTier = tier;
-        session->current.mode = InterviewCopilotSessionMode::doubleStream;
-        HomeInterviewController::Services services{&analytics, &users, &prefs, nullptr, nullptr, nullptr};
-        controller = std::make_unique<HomeInterviewController>(services, session);
-        flow = std::make_unique<HomeInterviewStartFlow>(controller.get(), &screen, nullptr, &permission);
-        QTest::qWait(0);
-    }
-    // A phone: no native capture, in the given mode.
-    void phone(HomeInterviewMode mode)
-    {
-        session->native = false;
-        controller->selectMode(mode);
-    }
-    void start() { testsupport::awaitTask(flow->startInterview()); }
-    // Actions after the base properties, with their reason or outcome where given.
-    QStringList events() const
-    {
-        QStringList out;
-        for (const auto &properties : analytics.homeActions) {
-            QString line = properties.first().second.toString();
-            for (const auto &[key, value] : properties) {
-                if (key == QLatin1String("reason") || key == QLatin1String("outcome") || key == QLatin1String("for_start"))
-                    line += QLatin1Char(' ') + key + QLatin1Char('=') + value.toString();
-            }
-            out << line;
-        }
-        return out;
-    }
-};
 
 Result<InterviewSessionStartOutcome> apiFailure(int businessCode)
 {
@@ -185,7 +73,7 @@ private slots:
         rig.session->current.modelTier.reset();
         rig.session->nodesFailed = loadFailed;
         rig.start();
-        QCOMPARE(rig.flow->startErrorText(), HomeInterviewStartFlow::modelMissingText());
+        QCOMPARE(rig.flow->startErrorText(), HomeInterviewStartFlow::modelMissingText().text());
         QCOMPARE(rig.session->loadRestarts, restarts);
         QVERIFY(rig.session->starts.isEmpty());
         QVERIFY(rig.events().contains(QStringLiteral("start_blocked reason=model_tier")));
@@ -196,7 +84,7 @@ private slots:
         Rig rig;
         rig.session->languagesUsable = false;
         rig.start();
-        QCOMPARE(rig.flow->startErrorText(), HomeInterviewStartFlow::languagesUnusableText());
+        QCOMPARE(rig.flow->startErrorText(), HomeInterviewStartFlow::languagesUnusableText().text());
         QVERIFY(rig.session->starts.isEmpty());
         QVERIFY(rig.events().contains(QStringLiteral("start_blocked reason=language")));
     }
@@ -219,7 +107,7 @@ private slots:
         rig.users.balances.assign(1, 1000);
         rig.users.balances.push_back(refreshed);
         rig.start();
-        QCOMPARE(rig.flow->startErrorText(), text ? HomeInterviewStartFlow::serverInsufficientPointsText() : QString());
+        QCOMPARE(rig.flow->startErrorText(), text ? HomeInterviewStartFlow::serverInsufficientPointsText().text() : QString());
         QVERIFY(rig.events().contains(QStringLiteral("start_failed reason=insufficient_points")));
         QVERIFY(!rig.screen.shown.contains(QStringLiteral("live")));
         QVERIFY(!rig.flow->starting());
@@ -256,7 +144,7 @@ private slots:
         rig.session->startAnswer = businessCode ? apiFailure(businessCode) : Result<InterviewSessionStartOutcome>::ok(outcome);
         rig.start();
         QVERIFY2(rig.events().contains(event), qPrintable(rig.events().join(QLatin1Char('|'))));
-        QCOMPARE(rig.flow->startErrorText(), errorText ? HomeInterviewStartFlow::startFailedText() : QString());
+        QCOMPARE(rig.flow->startErrorText(), errorText ? HomeInterviewStartFlow::startFailedText().text() : QString());
         QCOMPARE(rig.screen.shown.contains(QStringLiteral("live")), opened);
         QCOMPARE(rig.session->connectionCloses, opened ? 1 : 0);
         QVERIFY(!rig.flow->starting());
@@ -424,7 +312,7 @@ private slots:
         QCOMPARE(rig.session->starts.size(), starts ? 1 : 0);
         QCOMPARE(rig.session->microphoneGranted, remembered || starts);
         QCOMPARE(rig.screen.shown.contains(QStringLiteral("microphoneSettings")), !shown.isEmpty());
-        QCOMPARE(rig.flow->startErrorText(), refusedText ? HomeInterviewStartFlow::microphoneRefusedText() : QString());
+        QCOMPARE(rig.flow->startErrorText(), refusedText ? HomeInterviewStartFlow::microphoneRefusedText().text() : QString());
         QVERIFY(!rig.screen.shown.contains(QStringLiteral("guide")));
         QCOMPARE(rig.session->permissionChecks, 0);
     }
