@@ -2,6 +2,7 @@
 #include "data/repositories/order/order_repository.h"
 #include "fake_clock.h"
 #include "fake_user_repository.h"
+#include "interview/view_models/copilot_fixture.h"
 #include "home/home_start_rig.h"
 #include "mock_interview/workbench_fakes.h"
 #include "platform/app_lifecycle.h"
@@ -148,6 +149,19 @@ Subject homeStartMicrophoneRefused()
     return {rig, flow, [flow] { return flow->startErrorText(); }};
 }
 
+// The spoken language moved to one the chosen translation does not take.
+Subject copilotTranslationTurnedOff()
+{
+    auto copilot = std::make_shared<Copilot>();
+    if (!copilot->waitForLoad())
+        return {};
+    CopilotViewModel *vm = copilot->vm.get();
+    vm->setInterviewSpeechLanguageCode(QStringLiteral("en-US"));
+    vm->setTranslateToCode(QStringLiteral("zh-CN"));
+    vm->setInterviewSpeechLanguageCode(QStringLiteral("zh-CN"));
+    return {copilot, vm, [vm] { return vm->languageNotice(); }, SIGNAL(stateChanged())};
+}
+
 Subject knowledgeItemTitle()
 {
     auto editor = std::make_shared<KnowledgeBaseItemEditor>(nullptr, std::nullopt, QString(),
@@ -184,6 +198,8 @@ Subject subjectNamed(const QString &name)
         return relayScreenRecordingRefused([](PcRelayViewModel *vm) { return vm->errorMessage(); });
     if (name == QLatin1String("relay bind refused"))
         return relayBindRefused();
+    if (name == QLatin1String("copilot translation turned off"))
+        return copilotTranslationTurnedOff();
     if (name == QLatin1String("home start microphone refused"))
         return homeStartMicrophoneRefused();
     return {};
@@ -222,6 +238,9 @@ private slots:
                                     << QStringLiteral("Could not start the relay on 192.0.2.1 (system error %1). Refresh "
                                                       "the network interfaces or choose another one and try again.")
                                            .arg(EADDRNOTAVAIL);
+        QTest::newRow("copilot language notice")
+            << "copilot translation turned off"
+            << "The current interview language does not support the chosen translation; translation was turned off.";
         QTest::newRow("home start") << "home start microphone refused"
                                     << "You need to grant microphone permission to record audio messages.";
     }

@@ -10,6 +10,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/audio/recorded_microphone_audio_source.h"
 #include "utils/detach.h"
+#include "utils/language_change.h"
 
 #include "clock.h"
 
@@ -46,9 +47,10 @@ QString CopilotViewModel::edgeNodeUnavailableText()
     return tr("The selected processing node is no longer available. Please choose again.");
 }
 
-QString CopilotViewModel::languageRejectedNoticeText()
+LocalText CopilotViewModel::languageRejectedNoticeText()
 {
-    return tr("This interview language or translation pair is no longer available. Please check your language settings.");
+    return LocalText::of<CopilotViewModel>(
+        QT_TR_NOOP("This interview language or translation pair is no longer available. Please check your language settings."));
 }
 
 CopilotViewModel::CopilotViewModel(QObject *parent) : QObject(parent) { m_disposed = true; }
@@ -59,6 +61,7 @@ CopilotViewModel::CopilotViewModel(AppAnalyticsService *analytics, InterviewShar
     : QObject(parent), m_preferences(preferences), m_repository(repository), m_clock(clock ? clock : Clock::system()),
       m_appSettings(appSettings), m_captureClient(captureClient), m_usesNativeAudioCapture(captureClient != nullptr)
 {
+    followLanguageChanges(this, [this] { emit stateChanged(); });
     _createNativeAudioSource();
     m_settings = m_settings.copyWith({.mode = InterviewCopilotSessionMode::doubleStream,
                                       .speechLanguageCode = QStringLiteral("zh-CN"),

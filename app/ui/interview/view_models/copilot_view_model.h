@@ -14,6 +14,7 @@
 #include "platform/audio/desktop_audio_capture_client.h"
 #include "platform/audio/mobile_microphone_audio_source.h"
 #include "utils/command.h"
+#include "utils/local_text.h"
 #include "utils/completion.h"
 #include "utils/ordered_json.h"
 #include "utils/signal_subscription.h"
@@ -109,10 +110,10 @@ public:
     // Texts of a start refused before anything opens (also what the screens show).
     static QString languagesUnavailableText();
     static QString edgeNodeUnavailableText();
-    static QString languageRejectedNoticeText();
-    static QString translationOffByReloadNoticeText();
-    static QString speechLanguageGoneNoticeText();
-    static QString translationOffBySpeechLanguageNoticeText();
+    static LocalText languageRejectedNoticeText();
+    static LocalText translationOffByReloadNoticeText();
+    static LocalText speechLanguageGoneNoticeText();
+    static LocalText translationOffBySpeechLanguageNoticeText();
     static QString tooManyHotwordsText();
     static QString hotwordTooLongText();
     static QString chooseResumeFirstText();
@@ -151,8 +152,8 @@ public:
     std::optional<qint64> pointsBalance() const;
     bool hasPointsBalance() const { return pointsBalance().has_value(); }
     qint64 pointsBalanceOrZero() const { return pointsBalance().value_or(0); }
-    std::optional<QString> languageNoticeValue() const { return m_languageNotice; }
-    QString languageNotice() const { return m_languageNotice.value_or(QString()); }
+    std::optional<QString> languageNoticeValue() const { return textOf(m_languageNotice); }
+    QString languageNotice() const { return textOf(m_languageNotice).value_or(QString()); }
 
     // Session views.
     bool isConnected() const;
@@ -501,7 +502,7 @@ private:
     bool m_hotwordsSaving = false;
     bool m_hotwordsGenerating = false;
     std::optional<QString> m_hotwordsError;
-    std::optional<QString> m_languageNotice;
+    std::optional<LocalText> m_languageNotice; // read in the language of the moment
 
     std::optional<QString> m_errorMessage;
     bool m_balanceExhausted = false;

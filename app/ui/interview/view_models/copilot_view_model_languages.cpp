@@ -28,19 +28,22 @@ int codePoints(const QString &text) { return int(text.toUcs4().size()); }
 
 } // namespace
 
-QString CopilotViewModel::translationOffByReloadNoticeText()
+LocalText CopilotViewModel::translationOffByReloadNoticeText()
 {
-    return tr("The current language or node does not support the chosen translation; translation was turned off.");
+    return LocalText::of<CopilotViewModel>(
+        QT_TR_NOOP("The current language or node does not support the chosen translation; translation was turned off."));
 }
 
-QString CopilotViewModel::speechLanguageGoneNoticeText()
+LocalText CopilotViewModel::speechLanguageGoneNoticeText()
 {
-    return tr("The chosen interview language is no longer available. Please confirm the new language.");
+    return LocalText::of<CopilotViewModel>(
+        QT_TR_NOOP("The chosen interview language is no longer available. Please confirm the new language."));
 }
 
-QString CopilotViewModel::translationOffBySpeechLanguageNoticeText()
+LocalText CopilotViewModel::translationOffBySpeechLanguageNoticeText()
 {
-    return tr("The current interview language does not support the chosen translation; translation was turned off.");
+    return LocalText::of<CopilotViewModel>(
+        QT_TR_NOOP("The current interview language does not support the chosen translation; translation was turned off."));
 }
 
 QString CopilotViewModel::tooManyHotwordsText() { return tr("You can set at most 200 hotwords."); }

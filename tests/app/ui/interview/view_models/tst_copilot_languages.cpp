@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!c.vm->languageCatalogLoading());
         QCOMPARE(c.vm->sessionSettings().speechLanguageCode, QString("zh-CN"));
         QCOMPARE(c.vm->sessionSettings().translateToCode, std::nullopt);
-        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::translationOffByReloadNoticeText());
+        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::translationOffByReloadNoticeText().text());
         QVERIFY(c.vm->canStartWithInterviewLanguages());
 
         // Back on the main server, which now lacks the spoken language: its default, and the
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(c.vm->selectInterviewEdgeNode(std::nullopt));
         QTRY_VERIFY(c.vm->interviewLanguageCatalog());
         QCOMPARE(c.vm->sessionSettings().speechLanguageCode, QString("en-US"));
-        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::speechLanguageGoneNoticeText());
+        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::speechLanguageGoneNoticeText().text());
 
         // The user's own choice: stored, and a target it does not allow is dropped.
         c.h.service.nodeSourceCodes.clear();
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(c.vm->sessionSettings().translateToCode, std::optional<QString>("zh-CN"));
         c.vm->setInterviewSpeechLanguageCode(QStringLiteral("zh-CN"));
         QCOMPARE(c.vm->sessionSettings().translateToCode, std::nullopt);
-        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::translationOffBySpeechLanguageNoticeText());
+        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::translationOffBySpeechLanguageNoticeText().text());
         QCOMPARE(c.store->getString(InterviewSharedPreferencesRepository::kSpeechLanguageCodeKey),
                  std::optional<QString>("zh-CN"));
         c.vm->setInterviewSpeechLanguageCode(QStringLiteral("xx-XX"));

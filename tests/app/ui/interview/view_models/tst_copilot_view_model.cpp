@@ -121,7 +121,7 @@ private slots:
         c.h.service.sendToSessions(
             interview_frames::error(QStringLiteral("unsupported_translation_pair"), QStringLiteral("no route")));
         QTRY_VERIFY(c.vm->returnToLanguageSettings());
-        QTRY_COMPARE(c.vm->languageNotice(), CopilotViewModel::languageRejectedNoticeText());
+        QTRY_COMPARE(c.vm->languageNotice(), CopilotViewModel::languageRejectedNoticeText().text());
         QVERIFY(!c.vm->isConnected());
         QCOMPARE(c.h.service.languagesServed, catalogsBefore + 1); // the catalogue was reloaded
         QCOMPARE(c.h.durations.size(), 0);
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(result.isError());
         QVERIFY(result.errorAs<InterviewLanguageRejectedException>());
         QVERIFY(c.vm->returnToLanguageSettings());
-        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::languageRejectedNoticeText());
+        QCOMPARE(c.vm->languageNotice(), CopilotViewModel::languageRejectedNoticeText().text());
         QCOMPARE(c.h.service.languagesServed, catalogsBefore + 1);
         QVERIFY(!c.vm->isConnected());
         QCOMPARE(c.h.service.openSessionSockets, 0);
