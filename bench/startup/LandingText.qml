@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import LandingText
 
 // The first page's text, images and controls drawn bare, laid out as the wide landing page
-// lays them out: the logo and the platforms' logos from the app's own files, the Material
+// lays them out: the logo and the platforms' logos from the app's own files, its four line
+// icons painted from the app's own drawings (LineIcon), the Material
 // style's start button (an AbstractButton with the kit's background and its hidden spinner),
 // the agreement's check box and links and the page's scroll bar.
 Window {
@@ -113,7 +115,7 @@ Window {
                     }
                     AbstractButton {
                         id: start
-                        width: startLabel.implicitWidth + 32
+                        width: startLabel.implicitWidth + 26 + 32
                         height: 48
                         focus: true
                         focusPolicy: Qt.StrongFocus
@@ -136,14 +138,25 @@ Window {
                             width: 24
                             height: 24
                         }
-                        Text {
-                            id: startLabel
+                        Row {
                             anchors.centerIn: parent
-                            text: qsTranslate("LandingExpandedView", "Start")
-                            font.family: root.sans
-                            font.pixelSize: 16
-                            font.weight: Font.Medium
-                            color: "white"
+                            spacing: 8
+                            Text {
+                                id: startLabel
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTranslate("LandingExpandedView", "Start")
+                                font.family: root.sans
+                                font.pixelSize: 16
+                                font.weight: Font.Medium
+                                color: "white"
+                            }
+                            LineIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 18
+                                height: 18
+                                name: "arrow_forward"
+                                color: "white"
+                            }
                         }
                     }
                     Row {
@@ -163,6 +176,14 @@ Window {
                                 color: agree.checked ? root.ink : "white"
                                 border.width: 1.5
                                 border.color: root.ink
+                                LineIcon {
+                                    anchors.centerIn: parent
+                                    visible: agree.checked
+                                    width: 14
+                                    height: 14
+                                    name: "check"
+                                    color: "white"
+                                }
                             }
                             contentItem: Item {}
                         }
@@ -272,9 +293,20 @@ Window {
                                 maximumLineCount: 3
                                 elide: Text.ElideRight
                             }
-                            Body {
-                                font.pixelSize: 12
-                                text: qsTranslate("LandingBadge", "Verified user · offer confirmed")
+                            Row {
+                                spacing: 4
+                                LineIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 14
+                                    height: 14
+                                    name: "check_circle"
+                                    color: root.accent
+                                }
+                                Body {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    font.pixelSize: 12
+                                    text: qsTranslate("LandingBadge", "Verified user · offer confirmed")
+                                }
                             }
                         }
                     }

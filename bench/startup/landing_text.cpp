@@ -1,7 +1,7 @@
 // The floor for start-up and memory: a bare Qt Quick window that draws the first page's text
 // (the landing page's strings, faces, sizes and colours, translated by the app's own
-// catalogue) and its controls in the app's style (Material, with the app's accent and
-// primary) and nothing else: no services, router, channels, icons or kit. What the app costs
+// catalogue), its images and line icons and its controls in the app's style (Material, with
+// the app's accent and primary) and nothing else: no services, router, channels or kit. What the app costs
 // above this is its own; what this costs above the one-line window is the page's.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
