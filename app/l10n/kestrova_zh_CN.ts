@@ -7319,7 +7319,7 @@ tap &quot;Start relay&quot; and a QR code appears</source>
     </message>
 </context>
 <context>
-    <name>HomeRelayCollisionHost</name>
+    <name>HomeRelayCollisionDialog</name>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>

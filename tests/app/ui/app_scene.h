@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QSet>
 #include <QFile>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -31,6 +33,17 @@
 // The whole app in a window against the local stand-in of the service, as a user meets it:
 // its root view, router and services, with the captcha test page of the stand-in.
 struct AppScene {
+    // The QML files the engine has resolved, by file name: what the window has compiled.
+    struct LoadedFiles : QQmlAbstractUrlInterceptor {
+        QStringList names;
+        QUrl intercept(const QUrl &url, DataType type) override
+        {
+            if (type == QmlFile)
+                names << url.fileName();
+            return url;
+        }
+    };
+    LoadedFiles loaded;
     LocalServiceFixture service;
     Engine engine{QStringLiteral("main")};
     ServiceContainer *container = new ServiceContainer(&engine);
@@ -47,6 +60,7 @@ struct AppScene {
                                                        ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"),
                                                                  service.port()}});
         keepSecretsPrivate(*container);
+        engine.qmlEngine()->addUrlInterceptor(&loaded);
         mainApp = runMainApp(engine, container);
         auto *root = qobject_cast<QQuickItem *>(engine.rootObject());
         root->setParentItem(window.contentItem());

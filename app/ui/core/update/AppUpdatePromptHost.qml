@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Kestrova
 
-// Where the window shows the update prompt: a dialog around the update banner. A forced
-// prompt has no Later, and neither Escape nor a tap beside it closes it.
+// Where the window shows the update prompt (AppUpdatePromptDialog.qml).
 Item {
     id: root
     property AppUpdatePrompt prompt: null
@@ -15,53 +15,25 @@ Item {
     Connections {
         target: root.prompt
         function onShowRequested() {
-            root.shownDialog().open()
+            const dialog = root.shownDialog()
+            if (dialog)
+                dialog.open()
         }
     }
 
-    // Made at the first prompt: a window that is up to date never shows it.
-    property AdaptiveAppDialog madeDialog: null
-    function shownDialog(): AdaptiveAppDialog {
+    // Made at the first prompt, and its type loaded from its file then: a window that is up
+    // to date never compiles it.
+    property Popup madeDialog: null
+    function shownDialog(): Popup {
         if (!root.madeDialog)
-            root.madeDialog = dialogComponent.createObject(root) as AdaptiveAppDialog
+            root.madeDialog = root.makeDialog()
         return root.madeDialog
     }
-
-    Component {
-        id: dialogComponent
-        AdaptiveAppDialog {
-            id: dialog
-            objectName: "updatePrompt"
-            title: root.prompt ? root.prompt.title : ""
-            icon: "download"
-            maxWidth: 440
-            showClose: false
-            barrierDismissible: root.prompt !== null && !root.prompt.forced
-            closesByUser: root.prompt === null || !root.prompt.forced
-            onClosed: if (root.prompt) root.prompt.finish()
-
-            // Made anew for each opening, so each shown banner starts its own check. Qt 6.4 will
-            // not load an inline component of a Bound file into a Loader: it loads from its file.
-            Loader {
-                id: banner
-                readonly property bool wanted: dialog.opened && root.prompt !== null && root.prompt.banner !== null
-                function follow(): void {
-                    if (banner.wanted && root.prompt)
-                        banner.setSource("DesktopUpdateBanner.qml", {
-                            model: root.prompt.banner,
-                            laterEnabled: !root.prompt.forced
-                        })
-                    else
-                        banner.source = ""
-                }
-                width: 360
-                anchors.horizontalCenter: parent.horizontalCenter
-                onWantedChanged: banner.follow()
-            }
-            Connections {
-                target: banner.item as DesktopUpdateBanner
-                function onLater() { dialog.close() }
-            }
-        }
+    function makeDialog(): Popup {
+        const component = Qt.createComponent("AppUpdatePromptDialog.qml")
+        const dialog = component.createObject(root, { prompt: root.prompt }) as Popup
+        if (!dialog)
+            console.warn("update prompt:", component.errorString())
+        return dialog
     }
 }

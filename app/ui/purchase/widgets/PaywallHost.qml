@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Kestrova
 
 // Where the window shows the points paywall: it registers with the service and opens one
@@ -13,21 +14,34 @@ Item {
     onServiceChanged: if (root.service) root.service.registerHost(root)
     Component.onCompleted: if (root.service) root.service.registerHost(root)
 
-    property Paywall paywall: null
+    property Popup paywall: null
+    // Paywall.qml, loaded at the first request: a session that never buys never compiles it.
+    property Component paywallComponent: null
 
-    Component {
-        id: paywallComponent
-        Paywall {
-            id: shown
-            // The paywall goes before its view model, which the answer releases: destroy()
-            // deletes it later, and the view model's own deletion is queued after that.
-            onClosed: {
-                if (root.paywall === shown)
-                    root.paywall = null
-                shown.destroy()
-                shown.viewModel.dialogClosed()
-            }
+    // The closed handler keeps the paywall and its view model in locals; Qt 6.4's compiler has
+    // no closures, so this stays interpreted.
+    function showPaywall(viewModel: PurchaseViewModel): void {
+        if (!root.paywallComponent)
+            root.paywallComponent = Qt.createComponent("Paywall.qml")
+        const shown = root.paywallComponent.createObject(root, { viewModel: viewModel }) as Popup // qmllint disable compiler
+        if (!shown) {
+            console.warn("paywall:", root.paywallComponent.errorString())
+            viewModel.dialogClosed()
+            return
         }
+        // The paywall goes before its view model, which the answer releases: destroy()
+        // deletes it later, and the view model's own deletion is queued after that.
+        shown.closed.connect(() => {
+            // Closed as the window goes: the host's context is gone, and the paywall with it.
+            if (!root)
+                return
+            if (root.paywall === shown)
+                root.paywall = null
+            shown.destroy()
+            viewModel.dialogClosed()
+        })
+        root.paywall = shown
+        shown.open()
     }
 
     Connections {
@@ -38,11 +52,7 @@ Item {
                 root.service.finish(false)
                 return
             }
-            root.paywall = paywallComponent.createObject(root, { viewModel: viewModel }) as Paywall
-            if (root.paywall)
-                root.paywall.open()
-            else
-                viewModel.dialogClosed()
+            root.showPaywall(viewModel)
         }
         // Answered elsewhere (the host going, a caller that finished it): the paywall goes.
         function onShowingChanged() {

@@ -3,9 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Kestrova
 
-// Where the window asks whether to stop the home relay before something that cannot run
-// beside it (a local interview, the written-test relay). Cancel, Escape and a tap outside
-// answer no.
+// Where the window asks whether to stop the home relay (HomeRelayCollisionDialog.qml).
 Item {
     id: root
     property HomeRelayController controller: null
@@ -18,54 +16,26 @@ Item {
         target: root.controller
         function onPromptRequested() {
             const dialog = root.shownDialog()
-            dialog.result = false
-            dialog.open()
+            if (dialog)
+                dialog.open()
+            else
+                root.controller.answerPrompt(false)
         }
     }
 
-    // Made at the first prompt: most sessions never ask.
-    property AdaptiveAppDialog madeDialog: null
-    function shownDialog(): AdaptiveAppDialog {
+    // Made at the first prompt, and its type loaded from its file then: most sessions never
+    // ask.
+    property Popup madeDialog: null
+    function shownDialog(): Popup {
         if (!root.madeDialog)
-            root.madeDialog = dialogComponent.createObject(root) as AdaptiveAppDialog
+            root.madeDialog = root.makeDialog()
         return root.madeDialog
     }
-
-    Component {
-        id: dialogComponent
-        AdaptiveAppDialog {
-            id: dialog
-            objectName: "home-relay-collision-dialog"
-            parent: Overlay.overlay
-            title: root.controller ? root.controller.promptTitle : ""
-            icon: "wifi"
-            maxWidth: 460
-            onFinished: (result) => {
-                if (root.controller)
-                    root.controller.answerPrompt(result === true)
-            }
-            Text {
-                objectName: "homeRelayCollisionMessage"
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: root.controller ? root.controller.promptMessage : ""
-                textFormat: Text.PlainText
-                font: AppTheme.fonts.bodyMedium
-                color: AppTheme.secondaryText
-            }
-            actions: [
-                AppButton {
-                    objectName: "homeRelayCollisionCancel"
-                    label: qsTr("Cancel")
-                    variant: AppTheme.ButtonSecondary
-                    onClicked: dialog.closeWith(false)
-                },
-                AppButton {
-                    objectName: "homeRelayCollisionContinue"
-                    label: qsTr("Stop relaying and continue")
-                    onClicked: dialog.closeWith(true)
-                }
-            ]
-        }
+    function makeDialog(): Popup {
+        const component = Qt.createComponent("HomeRelayCollisionDialog.qml")
+        const dialog = component.createObject(root, { controller: root.controller }) as Popup
+        if (!dialog)
+            console.warn("relay prompt:", component.errorString())
+        return dialog
     }
 }

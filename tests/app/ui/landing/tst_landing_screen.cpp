@@ -51,8 +51,8 @@ private slots:
     }
 
     // The first page makes what it shows and no more: one layout, no sheet and none of the
-    // window's dialogs until asked. A window resized across the size class gets the other
-    // layout, and the sheet comes at the first Start with the box clear.
+    // window's dialogs (nor their types) until asked. A window resized across the size class
+    // gets the other layout, and the sheet comes at the first Start with the box clear.
     void firstPageMakesOnlyWhatItShows_data()
     {
         QTest::addColumn<int>("width");
@@ -77,6 +77,10 @@ private slots:
         QVERIFY(!made(other.toLatin1().constData()));
         for (const char *name : {"landing-agreement-sheet", "updatePrompt", "home-relay-collision-dialog"})
             QVERIFY2(!made(name), name);
+        // Nor are the dialogs' files compiled: the window loads them at their first request.
+        QVERIFY(app.loaded.names.contains(QStringLiteral("LandingScreen.qml")));
+        for (const char *file : {"AdaptiveAppDialog.qml", "Paywall.qml", "PointsPlanCard.qml"})
+            QVERIFY2(!app.loaded.names.contains(QLatin1String(file)), file);
 
         app.window.resize(otherWidth, 900);
         app.root()->setSize(QSizeF(otherWidth, 900));
