@@ -394,7 +394,7 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("language");
-        for (const int width : {600, 1440}) {
+        for (const int width : {600, 1000, 1440}) {
             for (const char *language : {"zh_CN", "en"})
                 QTest::addRow("%s-%d", language, width) << width << QString::fromLatin1(language);
         }

@@ -5,6 +5,7 @@
 #include "ui/relay/view_models/home_relay_controller.h"
 
 #include <QAccessible>
+#include <QCoroTask>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -91,6 +92,8 @@ private slots:
     void homeCardRelaysTheInterview();
     void interviewRelayChecksTheSoundFirst_data();
     void interviewRelayChecksTheSoundFirst();
+    void stopPromptAnswersWhatWasChosen_data();
+    void stopPromptAnswersWhatWasChosen();
 };
 
 void TestPcRelayScreens::initTestCase()
@@ -387,4 +390,53 @@ void TestPcRelayScreens::interviewRelayChecksTheSoundFirst()
 }
 
 KESTROVA_WEB_VIEW_TEST_MAIN(TestPcRelayScreens)
+void TestPcRelayScreens::stopPromptAnswersWhatWasChosen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("answers"); // how each of two askings in turn is answered
+    QTest::addColumn<QList<bool>>("proceeds");
+    QTest::newRow("en-600") << "en" << 600 << QStringList{"continue", "escape"} << QList<bool>{true, false};
+    QTest::newRow("zh-600") << "zh" << 600 << QStringList{"cancel", "continue"} << QList<bool>{false, true};
+    QTest::newRow("en-1000") << "en" << 1000 << QStringList{"continue", "outside"} << QList<bool>{true, false};
+    QTest::newRow("zh-1000") << "zh" << 1000 << QStringList{"escape", "continue"} << QList<bool>{false, true};
+    QTest::newRow("en-1440") << "en" << 1440 << QStringList{"outside", "cancel"} << QList<bool>{false, false};
+    QTest::newRow("zh-1440") << "zh" << 1440 << QStringList{"continue", "continue"} << QList<bool>{true, true};
+}
+
+// Asking to stop the relay shows the window's prompt; Continue answers yes and Cancel, Escape
+// and a tap beside it answer no, also when an earlier asking was answered yes.
+void TestPcRelayScreens::stopPromptAnswersWhatWasChosen()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(QStringList, answers);
+    QFETCH(QList<bool>, proceeds);
+    AppScene app(QSize(width, 760), language);
+    QVERIFY(app.start());
+    HomeRelayController *relay = app.mainApp->homeRelay();
+    const QString message = HomeRelayController::collisionMessage(HomeRelayCollision::localInterview, false);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        QCoro::Task<bool> asked = relay->confirmStop(message);
+        QTRY_VERIFY(app.item(QStringLiteral("homeRelayCollisionContinue")));
+        QCOMPARE(app.item(QStringLiteral("homeRelayCollisionMessage"))->property("text").toString(), message);
+        if (i == 0) {
+            QTest::qWait(250);
+            const QImage picture = app.picture();
+            QVERIFY(!picture.isNull());
+            QVERIFY(testsupport::savePicture(picture, QStringLiteral("relay_pictures"),
+                                             QStringLiteral("relay-stop-prompt-%1-%2").arg(language).arg(width)));
+        }
+        if (answers[i] == QLatin1String("continue"))
+            QVERIFY(app.clickNamed(QStringLiteral("homeRelayCollisionContinue")));
+        else if (answers[i] == QLatin1String("cancel"))
+            QVERIFY(app.clickNamed(QStringLiteral("homeRelayCollisionCancel")));
+        else if (answers[i] == QLatin1String("escape"))
+            QTest::keyClick(&app.window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(&app.window, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(QCoro::waitFor(std::move(asked)), proceeds[i]);
+    }
+}
+
 #include "tst_pc_relay_screens.moc"
