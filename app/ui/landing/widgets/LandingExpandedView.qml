@@ -9,7 +9,7 @@ import Kestrova
 Item {
     id: root
     required property LandingViewModel viewModel
-    property bool twoColumns: true
+    readonly property bool twoColumns: AppLayout.sizeForWidth(width) === AppLayout.Expanded
 
     readonly property real sideMargin: twoColumns ? 48 : 40
     readonly property real contentWidth: Math.min(twoColumns ? 1180 : 720, width - 2 * sideMargin)

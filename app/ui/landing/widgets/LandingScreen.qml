@@ -15,21 +15,20 @@ Rectangle {
     readonly property int sizeClass: AppLayout.sizeForWidth(width)
     color: "white"
 
-    // Each layout is made when the window first takes its size class, then kept with its
-    // scroll; the sheet at its first request. The first page makes one layout and no sheet.
+    // Each layout is loaded from its file when the window first takes its size class, then
+    // kept with its scroll; the sheet is made at its first request. The first page compiles
+    // and makes one layout and no sheet.
     readonly property bool sized: width > 0
     readonly property bool compact: sizeClass === AppLayout.Compact
-    property LandingCompactView compactView: null
-    property LandingExpandedView expandedView: null
     property LandingAgreementSheet sheet: null
 
     function makeShownLayout(): void {
         if (!root.sized)
             return
-        if (root.compact && !root.compactView)
-            root.compactView = compactLayout.createObject(root) as LandingCompactView
-        else if (!root.compact && !root.expandedView)
-            root.expandedView = expandedLayout.createObject(root) as LandingExpandedView
+        if (root.compact && compactLayout.status === Loader.Null)
+            compactLayout.setSource("LandingCompactView.qml", { viewModel: root.viewModel })
+        else if (!root.compact && expandedLayout.status === Loader.Null)
+            expandedLayout.setSource("LandingExpandedView.qml", { viewModel: root.viewModel })
     }
     onSizedChanged: root.makeShownLayout()
     onCompactChanged: root.makeShownLayout()
@@ -52,23 +51,16 @@ Rectangle {
         }
     }
 
-    Component {
+    Loader {
         id: compactLayout
-        LandingCompactView {
-            anchors.fill: parent
-            visible: root.compact
-            viewModel: root.viewModel
-        }
+        anchors.fill: parent
+        visible: root.compact
     }
 
-    Component {
+    Loader {
         id: expandedLayout
-        LandingExpandedView {
-            anchors.fill: parent
-            visible: !root.compact
-            twoColumns: root.sizeClass === AppLayout.Expanded
-            viewModel: root.viewModel
-        }
+        anchors.fill: parent
+        visible: !root.compact
     }
 
     Component {

@@ -59,8 +59,11 @@ private slots:
         QTest::addColumn<int>("otherWidth");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("other");
-        QTest::newRow("compact") << 600 << 1440 << "landing-compact-scroll" << "landing-expanded-scroll";
-        QTest::newRow("expanded") << 1440 << 600 << "landing-expanded-scroll" << "landing-compact-scroll";
+        QTest::addColumn<QString>("otherFile");
+        QTest::newRow("compact") << 600 << 1440 << "landing-compact-scroll" << "landing-expanded-scroll"
+                                 << "LandingExpandedView.qml";
+        QTest::newRow("expanded") << 1440 << 600 << "landing-expanded-scroll" << "landing-compact-scroll"
+                                  << "LandingCompactView.qml";
     }
     void firstPageMakesOnlyWhatItShows()
     {
@@ -68,6 +71,7 @@ private slots:
         QFETCH(int, otherWidth);
         QFETCH(QString, shown);
         QFETCH(QString, other);
+        QFETCH(QString, otherFile);
         AppScene app(QSize(width, 900), QStringLiteral("en"));
         QVERIFY(app.start());
         QTRY_VERIFY(app.item(shown));
@@ -77,8 +81,10 @@ private slots:
         QVERIFY(!made(other.toLatin1().constData()));
         for (const char *name : {"landing-agreement-sheet", "updatePrompt", "home-relay-collision-dialog"})
             QVERIFY2(!made(name), name);
-        // Nor are the dialogs' files compiled: the window loads them at their first request.
+        // Nor are the other layout's and the dialogs' files compiled: they load at their first
+        // use.
         QVERIFY(app.loaded.names.contains(QStringLiteral("LandingScreen.qml")));
+        QVERIFY2(!app.loaded.names.contains(otherFile), qPrintable(otherFile));
         for (const char *file : {"AdaptiveAppDialog.qml", "Paywall.qml", "PointsPlanCard.qml"})
             QVERIFY2(!app.loaded.names.contains(QLatin1String(file)), file);
 
