@@ -39,6 +39,8 @@ class TestAppShell : public QObject {
                                             engine.appMessenger(),
                                             ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), service.port()}});
             mainApp = runMainApp(engine, container);
+            // The size a window gives the root: pages make the layout of their size class.
+            qobject_cast<QQuickItem *>(engine.rootObject())->setSize(QSizeF(1000, 760));
             engine.notifyFrameRendered(); // the first frame: settings load, hooks go in
         }
         QString location() const { return mainApp->router()->location(); }
