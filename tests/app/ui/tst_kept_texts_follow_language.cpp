@@ -162,6 +162,20 @@ Subject copilotTranslationTurnedOff()
     return {copilot, vm, [vm] { return vm->languageNotice(); }, SIGNAL(stateChanged())};
 }
 
+// The sound check's error after the microphone was refused, kept until the next check.
+Subject copilotMicrophoneRefused()
+{
+    auto copilot = std::make_shared<Copilot>();
+    if (!copilot->waitForLoad())
+        return {};
+    CopilotViewModel *vm = copilot->vm.get();
+    vm->setInterviewMode(InterviewCopilotSessionMode::singleStream);
+    copilot->h.capture.permissions = {false, false, true};
+    if (testsupport::awaitTask(vm->requestNativeAudioPermissions()).isOk())
+        return {};
+    return {copilot, vm, [vm] { return vm->nativeAudioError(); }, SIGNAL(stateChanged())};
+}
+
 Subject knowledgeItemTitle()
 {
     auto editor = std::make_shared<KnowledgeBaseItemEditor>(nullptr, std::nullopt, QString(),
@@ -200,6 +214,8 @@ Subject subjectNamed(const QString &name)
         return relayBindRefused();
     if (name == QLatin1String("copilot translation turned off"))
         return copilotTranslationTurnedOff();
+    if (name == QLatin1String("copilot microphone refused"))
+        return copilotMicrophoneRefused();
     if (name == QLatin1String("home start microphone refused"))
         return homeStartMicrophoneRefused();
     return {};
@@ -241,6 +257,7 @@ private slots:
         QTest::newRow("copilot language notice")
             << "copilot translation turned off"
             << "The current interview language does not support the chosen translation; translation was turned off.";
+        QTest::newRow("sound check") << "copilot microphone refused" << "Please allow microphone access first.";
         QTest::newRow("home start") << "home start microphone refused"
                                     << "You need to grant microphone permission to record audio messages.";
     }

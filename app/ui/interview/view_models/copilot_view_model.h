@@ -298,7 +298,7 @@ public:
     bool nativeMicrophoneHeard() const { return m_nativeMicrophoneHeard; }
     double nativeSystemAudioLevel() const { return m_nativeSystemAudioLevel; }
     double nativeMicrophoneLevel() const { return m_nativeMicrophoneLevel; }
-    QString nativeAudioError() const { return m_nativeAudioError.value_or(QString()); }
+    QString nativeAudioError() const { return m_nativeAudioError ? m_nativeAudioError->text() : QString(); }
     CaptureMode captureMode() const { return m_captureMode; }
     bool usesNativeAudioCapture() const { return m_usesNativeAudioCapture; }
     // "automatic" or "advanced", and the sources that mode captures joined by a comma.
@@ -415,7 +415,10 @@ private:
     void _setInterviewCaptureMode(CaptureMode mode);
     void _clearNativeAudioCheckState();
     void _applyNativeAudioPermissionStatus(const DesktopAudioCapturePermissionStatus &status);
-    QString _microphoneMissingText() const;
+    LocalText _microphoneMissing() const;
+    static LocalText screenRecordingPermission();
+    static LocalText microphonePermission();
+    static LocalText noMicrophone();
     void _handleNativeAudioCheckEvent(const DesktopAudioCaptureEvent &event);
     QCoro::Task<> _handleLanguageRejection();
     void _startBalanceMonitor();
@@ -477,7 +480,7 @@ private:
     bool m_nativeMicrophoneHeard = false;
     double m_nativeSystemAudioLevel = 0;
     double m_nativeMicrophoneLevel = 0;
-    std::optional<QString> m_nativeAudioError;
+    std::optional<LocalText> m_nativeAudioError; // a permission text, or what the host said
     QList<InterviewHotword> m_hotwords;
     QList<InterviewEdgeNode> m_edgeNodes;
     std::optional<InterviewLanguageCatalog> m_languageCatalog;

@@ -30,17 +30,27 @@ Result<void> failed(const QString &text) { return Result<void>::error(CaptureExc
 
 } // namespace
 
-QString CopilotViewModel::screenRecordingPermissionText()
+LocalText CopilotViewModel::screenRecordingPermission()
 {
-    return tr("Allow screen and system audio recording in System Settings, restart the app, then check again.");
+    return LocalText::of<CopilotViewModel>(
+        QT_TR_NOOP("Allow screen and system audio recording in System Settings, restart the app, then check again."));
 }
 
-QString CopilotViewModel::microphonePermissionText() { return tr("Please allow microphone access first."); }
-
-QString CopilotViewModel::noMicrophoneText()
+LocalText CopilotViewModel::microphonePermission()
 {
-    return tr("No microphone was found. Connect a microphone and check again.");
+    return LocalText::of<CopilotViewModel>(QT_TR_NOOP("Please allow microphone access first."));
 }
+
+LocalText CopilotViewModel::noMicrophone()
+{
+    return LocalText::of<CopilotViewModel>(QT_TR_NOOP("No microphone was found. Connect a microphone and check again."));
+}
+
+QString CopilotViewModel::screenRecordingPermissionText() { return screenRecordingPermission().text(); }
+
+QString CopilotViewModel::microphonePermissionText() { return microphonePermission().text(); }
+
+QString CopilotViewModel::noMicrophoneText() { return noMicrophone().text(); }
 
 QString CopilotViewModel::nativeCaptureUnavailableText() { return QStringLiteral("Native audio capture is not available"); }
 
@@ -119,9 +129,9 @@ void CopilotViewModel::_applyNativeAudioPermissionStatus(const DesktopAudioCaptu
     m_nativeMicrophoneDevicePresent = status.microphoneDevicePresent;
 }
 
-QString CopilotViewModel::_microphoneMissingText() const
+LocalText CopilotViewModel::_microphoneMissing() const
 {
-    return m_nativeMicrophoneDevicePresent ? microphonePermissionText() : noMicrophoneText();
+    return m_nativeMicrophoneDevicePresent ? microphonePermission() : noMicrophone();
 }
 
 QCoro::Task<Result<void>> CopilotViewModel::checkNativeAudioPermissions()
@@ -139,7 +149,7 @@ QCoro::Task<Result<void>> CopilotViewModel::checkNativeAudioPermissions()
     if (!self)
         co_return failure ? failed(*failure) : Result<void>::ok();
     if (failure) {
-        m_nativeAudioError = failure;
+        m_nativeAudioError = LocalText::fixed(*failure);
         emit stateChanged();
         co_return failed(*failure);
     }
@@ -167,7 +177,7 @@ QCoro::Task<Result<void>> CopilotViewModel::requestNativeMicrophonePermission()
     emit stateChanged();
     if (m_nativeMicrophoneGranted)
         co_return Result<void>::ok();
-    co_return failed(_microphoneMissingText());
+    co_return failed(_microphoneMissing().text());
 }
 
 QCoro::Task<Result<void>> CopilotViewModel::requestNativeAudioPermissions()
@@ -175,10 +185,10 @@ QCoro::Task<Result<void>> CopilotViewModel::requestNativeAudioPermissions()
     if (!m_usesNativeAudioCapture || !m_captureClient)
         co_return failed(nativeCaptureUnavailableText());
     QPointer<CopilotViewModel> self = this;
-    auto fail = [this](const QString &text) {
+    auto fail = [this](const LocalText &text) {
         m_nativeAudioError = text;
         emit stateChanged();
-        return failed(text);
+        return failed(text.text());
     };
     try {
         const DesktopAudioCapturePermissionStatus checked = co_await m_captureClient->checkPermissions();
@@ -186,7 +196,7 @@ QCoro::Task<Result<void>> CopilotViewModel::requestNativeAudioPermissions()
             co_return Result<void>::ok();
         _applyNativeAudioPermissionStatus(checked);
         if (m_captureMode == CaptureMode::advanced && !m_nativeScreenCaptureGranted) {
-            m_nativeAudioError = screenRecordingPermissionText();
+            m_nativeAudioError = screenRecordingPermission();
             emit stateChanged();
         }
         const DesktopAudioCaptureSources sources = nativeAudioCaptureSources();
@@ -197,12 +207,12 @@ QCoro::Task<Result<void>> CopilotViewModel::requestNativeAudioPermissions()
     } catch (const std::exception &e) {
         if (!self)
             co_return failed(failureText(e));
-        co_return fail(failureText(e));
+        co_return fail(LocalText::fixed(failureText(e)));
     }
     if (m_captureMode == CaptureMode::advanced && !m_nativeScreenCaptureGranted)
-        co_return fail(screenRecordingPermissionText());
+        co_return fail(screenRecordingPermission());
     if (!m_nativeMicrophoneGranted)
-        co_return fail(_microphoneMissingText());
+        co_return fail(_microphoneMissing());
     m_nativeAudioError.reset();
     emit stateChanged();
     co_return co_await startNativeAudioCheck();
@@ -218,15 +228,15 @@ QCoro::Task<Result<void>> CopilotViewModel::startNativeAudioCheck()
     const Result<void> checked = co_await checkNativeAudioPermissions();
     if (!self || checked.isError())
         co_return checked;
-    auto fail = [this](const QString &text) {
+    auto fail = [this](const LocalText &text) {
         m_nativeAudioError = text;
         emit stateChanged();
-        return failed(text);
+        return failed(text.text());
     };
     if (m_captureMode == CaptureMode::advanced && !m_nativeScreenCaptureGranted)
-        co_return fail(screenRecordingPermissionText());
+        co_return fail(screenRecordingPermission());
     if (!m_nativeMicrophoneGranted)
-        co_return fail(_microphoneMissingText());
+        co_return fail(_microphoneMissing());
 
     m_nativeAudioSubscription.reset();
     _clearNativeAudioCheckState();
@@ -234,7 +244,7 @@ QCoro::Task<Result<void>> CopilotViewModel::startNativeAudioCheck()
         this, [this](const DesktopAudioCaptureEvent &event) { _handleNativeAudioCheckEvent(event); },
         [this](const PlatformException &error) {
             m_nativeAudioCheckRunning = false;
-            m_nativeAudioError = error.toString();
+            m_nativeAudioError = LocalText::fixed(error.toString());
             emit stateChanged();
         }));
     try {
@@ -246,7 +256,7 @@ QCoro::Task<Result<void>> CopilotViewModel::startNativeAudioCheck()
             co_return failed(text);
         m_nativeAudioSubscription.reset();
         m_nativeAudioCheckRunning = false;
-        co_return fail(text);
+        co_return fail(LocalText::fixed(text));
     }
     if (!self)
         co_return Result<void>::ok();
@@ -264,7 +274,7 @@ QCoro::Task<> CopilotViewModel::stopNativeAudioCheck()
             co_await m_captureClient->stop();
         } catch (const std::exception &e) {
             if (self)
-                m_nativeAudioError = failureText(e);
+                m_nativeAudioError = LocalText::fixed(failureText(e));
         }
     }
     if (!self)
@@ -289,7 +299,7 @@ void CopilotViewModel::_handleNativeAudioCheckEvent(const DesktopAudioCaptureEve
     } else if (const auto *error = std::get_if<DesktopAudioCaptureErrorEvent>(&event)) {
         // The subscription stays: later events still show.
         m_nativeAudioCheckRunning = false;
-        m_nativeAudioError = error->message;
+        m_nativeAudioError = LocalText::fixed(error->message);
         emit stateChanged();
     } else if (const auto *status = std::get_if<DesktopAudioStatusEvent>(&event)) {
         if (status->source == DesktopAudioCaptureSource::microphone && status->state == QLatin1String("restarting")) {
