@@ -1,5 +1,6 @@
 #include "pc_relay_codec.h"
 
+#include "platform/crypto/openssl_functions.h"
 #include "utils/app_exception.h"
 #include "utils/ordered_json.h"
 
@@ -10,8 +11,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <openssl/evp.h>
 
 #include <cmath>
 #include <memory>
@@ -25,20 +24,23 @@ constexpr int kScreenshotShift = 7;
 
 QByteArray aes128Cbc(const QByteArray &input, bool encrypt)
 {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    const OpenSslFunctions *ssl = openSslFunctions();
+    if (!ssl)
+        throw FormatException(QStringLiteral("Relay audio cipher unavailable"));
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(ssl->cipherCtxFree)> ctx(ssl->cipherCtxNew(), ssl->cipherCtxFree);
     if (!ctx)
         throw FormatException(QStringLiteral("Relay audio cipher unavailable"));
     const auto *key = reinterpret_cast<const unsigned char *>(kAudioKey.constData());
     const auto *iv = reinterpret_cast<const unsigned char *>(kAudioIv.constData());
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
+    if (ssl->cipherInit(ctx.get(), ssl->aes128Cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
         throw FormatException(QStringLiteral("Relay audio cipher unavailable"));
     QByteArray output(input.size() + 16, Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
     auto *out = reinterpret_cast<unsigned char *>(output.data());
-    const bool ok = EVP_CipherUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char *>(input.constData()),
-                                     int(input.size())) == 1
-        && EVP_CipherFinal_ex(ctx.get(), out + written, &finalWritten) == 1;
+    const bool ok = ssl->cipherUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char *>(input.constData()),
+                                      int(input.size())) == 1
+        && ssl->cipherFinal(ctx.get(), out + written, &finalWritten) == 1;
     if (!ok)
         throw FormatException(QStringLiteral("Relay audio payload does not decrypt"));
     output.truncate(written + finalWritten);

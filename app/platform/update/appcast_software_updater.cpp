@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "data/services/api/reply_limits.h"
+#include "platform/crypto/openssl_functions.h"
 #include "utils/app_exception.h"
 #include "utils/detach.h"
 
@@ -21,8 +22,6 @@
 #include <QVersionNumber>
 #include <QXmlStreamReader>
 
-#include <openssl/evp.h>
-
 Q_LOGGING_CATEGORY(lcSoftwareUpdater, "kestrova.updates.feed")
 
 namespace {
@@ -30,10 +29,12 @@ namespace {
 constexpr auto kSparkleNs = "http://www.andymatuschak.org/xml-namespaces/sparkle";
 
 struct PkeyDeleter {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    decltype(OpenSslFunctions::pkeyFree) free;
+    void operator()(EVP_PKEY *key) const { free(key); }
 };
 struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    decltype(OpenSslFunctions::mdCtxFree) free;
+    void operator()(EVP_MD_CTX *ctx) const { free(ctx); }
 };
 
 // Ed25519 takes its message whole (OpenSSL has no streaming form of it), so the package is
@@ -115,12 +116,18 @@ bool verifyEd25519(const QByteArray &publicKey, QByteArrayView data, const QByte
 {
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()), 32));
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    // Without libcrypto nothing can be verified, so nothing is accepted.
+    const OpenSslFunctions *ssl = openSslFunctions();
+    if (!ssl)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(
+        ssl->pkeyNewRawPublicKey(EVP_PKEY_ED25519, nullptr,
+                                 reinterpret_cast<const unsigned char *>(publicKey.constData()), 32),
+        PkeyDeleter{ssl->pkeyFree});
+    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(ssl->mdCtxNew(), MdCtxDeleter{ssl->mdCtxFree});
+    if (!key || !ctx || ssl->digestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return ssl->digestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
                             size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
                             size_t(data.size()))
         == 1;
