@@ -28,15 +28,6 @@ namespace {
 
 constexpr auto kSparkleNs = "http://www.andymatuschak.org/xml-namespaces/sparkle";
 
-struct PkeyDeleter {
-    decltype(OpenSslFunctions::pkeyFree) free;
-    void operator()(EVP_PKEY *key) const { free(key); }
-};
-struct MdCtxDeleter {
-    decltype(OpenSslFunctions::mdCtxFree) free;
-    void operator()(EVP_MD_CTX *ctx) const { free(ctx); }
-};
-
 // Ed25519 takes its message whole (OpenSSL has no streaming form of it), so the package is
 // read through a mapping of its file: the page cache the download has just filled, which the
 // kernel can drop, rather than a copy on the heap.
@@ -120,11 +111,11 @@ bool verifyEd25519(const QByteArray &publicKey, QByteArrayView data, const QByte
     const OpenSslFunctions *ssl = openSslFunctions();
     if (!ssl)
         return false;
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(
+    std::unique_ptr<EVP_PKEY, decltype(ssl->pkeyFree)> key(
         ssl->pkeyNewRawPublicKey(EVP_PKEY_ED25519, nullptr,
                                  reinterpret_cast<const unsigned char *>(publicKey.constData()), 32),
-        PkeyDeleter{ssl->pkeyFree});
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(ssl->mdCtxNew(), MdCtxDeleter{ssl->mdCtxFree});
+        ssl->pkeyFree);
+    std::unique_ptr<EVP_MD_CTX, decltype(ssl->mdCtxFree)> ctx(ssl->mdCtxNew(), ssl->mdCtxFree);
     if (!key || !ctx || ssl->digestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     return ssl->digestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
