@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it without installing it: the
-# host program (with the library's layers linked in: no library of ours beside it), the
-# desktop entry, the icon and AppStream metadata that appstreamcli accepts, both in English
+# host program (with the library's layers linked in: no library of ours beside it but the
+# camera plugin), the desktop entry, the icon and AppStream metadata that appstreamcli accepts, both in English
 # and Chinese; no lintian error; Depends that bring every QML module the screens import and
 # every Qt library, plugin and QML module the running program maps. Then checks that
 # `cmake --install` into a temporary prefix gives the same files.
@@ -25,8 +25,12 @@ for file in bin/Kestrova \
         status=1
     fi
 done
+if ! grep -qE '^lib/[^/]+/qt6/plugins/kestrova/libkestrova_camera\.so$' "$work/package.txt"; then
+    echo "missing from the package: the camera plugin among Qt's plugins"
+    status=1
+fi
 dpkg-deb -f "$deb" Package Version Depends
-if grep -q 'libkestrova' "$work/package.txt"; then
+if grep 'libkestrova' "$work/package.txt" | grep -vq '/qt6/plugins/kestrova/libkestrova_camera\.so$'; then
     echo "the package carries a library of ours; the program links them in"
     status=1
 fi
@@ -84,6 +88,12 @@ done
 sleep 3
 if [ -n "$app_pid" ] && cp "/proc/$app_pid/maps" "$work/maps.txt" 2>/dev/null; then
     bash "$(dirname "$0")/check-deps.sh" package "$deb" "$work/maps.txt" || status=1
+    # What only scanning needs is loaded when a screen first scans, not for the first page.
+    late=$(grep -oE 'lib(Qt6Multimedia|ZXing|kestrova_camera)[^/ ]*\.so[.0-9]*' "$work/maps.txt" | sort -u || true)
+    if [ -n "$late" ]; then
+        echo "the first page already maps what only scanning needs:" $late
+        status=1
+    fi
 else
     echo "the program did not start:"
     cat "$work/app.log"

@@ -1,15 +1,12 @@
 #include "camera_qr_scanner.h"
 
+#include "camera_module.h"
+#include "camera_module_loader.h"
 #include "qr_code_reader.h"
 
-#include <QCamera>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 Q_LOGGING_CATEGORY(lcCameraScanner, "kestrova.camera.scanner", QtInfoMsg)
 
@@ -24,33 +21,27 @@ QCoro::Task<> CameraQrScanner::start()
 {
     if (m_running)
         co_return;
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) {
+    CameraModule *module = cameraModule();
+    if (!module)
+        throw CameraScannerException(QStringLiteral("unavailable"), QStringLiteral("no camera module"));
+    QPointer<CameraQrScanner> self = this;
+    m_feed = module->openDefaultCamera([this](const QImage &frame) { handleFrame(frame); },
+                                       [this](const QString &text) {
+                                           qCWarning(lcCameraScanner) << "Camera failed:" << text;
+                                           // While it starts, the start itself reports it.
+                                           if (!m_running)
+                                               return;
+                                           stop();
+                                           emit failed(QStringLiteral("unavailable"));
+                                       });
+    if (!m_feed) {
         qCInfo(lcCameraScanner) << "No camera on this machine";
         throw CameraScannerException(QStringLiteral("unavailable"), QStringLiteral("no camera"));
     }
-    QPointer<CameraQrScanner> self = this;
-    m_camera = new QCamera(device, this);
-    m_session = new QMediaCaptureSession(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame &frame) { handleFrame(frame.toImage()); });
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &text) {
-        if (error == QCamera::NoError)
-            return;
-        qCWarning(lcCameraScanner) << "Camera failed:" << text;
-        const bool running = m_running;
+    const QString refused = m_feed->start();
+    if (!refused.isEmpty()) {
         stop();
-        if (running)
-            emit failed(QStringLiteral("unavailable"));
-    });
-    m_camera->start();
-    if (m_camera->error() != QCamera::NoError) {
-        const QString text = m_camera->errorString();
-        stop();
-        throw CameraScannerException(QStringLiteral("unavailable"), text);
+        throw CameraScannerException(QStringLiteral("unavailable"), refused);
     }
     if (!self)
         co_return;
@@ -60,20 +51,9 @@ QCoro::Task<> CameraQrScanner::start()
 void CameraQrScanner::stop()
 {
     m_running = false;
-    if (m_camera) {
-        m_camera->disconnect(this);
-        m_camera->stop();
-        m_camera->deleteLater();
-        m_camera = nullptr;
-    }
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
-    if (m_session) {
-        m_session->deleteLater();
-        m_session = nullptr;
+    if (m_feed) {
+        m_feed->stop();
+        m_feed.reset();
     }
 }
 

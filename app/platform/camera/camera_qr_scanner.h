@@ -8,10 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
+#include <memory>
+
+class CameraFeed;
 
 // Why the camera could not run: "permission_denied" or "unavailable".
 class CameraScannerException : public AppException {
@@ -26,9 +25,9 @@ public:
     QString message;
 };
 
-// The camera QR scanner: the default camera's frames through Qt Multimedia, each frame (at
-// most one every kDecodeIntervalMs) read for QR codes. Without a camera the start fails as
-// unavailable.
+// The camera QR scanner: the default camera's frames through the camera module, each frame
+// (at most one every kDecodeIntervalMs) read for QR codes. Without a camera, or without the
+// module, the start fails as unavailable.
 class CameraQrScanner : public QObject {
     Q_OBJECT
 public:
@@ -54,9 +53,7 @@ signals:
     void failed(const QString &code);
 
 private:
-    QCamera *m_camera = nullptr;
-    QMediaCaptureSession *m_session = nullptr;
-    QVideoSink *m_sink = nullptr;
+    std::unique_ptr<CameraFeed> m_feed;
     QImage m_lastFrame;
     qint64 m_lastDecodeMs = -1;
     bool m_running = false;
