@@ -79,8 +79,8 @@ struct PulseAudioCallbacks {
             backend->postToMain([backend]() { emit backend->deviceChanged(); });
         } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
             // Also fires for sink changes; only a new default input counts.
-            if (pa_operation *op = pa_context_get_server_info(context, &defaultSourceChecked, backend))
-                pa_operation_unref(op);
+            if (pa_operation *op = backend->m_pa->contextGetServerInfo(context, &defaultSourceChecked, backend))
+                backend->m_pa->operationUnref(op);
         }
     }
 
@@ -94,12 +94,12 @@ struct PulseAudioCallbacks {
                 backend->finish(request, noMonitor());
                 return;
             }
-            pa_operation *op = pa_context_get_sink_info_by_name(context, sink.constData(), &sinkInfo, request);
+            pa_operation *op = backend->m_pa->contextGetSinkInfoByName(context, sink.constData(), &sinkInfo, request);
             if (!op) {
                 backend->finish(request, backend->contextError());
                 return;
             }
-            pa_operation_unref(op);
+            backend->m_pa->operationUnref(op);
         } else {
             const QByteArray source = info && info->default_source_name ? QByteArray(info->default_source_name) : QByteArray();
             if (source.isEmpty()) {
@@ -107,12 +107,12 @@ struct PulseAudioCallbacks {
                 return;
             }
             request->device = source;
-            pa_operation *op = pa_context_get_source_info_by_name(context, source.constData(), &sourceInfo, request);
+            pa_operation *op = backend->m_pa->contextGetSourceInfoByName(context, source.constData(), &sourceInfo, request);
             if (!op) {
                 backend->finish(request, microphoneFailed(backend->contextError()));
                 return;
             }
-            pa_operation_unref(op);
+            backend->m_pa->operationUnref(op);
         }
     }
 
@@ -150,10 +150,10 @@ struct PulseAudioCallbacks {
     {
         auto *stream = static_cast<PulseAudioCaptureBackend::Stream *>(userdata);
         PulseAudioCaptureBackend *backend = stream->backend;
-        switch (pa_stream_get_state(s)) {
+        switch (backend->m_pa->streamGetState(s)) {
         case PA_STREAM_READY:
             if (auto *request = std::exchange(stream->pending, nullptr)) {
-                stream->description = describe(pa_stream_get_sample_spec(s));
+                stream->description = describe(backend->m_pa->streamGetSampleSpec(s));
                 backend->finish(request, stream->id);
             }
             break;
@@ -179,17 +179,18 @@ struct PulseAudioCallbacks {
     static void streamRead(pa_stream *s, size_t, void *userdata)
     {
         auto *stream = static_cast<PulseAudioCaptureBackend::Stream *>(userdata);
-        while (pa_stream_readable_size(s) > 0) {
+        const PulseFunctions *pa = stream->backend->m_pa;
+        while (pa->streamReadableSize(s) > 0) {
             const void *data = nullptr;
             size_t bytes = 0;
-            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+            if (pa->streamPeek(s, &data, &bytes) < 0 || bytes == 0)
                 return;
             CapturedAudioBuffer buffer;
             if (data) { // a hole (data == nullptr) is skipped, not played as silence
                 buffer.description = stream->description;
                 buffer.bytes = QByteArray(static_cast<const char *>(data), qsizetype(bytes));
             }
-            pa_stream_drop(s);
+            pa->streamDrop(s);
             if (data && stream->backend->m_bufferHandler)
                 stream->backend->m_bufferHandler(stream->id, buffer);
         }
@@ -218,9 +219,7 @@ struct PulseAudioCallbacks {
 PulseAudioCaptureBackend::PulseAudioCaptureBackend(QObject *parent) : DesktopAudioBackend(parent)
 {
     // Connected on the first open: device notices matter only while a capture runs, and the
-    // program's window comes up without waiting for the sound server.
-    m_mainloop = pa_threaded_mainloop_new();
-    pa_threaded_mainloop_set_name(m_mainloop, "desktop-audio-pulse");
+    // program's window comes up without loading libpulse or waiting for the sound server.
 }
 
 PulseAudioCaptureBackend::~PulseAudioCaptureBackend()
@@ -235,8 +234,10 @@ PulseAudioCaptureBackend::~PulseAudioCaptureBackend()
             delete request;
         m_requests.clear();
     }
-    pa_threaded_mainloop_stop(m_mainloop);
-    pa_threaded_mainloop_free(m_mainloop);
+    if (!m_mainloop)
+        return;
+    m_pa->threadedMainloopStop(m_mainloop);
+    m_pa->threadedMainloopFree(m_mainloop);
 }
 
 void PulseAudioCaptureBackend::postToMain(std::function<void()> fn)
@@ -246,8 +247,10 @@ void PulseAudioCaptureBackend::postToMain(std::function<void()> fn)
 
 DesktopAudioError PulseAudioCaptureBackend::contextError() const
 {
-    const int code = m_context ? pa_context_errno(m_context) : PA_ERR_CONNECTIONREFUSED;
-    return DesktopAudioError{kPulseDomain, code, QString(), QString::fromUtf8(pa_strerror(code))};
+    if (!m_pa) // told as a refused connection is, so the user sees the same
+        return DesktopAudioError{kPulseDomain, PA_ERR_CONNECTIONREFUSED, QString(), QStringLiteral("PulseAudio cannot be loaded")};
+    const int code = m_context ? m_pa->contextErrno(m_context) : PA_ERR_CONNECTIONREFUSED;
+    return DesktopAudioError{kPulseDomain, code, QString(), QString::fromUtf8(m_pa->strerror(code))};
 }
 
 void PulseAudioCaptureBackend::setBufferHandler(BufferHandler handler)
@@ -256,24 +259,37 @@ void PulseAudioCaptureBackend::setBufferHandler(BufferHandler handler)
     m_bufferHandler = std::move(handler);
 }
 
+void PulseAudioCaptureBackend::ensureMainloop()
+{
+    if (m_mainloop)
+        return;
+    m_pa = pulseFunctions();
+    if (!m_pa) {
+        qCWarning(lcPulseAudioCapture) << "[desktop-audio] cannot reach PulseAudio:" << contextError().localizedDescription;
+        return;
+    }
+    m_mainloop = m_pa->threadedMainloopNew();
+    m_pa->threadedMainloopSetName(m_mainloop, "desktop-audio-pulse");
+}
+
 void PulseAudioCaptureBackend::ensureContext()
 {
     if (m_context) {
-        const pa_context_state_t state = pa_context_get_state(m_context);
+        const pa_context_state_t state = m_pa->contextGetState(m_context);
         if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED)
             return;
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_unref(m_context);
+        m_pa->contextSetStateCallback(m_context, nullptr, nullptr);
+        m_pa->contextSetSubscribeCallback(m_context, nullptr, nullptr);
+        m_pa->contextUnref(m_context);
         m_context = nullptr;
     }
     m_defaultSource = QByteArray();
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova");
-    pa_context_set_state_callback(m_context, &PulseAudioCallbacks::contextState, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    m_context = m_pa->contextNew(m_pa->threadedMainloopGetApi(m_mainloop), "Kestrova");
+    m_pa->contextSetStateCallback(m_context, &PulseAudioCallbacks::contextState, this);
+    if (m_pa->contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         qCWarning(lcPulseAudioCapture) << "[desktop-audio] cannot reach PulseAudio:" << contextError().localizedDescription;
     if (!m_mainloopRunning) {
-        m_mainloopRunning = pa_threaded_mainloop_start(m_mainloop) >= 0;
+        m_mainloopRunning = m_pa->threadedMainloopStart(m_mainloop) >= 0;
         if (!m_mainloopRunning)
             qCWarning(lcPulseAudioCapture) << "[desktop-audio] PulseAudio thread did not start";
     }
@@ -281,14 +297,14 @@ void PulseAudioCaptureBackend::ensureContext()
 
 void PulseAudioCaptureBackend::contextStateChanged()
 {
-    switch (pa_context_get_state(m_context)) {
+    switch (m_pa->contextGetState(m_context)) {
     case PA_CONTEXT_READY: {
-        pa_context_set_subscribe_callback(m_context, &PulseAudioCallbacks::subscription, this);
+        m_pa->contextSetSubscribeCallback(m_context, &PulseAudioCallbacks::subscription, this);
         const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-        if (pa_operation *op = pa_context_subscribe(m_context, mask, nullptr, nullptr))
-            pa_operation_unref(op);
-        if (pa_operation *op = pa_context_get_server_info(m_context, &PulseAudioCallbacks::defaultSourceChecked, this))
-            pa_operation_unref(op);
+        if (pa_operation *op = m_pa->contextSubscribe(m_context, mask, nullptr, nullptr))
+            m_pa->operationUnref(op);
+        if (pa_operation *op = m_pa->contextGetServerInfo(m_context, &PulseAudioCallbacks::defaultSourceChecked, this))
+            m_pa->operationUnref(op);
         auto waiting = std::exchange(m_waiting, {});
         for (auto &w : waiting)
             w.op(m_context);
@@ -316,8 +332,12 @@ void PulseAudioCaptureBackend::contextStateChanged()
 void PulseAudioCaptureBackend::withContext(std::function<void(pa_context *)> op,
                                            std::function<void(const DesktopAudioError &)> fail)
 {
+    if (!m_mainloop) {
+        fail(contextError());
+        return;
+    }
     ensureContext();
-    switch (pa_context_get_state(m_context)) {
+    switch (m_pa->contextGetState(m_context)) {
     case PA_CONTEXT_READY:
         op(m_context);
         break;
@@ -333,34 +353,36 @@ void PulseAudioCaptureBackend::withContext(std::function<void(pa_context *)> op,
 
 void PulseAudioCaptureBackend::openSystemStream(OpenCallback done)
 {
+    ensureMainloop();
     MainloopLock lock(m_mainloop);
     auto *request = new Request{this, RequestKind::System, std::move(done)};
     m_requests.insert(request);
     withContext(
         [this, request](pa_context *context) {
-            pa_operation *op = pa_context_get_server_info(context, &PulseAudioCallbacks::serverInfo, request);
+            pa_operation *op = m_pa->contextGetServerInfo(context, &PulseAudioCallbacks::serverInfo, request);
             if (!op) {
                 finish(request, contextError());
                 return;
             }
-            pa_operation_unref(op);
+            m_pa->operationUnref(op);
         },
         [this, request](const DesktopAudioError &error) { finish(request, error); });
 }
 
 void PulseAudioCaptureBackend::openMicrophoneStream(OpenCallback done)
 {
+    ensureMainloop();
     MainloopLock lock(m_mainloop);
     auto *request = new Request{this, RequestKind::Microphone, std::move(done)};
     m_requests.insert(request);
     withContext(
         [this, request](pa_context *context) {
-            pa_operation *op = pa_context_get_server_info(context, &PulseAudioCallbacks::serverInfo, request);
+            pa_operation *op = m_pa->contextGetServerInfo(context, &PulseAudioCallbacks::serverInfo, request);
             if (!op) {
                 finish(request, PulseAudioCallbacks::microphoneFailed(contextError()));
                 return;
             }
-            pa_operation_unref(op);
+            m_pa->operationUnref(op);
         },
         [this, request](const DesktopAudioError &error) {
             finish(request, PulseAudioCallbacks::microphoneFailed(error));
@@ -371,7 +393,7 @@ void PulseAudioCaptureBackend::openRecordStream(Request *request, const QByteArr
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 16000, 1};
     const char *name = request->kind == RequestKind::System ? "Kestrova system sound" : "Kestrova microphone";
-    pa_stream *s = pa_stream_new(m_context, name, &spec, nullptr);
+    pa_stream *s = m_pa->streamNew(m_context, name, &spec, nullptr);
     if (!s) {
         const DesktopAudioError error = contextError();
         finish(request, request->kind == RequestKind::Microphone ? PulseAudioCallbacks::microphoneFailed(error) : error);
@@ -379,15 +401,15 @@ void PulseAudioCaptureBackend::openRecordStream(Request *request, const QByteArr
     }
     auto *stream = new Stream{this, m_nextStreamId++, s, request};
     m_streams.emplace(stream->id, stream);
-    pa_stream_set_state_callback(s, &PulseAudioCallbacks::streamState, stream);
-    pa_stream_set_read_callback(s, &PulseAudioCallbacks::streamRead, stream);
+    m_pa->streamSetStateCallback(s, &PulseAudioCallbacks::streamState, stream);
+    m_pa->streamSetReadCallback(s, &PulseAudioCallbacks::streamRead, stream);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUsec, &spec));
-    if (pa_stream_connect_record(s, device.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+    attr.fragsize = uint32_t(m_pa->usecToBytes(kFragmentUsec, &spec));
+    if (m_pa->streamConnectRecord(s, device.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
         const DesktopAudioError error = contextError();
         stream->pending = nullptr;
         releaseStream(stream);

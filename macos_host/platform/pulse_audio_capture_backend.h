@@ -11,6 +11,7 @@
 
 struct pa_threaded_mainloop;
 struct pa_context;
+struct PulseFunctions;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPulseAudioCapture)
 
@@ -45,6 +46,8 @@ public:
 private:
     friend struct PulseAudioCallbacks;
 
+    // On the main thread, before the first connect: libpulse and the mainloop, once.
+    void ensureMainloop();
     void withContext(std::function<void(pa_context *)> op, std::function<void(const DesktopAudioError &)> fail);
     void ensureContext();
     void contextStateChanged();
@@ -54,6 +57,8 @@ private:
     DesktopAudioError contextError() const;
     void postToMain(std::function<void()> fn);
 
+    // Both stay null when libpulse cannot be loaded; every open then fails as if refused.
+    const PulseFunctions *m_pa = nullptr;
     pa_threaded_mainloop *m_mainloop = nullptr;
     pa_context *m_context = nullptr;
     bool m_mainloopRunning = false;

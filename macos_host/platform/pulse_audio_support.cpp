@@ -6,10 +6,11 @@ void releaseContext(pa_context *&context)
 {
     if (!context)
         return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
+    const PulseFunctions &pa = *pulseFunctions(); // loaded: there is a context
+    pa.contextSetStateCallback(context, nullptr, nullptr);
+    pa.contextSetSubscribeCallback(context, nullptr, nullptr);
+    pa.contextDisconnect(context);
+    pa.contextUnref(context);
     context = nullptr;
 }
 
@@ -17,15 +18,16 @@ void releaseStream(pa_stream *&stream)
 {
     if (!stream)
         return;
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_moved_callback(stream, nullptr, nullptr);
-    pa_stream_set_suspended_callback(stream, nullptr, nullptr);
-    const pa_stream_state_t state = pa_stream_get_state(stream);
+    const PulseFunctions &pa = *pulseFunctions(); // loaded: there is a stream
+    pa.streamSetStateCallback(stream, nullptr, nullptr);
+    pa.streamSetReadCallback(stream, nullptr, nullptr);
+    pa.streamSetWriteCallback(stream, nullptr, nullptr);
+    pa.streamSetMovedCallback(stream, nullptr, nullptr);
+    pa.streamSetSuspendedCallback(stream, nullptr, nullptr);
+    const pa_stream_state_t state = pa.streamGetState(stream);
     if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
-        pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+        pa.streamDisconnect(stream);
+    pa.streamUnref(stream);
     stream = nullptr;
 }
 

@@ -1,15 +1,24 @@
 #pragma once
 
-#include <pulse/pulseaudio.h>
+#include "pulse_functions.h"
 
 // What both PulseAudio backends do the same way with a threaded mainloop.
 namespace pulse_audio {
 
-// Holds the mainloop's lock for a scope; callbacks run under the same lock.
+// Holds the mainloop's lock for a scope; callbacks run under the same lock. No mainloop yet
+// (none is made before the first connect) means no PulseAudio thread, so nothing to lock.
 class MainloopLock {
 public:
-    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pa_threaded_mainloop_lock(m_m); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(m_m); }
+    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m)
+    {
+        if (m_m)
+            pulseFunctions()->threadedMainloopLock(m_m);
+    }
+    ~MainloopLock()
+    {
+        if (m_m)
+            pulseFunctions()->threadedMainloopUnlock(m_m);
+    }
     MainloopLock(const MainloopLock &) = delete;
     MainloopLock &operator=(const MainloopLock &) = delete;
 

@@ -34,11 +34,11 @@ quint64 monotonicNs()
     return quint64(ts.tv_sec) * 1'000'000'000ull + quint64(ts.tv_nsec);
 }
 
-qint64 streamLatencyUsec(pa_stream *s)
+qint64 streamLatencyUsec(const PulseFunctions &pa, pa_stream *s)
 {
     pa_usec_t usec = 0;
     int negative = 0;
-    if (!s || pa_stream_get_latency(s, &usec, &negative) < 0)
+    if (!s || pa.streamGetLatency(s, &usec, &negative) < 0)
         return 0;
     return negative ? -qint64(usec) : qint64(usec);
 }
@@ -51,17 +51,17 @@ struct PulseVoiceCallbacks {
     static void contextState(pa_context *context, void *userdata)
     {
         auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
-        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
-            pa_context_set_subscribe_callback(context, &subscription, backend);
+        if (backend->m_pa->contextGetState(context) == PA_CONTEXT_READY) {
+            backend->m_pa->contextSetSubscribeCallback(context, &subscription, backend);
             const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation *op = pa_context_subscribe(context, mask, nullptr, nullptr))
-                pa_operation_unref(op);
-            if (pa_operation *op = pa_context_get_server_info(context, &serverInfo, backend))
-                pa_operation_unref(op);
-            if (pa_operation *op = pa_context_get_source_info_list(context, &knownSource, backend))
-                pa_operation_unref(op);
+            if (pa_operation *op = backend->m_pa->contextSubscribe(context, mask, nullptr, nullptr))
+                backend->m_pa->operationUnref(op);
+            if (pa_operation *op = backend->m_pa->contextGetServerInfo(context, &serverInfo, backend))
+                backend->m_pa->operationUnref(op);
+            if (pa_operation *op = backend->m_pa->contextGetSourceInfoList(context, &knownSource, backend))
+                backend->m_pa->operationUnref(op);
         }
-        pa_threaded_mainloop_signal(backend->m_mainloop, 0);
+        backend->m_pa->threadedMainloopSignal(backend->m_mainloop, 0);
     }
 
     static bool isMicrophone(const pa_source_info *info) { return info->monitor_of_sink == PA_INVALID_INDEX; }
@@ -104,20 +104,21 @@ struct PulseVoiceCallbacks {
         const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_NEW) {
-            if (pa_operation *op = pa_context_get_source_info_by_index(context, index, &newSource, backend))
-                pa_operation_unref(op);
+            if (pa_operation *op = backend->m_pa->contextGetSourceInfoByIndex(context, index, &newSource, backend))
+                backend->m_pa->operationUnref(op);
         } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
             if (backend->m_microphones.erase(index))
                 backend->postToMain([backend]() { emit backend->captureDeviceDisconnected(); });
         } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            if (pa_operation *op = pa_context_get_server_info(context, &serverInfo, backend))
-                pa_operation_unref(op);
+            if (pa_operation *op = backend->m_pa->contextGetServerInfo(context, &serverInfo, backend))
+                backend->m_pa->operationUnref(op);
         }
     }
 
     static void streamState(pa_stream *, void *userdata)
     {
-        pa_threaded_mainloop_signal(static_cast<PulseAudioVoiceBackend *>(userdata)->m_mainloop, 0);
+        auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
+        backend->m_pa->threadedMainloopSignal(backend->m_mainloop, 0);
     }
 
     // Our stream went to another device, or its device was suspended: the path changed
@@ -129,7 +130,7 @@ struct PulseVoiceCallbacks {
     }
     static void streamSuspended(pa_stream *s, void *userdata)
     {
-        if (pa_stream_is_suspended(s) == 1)
+        if (static_cast<PulseAudioVoiceBackend *>(userdata)->m_pa->streamIsSuspended(s) == 1)
             streamMoved(s, userdata);
     }
 
@@ -145,12 +146,12 @@ struct PulseVoiceCallbacks {
     static void timingTick(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *userdata)
     {
         auto *backend = static_cast<PulseAudioVoiceBackend *>(userdata);
-        if (backend->m_playback && pa_stream_get_state(backend->m_playback) == PA_STREAM_READY) {
-            if (pa_operation *op = pa_stream_update_timing_info(backend->m_playback, &timingInfo, backend))
-                pa_operation_unref(op);
+        if (backend->m_playback && backend->m_pa->streamGetState(backend->m_playback) == PA_STREAM_READY) {
+            if (pa_operation *op = backend->m_pa->streamUpdateTimingInfo(backend->m_playback, &timingInfo, backend))
+                backend->m_pa->operationUnref(op);
         }
         struct timeval next;
-        pa_timeval_add(pa_gettimeofday(&next), kTimingIntervalUsec);
+        backend->m_pa->timevalAdd(backend->m_pa->gettimeofday(&next), kTimingIntervalUsec);
         api->time_restart(event, &next);
     }
     static void timingInfo(pa_stream *, int success, void *userdata)
@@ -164,9 +165,8 @@ PulseAudioVoiceBackend::PulseAudioVoiceBackend(Devices devices, QObject *parent)
     : VoiceProcessingAudioBackend(parent), m_devices(std::move(devices))
 {
     // The sound server and logind are reached on the first start: every notice matters only
-    // once a run has been started, and the program's window comes up without waiting for them.
-    m_mainloop = pa_threaded_mainloop_new();
-    pa_threaded_mainloop_set_name(m_mainloop, "mock-audio-pulse");
+    // once a run has been started, and the program's window comes up without loading libpulse
+    // or waiting for them.
 }
 
 void PulseAudioVoiceBackend::watchSleepAndWake()
@@ -180,22 +180,24 @@ void PulseAudioVoiceBackend::watchSleepAndWake()
 
 void PulseAudioVoiceBackend::connectContext()
 {
+    if (!m_mainloop)
+        return;
     if (m_context) {
-        const pa_context_state_t state = pa_context_get_state(m_context);
+        const pa_context_state_t state = m_pa->contextGetState(m_context);
         if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED)
             return;
-        pa_context_unref(m_context);
+        m_pa->contextUnref(m_context);
         m_context = nullptr;
         m_knowsDefaults = false;
         m_microphones.clear();
     }
     // Stays connected from here on, so route notices flow between runs too.
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Kestrova mock interview");
-    pa_context_set_state_callback(m_context, &PulseVoiceCallbacks::contextState, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    m_context = m_pa->contextNew(m_pa->threadedMainloopGetApi(m_mainloop), "Kestrova mock interview");
+    m_pa->contextSetStateCallback(m_context, &PulseVoiceCallbacks::contextState, this);
+    if (m_pa->contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         qCWarning(lcPulseAudioVoice) << "[mock-audio] cannot reach PulseAudio:" << lastError();
     if (!m_mainloopRunning) {
-        m_mainloopRunning = pa_threaded_mainloop_start(m_mainloop) >= 0;
+        m_mainloopRunning = m_pa->threadedMainloopStart(m_mainloop) >= 0;
         if (!m_mainloopRunning)
             qCWarning(lcPulseAudioVoice) << "[mock-audio] PulseAudio thread did not start";
     }
@@ -210,8 +212,10 @@ PulseAudioVoiceBackend::~PulseAudioVoiceBackend()
         closeStreams();
         pulse_audio::releaseContext(m_context);
     }
-    pa_threaded_mainloop_stop(m_mainloop);
-    pa_threaded_mainloop_free(m_mainloop);
+    if (!m_mainloop)
+        return;
+    m_pa->threadedMainloopStop(m_mainloop);
+    m_pa->threadedMainloopFree(m_mainloop);
 }
 
 void PulseAudioVoiceBackend::postToMain(std::function<void()> fn)
@@ -221,8 +225,10 @@ void PulseAudioVoiceBackend::postToMain(std::function<void()> fn)
 
 QString PulseAudioVoiceBackend::lastError() const
 {
-    const int code = m_context ? pa_context_errno(m_context) : PA_ERR_CONNECTIONREFUSED;
-    return QString::fromUtf8(pa_strerror(code));
+    if (!m_pa)
+        return QStringLiteral("PulseAudio cannot be loaded");
+    const int code = m_context ? m_pa->contextErrno(m_context) : PA_ERR_CONNECTIONREFUSED;
+    return QString::fromUtf8(m_pa->strerror(code));
 }
 
 std::optional<QString> PulseAudioVoiceBackend::setVoiceProcessingEnabled(bool enabled)
@@ -265,26 +271,36 @@ bool PulseAudioVoiceBackend::waitUntil(const std::function<bool()> &ready)
 {
     // Callbacks signal the mainloop on every state change, so this wakes on each of them.
     while (!ready())
-        pa_threaded_mainloop_wait(m_mainloop);
+        m_pa->threadedMainloopWait(m_mainloop);
     return true;
 }
 
 std::optional<QString> PulseAudioVoiceBackend::start()
 {
     watchSleepAndWake();
+    if (!m_mainloop) {
+        // No PulseAudio thread runs before this, so the lock is not needed to make it.
+        m_pa = pulseFunctions();
+        if (m_pa) {
+            m_mainloop = m_pa->threadedMainloopNew();
+            m_pa->threadedMainloopSetName(m_mainloop, "mock-audio-pulse");
+        } else {
+            qCWarning(lcPulseAudioVoice) << "[mock-audio] cannot reach PulseAudio:" << lastError();
+        }
+    }
     MainloopLock lock(m_mainloop);
     // A restart in place keeps what the player still has to play.
     std::deque<Scheduled> queue = std::exchange(m_queue, {});
     closeStreams();
     m_queue = std::move(queue);
     connectContext();
-    if (!m_mainloopRunning || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+    if (!m_mainloopRunning || !PA_CONTEXT_IS_GOOD(m_pa->contextGetState(m_context)))
         return lastError();
     waitUntil([this]() {
-        const pa_context_state_t state = pa_context_get_state(m_context);
+        const pa_context_state_t state = m_pa->contextGetState(m_context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
+    if (m_pa->contextGetState(m_context) != PA_CONTEXT_READY)
         return lastError();
 
     m_canceller.reset();
@@ -293,20 +309,20 @@ std::optional<QString> PulseAudioVoiceBackend::start()
     int error = 0;
     m_resampler = speex_resampler_init(1, 24000, kStreamRate, kResamplerQuality, &error);
 
-    m_record = pa_stream_new(m_context, "Kestrova interview microphone", &kSpec, nullptr);
-    m_playback = pa_stream_new(m_context, "Kestrova interviewer voice", &kSpec, nullptr);
+    m_record = m_pa->streamNew(m_context, "Kestrova interview microphone", &kSpec, nullptr);
+    m_playback = m_pa->streamNew(m_context, "Kestrova interviewer voice", &kSpec, nullptr);
     if (!m_record || !m_playback) {
         const QString why = lastError();
         closeStreams();
         return why;
     }
     for (pa_stream *s : {m_record, m_playback}) {
-        pa_stream_set_state_callback(s, &PulseVoiceCallbacks::streamState, this);
-        pa_stream_set_moved_callback(s, &PulseVoiceCallbacks::streamMoved, this);
-        pa_stream_set_suspended_callback(s, &PulseVoiceCallbacks::streamSuspended, this);
+        m_pa->streamSetStateCallback(s, &PulseVoiceCallbacks::streamState, this);
+        m_pa->streamSetMovedCallback(s, &PulseVoiceCallbacks::streamMoved, this);
+        m_pa->streamSetSuspendedCallback(s, &PulseVoiceCallbacks::streamSuspended, this);
     }
-    pa_stream_set_read_callback(m_record, &PulseVoiceCallbacks::read, this);
-    pa_stream_set_write_callback(m_playback, &PulseVoiceCallbacks::write, this);
+    m_pa->streamSetReadCallback(m_record, &PulseVoiceCallbacks::read, this);
+    m_pa->streamSetWriteCallback(m_playback, &PulseVoiceCallbacks::write, this);
 
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
                                          | PA_STREAM_INTERPOLATE_TIMING);
@@ -315,33 +331,33 @@ std::optional<QString> PulseAudioVoiceBackend::start()
     recordAttr.fragsize = uint32_t(kBlockFrames * kBytesPerFrame);
     pa_buffer_attr playbackAttr{};
     playbackAttr.maxlength = uint32_t(-1);
-    playbackAttr.tlength = uint32_t(pa_usec_to_bytes(kPlaybackTargetUsec, &kSpec));
+    playbackAttr.tlength = uint32_t(m_pa->usecToBytes(kPlaybackTargetUsec, &kSpec));
     playbackAttr.prebuf = 0; // silence is written too; never wait for a fill
     playbackAttr.minreq = uint32_t(kBlockFrames * kBytesPerFrame);
     const char *sink = m_devices.sink.isEmpty() ? nullptr : m_devices.sink.constData();
     const char *source = m_devices.source.isEmpty() ? nullptr : m_devices.source.constData();
-    if (pa_stream_connect_record(m_record, source, &recordAttr, flags) < 0
-        || pa_stream_connect_playback(m_playback, sink, &playbackAttr, flags, nullptr, nullptr) < 0) {
+    if (m_pa->streamConnectRecord(m_record, source, &recordAttr, flags) < 0
+        || m_pa->streamConnectPlayback(m_playback, sink, &playbackAttr, flags, nullptr, nullptr) < 0) {
         const QString why = lastError();
         closeStreams();
         return why;
     }
     waitUntil([this]() {
-        const pa_stream_state_t r = pa_stream_get_state(m_record);
-        const pa_stream_state_t p = pa_stream_get_state(m_playback);
+        const pa_stream_state_t r = m_pa->streamGetState(m_record);
+        const pa_stream_state_t p = m_pa->streamGetState(m_playback);
         return (r == PA_STREAM_READY && p == PA_STREAM_READY) || !PA_STREAM_IS_GOOD(r) || !PA_STREAM_IS_GOOD(p);
     });
-    if (pa_stream_get_state(m_record) != PA_STREAM_READY || pa_stream_get_state(m_playback) != PA_STREAM_READY) {
+    if (m_pa->streamGetState(m_record) != PA_STREAM_READY || m_pa->streamGetState(m_playback) != PA_STREAM_READY) {
         const QString why = lastError();
         closeStreams();
         return why;
     }
     struct timeval first;
-    pa_timeval_add(pa_gettimeofday(&first), kTimingIntervalUsec);
-    m_timingTimer = pa_threaded_mainloop_get_api(m_mainloop)->time_new(
-        pa_threaded_mainloop_get_api(m_mainloop), &first, &PulseVoiceCallbacks::timingTick, this);
+    m_pa->timevalAdd(m_pa->gettimeofday(&first), kTimingIntervalUsec);
+    m_timingTimer = m_pa->threadedMainloopGetApi(m_mainloop)->time_new(
+        m_pa->threadedMainloopGetApi(m_mainloop), &first, &PulseVoiceCallbacks::timingTick, this);
     qCInfo(lcPulseAudioVoice) << "[mock-audio] voice path open; echo cancellation" << (m_canceller ? "on" : "off");
-    if (const pa_buffer_attr *granted = pa_stream_get_buffer_attr(m_playback))
+    if (const pa_buffer_attr *granted = m_pa->streamGetBufferAttr(m_playback))
         qCDebug(lcPulseAudioVoice) << "[mock-audio] playback tlength" << granted->tlength << "minreq" << granted->minreq;
     return std::nullopt;
 }
@@ -349,7 +365,7 @@ std::optional<QString> PulseAudioVoiceBackend::start()
 void PulseAudioVoiceBackend::closeStreams()
 {
     if (m_timingTimer) {
-        pa_threaded_mainloop_get_api(m_mainloop)->time_free(m_timingTimer);
+        m_pa->threadedMainloopGetApi(m_mainloop)->time_free(m_timingTimer);
         m_timingTimer = nullptr;
     }
     pulse_audio::releaseStream(m_record);
@@ -438,12 +454,12 @@ void PulseAudioVoiceBackend::writePlayback(size_t bytes)
         m_playerFramesWritten += pulled;
         m_blocks.push_back(Block{blockEnd, m_playerFramesWritten});
     }
-    pa_stream_write(m_playback, out.data(), out.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+    m_pa->streamWrite(m_playback, out.data(), out.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
 }
 
 void PulseAudioVoiceBackend::timingUpdated()
 {
-    const pa_timing_info *timing = m_playback ? pa_stream_get_timing_info(m_playback) : nullptr;
+    const pa_timing_info *timing = m_playback ? m_pa->streamGetTimingInfo(m_playback) : nullptr;
     if (!timing || timing->read_index_corrupt)
         return;
     m_sinkLatencyUsec = qint64(timing->sink_usec);
@@ -468,22 +484,22 @@ void PulseAudioVoiceBackend::timingUpdated()
 
 void PulseAudioVoiceBackend::readCapture()
 {
-    while (m_record && pa_stream_readable_size(m_record) > 0) {
+    while (m_record && m_pa->streamReadableSize(m_record) > 0) {
         const void *data = nullptr;
         size_t bytes = 0;
-        if (pa_stream_peek(m_record, &data, &bytes) < 0 || bytes == 0)
+        if (m_pa->streamPeek(m_record, &data, &bytes) < 0 || bytes == 0)
             return;
         if (data) { // a hole is skipped, not taken as silence
             const auto *samples = static_cast<const float *>(data);
             m_capture.insert(m_capture.end(), samples, samples + bytes / kBytesPerFrame);
         }
-        pa_stream_drop(m_record);
+        m_pa->streamDrop(m_record);
     }
     size_t consumed = 0;
     if (m_capture.size() >= size_t(kBlockFrames)) {
         // Our playback reaches the microphone after the playback stream's queue and the
         // record stream's own delay.
-        const qint64 delayUsec = streamLatencyUsec(m_playback) + streamLatencyUsec(m_record);
+        const qint64 delayUsec = streamLatencyUsec(*m_pa, m_playback) + streamLatencyUsec(*m_pa, m_record);
         const int delayMs = int(delayUsec / 1000);
         for (; consumed + kBlockFrames <= m_capture.size(); consumed += kBlockFrames) {
             float *block = m_capture.data() + consumed;

@@ -15,6 +15,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_time_event;
+struct PulseFunctions;
 struct SpeexResamplerState_;
 class EchoCanceller;
 class SleepWakeMonitor;
@@ -89,6 +90,9 @@ private:
     void postToMain(std::function<void()> fn);
 
     Devices m_devices;
+    // Made on the first start; both stay null when libpulse cannot be loaded, and every
+    // start then fails as a refused connection does.
+    const PulseFunctions *m_pa = nullptr;
     pa_threaded_mainloop *m_mainloop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_record = nullptr;

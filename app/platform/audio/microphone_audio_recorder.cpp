@@ -1,10 +1,9 @@
 #include "microphone_audio_recorder.h"
 
+#include "pulse_functions.h"
 #include "utils/completion.h"
 
 #include <QObject>
-
-#include <pulse/pulseaudio.h>
 
 Q_LOGGING_CATEGORY(lcMicrophoneRecorder, "kestrova.audio.microphone")
 
@@ -48,10 +47,11 @@ namespace {
 // Short enough for a live transcript, long enough to keep wake-ups low.
 constexpr pa_usec_t kFragmentUsec = 20 * 1000;
 
+// Only taken once a mainloop exists, so libpulse is loaded.
 class MainloopLock {
 public:
-    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pa_threaded_mainloop_lock(m_m); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(m_m); }
+    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pulseFunctions()->threadedMainloopLock(m_m); }
+    ~MainloopLock() { pulseFunctions()->threadedMainloopUnlock(m_m); }
     MainloopLock(const MainloopLock &) = delete;
     MainloopLock &operator=(const MainloopLock &) = delete;
 
@@ -68,6 +68,7 @@ struct Pending {
 } // namespace
 
 struct PlatformMicrophoneAudioRecorder::Backend {
+    const PulseFunctions *pa = nullptr; // null: libpulse cannot be loaded, and nothing below is made
     pa_threaded_mainloop *mainloop = nullptr;
     pa_context *context = nullptr;
     pa_stream *stream = nullptr;
@@ -83,7 +84,7 @@ struct PlatformMicrophoneAudioRecorder::Backend {
 
     QString contextError() const
     {
-        return QString::fromUtf8(pa_strerror(context ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED));
+        return QString::fromUtf8(pa->strerror(context ? pa->contextErrno(context) : PA_ERR_CONNECTIONREFUSED));
     }
 
     // Settles a step once; later answers for it are dropped.
@@ -102,12 +103,12 @@ struct PlatformMicrophoneAudioRecorder::Backend {
     {
         if (!stream)
             return;
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        const pa_stream_state_t state = pa_stream_get_state(stream);
+        pa->streamSetStateCallback(stream, nullptr, nullptr);
+        pa->streamSetReadCallback(stream, nullptr, nullptr);
+        const pa_stream_state_t state = pa->streamGetState(stream);
         if (state == PA_STREAM_READY || state == PA_STREAM_CREATING)
-            pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+            pa->streamDisconnect(stream);
+        pa->streamUnref(stream);
         stream = nullptr;
         sink.reset();
     }
@@ -120,21 +121,21 @@ struct PlatformMicrophoneAudioRecorder::Backend {
             MainloopLock lock(mainloop);
             releaseStream();
             if (context) {
-                pa_context_set_state_callback(context, nullptr, nullptr);
-                pa_context_disconnect(context);
-                pa_context_unref(context);
+                pa->contextSetStateCallback(context, nullptr, nullptr);
+                pa->contextDisconnect(context);
+                pa->contextUnref(context);
                 context = nullptr;
             }
         }
-        pa_threaded_mainloop_stop(mainloop);
-        pa_threaded_mainloop_free(mainloop);
+        pa->threadedMainloopStop(mainloop);
+        pa->threadedMainloopFree(mainloop);
         mainloop = nullptr;
     }
 
     static void contextState(pa_context *c, void *userdata)
     {
         auto *self = static_cast<Backend *>(userdata);
-        switch (pa_context_get_state(c)) {
+        switch (self->pa->contextGetState(c)) {
         case PA_CONTEXT_READY:
             self->settle(self->connecting, QString());
             break;
@@ -154,7 +155,7 @@ struct PlatformMicrophoneAudioRecorder::Backend {
     static void streamState(pa_stream *s, void *userdata)
     {
         auto *self = static_cast<Backend *>(userdata);
-        switch (pa_stream_get_state(s)) {
+        switch (self->pa->streamGetState(s)) {
         case PA_STREAM_READY:
             self->settle(self->streaming, QString());
             break;
@@ -182,14 +183,14 @@ struct PlatformMicrophoneAudioRecorder::Backend {
     static void streamRead(pa_stream *s, size_t, void *userdata)
     {
         auto *self = static_cast<Backend *>(userdata);
-        while (pa_stream_readable_size(s) > 0) {
+        while (self->pa->streamReadableSize(s) > 0) {
             const void *data = nullptr;
             size_t bytes = 0;
-            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+            if (self->pa->streamPeek(s, &data, &bytes) < 0 || bytes == 0)
                 return;
             // A hole (no data) is skipped, not sent as silence.
             QByteArray chunk = data ? QByteArray(static_cast<const char *>(data), qsizetype(bytes)) : QByteArray();
-            pa_stream_drop(s);
+            self->pa->streamDrop(s);
             if (!chunk.isEmpty() && self->sink)
                 self->post([sink = self->sink, chunk] { sink->add(chunk); });
         }
@@ -214,21 +215,25 @@ QCoro::Task<> PlatformMicrophoneAudioRecorder::open()
     if (m_backend)
         co_return;
     auto backend = std::make_shared<Backend>();
-    backend->mainloop = pa_threaded_mainloop_new();
-    pa_threaded_mainloop_set_name(backend->mainloop, "microphone-pulse");
     auto pending = std::make_shared<Pending>();
-    {
+    backend->pa = pulseFunctions();
+    if (!backend->pa) {
+        pending->error = QStringLiteral("PulseAudio cannot be loaded");
+        pending->settled->complete();
+    } else {
+        backend->mainloop = backend->pa->threadedMainloopNew();
+        backend->pa->threadedMainloopSetName(backend->mainloop, "microphone-pulse");
         MainloopLock lock(backend->mainloop);
         backend->connecting = pending;
-        backend->context = pa_context_new(pa_threaded_mainloop_get_api(backend->mainloop), "Kestrova");
-        pa_context_set_state_callback(backend->context, &Backend::contextState, backend.get());
-        if (pa_context_connect(backend->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        backend->context = backend->pa->contextNew(backend->pa->threadedMainloopGetApi(backend->mainloop), "Kestrova");
+        backend->pa->contextSetStateCallback(backend->context, &Backend::contextState, backend.get());
+        if (backend->pa->contextConnect(backend->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             backend->connecting.reset();
             pending->error = backend->contextError();
             pending->settled->complete();
         }
     }
-    if (!pending->settled->isCompleted() && pa_threaded_mainloop_start(backend->mainloop) < 0) {
+    if (!pending->settled->isCompleted() && backend->pa->threadedMainloopStart(backend->mainloop) < 0) {
         MainloopLock lock(backend->mainloop);
         backend->connecting.reset();
         pending->error = QStringLiteral("PulseAudio thread did not start");
@@ -253,22 +258,22 @@ QCoro::Task<> PlatformMicrophoneAudioRecorder::start(MicrophoneRecordingFormat f
         MainloopLock lock(backend->mainloop);
         backend->releaseStream();
         const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(format.sampleRate), uint8_t(format.channels)};
-        pa_stream *s = pa_stream_new(backend->context, "Kestrova microphone", &spec, nullptr);
+        pa_stream *s = backend->pa->streamNew(backend->context, "Kestrova microphone", &spec, nullptr);
         if (!s)
             throw MicrophoneRecorderException(QStringLiteral("Microphone stream refused: ") + backend->contextError());
         backend->stream = s;
         backend->sink = std::move(sink);
         backend->streaming = pending;
-        pa_stream_set_state_callback(s, &Backend::streamState, backend.get());
-        pa_stream_set_read_callback(s, &Backend::streamRead, backend.get());
+        backend->pa->streamSetStateCallback(s, &Backend::streamState, backend.get());
+        backend->pa->streamSetReadCallback(s, &Backend::streamRead, backend.get());
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
         attr.tlength = uint32_t(-1);
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
-        attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUsec, &spec));
+        attr.fragsize = uint32_t(backend->pa->usecToBytes(kFragmentUsec, &spec));
         // No device name: the server's default source.
-        if (pa_stream_connect_record(s, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+        if (backend->pa->streamConnectRecord(s, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
             const QString error = backend->contextError();
             backend->streaming.reset();
             backend->releaseStream();
