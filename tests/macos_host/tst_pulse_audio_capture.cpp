@@ -144,12 +144,14 @@ private slots:
     }
 
     // Without a sound server a start fails with the sound system's own text, and the
-    // microphone's failure says so first.
+    // microphone's failure says so first; without libpulse it fails the same way, saying that.
     void unreachableServer_data()
     {
         QTest::addColumn<QStringList>("sources");
         QTest::addColumn<QString>("message");
-        const QString refused = QString::fromUtf8(pa_strerror(PA_ERR_CONNECTIONREFUSED));
+        const QString refused = qEnvironmentVariableIsSet("KESTROVA_TEST_WITHOUT_LIBPULSE")
+            ? QStringLiteral("PulseAudio cannot be loaded")
+            : QString::fromUtf8(pa_strerror(PA_ERR_CONNECTIONREFUSED));
         QTest::newRow("system and microphone") << QStringList{"system", "microphone"} << refused;
         QTest::newRow("microphone") << QStringList{"microphone"} << QStringLiteral("麦克风采集启动失败：") + refused;
     }

@@ -74,6 +74,8 @@ private slots:
             message = e.message;
         }
         QVERIFY2(message.startsWith(QStringLiteral("Microphone recorder could not connect")), qPrintable(message));
+        if (qEnvironmentVariableIsSet("KESTROVA_TEST_WITHOUT_LIBPULSE"))
+            QVERIFY2(message.endsWith(QStringLiteral("PulseAudio cannot be loaded")), qPrintable(message));
         QCOMPARE(source.healthPhase(), Phase::failed);
         QVERIFY(!source.recorderOpen());
         awaitTask(source.dispose());
