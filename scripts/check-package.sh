@@ -88,10 +88,10 @@ done
 sleep 3
 if [ -n "$app_pid" ] && cp "/proc/$app_pid/maps" "$work/maps.txt" 2>/dev/null; then
     bash "$(dirname "$0")/check-deps.sh" package "$deb" "$work/maps.txt" || status=1
-    # What only scanning needs is loaded when a screen first scans, not for the first page.
-    late=$(grep -oE 'lib(Qt6Multimedia|ZXing|kestrova_camera)[^/ ]*\.so[.0-9]*' "$work/maps.txt" | sort -u || true)
+    # What only scanning or sound needs is loaded at its first use, not for the first page.
+    late=$(grep -oE 'lib(Qt6Multimedia|ZXing|kestrova_camera|pulse)[^/ ]*\.so[.0-9]*' "$work/maps.txt" | sort -u || true)
     if [ -n "$late" ]; then
-        echo "the first page already maps what only scanning needs:" $late
+        echo "the first page already maps what only scanning or sound needs:" $late
         status=1
     fi
 else
