@@ -1,6 +1,7 @@
 #include "openssl_functions.h"
 
-#include <QLibrary>
+#include "library_functions.h"
+
 #include <QLoggingCategory>
 
 #include <optional>
@@ -9,36 +10,28 @@ Q_LOGGING_CATEGORY(lcOpenSsl, "kestrova.openssl")
 
 namespace {
 
-template<typename Function>
-bool resolveInto(QLibrary &library, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(library.resolve(name));
-    if (!function)
-        qCWarning(lcOpenSsl) << "libcrypto has no" << name;
-    return function != nullptr;
-}
-
 std::optional<OpenSslFunctions> loadOpenSsl()
 {
     // Never unloaded: the functions are kept for the life of the process.
     static QLibrary library(QStringLiteral("crypto"), 3);
-    if (!library.load()) {
-        qCWarning(lcOpenSsl).noquote() << "libcrypto cannot be loaded:" << library.errorString();
+    if (!library_functions::load(library, lcOpenSsl))
         return std::nullopt;
-    }
+    const auto resolve = [](const char *name, auto &function) {
+        return library_functions::resolve(library, name, function, lcOpenSsl);
+    };
     OpenSslFunctions f;
-    const bool all = resolveInto(library, "EVP_CIPHER_CTX_new", f.cipherCtxNew)
-        && resolveInto(library, "EVP_CIPHER_CTX_free", f.cipherCtxFree)
-        && resolveInto(library, "EVP_aes_128_cbc", f.aes128Cbc)
-        && resolveInto(library, "EVP_CipherInit_ex", f.cipherInit)
-        && resolveInto(library, "EVP_CipherUpdate", f.cipherUpdate)
-        && resolveInto(library, "EVP_CipherFinal_ex", f.cipherFinal)
-        && resolveInto(library, "EVP_PKEY_new_raw_public_key", f.pkeyNewRawPublicKey)
-        && resolveInto(library, "EVP_PKEY_free", f.pkeyFree)
-        && resolveInto(library, "EVP_MD_CTX_new", f.mdCtxNew)
-        && resolveInto(library, "EVP_MD_CTX_free", f.mdCtxFree)
-        && resolveInto(library, "EVP_DigestVerifyInit", f.digestVerifyInit)
-        && resolveInto(library, "EVP_DigestVerify", f.digestVerify);
+    const bool all = resolve("EVP_CIPHER_CTX_new", f.cipherCtxNew)
+        && resolve("EVP_CIPHER_CTX_free", f.cipherCtxFree)
+        && resolve("EVP_aes_128_cbc", f.aes128Cbc)
+        && resolve("EVP_CipherInit_ex", f.cipherInit)
+        && resolve("EVP_CipherUpdate", f.cipherUpdate)
+        && resolve("EVP_CipherFinal_ex", f.cipherFinal)
+        && resolve("EVP_PKEY_new_raw_public_key", f.pkeyNewRawPublicKey)
+        && resolve("EVP_PKEY_free", f.pkeyFree)
+        && resolve("EVP_MD_CTX_new", f.mdCtxNew)
+        && resolve("EVP_MD_CTX_free", f.mdCtxFree)
+        && resolve("EVP_DigestVerifyInit", f.digestVerifyInit)
+        && resolve("EVP_DigestVerify", f.digestVerify);
     if (!all)
         return std::nullopt;
     return f;
