@@ -9,10 +9,6 @@ Q_LOGGING_CATEGORY(lcSharedPreferences, "kestrova.preferences")
 
 namespace {
 const QString kToken = QStringLiteral("TOKEN");
-// Whether a token is kept in the secret store. Without one (a new installation, a signed-out
-// user) the start answers from the preferences instead of waking the keychain, which costs a
-// key exchange with the secret service before the first page can show.
-const QString kTokenKept = QStringLiteral("TOKEN_KEPT");
 const QString kResumeImportPending = QStringLiteral("RESUME_IMPORT_PENDING_V1_");
 const QString kMockInterviewPrepPending = QStringLiteral("MOCK_INTERVIEW_PREP_PENDING_V1_");
 const QString kOnboardingProgress = QStringLiteral("ONBOARDING_PROGRESS_V1_");
@@ -66,13 +62,10 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveToken(std::optional<QStrin
     try {
         if (token) {
             qCDebug(lcSharedPreferences) << "Replaced token";
-            // Marked first: a token written unmarked would be lost at the next start.
-            m_store->setBool(kTokenKept, true);
             co_await m_secrets->write(kToken, *token);
         } else {
             qCDebug(lcSharedPreferences) << "Removed token";
             co_await m_secrets->remove(kToken);
-            m_store->remove(kTokenKept);
         }
         co_return VoidResult::ok();
     } catch (const AppException &e) {
@@ -85,8 +78,6 @@ QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchToken
 {
     try {
         qCDebug(lcSharedPreferences) << "Got token from SharedPreferences";
-        if (m_store->getBool(kTokenKept) != true)
-            co_return Result<std::optional<QString>>::ok(std::nullopt);
         const std::optional<QString> token = co_await m_secrets->read(kToken);
         co_return Result<std::optional<QString>>::ok(token);
     } catch (const AppException &e) {

@@ -169,31 +169,17 @@ private slots:
         QCOMPARE(requests.constLast().header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     }
 
-    // A missing token is looked for once; with none ever kept, not even that.
-    void noTokenIsReadOnce_data()
-    {
-        QTest::addColumn<bool>("kept");
-        QTest::addColumn<int>("reads");
-        QTest::newRow("never signed in") << false << 0;
-        QTest::newRow("kept, gone from the keychain") << true << 1;
-    }
-
     void noTokenIsReadOnce()
     {
-        QFETCH(bool, kept);
-        QFETCH(int, reads);
         Fixture f;
-        if (kept)
-            f.store->setBool(QStringLiteral("TOKEN_KEPT"), true);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
-        QCOMPARE(f.secrets->reads, reads);
+        QCOMPARE(f.secrets->reads, 1);
     }
 
     void failedReadIsTriedAgain()
     {
         Fixture f;
-        f.store->setBool(QStringLiteral("TOKEN_KEPT"), true);
         f.secrets->failReads = true;
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         f.secrets->failReads = false;

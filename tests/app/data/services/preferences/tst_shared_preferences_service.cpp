@@ -333,8 +333,10 @@ private slots:
         SharedPreferencesService service(std::make_shared<PreferencesStore>(prefs.filePath()), secrets);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
-        QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-456"))).isOk());
+        const auto fresh = testsupport::awaitTask(service.fetchToken());
+        QVERIFY2(fresh.isOk() && !fresh.value(), qPrintable(fresh.toString()));
         QVERIFY(secrets->usingFallback());
+        QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-456"))).isOk());
         QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), std::optional<QString>("tok-456"));
         // Once fallen back, the keychain is asked only to drop an older copy (and warns once).
         QCOMPARE(keychainPtr->calls, 2);
@@ -385,42 +387,6 @@ private slots:
         const auto signedOut = testsupport::awaitTask(start()->fetchToken());
         QVERIFY(signedOut.isOk() && !signedOut.value());
         QVERIFY(!keyring.entries.contains(QStringLiteral("TOKEN")));
-    }
-
-    // Until a token is kept, and again after a sign-out, a start answers without asking the
-    // keychain: waking one costs a key exchange with the secret service before the first page.
-    void signedOutStartAsksNoKeychain()
-    {
-        TemporaryPreferences prefs;
-        MemoryKeychain keyring;
-        // A leftover the preferences do not mark (say, from an installation whose settings
-        // were deleted) is not a sign-in.
-        keyring.entries.insert(QStringLiteral("TOKEN"), QStringLiteral("tok-stale"));
-        auto keychain = std::make_unique<ScriptedKeychain>(SecretReply::Status::Ok);
-        ScriptedKeychain *keychainPtr = keychain.get();
-        const auto start = [&](std::unique_ptr<SecretBackend> backend) {
-            auto secrets = std::make_shared<SecretStore>(std::move(backend),
-                                                         std::make_unique<OwnerOnlyFileSecretBackend>(prefs.directory() + "/s.json"));
-            return std::make_unique<SharedPreferencesService>(std::make_shared<PreferencesStore>(prefs.filePath()),
-                                                              secrets);
-        };
-
-        const auto freshStart = start(std::move(keychain));
-        const auto fresh = testsupport::awaitTask(freshStart->fetchToken());
-        QVERIFY2(fresh.isOk() && !fresh.value(), qPrintable(fresh.toString()));
-        QCOMPARE(keychainPtr->calls, 0);
-        QVERIFY(!testsupport::awaitTask(start(std::make_unique<SharedKeychain>(&keyring))->fetchToken()).value());
-
-        QVERIFY(testsupport::awaitTask(start(std::make_unique<SharedKeychain>(&keyring))->saveToken(QStringLiteral("tok-1"))).isOk());
-        QCOMPARE(testsupport::awaitTask(start(std::make_unique<SharedKeychain>(&keyring))->fetchToken()).value(),
-                 std::optional<QString>("tok-1"));
-        QVERIFY(testsupport::awaitTask(start(std::make_unique<SharedKeychain>(&keyring))->saveToken(std::nullopt)).isOk());
-
-        auto afterSignOut = std::make_unique<ScriptedKeychain>(SecretReply::Status::Ok);
-        ScriptedKeychain *afterSignOutPtr = afterSignOut.get();
-        const auto signedOutStart = start(std::move(afterSignOut));
-        QVERIFY(!testsupport::awaitTask(signedOutStart->fetchToken()).value());
-        QCOMPARE(afterSignOutPtr->calls, 0);
     }
 
     void keychainRefusalIsAnError()
