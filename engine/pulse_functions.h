@@ -62,3 +62,25 @@ struct PulseFunctions {
 // Null when libpulse cannot be loaded or lacks one of them; the answer is kept.
 // Safe from any thread.
 const PulseFunctions *pulseFunctions();
+
+// Holds a threaded mainloop's lock for a scope; PulseAudio's callbacks run under the same lock.
+// No mainloop yet (none is made before the first connect) means no PulseAudio thread, so
+// nothing to lock.
+class PulseMainloopLock {
+public:
+    explicit PulseMainloopLock(pa_threaded_mainloop *m) : m_m(m)
+    {
+        if (m_m)
+            pulseFunctions()->threadedMainloopLock(m_m);
+    }
+    ~PulseMainloopLock()
+    {
+        if (m_m)
+            pulseFunctions()->threadedMainloopUnlock(m_m);
+    }
+    PulseMainloopLock(const PulseMainloopLock &) = delete;
+    PulseMainloopLock &operator=(const PulseMainloopLock &) = delete;
+
+private:
+    pa_threaded_mainloop *m_m;
+};

@@ -47,17 +47,7 @@ namespace {
 // Short enough for a live transcript, long enough to keep wake-ups low.
 constexpr pa_usec_t kFragmentUsec = 20 * 1000;
 
-// Only taken once a mainloop exists, so libpulse is loaded.
-class MainloopLock {
-public:
-    explicit MainloopLock(pa_threaded_mainloop *m) : m_m(m) { pulseFunctions()->threadedMainloopLock(m_m); }
-    ~MainloopLock() { pulseFunctions()->threadedMainloopUnlock(m_m); }
-    MainloopLock(const MainloopLock &) = delete;
-    MainloopLock &operator=(const MainloopLock &) = delete;
-
-private:
-    pa_threaded_mainloop *m_m;
-};
+using MainloopLock = PulseMainloopLock;
 
 // One step that the PulseAudio thread answers: settled on the UI thread.
 struct Pending {
