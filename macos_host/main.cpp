@@ -7,9 +7,9 @@
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
 #include "platform/user_defaults.h"
+#include "platform/window_icon.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QSessionManager>
 #include <QTextStream>
 
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_APP_VERSION));
     // The window's own icon, and the desktop entry a window manager matches it to.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.brevant.kestrova.png")));
+    QApplication::setWindowIcon(windowIconFromFile(QStringLiteral(":/icons/com.brevant.kestrova.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brevant.kestrova"));
     // The program keeps running with its status item when the window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
