@@ -23,18 +23,18 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const QSize native = nativeSize();
-        return native.isValid() ? native.scaled(size, Qt::KeepAspectRatio).boundedTo(native) : QSize();
+        return fitted(nativeSize(), size);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
     {
         QImageReader reader;
         open(reader);
-        const QSize wanted = actualSize(size, mode, state);
+        const QSize native = reader.size();
+        const QSize wanted = fitted(native, size);
         if (!wanted.isValid())
             return {};
-        if (wanted != reader.size())
+        if (wanted != native)
             reader.setScaledSize(wanted);
         return QPixmap::fromImage(reader.read());
     }
@@ -53,6 +53,11 @@ private:
         reader.setFileName(m_path);
         reader.setFormat("png");
         reader.setAutoDetectImageFormat(false);
+    }
+    // No larger than the file's own size.
+    static QSize fitted(const QSize &native, const QSize &size)
+    {
+        return native.isValid() ? native.scaled(size, Qt::KeepAspectRatio).boundedTo(native) : QSize();
     }
     // From the file's header only.
     QSize nativeSize() const
