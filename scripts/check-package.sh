@@ -94,6 +94,13 @@ if [ -n "$app_pid" ] && cp "/proc/$app_pid/maps" "$work/maps.txt" 2>/dev/null; t
         echo "the first page already maps what only scanning or sound needs:" $late
         status=1
     fi
+    # Its pictures are JPEG, PNG (built into Qt) and SVG, read through the asset provider, which
+    # asks only their own plugins; Qt's loader would load every image plugin.
+    plugins=$(grep -oE 'imageformats/libq[a-z0-9]+\.so' "$work/maps.txt" | grep -vE 'libq(jpeg|svg)\.so' | sort -u || true)
+    if [ -n "$plugins" ]; then
+        echo "the first page maps image plugins its pictures do not use:" $plugins
+        status=1
+    fi
 else
     echo "the program did not start:"
     cat "$work/app.log"

@@ -9,6 +9,7 @@
 #include "main/main_app.h"
 #include "main/qml_module_check.h"
 #include "platform/windows/windows_legacy_preferences_migrator.h"
+#include "ui/core/utils/asset_image_provider.h"
 #include "ui/overlay/view_models/overlay_content_view_model.h"
 
 #include <QLoggingCategory>
@@ -23,6 +24,7 @@ namespace {
 
 QObject *createRoot(Engine &engine, const QString &url, const QVariantMap &properties)
 {
+    AssetImageProvider::install(*engine.qmlEngine());
     QQmlComponent component(engine.qmlEngine(), QUrl(url));
     QObject *root = component.createWithInitialProperties(properties);
     if (!root) {

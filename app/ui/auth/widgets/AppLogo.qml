@@ -14,7 +14,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/Kestrova/assets/kestrova_app_logo.jpg"
+        source: "image://asset/kestrova_app_logo.jpg"
         sourceSize.width: root.size * 2
         sourceSize.height: root.size * 2
         fillMode: Image.PreserveAspectCrop

@@ -8,15 +8,15 @@ QtObject {
     }
     readonly property ListModel testimonials: ListModel {
         ListElement {
-            role: qsTr("Mobile App Developer - Apple"); pay: qsTr("24K/mo"); avatar: "qrc:/Kestrova/assets/avatars/frontend.svg"
+            role: qsTr("Mobile App Developer - Apple"); pay: qsTr("24K/mo"); avatar: "image://asset/avatars/frontend.svg"
             quote: qsTr("Couldn't be bothered hooking up a laptop for the video round—just propped my phone in auto mode, glanced at the keywords and picked it right up. Smooth the whole way through.")
         }
         ListElement {
-            role: qsTr("Backend Engineer - TikTok"); pay: qsTr("35K/mo"); avatar: "qrc:/Kestrova/assets/avatars/java.svg"
+            role: qsTr("Backend Engineer - TikTok"); pay: qsTr("35K/mo"); avatar: "image://asset/avatars/java.svg"
             quote: qsTr("The system-design rounds really grilled me. It doesn't answer for you—it just flags which trade-offs are easy to miss, and you carry the thread yourself. The direction was always on point.")
         }
         ListElement {
-            role: qsTr("Product Manager - Amazon"); pay: qsTr("20K/mo"); avatar: "qrc:/Kestrova/assets/avatars/pm.svg"
+            role: qsTr("Product Manager - Amazon"); pay: qsTr("20K/mo"); avatar: "image://asset/avatars/pm.svg"
             quote: qsTr("I was unsure going into the PM loop. When they dug into methodology and how I'd break down requirements, it slipped me a thread in real time and I framed it around projects I'd actually shipped. Once it flowed, I felt steady.")
         }
     }
@@ -26,11 +26,11 @@ QtObject {
         ListElement { figure: "20+"; caption: qsTr("Languages") }
     }
     readonly property ListModel platforms: ListModel {
-        ListElement { name: "DingTalk"; logo: "qrc:/Kestrova/assets/platforms/dingtalk.png" }
-        ListElement { name: "Tencent Meeting"; logo: "qrc:/Kestrova/assets/platforms/tencent-meeting.png" }
-        ListElement { name: "Feishu"; logo: "qrc:/Kestrova/assets/platforms/feishu.png" }
-        ListElement { name: "Zoom"; logo: "qrc:/Kestrova/assets/platforms/zoom.png" }
-        ListElement { name: "Teams"; logo: "qrc:/Kestrova/assets/platforms/teams.png" }
-        ListElement { name: "Google Meet"; logo: "qrc:/Kestrova/assets/platforms/google-meet.png" }
+        ListElement { name: "DingTalk"; logo: "image://asset/platforms/dingtalk.png" }
+        ListElement { name: "Tencent Meeting"; logo: "image://asset/platforms/tencent-meeting.png" }
+        ListElement { name: "Feishu"; logo: "image://asset/platforms/feishu.png" }
+        ListElement { name: "Zoom"; logo: "image://asset/platforms/zoom.png" }
+        ListElement { name: "Teams"; logo: "image://asset/platforms/teams.png" }
+        ListElement { name: "Google Meet"; logo: "image://asset/platforms/google-meet.png" }
     }
 }
