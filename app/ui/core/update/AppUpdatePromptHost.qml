@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Kestrova
 
 // Where the window shows the update prompt (AppUpdatePromptDialog.qml).
@@ -23,15 +23,16 @@ Item {
 
     // Made at the first prompt, and its type loaded from its file then: a window that is up
     // to date never compiles it.
-    property Popup madeDialog: null
-    function shownDialog(): Popup {
+    // The template's type: the style's Popup is a file that the window would compile.
+    property T.Popup madeDialog: null
+    function shownDialog(): T.Popup {
         if (!root.madeDialog)
             root.madeDialog = root.makeDialog()
         return root.madeDialog
     }
-    function makeDialog(): Popup {
+    function makeDialog(): T.Popup {
         const component = Qt.createComponent("AppUpdatePromptDialog.qml")
-        const dialog = component.createObject(root, { prompt: root.prompt }) as Popup
+        const dialog = component.createObject(root, { prompt: root.prompt }) as T.Popup
         if (!dialog)
             console.warn("update prompt:", component.errorString())
         return dialog

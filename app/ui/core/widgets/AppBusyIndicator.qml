@@ -9,6 +9,9 @@ import QtQuick.Controls.Material.impl
 // wheel starts only where the spinner shows and goes at once when it stops.
 BusyIndicator {
     id: control
+    // Beside a text that already says what is happening (a loading button).
+    property bool decorative: false
+    Accessible.ignored: decorative
 
     contentItem: BusyIndicatorImpl {
         implicitWidth: control.Material.touchTarget

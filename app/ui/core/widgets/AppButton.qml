@@ -79,16 +79,16 @@ FocusScope {
         }
     }
 
-    AppBusyIndicator {
-        objectName: "buttonSpinner"
+    // The spinner is loaded from its file the first time the button loads: most buttons
+    // never do, and so never make one nor compile its type.
+    Loader {
         anchors.centerIn: parent
-        visible: root.loading
-        running: root.loading
-        Material.accent: root.colors.content
         width: 24
         height: 24
-        padding: 2
-        Accessible.ignored: true
+        active: root.loading
+        Material.accent: root.colors.content
+        Component.onCompleted: setSource("AppBusyIndicator.qml",
+                                         { objectName: "buttonSpinner", running: true, padding: 2, decorative: true })
     }
     Row {
         anchors.centerIn: parent

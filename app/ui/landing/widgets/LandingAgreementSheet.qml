@@ -8,9 +8,7 @@ Popup {
     id: root
     property string title: qsTr("Please read and agree to the agreement")
     objectName: "landing-agreement-sheet"
-    signal agreed()
-    signal termsRequested()
-    signal privacyRequested()
+    required property LandingViewModel viewModel
 
     parent: Overlay.overlay
     modal: true
@@ -61,8 +59,8 @@ Popup {
         }
         AgreementWords {
             width: root.availableWidth
-            onTermsRequested: root.termsRequested()
-            onPrivacyRequested: root.privacyRequested()
+            onTermsRequested: root.viewModel.openTerms()
+            onPrivacyRequested: root.viewModel.openPrivacy()
         }
         Row {
             spacing: 12
@@ -79,7 +77,7 @@ Popup {
                 label: qsTr("Agree")
                 onClicked: {
                     root.close()
-                    root.agreed()
+                    root.viewModel.agreeInSheet()
                 }
             }
         }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Kestrova
 
 // The first page of a signed-out user: the product in a few sections, the agreement and
@@ -16,11 +17,11 @@ Rectangle {
     color: "white"
 
     // Each layout is loaded from its file when the window first takes its size class, then
-    // kept with its scroll; the sheet is made at its first request. The first page compiles
-    // and makes one layout and no sheet.
+    // kept with its scroll; so is the sheet, at its first request (held as the template's
+    // Popup, which names no file). The first page compiles and makes one layout and no sheet.
     readonly property bool sized: width > 0
     readonly property bool compact: sizeClass === AppLayout.Compact
-    property LandingAgreementSheet sheet: null
+    property T.Popup sheet: null
 
     function makeShownLayout(): void {
         if (!root.sized)
@@ -46,8 +47,9 @@ Rectangle {
         }
         function onAgreementSheetRequested() {
             if (!root.sheet)
-                root.sheet = sheetComponent.createObject(root) as LandingAgreementSheet
-            root.sheet.open()
+                root.sheet = root.makeSheet()
+            if (root.sheet)
+                root.sheet.open()
         }
     }
 
@@ -63,12 +65,11 @@ Rectangle {
         visible: !root.compact
     }
 
-    Component {
-        id: sheetComponent
-        LandingAgreementSheet {
-            onAgreed: root.viewModel.agreeInSheet()
-            onTermsRequested: root.viewModel.openTerms()
-            onPrivacyRequested: root.viewModel.openPrivacy()
-        }
+    function makeSheet(): T.Popup {
+        const component = Qt.createComponent("LandingAgreementSheet.qml")
+        const sheet = component.createObject(root, { viewModel: root.viewModel }) as T.Popup
+        if (!sheet)
+            console.warn("agreement sheet:", component.errorString())
+        return sheet
     }
 }

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Kestrova
 
 // Where the window shows the points paywall: it registers with the service and opens one
@@ -14,7 +14,8 @@ Item {
     onServiceChanged: if (root.service) root.service.registerHost(root)
     Component.onCompleted: if (root.service) root.service.registerHost(root)
 
-    property Popup paywall: null
+    // The template's type: the style's Popup is a file that the window would compile.
+    property T.Popup paywall: null
     // Paywall.qml, loaded at the first request: a session that never buys never compiles it.
     property Component paywallComponent: null
 
@@ -23,7 +24,7 @@ Item {
     function showPaywall(viewModel: PurchaseViewModel): void {
         if (!root.paywallComponent)
             root.paywallComponent = Qt.createComponent("Paywall.qml")
-        const shown = root.paywallComponent.createObject(root, { viewModel: viewModel }) as Popup // qmllint disable compiler
+        const shown = root.paywallComponent.createObject(root, { viewModel: viewModel }) as T.Popup // qmllint disable compiler
         if (!shown) {
             console.warn("paywall:", root.paywallComponent.errorString())
             viewModel.dialogClosed()

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Kestrova
 
 // Where the window asks whether to stop the home relay (HomeRelayCollisionDialog.qml).
@@ -25,15 +25,16 @@ Item {
 
     // Made at the first prompt, and its type loaded from its file then: most sessions never
     // ask.
-    property Popup madeDialog: null
-    function shownDialog(): Popup {
+    // The template's type: the style's Popup is a file that the window would compile.
+    property T.Popup madeDialog: null
+    function shownDialog(): T.Popup {
         if (!root.madeDialog)
             root.madeDialog = root.makeDialog()
         return root.madeDialog
     }
-    function makeDialog(): Popup {
+    function makeDialog(): T.Popup {
         const component = Qt.createComponent("HomeRelayCollisionDialog.qml")
-        const dialog = component.createObject(root, { controller: root.controller }) as Popup
+        const dialog = component.createObject(root, { controller: root.controller }) as T.Popup
         if (!dialog)
             console.warn("relay prompt:", component.errorString())
         return dialog

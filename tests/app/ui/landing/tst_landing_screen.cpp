@@ -85,7 +85,10 @@ private slots:
         // use.
         QVERIFY(app.loaded.names.contains(QStringLiteral("LandingScreen.qml")));
         QVERIFY2(!app.loaded.names.contains(otherFile), qPrintable(otherFile));
-        for (const char *file : {"AdaptiveAppDialog.qml", "Paywall.qml", "PointsPlanCard.qml"})
+        // Nor the sheet's, a popup's (the hosts hold their dialogs untyped) or a spinner's
+        // (a button makes one when it loads).
+        for (const char *file : {"AdaptiveAppDialog.qml", "Paywall.qml", "PointsPlanCard.qml",
+                                 "LandingAgreementSheet.qml", "Popup.qml", "AppBusyIndicator.qml"})
             QVERIFY2(!app.loaded.names.contains(QLatin1String(file)), file);
 
         app.window.resize(otherWidth, 900);
@@ -97,6 +100,8 @@ private slots:
         untick(app);
         QVERIFY(app.clickNamed(QStringLiteral("landing-start")));
         QTRY_VERIFY(sheetOpen(app));
+        for (const char *file : {"LandingAgreementSheet.qml", "Popup.qml"})
+            QVERIFY2(app.loaded.names.contains(QLatin1String(file)), file);
     }
 
     void startWhenTickedOpensSignIn_data()

@@ -258,6 +258,27 @@ private slots:
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         QCOMPARE(view->rootObject()->property("buttonClicks").toInt(), clicks);
+
+        // Only a loading button makes its spinner, in the colour of its label; it goes with
+        // the loading and comes back with it.
+        const bool loading = button->property("loading").toBool();
+        const auto spinner = [button] { return button->findChild<QQuickItem *>(QStringLiteral("buttonSpinner")); };
+        QCOMPARE(spinner() != nullptr, loading);
+        if (!loading)
+            return;
+        auto *label = button->findChild<QQuickItem *>(QStringLiteral("buttonLabel"));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(spinner()->isVisible());
+            QVERIFY(spinner()->property("running").toBool());
+            QCOMPARE(spinner()->size(), QSizeF(24, 24));
+            QCOMPARE(spinner()->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+                     label->property("color").value<QColor>());
+            QVERIFY(spinner()->mapToScene(spinner()->boundingRect().center())
+                    == button->mapToScene(button->boundingRect().center()));
+            button->setProperty("loading", false);
+            QTRY_VERIFY(!spinner());
+            button->setProperty("loading", true);
+        }
     }
 
     void keysPressButtonsAndRows_data()
