@@ -17,6 +17,7 @@ struct GlobalHotKeys::X11 {
     xcb_key_symbols_t *symbols = nullptr;
     std::uint16_t modifiers = 0;  // Control+Alt+Super as this keyboard maps them
     std::uint16_t numLock = 0;
+    bool modifiersKnown = false;
 
     ~X11()
     {
@@ -59,6 +60,18 @@ struct GlobalHotKeys::X11 {
         return found ? found : fallback;
     }
 
+    // At the first grab rather than at start: three round trips to the server and walks of
+    // the whole keyboard map, which a session without the overlay never needs.
+    void learnModifiers()
+    {
+        if (modifiersKnown)
+            return;
+        modifiersKnown = true;
+        modifiers = XCB_MOD_MASK_CONTROL | modifierOf({XK_Alt_L, XK_Alt_R, XK_Meta_L}, XCB_MOD_MASK_1)
+            | modifierOf({XK_Super_L, XK_Super_R}, XCB_MOD_MASK_4);
+        numLock = modifierOf({XK_Num_Lock}, XCB_MOD_MASK_2);
+    }
+
     // Caps Lock and Num Lock must not stop a hot key: grab it under each of their states.
     std::array<std::uint16_t, 4> lockVariants() const
     {
@@ -96,9 +109,6 @@ GlobalHotKeys::GlobalHotKeys(QObject *parent) : QObject(parent)
     m_x11->connection = x11->connection();
     m_x11->root = xcb_setup_roots_iterator(xcb_get_setup(m_x11->connection)).data->root;
     m_x11->symbols = xcb_key_symbols_alloc(m_x11->connection);
-    m_x11->modifiers = XCB_MOD_MASK_CONTROL | m_x11->modifierOf({XK_Alt_L, XK_Alt_R, XK_Meta_L}, XCB_MOD_MASK_1)
-        | m_x11->modifierOf({XK_Super_L, XK_Super_R}, XCB_MOD_MASK_4);
-    m_x11->numLock = m_x11->modifierOf({XK_Num_Lock}, XCB_MOD_MASK_2);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -125,6 +135,7 @@ GlobalHotKeys::Registration GlobalHotKeys::registerHotKey(Key key, quint32 id)
 {
     if (!m_x11)
         return {0, -1};
+    m_x11->learnModifiers();
     const std::uint8_t code = m_x11->keyCodeOf(keysymOf(key));
     if (!code)
         return {0, -1};
@@ -171,7 +182,8 @@ void GlobalHotKeys::unregisterHotKey(Ref ref)
 
 bool GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (!m_x11 || eventType != "xcb_generic_event_t")
+    // Without a grab no key press on the root is ours (and the modifiers are not read yet).
+    if (!m_x11 || m_grabs.isEmpty() || eventType != "xcb_generic_event_t")
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
