@@ -16,15 +16,16 @@ Item {
         model: root.manager ? root.manager.toasts : null
     }
 
-    Component {
-        id: cardComponent
-        TopNotificationCard {}
-    }
+    // The card's file is loaded with the first card: most sessions never show one.
+    property Component cardComponent: null
 
     Connections {
         target: root.manager
         function onCardRequested(card: TopCard) {
-            cardComponent.createObject(root, { card: card })
+            if (!root.cardComponent)
+                root.cardComponent = Qt.createComponent("TopNotificationCard.qml")
+            if (!root.cardComponent.createObject(root, { card: card }))
+                console.warn("top card:", root.cardComponent.errorString())
         }
     }
 }

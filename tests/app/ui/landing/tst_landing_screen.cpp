@@ -85,10 +85,11 @@ private slots:
         // use.
         QVERIFY(app.loaded.names.contains(QStringLiteral("LandingScreen.qml")));
         QVERIFY2(!app.loaded.names.contains(otherFile), qPrintable(otherFile));
-        // Nor the sheet's, a popup's (the hosts hold their dialogs untyped) or a spinner's
-        // (a button makes one when it loads).
+        // Nor the sheet's, the style's popup (the hosts hold their dialogs as the template's),
+        // a spinner's (a button makes one when it loads) or a top card's.
         for (const char *file : {"AdaptiveAppDialog.qml", "Paywall.qml", "PointsPlanCard.qml",
-                                 "LandingAgreementSheet.qml", "Popup.qml", "AppBusyIndicator.qml"})
+                                 "LandingAgreementSheet.qml", "Popup.qml", "AppBusyIndicator.qml",
+                                 "TopNotificationCard.qml"})
             QVERIFY2(!app.loaded.names.contains(QLatin1String(file)), file);
 
         app.window.resize(otherWidth, 900);
