@@ -67,6 +67,20 @@ inline QString describe(const QQuickItem *item)
         .arg(QString::fromLatin1(item->metaObject()->className()), text, path.join(QLatin1Char('/')));
 }
 
+// Texts that hold words but are not shown (hidden, or faded out to nothing). The scene graph
+// still lays such a text out and puts its glyphs in the window's glyph caches, so a page that
+// keeps them pays for words nobody sees.
+inline QStringList hiddenTexts(QQuickItem *item)
+{
+    QStringList found;
+    if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty() && !shown(item))
+        found << describe(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        found << hiddenTexts(child);
+    return found;
+}
+
 inline QString describe(const QRectF &r)
 {
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 0).arg(r.y(), 0, 'f', 0).arg(r.width(), 0, 'f', 0)

@@ -79,6 +79,12 @@ Item {
                         width: root.columnWidth
                     }
                 }
+                Repeater {
+                    model: content.moreTestimonials
+                    delegate: LandingTestimonialCard {
+                        width: root.columnWidth
+                    }
+                }
             }
 
             LandingFigures { width: parent.width; model: content.figures }

@@ -15,6 +15,10 @@ QtObject {
             role: qsTr("Backend Engineer - TikTok"); pay: qsTr("35K/mo"); avatar: "image://asset/avatars/java.svg"
             quote: qsTr("The system-design rounds really grilled me. It doesn't answer for you—it just flags which trade-offs are easy to miss, and you carry the thread yourself. The direction was always on point.")
         }
+    }
+    // Only the compact view has room for the third: the wide view does not make it at all
+    // (a hidden text still costs the glyph caches).
+    readonly property ListModel moreTestimonials: ListModel {
         ListElement {
             role: qsTr("Product Manager - Amazon"); pay: qsTr("20K/mo"); avatar: "image://asset/avatars/pm.svg"
             quote: qsTr("I was unsure going into the PM loop. When they dug into methodology and how I'd break down requirements, it slipped me a thread in real time and I framed it around projects I'd actually shipped. Once it flowed, I felt steady.")

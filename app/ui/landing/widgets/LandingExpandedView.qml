@@ -101,7 +101,10 @@ Item {
                                     objectName: root.viewModel.hintShown ? "landing-agreement-error"
                                                                          : "landing-agreement-empty"
                                     width: parent.width
-                                    text: qsTr("Please agree to the terms and privacy policy first")
+                                    // Set only while shown: a hidden text still puts its glyphs in
+                                    // the window's glyph caches.
+                                    text: root.viewModel.hintShown || opacity > 0
+                                          ? qsTr("Please agree to the terms and privacy policy first") : ""
                                     font: AppTheme.font(12)
                                     color: AppTheme.danger
                                     wrapMode: Text.Wrap
@@ -141,11 +144,7 @@ Item {
                     heading: qsTr("What our users say")
                     Repeater {
                         model: content.testimonials
-                        delegate: LandingTestimonialRow {
-                            required property int index
-                            width: root.secondRowLeft
-                            visible: index < 2
-                        }
+                        delegate: LandingTestimonialRow { width: root.secondRowLeft }
                     }
                 }
                 LandingFigures {

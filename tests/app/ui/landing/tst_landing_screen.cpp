@@ -79,6 +79,9 @@ private slots:
             return app.root()->findChild<QObject *>(QLatin1String(name)) != nullptr;
         };
         QVERIFY(!made(other.toLatin1().constData()));
+        // Nor holds words it does not show: a hidden text still costs the glyph caches.
+        const QStringList hidden = testsupport::screencheck::hiddenTexts(app.root());
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1String("; "))));
         for (const char *name : {"landing-agreement-sheet", "updatePrompt", "home-relay-collision-dialog"})
             QVERIFY2(!made(name), name);
         // Nor are the other layout's and the dialogs' files compiled: they load at their first
