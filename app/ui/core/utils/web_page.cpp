@@ -1,25 +1,11 @@
 #include "web_page.h"
 
-#include <QCoreApplication>
 #include <QLibrary>
 #include <QLoggingCategory>
-#include <QQuickWindow>
 
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcWebPage, "kestrova.webpage")
-
-namespace {
-
-bool rendersInSoftware()
-{
-    const QString requested = qEnvironmentVariableIsSet("QT_QUICK_BACKEND")
-        ? qEnvironmentVariable("QT_QUICK_BACKEND")
-        : qEnvironmentVariable("QMLSCENE_DEVICE");
-    return requested == QLatin1String("software") || QQuickWindow::sceneGraphBackend() == QLatin1String("software");
-}
-
-} // namespace
 
 void prepareWebViewSupport()
 {
@@ -31,11 +17,6 @@ void prepareWebViewSupport()
     // starts; without it a screen reader finds the captcha page empty.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-    // A GL-rendered window must share its context with the web engine's from its creation,
-    // and that costs little where GL is loaded for the window anyway. The software renderer
-    // has nothing to share: there the engine's GL stack waits for the first page.
-    if (!rendersInSoftware())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 bool startWebEngine()
@@ -49,6 +30,14 @@ bool startWebEngine()
             qCCritical(lcWebPage) << "cannot load the web engine:" << library.errorString();
             return false;
         }
+        // The engine composites its pages in software, whatever draws the window. Handing
+        // them over as GL textures needs the window's context shared from its creation
+        // (Qt::AA_ShareOpenGLContexts), and Qt makes that shared context at start-up: a
+        // second GL context, about 2 MiB on Mesa, that most runs never use, for a few text
+        // pages. Under the software renderer the engine composites in software anyway.
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.split(' ').contains("--disable-gpu"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--disable-gpu" : flags + " --disable-gpu");
         // Qt warns that this call comes after the application object; in 6.4 that only
         // means the engine sets up its shared context now instead of at start-up.
         initialize();

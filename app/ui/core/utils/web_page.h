@@ -5,8 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // Call before the application object exists. The web engine itself starts only when the
-// first page is shown (WebEngineSupport.start()): it is large, and with the software
-// renderer its shared GL context alone costs tens of megabytes that most runs never use.
+// first page is shown (WebEngineSupport.start()): it is large, and most runs never show one.
 void prepareWebViewSupport();
 
 // Starts the web engine in this process once; true when it runs.

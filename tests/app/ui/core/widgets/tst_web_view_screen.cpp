@@ -4,6 +4,7 @@
 #include "ui/core/widgets/placeholder_view_model.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,7 +23,9 @@ bool webEngineLoaded()
 } // namespace
 
 // The web engine costs start-up time and tens of megabytes: it is loaded only when a web
-// page screen is shown, and that screen still shows the page it was given.
+// page screen is shown, and that screen still shows the page it was given. Built twice: under
+// the software renderer, and on GL (the Xvfb fixture's Mesa), where the app makes no shared
+// GL context for the engine at start and the page must still be drawn.
 class TestWebViewScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -42,8 +45,11 @@ private slots:
              {QStringLiteral("router"), QVariant::fromValue(&router)}}));
         QVERIFY2(other, qPrintable(placeholder.errorString()));
         QVERIFY(!webEngineLoaded());
+        QVERIFY(!QOpenGLContext::globalShareContext());
 
-        const QUrl page(QStringLiteral("data:text/html,<h1>Terms</h1><p>Text to draw.</p>"));
+        const QColor paper(31, 122, 58);
+        const QUrl page(QStringLiteral("data:text/html,<body style='background:rgb(31,122,58)'><h1>Terms</h1>"
+                                       "<p>Text to draw.</p></body>"));
         RouteEntry entry(RoutePage{QStringLiteral("/settings"), QStringLiteral("/settings"), QStringLiteral("webPage"),
                                    RoutePageKind::standard, false,
                                    {{QStringLiteral("title"), QStringLiteral("Terms")}, {QStringLiteral("url"), page}},
@@ -58,8 +64,9 @@ private slots:
         QTRY_VERIFY((view = screen->findChild<QObject *>(QStringLiteral("webView"))));
         QCOMPARE(view->property("url").toUrl(), page);
 
-        // Drawn in a window under the software renderer, as on a computer without GL
-        // drivers: the page loads and shows instead of crashing the app.
+        // Drawn in a window: the page loads and shows instead of crashing the app (under the
+        // software renderer, as on a computer without GL drivers) or drawing nothing (on GL,
+        // whose context shares nothing with the engine's).
         QQuickWindow window;
         window.resize(480, 360);
         auto *item = qobject_cast<QQuickItem *>(screen.get());
@@ -74,6 +81,12 @@ private slots:
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         window.update();
         QTRY_VERIFY(frames.count() > 0);
+        QObject *pageView = view;
+        const auto pageDrawn = [&] {
+            const QPoint middle = qobject_cast<QQuickItem *>(pageView)->mapToScene({40, 200}).toPoint();
+            return window.grabWindow().pixelColor(middle) == paper;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageDrawn(), 10000);
     }
 };
 
@@ -81,8 +94,10 @@ int main(int argc, char *argv[])
 {
     testsupport::prepareEnvironment();
     // As the program starts it: the renderer chosen, then the web view's set-up, then the
-    // application. The software renderer keeps this test free of GL.
+    // application.
+#ifndef KESTROVA_WEB_VIEW_ON_GL
     qputenv("QT_QUICK_BACKEND", "software");
+#endif
     prepareWebViewSupport();
     QApplication app(argc, argv);
     TestWebViewScreen test;
