@@ -58,14 +58,21 @@ void connectPress(QQuickItem *button)
             attached.append(child);
     }
     for (const QObject *each : std::as_const(attached)) {
-        if (SignalReceivers::count(each, SIGNAL(pressAction())) > 0)
+        if (SignalReceivers::count(each, SIGNAL(pressAction())) > 0
+            || SignalReceivers::count(each, SIGNAL(toggleAction())) > 0)
             return; // the QML's own handler
     }
     if (attached.isEmpty())
         return;
     auto *forwarder = new PressForwarder(button);
-    for (QObject *each : std::as_const(attached))
+    // A check box also offers Toggle, which Qt carries out by flipping `checked` alone: the
+    // box would show the new state while nothing that listens to `toggled` hears of it.
+    const bool checkable = button->property("checkable").toBool();
+    for (QObject *each : std::as_const(attached)) {
         QObject::connect(each, SIGNAL(pressAction()), forwarder, SLOT(press()));
+        if (checkable)
+            QObject::connect(each, SIGNAL(toggleAction()), forwarder, SLOT(press()));
+    }
 }
 
 void forwardPresses(QObject *object)

@@ -51,6 +51,7 @@ import Kestrova
 Item {
     id: scene
     property int clicks: 0
+    property int toggles: 0
     width: 600
     height: 500
     Column {
@@ -59,6 +60,13 @@ Item {
         ToolButton { objectName: "tool"; text: "Tool"; onClicked: scene.clicks++ }
         ItemDelegate { objectName: "delegate"; text: "Row"; onClicked: scene.clicks++ }
         Button { objectName: "toggle"; text: "Toggle"; checkable: true; onClicked: scene.clicks++ }
+        CheckBox {
+            objectName: "check"
+            text: "Agree"
+            checked: true
+            onToggled: scene.toggles++
+            onClicked: scene.clicks++
+        }
         Button {
             objectName: "handled"
             text: "Own"
@@ -389,21 +397,30 @@ private slots:
     void accessiblePressActsAsAClick_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("checked");
-        QTest::newRow("Button") << "button" << 1 << false;
-        QTest::newRow("Button naming itself") << "named" << 1 << false;
-        QTest::newRow("ToolButton") << "tool" << 1 << false;
-        QTest::newRow("ItemDelegate") << "delegate" << 1 << false;
-        QTest::newRow("checkable Button") << "toggle" << 1 << true;
-        QTest::newRow("own handler, not twice") << "handled" << 1 << false;
-        QTest::newRow("disabled") << "disabled" << 0 << false;
+        QTest::addColumn<int>("toggles");
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        QTest::newRow("Button") << "button" << press << 1 << false << 0;
+        QTest::newRow("Button naming itself") << "named" << press << 1 << false << 0;
+        QTest::newRow("ToolButton") << "tool" << press << 1 << false << 0;
+        QTest::newRow("ItemDelegate") << "delegate" << press << 1 << false << 0;
+        QTest::newRow("checkable Button") << "toggle" << press << 1 << true << 0;
+        // Whichever of its actions is asked for, the box tells its listeners.
+        QTest::newRow("CheckBox pressed") << "check" << press << 1 << false << 1;
+        QTest::newRow("CheckBox toggled") << "check" << toggle << 1 << false << 1;
+        QTest::newRow("own handler, not twice") << "handled" << press << 1 << false << 0;
+        QTest::newRow("disabled") << "disabled" << press << 0 << false << 0;
     }
     void accessiblePressActsAsAClick()
     {
         QFETCH(QString, name);
+        QFETCH(QString, action);
         QFETCH(int, clicks);
         QFETCH(bool, checked);
+        QFETCH(int, toggles);
         QQuickView view;
         QTemporaryDir dir;
         QVERIFY(showQmlTextScene(view, dir, kPressScene));
@@ -414,10 +431,11 @@ private slots:
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
         QVERIFY(node && node->actionInterface());
         QCoreApplication::processEvents(); // a screen reader asks later than the scene's build
-        QVERIFY(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(node->actionInterface()->actionNames().contains(action));
+        node->actionInterface()->doAction(action);
         QCOMPARE(view.rootObject()->property("clicks").toInt(), clicks);
         QCOMPARE(control->property("checked").toBool(), checked);
+        QCOMPARE(view.rootObject()->property("toggles").toInt(), toggles);
     }
 
     // A link reaches assistive technology as a link with its label, not as a push button;
