@@ -233,21 +233,25 @@ BEGIN {
   r = sse_ratio
   row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5, sse_spread, L["bench_sse_parser"])
   # Start-up against the floor (the first page, its text and controls drawn bare) and against
-  # the bare window, whose ratios peers reach at 3.58 (processor time) and 2.15 (memory):
-  # processor time to the first frame with content, which load disturbs far less than the
-  # wall clock, and private memory 5 s after it. The wall clock is reported only.
+  # the bare window: processor time to the first frame with content, which load disturbs far
+  # less than the wall clock, and private memory 5 s after it. Against the bare window each
+  # is held below what two Qt Quick peers from Debian reach, in the measure they were taken
+  # in: 3.58 in processor time and 2.15 in resident memory (the private memory of the peers was
+  # never measured, so the private row is reported beside it). The wall clock is reported only.
   for (b = 0; b < 2; b++) {
     p = b ? "opengl_" : ""
     on = b ? ", OpenGL" : ""
     startupRow("above_floor", p "first_frame_cpu_ms", "processor time to the first frame" on " (vs the floor)", "ms", "<= 1.3", 1.3, 0)
     startupRow("startup", p "first_frame_cpu_ms", "processor time to the first frame" on " (vs bare window)", "ms", "< 3.58", 3.58, 1)
     startupRow("above_floor", p "private_mib", "private memory 5 s after the first frame" on " (vs the floor)", "MiB", "<= 1.3", 1.3, 0)
-    startupRow("startup", p "private_mib", "private memory 5 s after the first frame" on " (vs bare window)", "MiB", "< 2.15", 2.15, 1)
+    startupRow("startup", p "rss_mib", "resident memory 5 s after the first frame" on " (vs bare window)", "MiB", "< 2.15", 2.15, 1)
+    startupRow("startup", p "private_mib", "private memory 5 s after the first frame" on " (vs bare window)", "MiB", "report")
     startupRow("startup", p "first_frame_ms", "wall clock to the first frame" on " (vs bare window)", "ms", "report")
     # What the first page costs drawn bare, against the bare window: how much of the rows
     # above the page costs and how much we do.
     startupRow("floor", p "first_frame_cpu_ms", "floor: processor time to the first frame" on " (vs bare window)", "ms", "report")
     startupRow("floor", p "private_mib", "floor: private memory 5 s after first frame" on " (vs bare window)", "MiB", "report")
+    startupRow("floor", p "rss_mib", "floor: resident memory 5 s after first frame" on " (vs bare window)", "MiB", "report")
   }
   # The live capture: 16 kHz mono float fragments copied, quantised and measured, against
   # plain loops over buffers allocated once.

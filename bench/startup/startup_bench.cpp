@@ -305,6 +305,32 @@ private:
     std::string m_address;
 };
 
+// Processor time the process (all its threads) has had so far: unlike the wall time, it
+// barely moves with the machine's load.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    DIR *tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (!tasks)
+        return 0;
+    while (dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu)
+            ns += onCpu;
+    }
+    closedir(tasks);
+    return ns / 1e6;
+}
+
+// A frame the watcher saw: when, and the processor time the program had had by then.
+struct SeenFrame {
+    Clock::time_point at;
+    double cpuMs = 0;
+};
+
 // Watches the X server for the first mapped window whose image is not one flat colour.
 class FrameWatcher {
 public:
@@ -336,8 +362,10 @@ public:
         xcb_flush(m_connection);
     }
 
-    // Waits for a frame with content; nothing on time-out or when the child died.
-    std::optional<Clock::time_point> waitForContent(Clock::time_point deadline, pid_t child)
+    // Waits for a frame with content; nothing on time-out or when the child died. The time and
+    // the child's processor time are taken when the frame is seen, before its pixels are read
+    // back, so neither holds what the child did while the read-back ran.
+    std::optional<SeenFrame> waitForContent(Clock::time_point deadline, pid_t child)
     {
         const int fd = xcb_get_file_descriptor(m_connection);
         while (Clock::now() < deadline) {
@@ -360,7 +388,7 @@ public:
                 fail("lost the X server");
             if (!damaged)
                 continue;
-            const Clock::time_point seen = Clock::now();
+            const SeenFrame seen{Clock::now(), cpuMs(child)};
             for (const auto &watched : m_watched) {
                 xcb_damage_subtract(m_connection, watched.damage, XCB_NONE, XCB_NONE);
                 if (hasContent(watched.window))
@@ -490,26 +518,6 @@ int libraryCount(pid_t pid)
     return int(seen.size());
 }
 
-// Processor time the process (all its threads) has had so far: unlike the wall time, it
-// barely moves with the machine's load.
-double cpuMs(pid_t pid)
-{
-    double ns = 0;
-    DIR *tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-    if (!tasks)
-        return 0;
-    while (dirent *entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + entry->d_name + "/schedstat");
-        double onCpu = 0;
-        if (schedstat >> onCpu)
-            ns += onCpu;
-    }
-    closedir(tasks);
-    return ns / 1e6;
-}
-
 struct Sample {
     double firstFrameMs = 0;
     double firstFrameCpuMs = 0;
@@ -567,9 +575,8 @@ std::optional<Sample> runOnce(const Options &options, const std::vector<std::str
     const auto shown = watcher.waitForContent(start + std::chrono::milliseconds(options.timeoutMs), pid);
     std::optional<Sample> sample;
     if (shown) {
-        const double cpu = cpuMs(pid);
-        std::this_thread::sleep_until(*shown + std::chrono::milliseconds(options.settleMs));
-        sample = Sample{std::chrono::duration<double, std::milli>(*shown - start).count(), cpu,
+        std::this_thread::sleep_until(shown->at + std::chrono::milliseconds(options.settleMs));
+        sample = Sample{std::chrono::duration<double, std::milli>(shown->at - start).count(), shown->cpuMs,
                         treeKiB(pid, "VmRSS:") / 1024.0, treeKiB(pid, "RssAnon:") / 1024.0, libraryCount(pid)};
     } else {
         std::fprintf(stderr, "startup_bench: %s showed no frame with content (%s)\n", command[0].c_str(),
