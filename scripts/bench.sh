@@ -39,9 +39,20 @@ run_as() {
   local csv=$1 name=$2 repetitions=$3 before
   echo "running $csv" >&2
   before=$(load_now)
-  "$BUILD/bench/$name" "${@:4}" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-    --benchmark_format=csv 2>/dev/null >"$OUT/$csv.csv"
+  step "$csv" "$BUILD/bench/$name" "${@:4}" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_format=csv >"$OUT/$csv.csv"
   echo "$csv $before-$(load_now)" >>"$OUT/loads"
+}
+# Runs one measuring step with its errors kept aside (the programs and the session buses they
+# start are chatty); a step that fails stops the run and shows what it said.
+#   step NAME COMMAND [ARGS]
+step() {
+  local name=$1
+  if ! "${@:2}" 2>"$OUT/$name.err"; then
+    echo "bench.sh: $name failed; its last words:" >&2
+    tail -n 30 "$OUT/$name.err" >&2
+    exit 1
+  fi
 }
 # The machine's load average over the last minute.
 load_now() {
@@ -85,7 +96,7 @@ run bench_interview_message_reducer --benchmark_filter='BM_ReducerUpsert|BM_Vect
 # Its flatness from the two sizes in turns on the thread's processor time.
 run_as reducer_flatness bench_interview_message_reducer $((REPETITIONS * 2 + 1)) --benchmark_filter='BM_ReducerFlatness'
 run bench_resume_analysis_summary
-run bench_echo_canceller
+run bench_echo_canceller --benchmark_filter=BM_EchoCancellerAgainstSpeex
 run bench_interview_session_lists
 run bench_mock_interview_session_lists
 run bench_live_session_capture
@@ -100,19 +111,19 @@ run_as preview_flatness bench_resume_import_preview $((REPETITIONS * 2 + 1)) --b
 echo "running the idle and live-interview cost" >&2
 port=$(grep -E '^KESTROVA_API_PORT:' "$BUILD/CMakeCache.txt" | cut -d= -f2)
 idle_before=$(load_now)
-flock /tmp/kestrova-api-port.lock dbus-run-session -- /usr/bin/python3 bench/idle/idle_cost.py \
+step idle flock /tmp/kestrova-api-port.lock dbus-run-session -- /usr/bin/python3 bench/idle/idle_cost.py \
   --host "$BUILD/macos_host/Kestrova" --service "$BUILD/local_service/kestrova-local-service" --port "$port" \
-  --seconds "$IDLE_SECONDS" 2>/dev/null >"$OUT/idle.txt"
+  --seconds "$IDLE_SECONDS" >"$OUT/idle.txt"
 echo "idle $idle_before-$(load_now)" >>"$OUT/loads"
 echo "running the start-up and memory runs" >&2
-dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
-  "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/startup.txt"
+step startup dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
+  "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_minimal_window" >"$OUT/startup.txt"
 # The floor: the first page's text and controls drawn bare, against the one-line window and
 # against ours.
-dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
-  "$BUILD/bench/bench_landing_text" -- "$BUILD/bench/bench_minimal_window" 2>/dev/null >"$OUT/floor.txt"
-dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
-  "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_landing_text" 2>/dev/null >"$OUT/above_floor.txt"
+step floor dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
+  "$BUILD/bench/bench_landing_text" -- "$BUILD/bench/bench_minimal_window" >"$OUT/floor.txt"
+step above_floor dbus-run-session -- "$BUILD/bench/startup_bench" --runs "$STARTUP_RUNS" \
+  "$BUILD/macos_host/Kestrova" -- "$BUILD/bench/bench_landing_text" >"$OUT/above_floor.txt"
 
 # The parser and the split in turns within each repetition (thread processor time), so the
 # ratio is taken over the same stretch of the machine's load.
@@ -140,9 +151,10 @@ vec50k=$(field bench_interview_message_reducer BM_VectorAppend/50000 items_per_s
 sums=$(field bench_resume_analysis_summary BM_CoordinatorRefresh/50 items_per_second)
 sums_base=$(field bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 items_per_second)
 sums_spread=$(spread bench_resume_analysis_summary BM_PlainReadGroupSummarize/50 items_per_second BM_CoordinatorRefresh/50 items_per_second)
-aec=$(field bench_echo_canceller BM_EchoCanceller items_per_second)
-aec_speex=$(field bench_echo_canceller BM_SpeexEchoCanceller items_per_second)
-aec_spread=$(spread bench_echo_canceller BM_SpeexEchoCanceller items_per_second BM_EchoCanceller items_per_second)
+aec=$(field bench_echo_canceller BM_EchoCancellerAgainstSpeex ours_frames_per_second)
+aec_speex=$(field bench_echo_canceller BM_EchoCancellerAgainstSpeex speex_frames_per_second)
+aec_ratio=$(paired bench_echo_canceller BM_EchoCancellerAgainstSpeex speex_frames_per_second ours_frames_per_second)
+aec_spread=$(spread bench_echo_canceller BM_EchoCancellerAgainstSpeex speex_frames_per_second BM_EchoCancellerAgainstSpeex ours_frames_per_second)
 lists_first=$(field bench_interview_session_lists BM_SessionLists/ first_1k_ns)
 lists_last=$(field bench_interview_session_lists BM_SessionLists/ last_1k_ns)
 lists_ratio=$(paired bench_interview_session_lists BM_SessionLists/ last_1k_ns first_1k_ns)
@@ -183,7 +195,7 @@ live_cpu=$(idle_value live_interview_cpu_percent)
 live_wakeups=$(idle_value live_interview_wakeups_per_s)
 awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$frame" -v frame_base="$frame_base" -v frame_ratio="$frame_ratio" \
     -v conv="$conv" -v conv_base="$conv_base" -v red1k="$red1k" -v red50k="$red50k" \
-    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_speex="$aec_speex" \
+    -v vec1k="$vec1k" -v vec50k="$vec50k" -v sums="$sums" -v sums_base="$sums_base" -v aec="$aec" -v aec_speex="$aec_speex" -v aec_ratio="$aec_ratio" \
     -v lists_first="$lists_first" -v lists_last="$lists_last" -v lists_ratio="$lists_ratio" -v lists_resets="$lists_resets" \
     -v merge_first="$merge_first" -v merge_last="$merge_last" -v lists_rss="$lists_rss" -v merge_rss="$merge_rss" \
     -v mock_first="$mock_first" -v mock_last="$mock_last" -v mock_ratio="$mock_ratio" -v mock_spread="$mock_spread" \
@@ -200,7 +212,7 @@ awk -v sse="$sse" -v sse_base="$sse_base" -v sse_ratio="$sse_ratio" -v frame="$f
 # spread: the lowest and highest ratio over the repetitions ("-" where the run gives none);
 # load: the load of the machine while the benchmark ran.
 function row(measure, ours, base, ratio, goal, held, spread, load) {
-  printf "| %-68s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s | %-13s |\n", measure, ours, base, ratio, spread == "" ? "-" : spread, goal, held ? "yes" : "no", load == "" ? "-" : load
+  printf "| %-70s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s | %-13s |\n", measure, ours, base, ratio, spread == "" ? "-" : spread, goal, held ? "yes" : "no", load == "" ? "-" : load
 }
 # The start-up runs: S[run, measure] = "ours baseline ratio", SP[...] = "lowest-highest",
 # SL[run, backend prefix] = "median (highest)" of the load over its runs.
@@ -228,8 +240,8 @@ BEGIN {
   readStartup("startup")
   readStartup("floor")
   readStartup("above_floor")
-  printf "| %-68s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s | %-13s |\n", "benchmark", "ours", "baseline", "ratio", "spread", "goal", "held", "load"
-  printf "|%s|%s|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------------------------------", "--------------------", "--------------------", "---------", "-------------", "----------", "------", "---------------"
+  printf "| %-70s | %-18s | %-18s | %-7s | %-11s | %-8s | %-4s | %-13s |\n", "benchmark", "ours", "baseline", "ratio", "spread", "goal", "held", "load"
+  printf "|%s|%s|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------------------------------------", "--------------------", "--------------------", "---------", "-------------", "----------", "------", "---------------"
   r = sse_ratio
   row("event-stream parsing (vs indexOf line split)", sprintf("%.0f MB/s", sse / 1e6), sprintf("%.0f MB/s", sse_base / 1e6), sprintf("%.2f", r), ">= 0.5", r >= 0.5, sse_spread, L["bench_sse_parser"])
   # Start-up against the floor (the first page, its text and controls drawn bare) and against
@@ -264,8 +276,9 @@ BEGIN {
   row("framed audio (IAF1), 3200-byte payloads (vs memcpy)", sprintf("%.1f GB/s", frame / 1e9), sprintf("%.1f GB/s", frame_base / 1e9), sprintf("%.2f", r), ">= 0.5", r >= 0.5, frame_spread, L["bench_audio_frame"])
   r = sums_base / sums
   row("resume list re-poll, 50 resumes x 10 attempts (vs plain)", sprintf("%.0f us", 500e6 / sums), sprintf("%.0f us", 500e6 / sums_base), sprintf("%.2f", r), "<= 1.3", r <= 1.3, sums_spread, L["bench_resume_analysis_summary"])
-  # The same signal through the canceller and preprocessor of speexdsp at the same rate, same run.
-  r = aec_speex / aec
+  # The same signal through the canceller and preprocessor of speexdsp at the same rate, the
+  # two in turns on processor time.
+  r = aec_ratio
   row("echo cancellation per 10 ms frame at 48 kHz (vs speexdsp)", sprintf("%.1f us", 1e6 / aec), sprintf("%.1f us", 1e6 / aec_speex), sprintf("%.2f", r), "<= 0.7", r <= 0.7, aec_spread, L["bench_echo_canceller"])
   # The flatness from the two sizes in turns on processor time. The times per upsert are of
   # separate runs, whose ratio had the small store slower than the large one (near 0.65).
