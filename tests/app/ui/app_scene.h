@@ -4,8 +4,11 @@
 #include "config/providers_remote.h"
 #include "coro_wait.h"
 #include "data/repositories/auth/auth_repository.h"
+#include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/resume/resume_import_pending_store.h"
 #include "config/service_container.h"
 #include "data/services/preferences/preferences_store.h"
+#include "data/services/preferences/shared_preferences_service.h"
 #include "engine.h"
 #include "local_service_fixture.h"
 #include "main/app_main.h"
@@ -29,6 +32,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+
+#include <optional>
 
 // The whole app in a window against the local stand-in of the service, as a user meets it:
 // its root view, router and services, with the captcha test page of the stand-in.
@@ -175,6 +180,21 @@ struct AppScene {
         const VoidResult result = testsupport::awaitTask(
             container->read<AuthRepository>()->smsLogin(phone, QStringLiteral("246810")));
         return result.isOk();
+    }
+    // The account scope of whoever is signed in; nothing when nobody is.
+    std::optional<QString> signedInAccount()
+    {
+        const Result<QString> scope = testsupport::awaitTask(
+            container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
+        return scope.isOk() ? std::optional<QString>(scope.value()) : std::nullopt;
+    }
+    // The preferences outlive a scene: imports a test left running would be taken up again by
+    // the next scene's session, against a stand-in that never heard of their jobs.
+    static bool clearPendingImports(const QString &account)
+    {
+        SharedPreferencesService preferences(PreferencesStore::shared(), nullptr);
+        SharedPreferencesResumeImportPendingStore imports(&preferences);
+        return testsupport::awaitTask(imports.clear(account)).isOk();
     }
     // Every showing control that assistive technology can press, by name; an empty name
     // is a control nobody can tell apart.

@@ -1,6 +1,5 @@
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/onboarding/onboarding_progress.h"
-#include "data/repositories/resume/resume_import_pending_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
 #include "mock_interview_plan_routes.h"
 #include "onboarding_routes.h"
@@ -28,11 +27,7 @@ class TestOnboardingScreens : public QObject {
     inline static std::optional<QString> s_account;
     static std::optional<QString> signedInAccount(AppScene &app)
     {
-        const Result<QString> scope = testsupport::awaitTask(
-            app.container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
-        if (scope.isError())
-            return std::nullopt;
-        s_account = scope.value();
+        s_account = app.signedInAccount();
         return s_account;
     }
 
@@ -197,9 +192,8 @@ private slots:
             return;
         SharedPreferencesService preferences(PreferencesStore::shared(), nullptr);
         SharedPreferencesOnboardingProgressStore progress(&preferences);
-        SharedPreferencesResumeImportPendingStore imports(&preferences);
         QVERIFY(testsupport::awaitTask(progress.clear(*account)).isOk());
-        QVERIFY(testsupport::awaitTask(imports.clear(*account)).isOk());
+        QVERIFY(AppScene::clearPendingImports(*account));
     }
 
     void screenAndImportPage_data()

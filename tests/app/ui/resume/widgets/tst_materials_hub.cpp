@@ -2,8 +2,6 @@
 
 #include "account_routes.h"
 #include "config/app_settings_provider.h"
-#include "data/repositories/resume/resume_import_pending_store.h"
-#include "data/services/preferences/shared_preferences_service.h"
 #include "ui/core/theme/app_theme.h"
 #include "resume_routes.h"
 #include "routing/app_router.h"
@@ -23,9 +21,7 @@ class TestMaterialsHub : public QObject {
 
     static constexpr auto kPhone = "+8613800000000";
 
-    // The account the running test signed in as. The preferences outlive a scene, so
-    // cleanup() takes away the imports a test left running: the next scene would take them
-    // up again against a stand-in that never heard of their jobs.
+    // The account the running test signed in as, whose unfinished imports cleanup() takes away.
     inline static std::optional<QString> s_account;
 
     struct Hub {
@@ -37,11 +33,9 @@ class TestMaterialsHub : public QObject {
         {
             if (!app.start() || !app.signIn())
                 return false;
-            const Result<QString> scope = testsupport::awaitTask(
-                app.container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
-            if (scope.isError())
+            s_account = app.signedInAccount();
+            if (!s_account)
                 return false;
-            s_account = scope.value();
             app.mainApp->router()->go(QStringLiteral("/resumes"));
             return QTest::qWaitFor([&] { return app.page(QStringLiteral("resumeListScreen")) != nullptr; }, 5000);
         }
@@ -113,12 +107,8 @@ class TestMaterialsHub : public QObject {
 private slots:
     void cleanup()
     {
-        const std::optional<QString> account = std::exchange(s_account, std::nullopt);
-        if (!account)
-            return;
-        SharedPreferencesService preferences(PreferencesStore::shared(), nullptr);
-        SharedPreferencesResumeImportPendingStore imports(&preferences);
-        QVERIFY(testsupport::awaitTask(imports.clear(*account)).isOk());
+        if (const std::optional<QString> account = std::exchange(s_account, std::nullopt))
+            QVERIFY(AppScene::clearPendingImports(*account));
     }
 
     // Three resumes fit the section; a fourth brings the see-all link with the total.
