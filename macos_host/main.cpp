@@ -23,8 +23,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_APP_VERSION));
-    // The window's own icon, and the desktop entry a window manager matches it to.
-    QApplication::setWindowIcon(windowIconFromFile(QStringLiteral(":/icons/com.brevant.kestrova.png")));
+    // The desktop entry a window manager matches the window to.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brevant.kestrova"));
     // The program keeps running with its status item when the window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -41,6 +40,11 @@ int main(int argc, char *argv[])
     AppDelegate delegate(&engine, &defaults);
     delegate.awakeFromNib();
     delegate.mainWindow()->show();
+    // The window's own icon follows the first page: decoding it and handing it to the window
+    // system would hold that page up.
+    engine.addPostFrameCallback([] {
+        QApplication::setWindowIcon(windowIconFromFile(QStringLiteral(":/icons/com.brevant.kestrova.png")));
+    });
 
     delegate.followLaterLaunches(&instance);
     UnixSignalWatcher signalWatcher;

@@ -11,6 +11,7 @@
 #include "platform/user_defaults.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -31,6 +32,10 @@ MainEngineWindow::~MainEngineWindow() = default;
 
 void MainEngineWindow::awakeFromNib()
 {
+    // The size the window is about to take, before the engine runs, as a window made from a
+    // design has its frame: the first page is then laid out once, not at the minimum size first.
+    if (const std::optional<QRect> frame = startingFrame(); frame && !frame->isEmpty())
+        resize(frame->size());
     // 1. The view controller runs the main engine with the library's main entry.
     m_viewController = new EngineViewController(m_engine, this, this);
     if (!m_viewController->run(QStringLiteral("appMain")))
@@ -71,22 +76,37 @@ QRect MainEngineWindow::initialFrame(const QRect &visibleFrame)
     return QRect(origin, size);
 }
 
-void MainEngineWindow::configureInitialDesktopFrameIfNeeded()
+std::optional<QRect> MainEngineWindow::startingFrame() const
 {
     if (m_defaults->boolForKey(kInitialFrameConfiguredKey)) {
-        // The window manager does not remember frames for us; put back the user's own.
+        // The window manager does not remember frames for us: the user's own, if any.
         const QRect saved = m_defaults->rectForKey(kSavedFrameKey);
-        if (saved.isValid())
-            setGeometry(QRect(saved.topLeft(), saved.size().expandedTo(kMinimumSize)));
+        if (!saved.isValid())
+            return std::nullopt;
+        return QRect(saved.topLeft(), saved.size().expandedTo(kMinimumSize));
+    }
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return initialFrame(screen ? screen->availableGeometry() : geometry());
+}
+
+void MainEngineWindow::configureInitialDesktopFrameIfNeeded()
+{
+    const bool configured = m_defaults->boolForKey(kInitialFrameConfiguredKey);
+    if (const std::optional<QRect> frame = startingFrame())
+        setGeometry(*frame);
+    if (configured) {
         m_frameReady = true;
         return;
     }
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : geometry();
-    setGeometry(initialFrame(area));
-    m_defaults->setBool(kInitialFrameConfiguredKey, true);
-    m_frameReady = true;
-    saveFrame();
+    // Written once the first page is on screen: the first frame waits for no disk.
+    QPointer<MainEngineWindow> self = this;
+    m_engine->addPostFrameCallback([self]() {
+        if (!self)
+            return;
+        self->m_defaults->setBool(kInitialFrameConfiguredKey, true);
+        self->m_frameReady = true;
+        self->saveFrame();
+    });
 }
 
 bool MainEngineWindow::windowShouldClose()

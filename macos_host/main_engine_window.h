@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class Engine;
 class EngineViewController;
@@ -57,6 +58,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The frame the window takes at start: the user's own on a later launch (none saved: no
+    // change), else the first launch's.
+    std::optional<QRect> startingFrame() const;
 
     Engine *m_engine;
     UserDefaults *m_defaults;

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QQuickItem>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QRasterWindow>
@@ -43,6 +44,11 @@ struct Host {
         application = std::make_unique<ChannelPeer>(engine.appMessenger(), DesktopWindowChannel::kChannelName);
     }
     MainEngineWindow *window() const { return delegate->mainWindow(); }
+    QSizeF rootSize() const
+    {
+        auto *root = qobject_cast<QQuickItem *>(engine.rootObject());
+        return root ? root->size() : QSizeF();
+    }
     void guardOn()
     {
         QVERIFY(application->invoke(QStringLiteral("setCloseGuard"), QVariantMap{{QStringLiteral("enabled"), true}}).isSuccess());
@@ -120,8 +126,12 @@ void TestMainWindow::firstLaunchCentresAndRemembers()
     host.launch();
     QCOMPARE(host.window()->minimumSize(), QSize(980, 640));
     const QRect expected = MainEngineWindow::initialFrame(QGuiApplication::primaryScreen()->availableGeometry());
+    // The first page is made at the window's size, not at the minimum and then again.
+    QCOMPARE(host.rootSize(), QSizeF(expected.size()));
     QTRY_COMPARE(host.window()->geometry(), expected);
-    QVERIFY(host.defaults.boolForKey(MainEngineWindow::kInitialFrameConfiguredKey));
+    // Remembered once the first frame is drawn.
+    QTRY_VERIFY(host.defaults.boolForKey(MainEngineWindow::kInitialFrameConfiguredKey));
+    QCOMPARE(host.defaults.rectForKey(MainEngineWindow::kSavedFrameKey), expected);
     QVERIFY(host.engine.rootObject()); // the library's main entry runs in the window's engine
     QTRY_VERIFY(host.engine.hasRenderedFrame());
 }
@@ -133,6 +143,7 @@ void TestMainWindow::laterLaunchKeepsTheUsersFrame()
     const QRect users(100, 80, 1100, 700);
     host.defaults.setRect(MainEngineWindow::kSavedFrameKey, users);
     host.launch();
+    QCOMPARE(host.rootSize(), QSizeF(users.size()));
     QTRY_COMPARE(host.window()->geometry(), users);
 }
 

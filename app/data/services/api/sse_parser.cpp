@@ -46,7 +46,8 @@ qsizetype *roomFor(std::vector<qsizetype> &ends, qsizetype used, qsizetype more)
     return ends.data();
 }
 
-// The bytes from `at` on, one at a time.
+// The bytes from `at` on, one at a time. A U+FEFF is found where it ends, so one that began
+// before `at` (the vector passes look no further than their own bytes) is found too.
 void scanRest(const uchar *bytes, qsizetype at, qsizetype size, std::vector<qsizetype> &ends, Scan &scan)
 {
     qsizetype *out = roomFor(ends, scan.lineEnds, size - at);
@@ -56,7 +57,7 @@ void scanRest(const uchar *bytes, qsizetype at, qsizetype size, std::vector<qsiz
             out[scan.lineEnds++] = at;
         } else if (c >= 0x80) {
             scan.nonAscii = true;
-            scan.bom |= c == 0xEF && at + 2 < size && bytes[at + 1] == 0xBB && bytes[at + 2] == 0xBF;
+            scan.bom |= c == 0xBF && at >= 2 && bytes[at - 1] == 0xBB && bytes[at - 2] == 0xEF;
         }
     }
 }
@@ -132,65 +133,121 @@ __attribute__((target("avx2"))) inline __m256i faults(const Tables &t, __m256i b
 }
 } // namespace utf8_check
 
-// Thirty-two bytes at a time where the processor has AVX2: line ends, bytes past ASCII and
-// UTF-8 faults in one pass. U+FEFF is looked for with the block loaded again one and two bytes
-// on, so every block reads two bytes past itself; the UTF-8 check loads it one, two and three
-// bytes back (before the chunk: `before`, the bytes of a character the last chunk cut short).
-__attribute__((target("avx2"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype size, std::vector<qsizetype> &ends,
-                                                   QByteArrayView before)
+// What the AVX2 pass gathers over its blocks, folded into one verdict each at the end.
+struct Avx2Scan {
+    __m256i faults, high, bom;
+};
+
+// One block of thirty-two bytes, given it shifted by one, two and three bytes (the bytes
+// before): its UTF-8 faults, bytes past ASCII and U+FEFF ends go into `acc`; the mask of its
+// CRs and LFs comes back.
+__attribute__((target("avx2"))) inline unsigned scanBlock(const utf8_check::Tables &tables, Avx2Scan &acc,
+                                                          __m256i block, __m256i prev1, __m256i prev2, __m256i prev3)
+{
+    acc.faults = _mm256_or_si256(acc.faults, utf8_check::faults(tables, block, prev1, prev2, prev3));
+    acc.high = _mm256_or_si256(acc.high, block);
+    // Where U+FEFF ends: the same loads as the UTF-8 check, none past the block.
+    acc.bom = _mm256_or_si256(
+        acc.bom, _mm256_and_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(char(0xBF))),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(char(0xBB))),
+                                                   _mm256_cmpeq_epi8(prev2, _mm256_set1_epi8(char(0xEF))))));
+    // CR and LF by their low nibble: the table gives back only those two, and nothing for a
+    // byte past ASCII (shuffle gives zero there), so one compare finds both.
+    const __m256i lineEndTable = utf8_check::table(0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, '\n',
+                                                   0x80, 0x80, '\r', 0x80, 0x80);
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineEndTable, block), block)));
+}
+
+__attribute__((target("avx2"))) inline __m256i loadAt(const uchar *at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+}
+
+// The offsets of the mask's bits, `base` on, from out[count]; returns the new count. The
+// first four are written whatever the mask holds (their room is the window's), so a block's
+// usual few line ends cost no branch on how many there are.
+__attribute__((target("avx2,bmi,popcnt"))) inline qsizetype writeLineEnds(qsizetype *out, qsizetype count,
+                                                                           qsizetype base, quint64 mask)
+{
+    const auto found = qsizetype(_mm_popcnt_u64(mask));
+    for (int i = 0; i < 4; ++i) {
+        out[count + i] = base + qsizetype(_tzcnt_u64(mask));
+        mask = _blsr_u64(mask);
+    }
+    for (qsizetype i = count + 4; mask; mask = _blsr_u64(mask))
+        out[i++] = base + qsizetype(_tzcnt_u64(mask));
+    return count + found;
+}
+
+// Sixty-four bytes at a time where the processor has AVX2: line ends, bytes past ASCII, U+FEFF
+// and UTF-8 faults in one pass. Each block is loaded again one, two and three bytes back for
+// the UTF-8 check and U+FEFF (before the chunk: `before`, the bytes of a character the last
+// chunk cut short), so nothing past the chunk is read.
+__attribute__((target("avx2,bmi,popcnt"))) Scan scanChunkAvx2(const uchar *bytes, qsizetype size,
+                                                              std::vector<qsizetype> &ends, QByteArrayView before)
 {
     Scan scan;
-    unsigned high = 0, bom = 0;
     qsizetype at = 0;
-    const utf8_check::Tables tables = utf8_check::tables();
-    __m256i faults = _mm256_setzero_si256();
-    if (size >= 34) {
+    if (size >= 32) {
+        const utf8_check::Tables tables = utf8_check::tables();
+        Avx2Scan acc{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
         // The first block's bytes before come from the last chunk; ASCII stands in for none.
         alignas(32) uchar head[35] = {};
         // An empty view may hold no address at all, which memcpy must not be handed.
         if (!before.isEmpty())
             std::memcpy(head + 3 - before.size(), before.data(), size_t(before.size()));
         std::memcpy(head + 3, bytes, 32);
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 3));
-        faults = utf8_check::faults(tables, block, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 2)),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head + 1)),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(head)));
-    }
-    while (at + 34 <= size) {
-        const qsizetype windowEnd = std::min(size - 2, at + kScanWindow);
-        qsizetype *const out = roomFor(ends, scan.lineEnds, windowEnd - at);
-        qsizetype count = scan.lineEnds;
-        const __m256i lf = _mm256_set1_epi8('\n');
-        const __m256i cr = _mm256_set1_epi8('\r');
-        const __m256i bom0 = _mm256_set1_epi8(char(0xEF));
-        const __m256i bom1 = _mm256_set1_epi8(char(0xBB));
-        const __m256i bom2 = _mm256_set1_epi8(char(0xBF));
-        for (; at + 32 <= windowEnd; at += 32) {
-            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at));
-            const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at + 1));
-            const __m256i next2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at + 2));
-            if (at >= 3) {
-                faults = _mm256_or_si256(
-                    faults, utf8_check::faults(tables, block,
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at - 1)),
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at - 2)),
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + at - 3))));
+        const unsigned firstLineEnds = scanBlock(tables, acc, loadAt(head + 3), loadAt(head + 2),
+                                                 loadAt(head + 1), loadAt(head));
+        // A U+FEFF that ends in the first two bytes began in the last chunk, which saw it whole.
+        const bool firstBom = (unsigned(_mm256_movemask_epi8(acc.bom)) & ~3u) != 0;
+        acc.bom = _mm256_setzero_si256();
+        qsizetype *out = roomFor(ends, 0, 32);
+        scan.lineEnds = writeLineEnds(out, 0, 0, firstLineEnds);
+        at = 32;
+        while (at + 32 <= size) {
+            const qsizetype windowEnd = std::min(size, at + kScanWindow);
+            out = roomFor(ends, scan.lineEnds, windowEnd - at);
+            qsizetype count = scan.lineEnds;
+            for (; at + 64 <= windowEnd; at += 64) {
+                const uchar *const p = bytes + at;
+                quint64 lineEnds = scanBlock(tables, acc, loadAt(p), loadAt(p - 1), loadAt(p - 2), loadAt(p - 3));
+                lineEnds |= quint64(scanBlock(tables, acc, loadAt(p + 32), loadAt(p + 31), loadAt(p + 30),
+                                              loadAt(p + 29)))
+                    << 32;
+                count = writeLineEnds(out, count, at, lineEnds);
             }
-            unsigned lineEnds = unsigned(
-                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, lf), _mm256_cmpeq_epi8(block, cr))));
-            high |= unsigned(_mm256_movemask_epi8(block));
-            bom |= unsigned(_mm256_movemask_epi8(
-                _mm256_and_si256(_mm256_cmpeq_epi8(block, bom0),
-                                 _mm256_and_si256(_mm256_cmpeq_epi8(next1, bom1), _mm256_cmpeq_epi8(next2, bom2)))));
-            for (; lineEnds; lineEnds &= lineEnds - 1)
-                out[count++] = at + __builtin_ctz(lineEnds);
+            if (at + 32 <= windowEnd) {
+                const uchar *const p = bytes + at;
+                count = writeLineEnds(out, count, at,
+                                      scanBlock(tables, acc, loadAt(p), loadAt(p - 1), loadAt(p - 2), loadAt(p - 3)));
+                at += 32;
+            }
+            scan.lineEnds = count;
         }
-        scan.lineEnds = count;
+        if (at < size) {
+            // The last bytes as one more block, copied with the three before them and padded
+            // with ASCII; what the padding shows (line ends, faults) is masked off.
+            const qsizetype left = size - at;
+            alignas(32) uchar tail[35] = {};
+            std::memcpy(tail, bytes + at - 3, size_t(left + 3));
+            const __m256i real = _mm256_cmpgt_epi8(
+                _mm256_set1_epi8(char(left)),
+                _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                 24, 25, 26, 27, 28, 29, 30, 31));
+            const __m256i faultsBefore = acc.faults;
+            const unsigned lineEnds = scanBlock(tables, acc, loadAt(tail + 3), loadAt(tail + 2), loadAt(tail + 1),
+                                                loadAt(tail));
+            acc.faults = _mm256_or_si256(faultsBefore, _mm256_and_si256(acc.faults, real));
+            out = roomFor(ends, scan.lineEnds, 32);
+            scan.lineEnds = writeLineEnds(out, scan.lineEnds, at, lineEnds & ((1u << left) - 1));
+            at = size;
+        }
+        scan.nonAscii = !_mm256_testz_si256(acc.high, _mm256_set1_epi8(char(0x80)));
+        scan.bom = firstBom || !_mm256_testz_si256(acc.bom, acc.bom);
+        scan.utf8Error = !_mm256_testz_si256(acc.faults, acc.faults);
+        scan.checkedUpTo = at;
     }
-    scan.nonAscii = high != 0;
-    scan.bom = bom != 0;
-    scan.checkedUpTo = at;
-    scan.utf8Error = !_mm256_testz_si256(faults, faults);
     scanRest(bytes, at, size, ends, scan);
     return scan;
 }
@@ -203,7 +260,8 @@ Scan scanChunk(QByteArrayView chunk, std::vector<qsizetype> &ends, QByteArrayVie
     const auto *const bytes = reinterpret_cast<const uchar *>(chunk.data());
     const qsizetype size = chunk.size();
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+        && __builtin_cpu_supports("popcnt");
     if (avx2)
         return scanChunkAvx2(bytes, size, ends, before);
 #else
@@ -297,6 +355,11 @@ QString decodeText(QByteArrayView utf8)
         return QString::fromUtf8(utf8);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(utf8);
+}
+
+bool isMessage(const QString &name)
+{
+    return name.size() == 7 && std::memcmp(name.constData(), u"message", 7 * sizeof(char16_t)) == 0;
 }
 
 } // namespace
@@ -491,8 +554,15 @@ inline void SseParser::_dispatchEvent()
         m_lastId.reset();
         return;
     }
-    m_event.event = m_eventName.isEmpty() ? QStringLiteral("message") : std::exchange(m_eventName, QString());
-    m_event.id = std::exchange(m_lastId, std::nullopt);
+    // Most events have neither a name nor an id: the last event's "message" and no id stay.
+    if (!m_eventName.isEmpty()) {
+        m_event.event.swap(m_eventName);
+        m_eventName = QString();
+    } else if (!isMessage(m_event.event)) {
+        m_event.event = QStringLiteral("message");
+    }
+    if (m_lastId)
+        m_event.id.swap(m_lastId); // the event's id was reset after the last dispatch
     m_event.retry = m_retry;
     if (m_dispatch)
         m_dispatch(m_event);

@@ -65,7 +65,10 @@ void ensureOwnerOnlyFile(const QString &path)
 }
 } // namespace
 
-PreferencesStore::PreferencesStore(QString filePath) : m_filePath(std::move(filePath)) {}
+PreferencesStore::PreferencesStore(QString filePath)
+    : m_filePath(std::move(filePath)), m_existedWhenOpened(QFileInfo::exists(m_filePath))
+{
+}
 
 PreferencesStore::~PreferencesStore() = default;
 

@@ -22,6 +22,9 @@ public:
     static QString defaultFilePath();
 
     QString filePath() const { return m_filePath; }
+    // Whether the file was there when this store was made: false on the first run on this
+    // account (or after the user removed it), when nothing this store holds was ever written.
+    bool existedWhenOpened() const { return m_existedWhenOpened; }
 
     bool containsKey(const QString &key);
     std::optional<QString> getString(const QString &key);
@@ -48,5 +51,6 @@ private:
     bool commit();
 
     QString m_filePath;
+    bool m_existedWhenOpened;
     std::unique_ptr<QSettings> m_settings;
 };

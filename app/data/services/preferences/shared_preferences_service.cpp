@@ -9,6 +9,9 @@ Q_LOGGING_CATEGORY(lcSharedPreferences, "kestrova.preferences")
 
 namespace {
 const QString kToken = QStringLiteral("TOKEN");
+// Not the token: whether one was saved on this computer, so that a start without one never
+// reaches the keychain (which may be locked and ask for its password).
+const QString kTokenStored = QStringLiteral("TOKEN_STORED");
 const QString kResumeImportPending = QStringLiteral("RESUME_IMPORT_PENDING_V1_");
 const QString kMockInterviewPrepPending = QStringLiteral("MOCK_INTERVIEW_PREP_PENDING_V1_");
 const QString kOnboardingProgress = QStringLiteral("ONBOARDING_PROGRESS_V1_");
@@ -62,10 +65,14 @@ QCoro::Task<VoidResult> SharedPreferencesService::saveToken(std::optional<QStrin
     try {
         if (token) {
             qCDebug(lcSharedPreferences) << "Replaced token";
+            // The mark goes first: a stop between the two then costs one keychain read, not
+            // the sign-in.
+            _markTokenStored(true);
             co_await m_secrets->write(kToken, *token);
         } else {
             qCDebug(lcSharedPreferences) << "Removed token";
             co_await m_secrets->remove(kToken);
+            _markTokenStored(false);
         }
         co_return VoidResult::ok();
     } catch (const AppException &e) {
@@ -78,11 +85,33 @@ QCoro::Task<Result<std::optional<QString>>> SharedPreferencesService::fetchToken
 {
     try {
         qCDebug(lcSharedPreferences) << "Got token from SharedPreferences";
-        const std::optional<QString> token = co_await m_secrets->read(kToken);
+        std::optional<bool> marked;
+        try {
+            marked = m_store->getBool(kTokenStored);
+        } catch (const AppException &) {
+            // An unreadable preferences file says nothing: the keychain answers.
+        }
+        // Without a mark: a new preferences file means nothing was ever saved here; an older
+        // one may come from a build that saved the token without marking it.
+        std::optional<QString> token;
+        if (marked.value_or(m_store->existedWhenOpened()))
+            token = co_await m_secrets->read(kToken);
+        if (!marked)
+            _markTokenStored(token.has_value());
         co_return Result<std::optional<QString>>::ok(token);
     } catch (const AppException &e) {
         qCWarning(lcSharedPreferences).noquote() << "Failed to get token" << e.toString();
         co_return Result<std::optional<QString>>::error(e.share());
+    }
+}
+
+void SharedPreferencesService::_markTokenStored(bool stored)
+{
+    try {
+        if (!m_store->setBool(kTokenStored, stored))
+            qCWarning(lcSharedPreferences) << "SharedPreferences rejected the token mark";
+    } catch (const AppException &e) {
+        qCWarning(lcSharedPreferences).noquote() << "Failed to mark the token" << e.toString();
     }
 }
 

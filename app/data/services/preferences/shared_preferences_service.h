@@ -17,8 +17,9 @@ class SecretStore;
 QString accountKey(const QString &accountScope);
 
 // Typed access to the shared preference keys: the session token (kept in the keychain,
-// never in the preferences file), the per-account pending records, the pending resume
-// analysis creations and the version notice. Records are opaque JSON texts.
+// never in the preferences file, which only marks whether one is saved), the per-account
+// pending records, the pending resume analysis creations and the version notice. Records are
+// opaque JSON texts.
 class SharedPreferencesService {
 public:
     SharedPreferencesService(std::shared_ptr<PreferencesStore> store, std::shared_ptr<SecretStore> secrets);
@@ -52,6 +53,7 @@ private:
     };
     VoidResult _save(const QString &key, const std::optional<QString> &record, const SaveRule &rule);
     Result<std::optional<QString>> _fetch(const QString &key, const QString &failureLog);
+    void _markTokenStored(bool stored);
 
     std::shared_ptr<PreferencesStore> m_store;
     std::shared_ptr<SecretStore> m_secrets;

@@ -172,6 +172,9 @@ private slots:
     void noTokenIsReadOnce()
     {
         Fixture f;
+        // Saved here once, then gone from the keychain (the user cleared it).
+        QVERIFY(testsupport::awaitTask(f.preferences.saveToken(QStringLiteral("stored"))).isOk());
+        f.secrets->values.clear();
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         QCOMPARE(f.secrets->reads, 1);
@@ -180,10 +183,10 @@ private slots:
     void failedReadIsTriedAgain()
     {
         Fixture f;
+        QVERIFY(testsupport::awaitTask(f.preferences.saveToken(QStringLiteral("stored"))).isOk());
         f.secrets->failReads = true;
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), false);
         f.secrets->failReads = false;
-        f.secrets->values.insert(QStringLiteral("TOKEN"), QStringLiteral("stored"));
         QCOMPARE(QCoro::waitFor(f.auth.isAuthenticated()), true);
         QCOMPARE(f.secrets->reads, 2);
     }

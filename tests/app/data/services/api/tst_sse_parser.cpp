@@ -60,6 +60,13 @@ private slots:
         QTest::newRow("long mixed text and a four-byte character")
             << QByteArray("data: {\"content\":\"先说明背景 and then the result \xf0\x9f\x98\x80 é\"}\n\n")
             << Events{{"message", QStringLiteral("{\"content\":\"先说明背景 and then the result \U0001F600 é\"}").toUtf8(), {}, {}}};
+        // Whole, the scan takes these in blocks and a padded last block: a U+FEFF and a CRLF at
+        // every offset across their edges.
+        for (int at = 0; at < 72; ++at) {
+            QTest::addRow("BOM and CRLF at offset %d", at)
+                << "data: " + QByteArray(at, 'a') + "\xEF\xBB\xBF" "b\r\ndata: c\r\n\r\n"
+                << Events{{"message", QByteArray(at, 'a') + "b\nc", {}, {}}};
+        }
     }
     void events()
     {
@@ -84,6 +91,13 @@ private slots:
         // A character the body ends in the middle of is as malformed as one inside it.
         QTest::newRow("incomplete UTF-8 at the end") << QByteArray("data: ok\n\ndata: \xe4\xbd") << 1;
         QTest::newRow("incomplete UTF-8 after a line end") << QByteArray("data: a\n\xf0\x9f\x98") << 0;
+        for (int at = 0; at < 72; ++at) {
+            QTest::addRow("bad lead at offset %d", at) << "data: " + QByteArray(at, 'a') + "\xff\n\n" << 0;
+            QTest::addRow("sequence cut by a line end at offset %d", at)
+                << "data: " + QByteArray(at, 'a') + "\xe4\xbd\n\n" << 0;
+            QTest::addRow("incomplete UTF-8 at the end, offset %d", at)
+                << "data: " + QByteArray(at, 'a') + "\xe4\xbd" << 0;
+        }
         QTest::newRow("line past the cap") << QByteArray("data: ") + QByteArray(SseParser::kMaxLineChars, 'x') << 0;
         QByteArray manyLines;
         const QByteArray line = "data: " + QByteArray(1000, 'y') + "\n";

@@ -55,8 +55,10 @@ class MemoryKeychain : public SecretBackend {
 public:
     QHash<QString, QString> entries;
     bool refuseWrites = false;
+    int reads = 0;
     QCoro::Task<SecretReply> read(QString key) override
     {
+        ++reads;
         if (!entries.contains(key))
             co_return SecretReply{SecretReply::Status::NotFound, std::nullopt, {}};
         co_return SecretReply{SecretReply::Status::Ok, entries.value(key), {}};
@@ -332,11 +334,11 @@ private slots:
                                                      std::make_unique<OwnerOnlyFileSecretBackend>(fallbackPath));
         SharedPreferencesService service(std::make_shared<PreferencesStore>(prefs.filePath()), secrets);
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
         const auto fresh = testsupport::awaitTask(service.fetchToken());
         QVERIFY2(fresh.isOk() && !fresh.value(), qPrintable(fresh.toString()));
-        QVERIFY(secrets->usingFallback());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No keychain service answers"));
         QVERIFY(testsupport::awaitTask(service.saveToken(QStringLiteral("tok-456"))).isOk());
+        QVERIFY(secrets->usingFallback());
         QCOMPARE(testsupport::awaitTask(service.fetchToken()).value(), std::optional<QString>("tok-456"));
         // Once fallen back, the keychain is asked only to drop an older copy (and warns once).
         QCOMPARE(keychainPtr->calls, 2);
@@ -387,6 +389,59 @@ private slots:
         const auto signedOut = testsupport::awaitTask(start()->fetchToken());
         QVERIFY(signedOut.isOk() && !signedOut.value());
         QVERIFY(!keyring.entries.contains(QStringLiteral("TOKEN")));
+    }
+
+    // The keychain is read only where a token may have been saved: never on a first run (the
+    // preferences file is new), nor after a sign-out; without a mark (an earlier build wrote
+    // the file) it is read once and the answer marked.
+    void keychainIsReadOnlyWhereATokenWasSaved_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("readsFirstStart");
+        QTest::addColumn<int>("readsSecondStart");
+        QTest::newRow("first run, old keyring entry") << "first run" << QString() << 0 << 0;
+        QTest::newRow("signed in by an earlier build") << "earlier build, signed in" << "tok-old" << 1 << 1;
+        QTest::newRow("earlier build, signed out") << "earlier build" << QString() << 1 << 0;
+        QTest::newRow("signed in") << "signed in" << "tok-new" << 1 << 1;
+        QTest::newRow("signed out") << "signed out" << QString() << 0 << 0;
+    }
+
+    void keychainIsReadOnlyWhereATokenWasSaved()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, token);
+        QFETCH(int, readsFirstStart);
+        QFETCH(int, readsSecondStart);
+        TemporaryPreferences prefs;
+        MemoryKeychain keyring;
+        const auto start = [&] {
+            auto secrets = std::make_shared<SecretStore>(
+                std::make_unique<SharedKeychain>(&keyring),
+                std::make_unique<OwnerOnlyFileSecretBackend>(prefs.directory() + "/secrets.json"));
+            return std::make_unique<SharedPreferencesService>(std::make_shared<PreferencesStore>(prefs.filePath()),
+                                                              secrets);
+        };
+        if (history == "first run") {
+            keyring.entries.insert(QStringLiteral("TOKEN"), QStringLiteral("left by a removed install"));
+        } else if (history.startsWith("earlier build")) {
+            prefs.open()->setValue(QStringLiteral("language"), QStringLiteral("en"));
+            if (history.endsWith("signed in"))
+                keyring.entries.insert(QStringLiteral("TOKEN"), QStringLiteral("tok-old"));
+        } else {
+            QVERIFY(testsupport::awaitTask(start()->saveToken(QStringLiteral("tok-new"))).isOk());
+            if (history == "signed out")
+                QVERIFY(testsupport::awaitTask(start()->saveToken(std::nullopt)).isOk());
+        }
+        const std::optional<QString> expected = token.isNull() ? std::nullopt : std::optional<QString>(token);
+        for (const int reads : {readsFirstStart, readsSecondStart}) {
+            keyring.reads = 0;
+            const auto read = testsupport::awaitTask(start()->fetchToken());
+            QVERIFY2(read.isOk(), qPrintable(read.toString()));
+            QCOMPARE(read.value(), expected);
+            QCOMPARE(keyring.reads, reads);
+        }
+        QVERIFY(!prefs.open()->contains(QStringLiteral("TOKEN")));
     }
 
     void keychainRefusalIsAnError()
