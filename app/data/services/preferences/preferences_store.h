@@ -22,8 +22,8 @@ public:
     static QString defaultFilePath();
 
     QString filePath() const { return m_filePath; }
-    // Whether the file was there when this store was made: false on the first run on this
-    // account (or after the user removed it), when nothing this store holds was ever written.
+    // Whether the file was there when this store was made: false on the app's first run for
+    // this system user (or after the file was removed), when nothing in it was ever written.
     bool existedWhenOpened() const { return m_existedWhenOpened; }
 
     bool containsKey(const QString &key);
