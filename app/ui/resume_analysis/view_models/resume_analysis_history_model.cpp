@@ -98,10 +98,9 @@ void ResumeAnalysisHistoryModel::sync()
     QList<ResumeAnalysisHistoryRow> rows;
     if (m_analysis) {
         const auto selected = m_analysis->selectedAttempt();
-        const std::optional<qint64> selectedId = selected ? std::optional<qint64>(selected->attemptId) : std::nullopt;
         for (const auto &attempt : resume_history::newestFirst(m_analysis->attempts()))
             rows.append({attempt.attemptId, attempt.title, attempt.status, resume_history::timeText(attempt.createdAt),
-                         selectedId == attempt.attemptId});
+                         selected && selected->attemptId == attempt.attemptId});
     }
     m_rows->setRows(rows);
     emit changed();
