@@ -97,7 +97,7 @@ void ResumeAnalysisHistoryModel::sync()
 {
     QList<ResumeAnalysisHistoryRow> rows;
     if (m_analysis) {
-        const auto selected = m_analysis->selectedAttempt();
+        const auto &selected = m_analysis->selectedAttempt();
         for (const auto &attempt : resume_history::newestFirst(m_analysis->attempts()))
             rows.append({attempt.attemptId, attempt.title, attempt.status, resume_history::timeText(attempt.createdAt),
                          selected && selected->attemptId == attempt.attemptId});
