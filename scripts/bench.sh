@@ -107,11 +107,26 @@ run bench_resume_import_preview --benchmark_filter='BM_ImportScreenPreview/|BM_A
 run_as preview_flatness bench_resume_import_preview $((REPETITIONS * 2 + 1)) --benchmark_filter='BM_ImportScreenPreviewFlatness'
 # The app's own processor time and wake-ups from /proc over a minute each: on the home left
 # alone after sign-in, then in a live interview against the stand-in. The stand-in listens on
-# the port the app was built for, which tests that do the same share by a lock.
+# the port the app was built for, which a stand-in started by hand (scripts/run.sh) may hold:
+# the step runs in a network namespace of its own, with only its loopback, where nothing else
+# listens. Where no namespace can be made (no root, no user namespaces), it shares the
+# machine's loopback under the lock that tests on that port take.
 echo "running the idle and live-interview cost" >&2
 port=$(grep -E '^KESTROVA_API_PORT:' "$BUILD/CMakeCache.txt" | cut -d= -f2)
+own_network=()
+if [ "$(id -u)" -eq 0 ] && unshare --net ip link set lo up 2>/dev/null; then
+  own_network=(unshare --net)
+elif unshare --map-root-user --net ip link set lo up 2>/dev/null; then
+  own_network=(unshare --map-root-user --net)
+fi
+if [ ${#own_network[@]} -gt 0 ]; then
+  idle_cmd=("${own_network[@]}" sh -c 'ip link set lo up && exec "$@"' sh)
+else
+  echo "bench.sh: no network namespace here; the idle step needs port $port free" >&2
+  idle_cmd=(flock /tmp/kestrova-api-port.lock)
+fi
 idle_before=$(load_now)
-step idle flock /tmp/kestrova-api-port.lock dbus-run-session -- /usr/bin/python3 bench/idle/idle_cost.py \
+step idle "${idle_cmd[@]}" dbus-run-session -- /usr/bin/python3 bench/idle/idle_cost.py \
   --host "$BUILD/macos_host/Kestrova" --service "$BUILD/local_service/kestrova-local-service" --port "$port" \
   --seconds "$IDLE_SECONDS" >"$OUT/idle.txt"
 echo "idle $idle_before-$(load_now)" >>"$OUT/loads"

@@ -38,6 +38,8 @@ PACKAGES=(
   xvfb xauth trayer dbus dbus-x11 gnome-keyring imagemagick libbenchmark-dev
   # tests: real key presses and mouse drags under Xvfb
   xdotool
+  # scripts/bench.sh: the idle step's loopback in a network namespace of its own
+  iproute2
   # screenshots in WebP, TIFF and other formats beyond the built-in ones
   qt6-image-formats-plugins
   # tests: the app as assistive technology sees it (Debian's /usr/bin/python3 drives it)

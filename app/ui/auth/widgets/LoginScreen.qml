@@ -169,7 +169,7 @@ Rectangle {
                         placeholder: qsTr("Enter your email")
                         errorText: qsTr("Enter a valid email address")
                         showError: root.viewModel.showEmailError
-                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        // Qt 6.4's QML compiler has no bit-or, so qmllint cannot type-check this binding.
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         readOnly: root.wideCodeStep
                         dimmed: readOnly
@@ -217,7 +217,7 @@ Rectangle {
                         text: root.viewModel.password
                         placeholder: qsTr("Enter password")
                         secret: !root.viewModel.passwordVisible
-                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        // Qt 6.4's QML compiler has no bit-or, so qmllint cannot type-check this binding.
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: text => root.viewModel.password = text
                         onAccepted: root.viewModel.passwordLogin.trigger()

@@ -152,7 +152,7 @@ AppPopup {
             GridLayout {
                 id: actionsLayout
                 // The actions are the layout's children, which Qt 6.4's compiler reads only as
-                // untyped values: this binding stays interpreted.
+                // untyped values: qmllint cannot type-check this binding.
                 readonly property real rowWidth: {
                     var sum = 0
                     for (var i = 0; i < root.actions.length; ++i)

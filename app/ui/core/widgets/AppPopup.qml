@@ -10,6 +10,6 @@ Popup {
     // False: only Escape closes it; a tap beside it does nothing.
     property bool closesOnPressOutside: true
 
-    // Qt 6.4's QML compiler has no bit-or for flags: this one binding stays interpreted.
+    // Qt 6.4's QML compiler has no bit-or for flags, so qmllint cannot type-check this binding.
     closePolicy: !closesByUser ? Popup.NoAutoClose : closesOnPressOutside ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape // qmllint disable compiler
 }

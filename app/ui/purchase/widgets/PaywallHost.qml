@@ -20,7 +20,7 @@ Item {
     property Component paywallComponent: null
 
     // The closed handler keeps the paywall and its view model in locals; Qt 6.4's compiler has
-    // no closures, so this stays interpreted.
+    // no closures, so qmllint cannot type-check this.
     function showPaywall(viewModel: PurchaseViewModel): void {
         if (!root.paywallComponent)
             root.paywallComponent = Qt.createComponent("Paywall.qml")

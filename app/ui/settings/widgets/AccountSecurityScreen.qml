@@ -197,7 +197,7 @@ Rectangle {
                         text: root.viewModel.newPassword
                         accessibleName: qsTr("New password")
                         secret: !root.viewModel.passwordVisible
-                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        // Qt 6.4's QML compiler has no bit-or, so qmllint cannot type-check this binding.
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: value => root.viewModel.newPassword = value
                         trailing: [
@@ -239,7 +239,7 @@ Rectangle {
                         text: root.viewModel.confirmPassword
                         accessibleName: qsTr("Confirm new password")
                         secret: !root.viewModel.passwordVisible
-                        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+                        // Qt 6.4's QML compiler has no bit-or, so qmllint cannot type-check this binding.
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
                         onEdited: value => root.viewModel.confirmPassword = value
                         onAccepted: if (root.viewModel.saveEnabled) root.viewModel.savePassword.trigger()

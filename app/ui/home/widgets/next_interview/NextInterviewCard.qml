@@ -126,7 +126,7 @@ AppCard {
             visible: root.relayShown
             width: parent.width
             // An item handed in from outside: Qt 6.4 cannot prove its implicitHeight is not
-            // shadowed, so this binding stays interpreted.
+            // shadowed, so qmllint cannot type-check this binding.
             height: visible && root.relaySection ? root.relaySection.implicitHeight : 0 // qmllint disable compiler
             data: root.relaySection ? [root.relaySection] : []
         }

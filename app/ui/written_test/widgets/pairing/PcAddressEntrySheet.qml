@@ -49,7 +49,7 @@ PcConnectSheetFrame {
         placeholderText: qsTr("e.g. 192.168.1.23:1212")
         echoMode: root.entry.masked ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
-        // Qt 6.4's QML compiler has no bit-or: this binding stays interpreted.
+        // Qt 6.4's QML compiler has no bit-or, so qmllint cannot type-check this binding.
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase // qmllint disable compiler
         rightPadding: 12 + ends.width
         Accessible.name: qsTr("Computer address")

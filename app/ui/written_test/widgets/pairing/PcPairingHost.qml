@@ -11,7 +11,7 @@ Item {
     Component.onCompleted: root.sheets.registerHost(root)
 
     // Each handler keeps the service in a local for the sheet's later signals; Qt 6.4's
-    // compiler has no block-scoped locals, so these stay interpreted.
+    // compiler has no block-scoped locals, so qmllint cannot type-check these.
     Connections {
         target: root.sheets
         function onScannerRequested(page: PcConnectScannerPage): void {
