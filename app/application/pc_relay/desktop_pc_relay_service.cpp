@@ -220,7 +220,9 @@ QCoro::Task<DesktopScreenshotPermissionStatus> DesktopPcRelayService::requestScr
 QCoro::Task<> DesktopPcRelayService::handleCommand(PcRelayCommand command)
 {
     const quint64 generation = m_generation;
-    if (m_screenshotInProgress) {
+    // Also while the last screenshot still waits for a phone that does not read: a capture
+    // now could not be sent, and would only cost the work.
+    if (m_screenshotInProgress || (m_server && m_server->isBacklogged())) {
         reportFailure(command, generation, QStringLiteral("desktop_screenshot_busy"),
                       tr("The computer is still working on the previous screenshot. Try again shortly."));
         co_return;
@@ -271,6 +273,9 @@ QCoro::Task<> DesktopPcRelayService::handleCommand(PcRelayCommand command)
     }
     if (m_server && m_server->sendScreenshot(*base64, command.requestId, command.action))
         emit screenshotSent();
+    else if (m_server && m_server->isClientAuthenticated()) // still there: its backlog is full
+        reportFailure(command, generation, QStringLiteral("desktop_screenshot_busy"),
+                      tr("The computer is still working on the previous screenshot. Try again shortly."));
     else
         reportFailure(command, generation, QStringLiteral("pc_relay_client_disconnected"),
                       tr("The phone disconnected. Reconnect it and take the screenshot again."));
@@ -283,6 +288,9 @@ void DesktopPcRelayService::reportFailure(const PcRelayCommand &command, quint64
         return;
     if (m_server)
         m_server->sendError(code, message, command.requestId);
-    qCInfo(lcDesktopRelay) << "Relay screenshot failed:" << code;
+    // A phone decides how often it asks: one line per code per interval.
+    const auto pace = m_failureLogs.try_emplace(code, m_clock).first;
+    if (const auto line = pace->second.count())
+        qCInfo(lcDesktopRelay).noquote() << "Relay screenshot failed:" << code << line->counts();
     emit screenshotFailed(message);
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class BinaryMessenger;
@@ -87,4 +88,5 @@ private:
     bool m_disposed = false;
     bool m_screenshotInProgress = false;
     quint64 m_generation = 0;
+    std::map<QString, PcRelayLogPace> m_failureLogs; // by code
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <QNetworkInterface>
@@ -27,6 +28,11 @@ const QString kAlreadyConnectedCode = QStringLiteral("client_already_connected")
 const QString kAlreadyConnectedMessage = QStringLiteral("Another mobile client is already connected");
 const QString kAlreadyConnectedReason = QStringLiteral("Another client is already connected");
 constexpr qint64 kCloseGraceMs = 2'000;
+// The most a WebSocket frame header takes; a long message goes out in several frames.
+constexpr qint64 kFrameHeaderBytes = 14;
+// Screenshots leave this much of a phone's bound to the small frames (acks, errors), so a
+// request still gets its answer when a screenshot no longer fits.
+constexpr qint64 kAnswerRoomBytes = 64 * 1024;
 
 // Equal texts, in a time that depends only on their lengths.
 bool constantTimeEquals(const QString &a, const QString &b)
@@ -70,7 +76,10 @@ RequestHead readHead(const QByteArray &head)
 
 PcRelayServer::PcRelayServer(Clock *clock, PcRelayServerLimits limits, QObject *parent)
     : QObject(parent), m_clock(clock), m_limits(limits), m_helloTimer(clock->createTimer(this)),
-      m_pingTimer(clock->createTimer(this))
+      m_pingTimer(clock->createTimer(this)), m_peerShareLog(clock, limits.logIntervalMs),
+      m_madeRoomLog(clock, limits.logIntervalMs), m_webPageLog(clock, limits.logIntervalMs),
+      m_secondPhoneLog(clock, limits.logIntervalMs), m_audioDropLog(clock, limits.logIntervalMs),
+      m_backlogDropLog(clock, limits.logIntervalMs)
 {
     m_helloTimer->setSingleShot(true);
     m_pingTimer->setSingleShot(true);
@@ -233,19 +242,45 @@ QList<PcRelayBindCandidate> PcRelayServer::listBindCandidatesFor(const QHostAddr
     return {};
 }
 
+bool PcRelayServer::isServing(const Accepted &accepted) const
+{
+    for (const QWebSocket *s : {m_client.data(), m_challenger.data()}) {
+        if (s && s->peerPort() == accepted.peerPort && s->peerAddress() == accepted.peer)
+            return true;
+    }
+    return false;
+}
+
 int PcRelayServer::pendingConnections(const std::optional<QHostAddress> &peer)
 {
     m_accepted.removeIf([](const Accepted &a) { return !a.socket || a.socket->state() == QAbstractSocket::UnconnectedState; });
-    const auto serving = [this](const Accepted &a) {
-        for (const QWebSocket *s : {m_client.data(), m_challenger.data()}) {
-            if (s && s->peerPort() == a.peerPort && s->peerAddress() == a.peer)
-                return true;
-        }
-        return false;
-    };
     return int(std::count_if(m_accepted.cbegin(), m_accepted.cend(), [&](const Accepted &a) {
-        return (!peer || a.peer == *peer) && !serving(a);
+        return (!peer || a.peer == *peer) && !isServing(a);
     }));
+}
+
+void PcRelayServer::dropOldestPending()
+{
+    QHash<QHostAddress, int> held;
+    for (const Accepted &a : std::as_const(m_accepted)) {
+        if (a.socket && !isServing(a))
+            ++held[a.peer];
+    }
+    int most = 0;
+    for (const int n : std::as_const(held))
+        most = std::max(most, n);
+    // The list is in the order of acceptance: the first match is the oldest.
+    const auto oldest = std::find_if(m_accepted.cbegin(), m_accepted.cend(), [&](const Accepted &a) {
+        return a.socket && !isServing(a) && held.value(a.peer) == most;
+    });
+    if (oldest == m_accepted.cend())
+        return;
+    const QPointer<QTcpSocket> victim = oldest->socket;
+    if (const auto line = m_madeRoomLog.count())
+        qCWarning(lcRelayServer).noquote()
+            << "Unfinished relay connections fill the table; closed the oldest, from" << oldest->peer.toString()
+            << "which holds" << most << line->counts();
+    victim->abort();
 }
 
 void PcRelayServer::onTcpConnection()
@@ -254,16 +289,17 @@ void PcRelayServer::onTcpConnection()
         QTcpSocket *socket = m_tcp->nextPendingConnection();
         const QHostAddress peer = socket->peerAddress();
         const int fromPeer = pendingConnections(peer);
-        if (fromPeer >= m_limits.maxPendingPerPeer || pendingConnections() >= m_limits.maxPendingConnections) {
-            if (m_refusedConnections++ % 100 == 0)
-                qCWarning(lcRelayServer).noquote()
-                    << "Refused a relay connection from" << peer.toString() << "with" << fromPeer
-                    << "unfinished ones from there," << pendingConnections() << "in all;" << m_refusedConnections
-                    << "refused so far";
+        if (fromPeer >= m_limits.maxPendingPerPeer) {
+            if (const auto line = m_peerShareLog.count())
+                qCWarning(lcRelayServer).noquote() << "Refused a relay connection from" << peer.toString() << "with"
+                                                   << fromPeer << "unfinished ones from there" << line->counts();
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        // Refusing the newest would let whoever holds the table keep every phone out.
+        if (pendingConnections() >= m_limits.maxPendingConnections)
+            dropOldestPending();
         m_accepted.append(Accepted{socket, peer, socket->peerPort()});
         // A peer that never finishes its request head is dropped.
         ClockTimer *deadline = m_clock->createTimer(socket);
@@ -288,8 +324,11 @@ void PcRelayServer::readRequestHead(QTcpSocket *socket)
     delete socket->findChild<ClockTimer *>(QStringLiteral("relayHeadDeadline"), Qt::FindDirectChildrenOnly);
     const RequestHead head = readHead(end < 0 ? QByteArray() : buffered.left(end));
     if (end < 0 || !head.upgrade || head.hasOrigin || !m_upgrader) {
-        if (head.hasOrigin)
-            qCWarning(lcRelayServer) << "Refused a relay upgrade from a web page at" << socket->peerAddress().toString();
+        if (head.hasOrigin) {
+            if (const auto line = m_webPageLog.count())
+                qCWarning(lcRelayServer).noquote()
+                    << "Refused a relay upgrade from a web page at" << socket->peerAddress().toString() << line->counts();
+        }
         // Unread bytes at close would turn it into a reset that can swallow the answer.
         socket->readAll();
         connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
@@ -361,8 +400,9 @@ void PcRelayServer::replaceInterviewClient(QWebSocket *socket)
         QWebSocket *newcomer = m_challenger;
         m_challenger = nullptr;
         if (newcomer) {
-            qCInfo(lcRelayServer) << "Refused a second interview relay connection from"
-                                  << newcomer->peerAddress().toString();
+            if (const auto line = m_secondPhoneLog.count())
+                qCInfo(lcRelayServer).noquote() << "Refused a second interview relay connection from"
+                                                << newcomer->peerAddress().toString() << line->counts();
             reject(newcomer, kAlreadyConnectedCode, kAlreadyConnectedMessage);
         }
     });
@@ -389,10 +429,12 @@ void PcRelayServer::refuseSecureClient(QWebSocket *socket)
 {
     // One connection holds the relay, paired or until its hello time is up: say which, so a
     // user can tell why a phone does not pair.
-    qCInfo(lcRelayServer).noquote() << "Refused a written-test relay connection from"
-                                    << socket->peerAddress().toString() << "because the one from"
-                                    << m_client->peerAddress().toString()
-                                    << (m_clientAuthenticated ? "is paired" : "holds the relay and has sent no hello yet");
+    if (const auto line = m_secondPhoneLog.count())
+        qCInfo(lcRelayServer).noquote() << "Refused a written-test relay connection from"
+                                        << socket->peerAddress().toString() << "because the one from"
+                                        << m_client->peerAddress().toString()
+                                        << (m_clientAuthenticated ? "is paired" : "holds the relay and has sent no hello yet")
+                                        << line->counts();
     sendTo(socket, PcRelayCodec::encodeError(kAlreadyConnectedCode, kAlreadyConnectedMessage));
     socket->flush();
     // The phone sends its hello as soon as it is connected. Closing before it is read would
@@ -479,8 +521,11 @@ void PcRelayServer::onFrame(QWebSocket *socket, const QString &frame)
                                                  read.requestId));
         return;
     }
+    // A phone whose backlog takes not even the ack gets nothing for this request: whatever
+    // answered it would be dropped as well.
+    if (!sendTo(socket, PcRelayCodec::encodeAck(action, *read.requestId)))
+        return;
     m_pendingRequestId = read.requestId;
-    sendTo(socket, PcRelayCodec::encodeAck(action, *read.requestId));
     emit command(PcRelayCommand{action, read.requestId});
 }
 
@@ -511,10 +556,28 @@ void PcRelayServer::reject(QWebSocket *socket, const QString &code, const QStrin
     m_clock->singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
 }
 
-void PcRelayServer::sendTo(QWebSocket *socket, const QByteArray &frame)
+bool PcRelayServer::fits(const QWebSocket *socket, qint64 messageBytes, qint64 keepFree) const
 {
-    if (socket->state() == QAbstractSocket::ConnectedState)
-        socket->sendTextMessage(QString::fromUtf8(frame));
+    const qint64 waiting = socket->bytesToWrite();
+    const qint64 frames = messageBytes / qint64(std::max<quint64>(socket->outgoingFrameSize(), 1)) + 1;
+    return waiting == 0 || waiting + messageBytes + frames * kFrameHeaderBytes + keepFree <= m_limits.maxUnsentBytes;
+}
+
+bool PcRelayServer::sendTo(QWebSocket *socket, const QByteArray &frame, qint64 keepFree)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    // A phone that stops reading must not grow our memory: a frame that would take its
+    // backlog past the bound is dropped, not kept for later.
+    if (!fits(socket, frame.size(), keepFree)) {
+        if (const auto line = m_backlogDropLog.count())
+            qCWarning(lcRelayServer).noquote()
+                << "Relay phone at" << socket->peerAddress().toString() << "reads too slowly:" << socket->bytesToWrite()
+                << "bytes wait for it; dropped a frame of" << frame.size() << "bytes" << line->counts();
+        return false;
+    }
+    socket->sendTextMessage(QString::fromUtf8(frame));
+    return true;
 }
 
 void PcRelayServer::closeWithoutStatus(QWebSocket *socket)
@@ -528,26 +591,29 @@ bool PcRelayServer::canSend() const
     return m_client && m_client->state() == QAbstractSocket::ConnectedState && m_clientAuthenticated;
 }
 
+bool PcRelayServer::isBacklogged() const
+{
+    return canSend() && !fits(m_client, m_lastScreenshotBytes, kAnswerRoomBytes);
+}
+
 bool PcRelayServer::sendAudio(PcRelayAudioType type, const QByteArray &pcm)
 {
     if (!canSend())
         return false;
-    // A phone that stops reading must not grow our memory: drop the chunk, keep the count.
+    // Sound gives way long before screenshots and answers would: drop the chunk, keep the count.
     if (m_client->bytesToWrite() > m_limits.maxUnsentAudioBytes) {
-        if (m_droppedAudioFrames++ % 100 == 0)
-            qCInfo(lcRelayServer) << "Relay audio backlog full; dropped" << m_droppedAudioFrames << "frames so far";
+        if (const auto line = m_audioDropLog.count())
+            qCInfo(lcRelayServer).noquote() << "Relay audio backlog full; dropped a frame" << line->counts();
         return false;
     }
-    sendTo(m_client, PcRelayCodec::encodeAudioMessage(type, pcm));
-    return true;
+    return sendTo(m_client, PcRelayCodec::encodeAudioMessage(type, pcm));
 }
 
 bool PcRelayServer::sendAck(const QString &action, const QString &requestId)
 {
     if (!canSend() || (m_protocolVersion == 2 && m_pendingRequestId != requestId))
         return false;
-    sendTo(m_client, PcRelayCodec::encodeAck(action, requestId));
-    return true;
+    return sendTo(m_client, PcRelayCodec::encodeAck(action, requestId));
 }
 
 bool PcRelayServer::sendScreenshot(const QString &base64Png, const std::optional<QString> &requestId, const QString &type)
@@ -555,13 +621,18 @@ bool PcRelayServer::sendScreenshot(const QString &base64Png, const std::optional
     if (!canSend())
         return false;
     if (m_protocolVersion == 1) {
-        sendTo(m_client, PcRelayCodec::encodeScreenshotMessage(base64Png, requestId, type));
-        return true;
+        const QByteArray frame = PcRelayCodec::encodeScreenshotMessage(base64Png, requestId, type);
+        m_lastScreenshotBytes = frame.size();
+        return sendTo(m_client, frame, kAnswerRoomBytes);
     }
     if (!m_pendingRequestId || (requestId && *requestId != *m_pendingRequestId))
         return false;
     const QString pending = *m_pendingRequestId;
-    sendTo(m_client, PcRelayCodec::encodeScreenshotMessage(base64Png, pending, type));
+    const QByteArray frame = PcRelayCodec::encodeScreenshotMessage(base64Png, pending, type);
+    m_lastScreenshotBytes = frame.size();
+    // Not handed over: the request stays pending for the error that answers it.
+    if (!sendTo(m_client, frame, kAnswerRoomBytes))
+        return false;
     if (m_pendingRequestId == pending)
         m_pendingRequestId.reset();
     return true;
@@ -573,8 +644,10 @@ bool PcRelayServer::sendError(const QString &code, const QString &message, const
         return false;
     if (m_protocolVersion == 2 && (!requestId || requestId != m_pendingRequestId))
         return false;
-    sendTo(m_client, PcRelayCodec::encodeError(code, message, requestId));
+    const bool sent = sendTo(m_client, PcRelayCodec::encodeError(code, message, requestId));
+    // Answered even when the answer found the backlog full: a request left pending would
+    // have every later one refused as busy.
     if (m_protocolVersion == 2)
         m_pendingRequestId.reset();
-    return true;
+    return sent;
 }

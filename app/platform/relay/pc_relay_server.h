@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/relay/pc_relay_codec.h"
+#include "platform/relay/pc_relay_log_pace.h"
 #include "utils/app_exception.h"
 
 #include <QAbstractSocket>
@@ -108,8 +109,10 @@ struct PcRelayServerLimits {
     qint64 maxRequestHeadBytes = 8 * 1024;
     qint64 requestHeadTimeoutMs = 5'000;
     // Connections not yet serving a phone (reading their head, upgrading, being refused), in
-    // all and from one address. Past these a newcomer is closed at once, so a peer on the
-    // network cannot take the process's descriptors; a phone needs one or two.
+    // all and from one address, so a peer on the network cannot take the process's
+    // descriptors; a phone needs one or two. A newcomer from an address at its share is closed
+    // at once; one that finds all taken closes the one unfinished longest from the address
+    // holding most, so a host with many addresses cannot keep a phone out.
     int maxPendingConnections = 32;
     int maxPendingPerPeer = 8;
     // How long a refused written-test phone has to send its hello, which is read before the
@@ -117,11 +120,20 @@ struct PcRelayServerLimits {
     qint64 refusalReadMs = 1'000;
     // Audio frames are dropped rather than queued once this much waits unsent.
     qint64 maxUnsentAudioBytes = 256 * 1024;
+    // What may wait unsent for one phone, every kind of frame together. A frame that would
+    // pass it is not queued (its send returns false), and a screenshot leaves some of it to
+    // the small answers; a frame that finds nothing waiting always goes, so a screenshot
+    // larger than this still reaches a phone that reads.
+    qint64 maxUnsentBytes = 16 * 1024 * 1024;
+    // At most one log line per kind of refusal or drop this often, with the counts.
+    qint64 logIntervalMs = PcRelayLogPace::kIntervalMs;
 };
 
 // The computer's end of the relay: one phone on one local address. Version 1 (interview)
 // trusts the phone at once; version 2 (written test) pairs it by a one-time token. Requests
-// are published on command(); the send operations never queue and never throw.
+// are published on command(); the send operations never throw, and return false for a frame
+// they cannot hand to the connection now: no phone, or its backlog would pass
+// maxUnsentBytes. Nothing is held back to send later.
 // Upgrade requests from a web page (an Origin header) and plain HTTP requests get 403.
 class PcRelayServer : public QObject {
     Q_OBJECT
@@ -144,7 +156,10 @@ public:
 
     std::optional<PcRelayServerEndpoint> endpoint() const { return m_endpoint; }
     bool isClientAuthenticated() const { return m_clientAuthenticated; }
-    qint64 droppedAudioFrames() const { return m_droppedAudioFrames; }
+    qint64 droppedAudioFrames() const { return m_audioDropLog.total(); }
+    // What waits for the phone leaves no room for another screenshot the size of the last
+    // one: a capture made for it now could not be sent.
+    bool isBacklogged() const;
 
     bool sendSystemAudio(const QByteArray &pcm) { return sendAudio(PcRelayAudioType::system, pcm); }
     bool sendMicrophoneAudio(const QByteArray &pcm) { return sendAudio(PcRelayAudioType::microphone, pcm); }
@@ -172,7 +187,10 @@ private:
     void onFrame(QWebSocket *socket, const QString &frame);
     void onHello(QWebSocket *socket, const PcRelayClientFrame &frame);
     void reject(QWebSocket *socket, const QString &code, const QString &message);
-    void sendTo(QWebSocket *socket, const QByteArray &frame);
+    // Whether a message of this size may join what waits for the socket with keepFree bytes
+    // of the bound still left.
+    bool fits(const QWebSocket *socket, qint64 messageBytes, qint64 keepFree = 0) const;
+    bool sendTo(QWebSocket *socket, const QByteArray &frame, qint64 keepFree = 0);
     bool canSend() const;
     bool sendAudio(PcRelayAudioType type, const QByteArray &pcm);
     void closeWithoutStatus(QWebSocket *socket);
@@ -198,8 +216,17 @@ private:
         QHostAddress peer;
         quint16 peerPort = 0;
     };
+    bool isServing(const Accepted &accepted) const;
+    // Closes the unfinished connection open longest from the address holding the most.
+    void dropOldestPending();
     QList<Accepted> m_accepted;
-    qint64 m_refusedConnections = 0;
-    qint64 m_droppedAudioFrames = 0;
+    qint64 m_lastScreenshotBytes = 0;
+    // One line per kind per interval: a peer sets the count, not the pace.
+    PcRelayLogPace m_peerShareLog;
+    PcRelayLogPace m_madeRoomLog;
+    PcRelayLogPace m_webPageLog;
+    PcRelayLogPace m_secondPhoneLog;
+    PcRelayLogPace m_audioDropLog;
+    PcRelayLogPace m_backlogDropLog;
     bool m_disposed = false;
 };

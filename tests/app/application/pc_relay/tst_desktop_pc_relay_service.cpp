@@ -6,6 +6,7 @@
 #include "platform/audio/fake_desktop_audio_capture_client.h"
 #include "platform/audio/mac_desktop_audio_source.h"
 #include "platform/relay/pc_relay_client.h"
+#include "platform/relay/relay_test_peers.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 #include "utils/completion.h"
@@ -21,7 +22,7 @@ namespace {
 const QHostAddress kLoopback(QHostAddress::LocalHost);
 
 // The host's screenshot channel as a test scripts it: each capture waits until the test
-// answers it.
+// answers it, or is answered at once with answerAtOnce when that is set.
 class FakeScreenshotClient : public DesktopScreenshotClient {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
         std::optional<DesktopScreenshotException> failure;
     };
     QList<std::shared_ptr<Pending>> captures;
+    std::optional<QString> answerAtOnce;
 
     QCoro::Task<DesktopScreenshotPermissionStatus> checkPermissions() override { co_return {true}; }
     QCoro::Task<DesktopScreenshotPermissionStatus> requestPermissions() override { co_return {true}; }
@@ -38,6 +40,10 @@ public:
     {
         const auto pending = std::make_shared<Pending>();
         captures << pending;
+        if (answerAtOnce) {
+            const std::optional<QString> copy = answerAtOnce; // co_return moves from what it is given
+            co_return copy;
+        }
         co_await *pending->answered;
         if (pending->failure)
             throw *pending->failure;
@@ -110,7 +116,7 @@ struct Phone {
 
 struct Rig {
     FakeClock clock;
-    PcRelayServer server{&clock};
+    PcRelayServer server;
     FakeDesktopAudioCaptureClient capture;
     MacDesktopAudioSource audio{&capture};
     GatedAudioSource gated;
@@ -118,8 +124,9 @@ struct Rig {
     DesktopPcRelayService service;
     QStringList outcomes; // "sent" or the failure's message
 
-    explicit Rig(bool gatedAudio = false)
-        : service(&server, gatedAudio ? static_cast<InterviewAudioSource *>(&gated) : &audio, &screenshots, &clock)
+    explicit Rig(bool gatedAudio = false, PcRelayServerLimits limits = {})
+        : server(&clock, limits),
+          service(&server, gatedAudio ? static_cast<InterviewAudioSource *>(&gated) : &audio, &screenshots, &clock)
     {
         QObject::connect(&service, &DesktopPcRelayService::screenshotSent, &service, [this] { outcomes << "sent"; });
         QObject::connect(&service, &DesktopPcRelayService::screenshotFailed, &service,
@@ -146,6 +153,9 @@ private slots:
     void captureFailuresReachThePhone_data();
     void captureFailuresReachThePhone();
     void interviewForwardsTheSessionSound();
+    void stalledPhoneIsToldBusyWithoutACapture_data();
+    void stalledPhoneIsToldBusyWithoutACapture();
+    void busyAnswersAreLoggedOncePerInterval();
     void overlappingStartsShareOneBind();
     void stopCancelsAStartInFlight();
     void networkKinds_data();
@@ -259,6 +269,97 @@ void TestDesktopPcRelayService::interviewForwardsTheSessionSound()
     awaitTask(rig.service.stop());
     QCOMPARE(rig.capture.calls.last(), QStringLiteral("stop"));
     QVERIFY(!rig.server.endpoint());
+}
+
+// A phone that asks and asks but reads nothing: no screenshot is captured while the last one
+// still waits for it, what waits stays under the bound, and each request is answered, with
+// a screenshot or a busy error the phone reads once it reads again.
+void TestDesktopPcRelayService::stalledPhoneIsToldBusyWithoutACapture_data()
+{
+    QTest::addColumn<bool>("interview"); // else the written test, with request ids
+    QTest::newRow("interview") << true;
+    QTest::newRow("written test") << false;
+}
+
+void TestDesktopPcRelayService::stalledPhoneIsToldBusyWithoutACapture()
+{
+    QFETCH(bool, interview);
+    PcRelayServerLimits limits;
+    limits.maxUnsentBytes = 1024 * 1024;
+    Rig rig(false, limits);
+    const QString screenshot(96 * 1024, QLatin1Char('A'));
+    rig.screenshots.answerAtOnce = QStringLiteral("data:image/png;base64,") + screenshot;
+    const PcRelayServerEndpoint endpoint = awaitTask(rig.service.start(kLoopback, interview));
+    RawPeer phone(quint16(endpoint.port));
+    phone.upgrade();
+    QVERIFY(phone.waitFor("HTTP/1.1 101"));
+    if (!interview) {
+        phone.send(PcRelayCodec::encodeHello(*endpoint.pairingToken));
+        QTRY_COMPARE(phone.of<PcRelayReadyEvent>().size(), 1);
+    }
+    QTRY_VERIFY(rig.server.isClientAuthenticated());
+    const auto *relaySide = rig.server.findChild<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(relaySide);
+    phone.stopReading();
+
+    // 14 MiB asked for: several times what the kernel's buffers take.
+    constexpr int kRequests = 150;
+    qint64 most = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        phone.send(PcRelayCodec::encodeRequest(PcRelayCommandType::screenshot, QStringLiteral("r%1").arg(i)));
+        QVERIFY(QTest::qWaitFor([&] { return rig.outcomes.size() == i + 1; }, testsupport::kEventWaitMs));
+        most = std::max(most, relaySide->bytesToWrite());
+    }
+    const int sent = int(rig.outcomes.count(QStringLiteral("sent")));
+    qInfo("%d of %d screenshots sent; at most %lld bytes waited", sent, kRequests, most);
+    QVERIFY2(most <= limits.maxUnsentBytes, qPrintable(QString::number(most)));
+    QVERIFY(sent < kRequests);
+    QCOMPARE(rig.screenshots.captures.size(), sent);
+
+    phone.readAgain();
+    QTRY_COMPARE(phone.of<PcRelayScreenshotEvent>().size() + phone.of<PcRelayErrorEvent>().size(), kRequests);
+    QCOMPARE(phone.of<PcRelayScreenshotEvent>().size(), sent);
+    for (const PcRelayErrorEvent &e : phone.of<PcRelayErrorEvent>())
+        QCOMPARE(e.code, QStringLiteral("desktop_screenshot_busy"));
+    if (!interview) {
+        // Every request acknowledged and answered once, under its own id.
+        QCOMPARE(phone.of<PcRelayAckEvent>().size(), kRequests);
+        QSet<QString> answered;
+        for (const PcRelayScreenshotEvent &e : phone.of<PcRelayScreenshotEvent>())
+            answered << e.requestId.value_or(QString());
+        for (const PcRelayErrorEvent &e : phone.of<PcRelayErrorEvent>())
+            answered << e.requestId.value_or(QString());
+        QCOMPARE(answered.size(), kRequests);
+    }
+    awaitTask(rig.service.dispose());
+}
+
+// A phone sets how often it is told busy, not how often that is logged.
+void TestDesktopPcRelayService::busyAnswersAreLoggedOncePerInterval()
+{
+    Rig rig;
+    const PcRelayServerEndpoint endpoint = awaitTask(rig.service.start(kLoopback, true));
+    Phone phone(endpoint.pairingInfo());
+    QTRY_VERIFY(rig.server.isClientAuthenticated());
+    LoggedLines log("kestrova.relay.desktop");
+    const QString request = QStringLiteral(R"({"action":"screenshot"})");
+    phone.socket->sendTextMessage(request);
+    QTRY_COMPARE(rig.screenshots.captures.size(), 1); // held: every request now is busy
+    for (int i = 0; i < 50; ++i)
+        phone.socket->sendTextMessage(request);
+    QTRY_COMPARE(phone.of<PcRelayErrorEvent>().size(), 50);
+    const QString busy = QStringLiteral("desktop_screenshot_busy");
+    QCOMPARE(log.containing(busy).size(), 1);
+
+    // The held capture times out on the way; the next one is held again.
+    rig.clock.advance(PcRelayLogPace::kIntervalMs);
+    phone.socket->sendTextMessage(request);
+    QTRY_COMPARE(rig.screenshots.captures.size(), 2);
+    phone.socket->sendTextMessage(request);
+    QTRY_COMPARE(log.containing(busy).size(), 2);
+    QVERIFY2(log.containing(busy).last().endsWith(QLatin1String("(50 since the last line, 51 in all)")),
+             qPrintable(log.containing(busy).last()));
+    awaitTask(rig.service.dispose());
 }
 
 void TestDesktopPcRelayService::overlappingStartsShareOneBind()

@@ -2,6 +2,7 @@
 #include "fake_clock.h"
 #include "platform/relay/pc_relay_client.h"
 #include "platform/relay/pc_relay_server.h"
+#include "platform/relay/relay_test_peers.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -28,12 +29,14 @@ using testsupport::awaitTask;
 namespace {
 
 const QHostAddress kLoopback(QHostAddress::LocalHost);
+const char *const kServerLog = "kestrova.relay.server";
 
 // The phone: a WebSocket to the relay with its frames read by the phone's client.
 struct Phone {
     WebSocketChannel socket{new QWebSocket(), [](QWebSocket *s) { s->deleteLater(); }};
     std::shared_ptr<PcRelayClient> client;
     QList<PcRelayEvent> events;
+    bool opened = false;
 
     // helloToken: sent the moment the socket opens, as the phone's connector does.
     explicit Phone(const PcRelayServerEndpoint &endpoint, const std::optional<QString> &helloToken = std::nullopt)
@@ -44,11 +47,10 @@ struct Phone {
         if (helloToken)
             QObject::connect(socket.get(), &QWebSocket::connected, client.get(),
                              [this, token = *helloToken] { send(PcRelayCodec::encodeHello(token)); });
-        QSignalSpy opened(socket.get(), &QWebSocket::connected);
+        QSignalSpy handshake(socket.get(), &QWebSocket::connected);
         socket->open(QUrl(endpoint.pairingInfo().webSocketUri()));
         // The relay may refuse and close at once: the handshake's end is what counts.
-        if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }))
-            qFatal("phone did not connect");
+        opened = QTest::qWaitFor([&] { return !handshake.isEmpty(); });
     }
     void send(const QByteArray &frame) { socket->sendTextMessage(QString::fromUtf8(frame)); }
     bool closed() const { return socket->state() == QAbstractSocket::UnconnectedState; }
@@ -78,20 +80,6 @@ struct HelloAtOnce {
     int readError = 0;
     int socketError = 0;
 
-    static QByteArray maskedText(const QByteArray &payload)
-    {
-        QByteArray frame("\x81", 1);
-        if (payload.size() < 126)
-            frame.append(char(0x80 | payload.size()));
-        else
-            frame.append(char(0x80 | 126)).append(char(payload.size() >> 8)).append(char(payload.size() & 0xff));
-        const QByteArray mask("\x11\x22\x33\x44", 4);
-        frame.append(mask);
-        for (qsizetype i = 0; i < payload.size(); ++i)
-            frame.append(char(payload.at(i) ^ mask.at(i % 4)));
-        return frame;
-    }
-
     HelloAtOnce(quint16 port, const QString &token)
     {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -117,40 +105,14 @@ struct HelloAtOnce {
         if (!sendAll("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"))
             qFatal("no upgrade request");
-        if (!QTest::qWaitFor([&] { readSome(); return received.contains("\r\n\r\n") || readError; }, 5000))
+        if (!QTest::qWaitFor([&] { readSome(); return received.contains("\r\n\r\n") || readError; }, testsupport::kEventWaitMs))
             qFatal("no answer to the upgrade");
         sendAll(maskedText(PcRelayCodec::encodeHello(token)));
-        if (!QTest::qWaitFor([&] { return readSome() == 0 || readError; }, 5000))
+        if (!QTest::qWaitFor([&] { return readSome() == 0 || readError; }, testsupport::kEventWaitMs))
             qFatal("the relay did not end the connection");
         socklen_t length = sizeof socketError;
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &socketError, &length);
         ::close(fd);
-    }
-};
-
-// Raw bytes from a chosen local address: a plain request, or a WebSocket that never reads on
-// (a phone gone quiet).
-struct RawPeer {
-    QTcpSocket socket;
-    QByteArray received;
-
-    RawPeer(quint16 port, const QHostAddress &from = kLoopback)
-    {
-        socket.bind(from);
-        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
-        socket.connectToHost(kLoopback, port);
-        if (!socket.waitForConnected(5000))
-            qFatal("raw peer did not connect");
-    }
-    void upgrade(const QByteArray &extraHeaders = {})
-    {
-        socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                     + extraHeaders + "\r\n");
-    }
-    bool waitFor(const QByteArray &bytes)
-    {
-        return QTest::qWaitFor([&] { return received.contains(bytes); }, 5000);
     }
 };
 
@@ -187,38 +149,61 @@ int acceptedDescriptors(quint16 port)
     return count;
 }
 
-// Connections that send the start of a request head and then nothing, from `addresses`
-// loopback addresses (127.0.0.2 on), `each` from every one.
-std::vector<std::unique_ptr<QTcpSocket>> halfFinishedRequests(quint16 port, int addresses, int each)
+// `count` loopback addresses from 127.0.0.`first` on.
+QList<QHostAddress> loopbackAddresses(int first, int count)
 {
-    std::vector<std::unique_ptr<QTcpSocket>> peers;
-    for (int a = 0; a < addresses; ++a) {
-        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + a));
-        for (int i = 0; i < each; ++i) {
-            auto socket = std::make_unique<QTcpSocket>();
-            socket->bind(from);
-            QTcpSocket *raw = socket.get();
-            QObject::connect(raw, &QTcpSocket::connected, raw, [raw] { raw->write("GET / HTTP/1.1\r\nHost: x\r\n"); });
-            socket->connectToHost(kLoopback, port);
-            peers.push_back(std::move(socket));
-        }
-    }
-    // Every one has been accepted and kept, or refused: the relay holds as many as are still
-    // connected (a connection the kernel completed may wait in the listen queue a while).
-    const bool settled = QTest::qWaitFor([&] {
-        qsizetype open = 0;
-        for (const auto &p : peers) {
-            if (p->state() == QAbstractSocket::ConnectedState)
-                ++open;
-            else if (p->state() != QAbstractSocket::UnconnectedState)
-                return false;
-        }
-        return open == acceptedDescriptors(port);
-    }, 20'000);
-    if (!settled)
-        qFatal("half-finished requests did not settle");
-    return peers;
+    QList<QHostAddress> addresses;
+    for (int a = first; a < first + count; ++a)
+        addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(a));
+    return addresses;
 }
+
+// Connections that send `sends` (by default the start of a request head) and then nothing,
+// the oldest first.
+struct Unfinished {
+    quint16 port;
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+
+    void open(const QList<QHostAddress> &from, int each, const QByteArray &sends = "GET / HTTP/1.1\r\nHost: x\r\n")
+    {
+        int unsettled = 0;
+        for (const QHostAddress &address : from) {
+            for (int i = 0; i < each; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                socket->bind(address);
+                QTcpSocket *raw = socket.get();
+                QObject::connect(raw, &QTcpSocket::connected, raw, [raw, sends] { raw->write(sends); });
+                socket->connectToHost(kLoopback, port);
+                peers.push_back(std::move(socket));
+                // A few at a time: past the listen queue the kernel would hold a silent one
+                // back for seconds, and out of order.
+                if (++unsettled == 16) {
+                    settle();
+                    unsettled = 0;
+                }
+            }
+        }
+        settle();
+    }
+
+    // Every one has been accepted and kept, or closed: the relay holds as many as are still
+    // connected.
+    void settle()
+    {
+        const bool settled = QTest::qWaitFor([&] {
+            qsizetype open = 0;
+            for (const auto &p : peers) {
+                if (p->state() == QAbstractSocket::ConnectedState)
+                    ++open;
+                else if (p->state() != QAbstractSocket::UnconnectedState)
+                    return false;
+            }
+            return open == acceptedDescriptors(port);
+        }, 20'000);
+        if (!settled)
+            qFatal("unfinished connections did not settle");
+    }
+};
 
 } // namespace
 
@@ -234,6 +219,9 @@ private slots:
     void silentConnectionHoldsTheSlotForFiveSeconds();
     void halfFinishedRequestsCannotUseUpDescriptors_data();
     void halfFinishedRequestsCannotUseUpDescriptors();
+    void fullTableClosesTheOldestOfTheBusiestAddress();
+    void refusalsAreLoggedOncePerInterval_data();
+    void refusalsAreLoggedOncePerInterval();
     void invalidMessagesAfterPairingKeepTheConnection();
     void refusesPlainRequestsAndWebPages_data();
     void refusesPlainRequestsAndWebPages();
@@ -241,6 +229,7 @@ private slots:
     void interviewNewcomerWaitsForTheLivePhone();
     void interviewNewcomerReplacesAQuietPhone();
     void audioBacklogDropsFrames();
+    void stalledPhoneBacklogStaysUnderTheBound();
     void busyPortFallsBackAndStopStartsAfresh();
     void noSocketToBeHadIsASocketError();
     void oversizedFramesNeverReachTheReader();
@@ -425,23 +414,23 @@ void TestPcRelayServer::silentConnectionHoldsTheSlotForFiveSeconds()
 
 // Connections that never finish their request head are capped per address and in all, so a
 // peer on the network cannot use up the process's descriptors; a phone from another address
-// is still served.
+// is still served at once, however many addresses hold the rest.
 void TestPcRelayServer::halfFinishedRequestsCannotUseUpDescriptors_data()
 {
-    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("addresses"); // 127.0.0.2 on
     QTest::addColumn<int>("each");
+    QTest::addColumn<QByteArray>("sends");
     QTest::addColumn<int>("bound"); // under limits of 5 per address and 20 in all
-    QTest::addColumn<bool>("servedAtOnce");
-    QTest::newRow("one address") << 1 << 300 << 5 << true;
-    QTest::newRow("many addresses") << 60 << 5 << 20 << false;
+    QTest::newRow("one address, half a head") << 1 << 300 << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << 5;
+    QTest::newRow("127.0.0.2 to .40, silent") << 39 << 5 << QByteArray() << 20;
 }
 
 void TestPcRelayServer::halfFinishedRequestsCannotUseUpDescriptors()
 {
     QFETCH(int, addresses);
     QFETCH(int, each);
+    QFETCH(QByteArray, sends);
     QFETCH(int, bound);
-    QFETCH(bool, servedAtOnce);
     FakeClock clock;
     PcRelayServerLimits limits;
     limits.maxPendingPerPeer = 5;
@@ -449,24 +438,91 @@ void TestPcRelayServer::halfFinishedRequestsCannotUseUpDescriptors()
     PcRelayServer server(&clock, limits);
     const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
     const quint16 port = quint16(endpoint.port);
-    const auto peers = halfFinishedRequests(port, addresses, each);
-    const int held = acceptedDescriptors(port);
-    qInfo("%d half-finished requests from %d addresses: the relay holds %d descriptors", addresses * each,
-          addresses, held);
-    QCOMPARE(held, bound);
+    Unfinished held{port, {}};
+    held.open(loopbackAddresses(2, addresses), each, sends);
+    QCOMPARE(acceptedDescriptors(port), bound);
 
-    if (servedAtOnce) {
-        Phone phone(endpoint);
-        QTRY_VERIFY(server.isClientAuthenticated());
-        QVERIFY(!phone.closed());
-        return;
-    }
-    // Every slot is taken until the heads' time is up; then a phone is served again.
-    clock.advance(limits.requestHeadTimeoutMs);
-    QTRY_COMPARE(acceptedDescriptors(port), 0);
     Phone phone(endpoint);
+    QVERIFY2(phone.opened, "the phone was shut out");
     QTRY_VERIFY(server.isClientAuthenticated());
+    QVERIFY(server.sendSystemAudio("abc"));
+    QTRY_COMPARE(phone.of<PcRelayAudioEvent>().size(), 1);
+    // Once the heads' time is up only the phone's connection is left.
+    clock.advance(limits.requestHeadTimeoutMs);
+    QTRY_COMPARE(acceptedDescriptors(port), 1);
     QVERIFY(!phone.closed());
+}
+
+// The table is full: a newcomer takes the place of the connection unfinished longest from the
+// address holding the most, not of the oldest of all, which came from an address holding one.
+void TestPcRelayServer::fullTableClosesTheOldestOfTheBusiestAddress()
+{
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.maxPendingPerPeer = 5;
+    limits.maxPendingConnections = 20;
+    PcRelayServer server(&clock, limits);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::writtenTest));
+    const quint16 port = quint16(endpoint.port);
+    Unfinished held{port, {}};
+    held.open(loopbackAddresses(3, 15), 1);
+    held.open({QHostAddress(QStringLiteral("127.0.0.2"))}, 5);
+    QCOMPARE(acceptedDescriptors(port), 20);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "fill the table; closed the oldest, from 127\\.0\\.0\\.2 which holds 5")));
+    Phone phone(endpoint, endpoint.pairingToken);
+    QVERIFY2(phone.opened, "the phone was shut out");
+    QTRY_COMPARE(phone.of<PcRelayReadyEvent>().size(), 1);
+    QTRY_COMPARE(held.peers.at(15)->state(), QAbstractSocket::UnconnectedState);
+    for (size_t i = 0; i < held.peers.size(); ++i) {
+        if (i != 15)
+            QCOMPARE(held.peers.at(i)->state(), QAbstractSocket::ConnectedState);
+    }
+}
+
+// However fast a peer makes them, each kind of refusal writes one line per interval, with
+// the count since the line before.
+void TestPcRelayServer::refusalsAreLoggedOncePerInterval_data()
+{
+    QTest::addColumn<int>("addresses"); // 127.0.0.2 on
+    QTest::addColumn<int>("each");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("events");
+    QTest::newRow("past an address's share") << 1 << 300 << "Refused a relay connection from 127.0.0.2" << 295;
+    QTest::newRow("table held from many addresses") << 39 << 5 << "fill the table; closed the oldest" << 175;
+}
+
+void TestPcRelayServer::refusalsAreLoggedOncePerInterval()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, each);
+    QFETCH(QString, line);
+    QFETCH(int, events);
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.maxPendingPerPeer = 5;
+    limits.maxPendingConnections = 20;
+    limits.requestHeadTimeoutMs = 10'000'000; // the heads stay unfinished while time passes
+    PcRelayServer server(&clock, limits);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    LoggedLines log(kServerLog);
+    Unfinished held{quint16(endpoint.port), {}};
+    held.open(loopbackAddresses(2, addresses), each);
+    QCOMPARE(log.containing(line).size(), 1);
+    QVERIFY2(log.containing(line).first().endsWith(QLatin1String("(1 since the last line, 1 in all)")),
+             qPrintable(log.containing(line).first()));
+
+    const QList<QHostAddress> again{QHostAddress(QStringLiteral("127.0.0.2"))};
+    clock.advance(limits.logIntervalMs - 1);
+    held.open(again, 1);
+    QCOMPARE(log.containing(line).size(), 1);
+    clock.advance(1);
+    held.open(again, 1);
+    QCOMPARE(log.containing(line).size(), 2);
+    QVERIFY2(log.containing(line).last().endsWith(
+                 QStringLiteral("(%1 since the last line, %2 in all)").arg(events + 1).arg(events + 2)),
+             qPrintable(log.containing(line).last()));
 }
 
 void TestPcRelayServer::invalidMessagesAfterPairingKeepTheConnection()
@@ -610,6 +666,7 @@ void TestPcRelayServer::audioBacklogDropsFrames()
     QTRY_VERIFY(server.isClientAuthenticated());
     stalled.socket.setReadBufferSize(1);
     stalled.socket.disconnect(); // reads nothing more
+    LoggedLines log(kServerLog);
     const QByteArray chunk(32 * 1024, '\x33');
     int sent = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -621,6 +678,52 @@ void TestPcRelayServer::audioBacklogDropsFrames()
     QCOMPARE(sent + server.droppedAudioFrames(), 2000);
     // What waits unsent stays near the cap, not the 64 MiB offered.
     QVERIFY(sent < 1000);
+    // The clock stood still: one line for all the drops.
+    QCOMPARE(log.containing(QStringLiteral("Relay audio backlog full")).size(), 1);
+}
+
+// A phone that stops reading: every frame waiting for it stays under the bound, past which a
+// send returns false. What was handed over reaches the phone whole once it reads again, and a
+// screenshot larger than the bound still goes to a phone that keeps up.
+void TestPcRelayServer::stalledPhoneBacklogStaysUnderTheBound()
+{
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.maxUnsentBytes = 1024 * 1024;
+    PcRelayServer server(&clock, limits);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, PcRelayWirePurpose::interview));
+    RawPeer phone(quint16(endpoint.port));
+    phone.upgrade();
+    QVERIFY(phone.waitFor("HTTP/1.1 101"));
+    QTRY_VERIFY(server.isClientAuthenticated());
+    const auto *relaySide = server.findChild<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(relaySide);
+    phone.stopReading();
+    LoggedLines log(kServerLog);
+
+    // 24 MiB offered: several times what the kernel's buffers take.
+    const QString screenshot(96 * 1024, QLatin1Char('A'));
+    int sent = 0;
+    qint64 most = 0;
+    for (int i = 0; i < 256; ++i) {
+        sent += server.sendScreenshot(screenshot, std::nullopt, QStringLiteral("screenshot")) ? 1 : 0;
+        most = std::max(most, relaySide->bytesToWrite());
+        QCoreApplication::processEvents(); // the socket hands what it can to the kernel
+    }
+    qInfo("%d of 256 screenshots queued; at most %lld bytes waited", sent, most);
+    QVERIFY2(most <= limits.maxUnsentBytes, qPrintable(QString::number(most)));
+    QVERIFY(sent < 256);
+    QCOMPARE(log.containing(QStringLiteral("reads too slowly")).size(), 1);
+
+    phone.readAgain();
+    QTRY_COMPARE(phone.of<PcRelayScreenshotEvent>().size(), sent);
+    for (const PcRelayScreenshotEvent &e : phone.of<PcRelayScreenshotEvent>())
+        QVERIFY(e.base64Png == screenshot);
+    QTRY_COMPARE(relaySide->bytesToWrite(), 0);
+    const QString large(3 * 1024 * 1024, QLatin1Char('B'));
+    QVERIFY(server.sendScreenshot(large, std::nullopt, QStringLiteral("screenshot")));
+    QTRY_COMPARE(phone.of<PcRelayScreenshotEvent>().size(), sent + 1);
+    QVERIFY(phone.of<PcRelayScreenshotEvent>().last().base64Png == large);
 }
 
 void TestPcRelayServer::busyPortFallsBackAndStopStartsAfresh()
