@@ -99,6 +99,16 @@ QCoro::Task<> DesktopAutoUpdater::init()
 
 QCoro::Task<> DesktopAutoUpdater::check(std::optional<QString> feedUrl)
 {
+    return runCheck(std::move(feedUrl), true);
+}
+
+QCoro::Task<> DesktopAutoUpdater::retry()
+{
+    return runCheck(std::nullopt, false);
+}
+
+QCoro::Task<> DesktopAutoUpdater::runCheck(std::optional<QString> feedUrl, bool inBackground)
+{
     QPointer<DesktopAutoUpdater> self = this;
     co_await init();
     if (!self || !m_platform)
@@ -115,8 +125,8 @@ QCoro::Task<> DesktopAutoUpdater::check(std::optional<QString> feedUrl)
             co_return;
         }
     }
-    const QVariantMap inBackground{{QStringLiteral("inBackground"), true}};
-    auto checking = m_platform->invoke(QStringLiteral("checkForUpdates"), inBackground);
+    const QVariantMap how{{QStringLiteral("inBackground"), inBackground}};
+    auto checking = m_platform->invoke(QStringLiteral("checkForUpdates"), how);
     const Result<void> started = co_await checking;
     if (self && started.isError()) {
         qCWarning(lcDesktopAutoUpdater).noquote() << "Failed to start an update check:" << started.error().toString();
@@ -152,6 +162,11 @@ QCoro::Task<> DesktopAutoUpdater::dismiss()
 void DesktopAutoUpdater::startCheck()
 {
     detach(check(), this, "update check");
+}
+
+void DesktopAutoUpdater::startRetry()
+{
+    detach(retry(), this, "update retry");
 }
 
 void DesktopAutoUpdater::startInstall()

@@ -45,11 +45,14 @@ public:
     // Once per process: listens to the framework and switches its scheduled checks off.
     QCoro::Task<> init();
     QCoro::Task<> check(std::optional<QString> feedUrl = std::nullopt);
+    // A check the user asked for: the framework fetches again even a package it refused.
+    QCoro::Task<> retry();
     QCoro::Task<> install();
     QCoro::Task<> dismiss();
 
     // Each runs its operation without waiting (the screens' buttons).
     void startCheck();
+    void startRetry();
     void startInstall();
     void startDismiss();
 
@@ -60,6 +63,7 @@ signals:
     void stateChanged();
 
 private:
+    QCoro::Task<> runCheck(std::optional<QString> feedUrl, bool inBackground);
     void onNativeEvent(const QVariant &message);
     void onStreamError(const QString &error);
     void fail(const QString &message);

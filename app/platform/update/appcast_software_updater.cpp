@@ -22,6 +22,8 @@
 #include <QVersionNumber>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcSoftwareUpdater, "kestrova.updates.feed")
 
 namespace {
@@ -186,9 +188,10 @@ QByteArray AppcastSoftwareUpdater::builtInPublicKey()
 }
 
 AppcastSoftwareUpdater::AppcastSoftwareUpdater(QNetworkAccessManager *network, Options options,
-                                               std::shared_ptr<PackageInstaller> installer, AppcastLimits limits, QObject *parent)
+                                               std::shared_ptr<PackageInstaller> installer, AppcastLimits limits,
+                                               Clock *clock, QObject *parent)
     : DesktopUpdaterPlatform(parent), m_network(network), m_options(std::move(options)),
-      m_installer(std::move(installer)), m_limits(limits)
+      m_installer(std::move(installer)), m_limits(limits), m_clock(clock ? clock : Clock::system())
 {
 }
 
@@ -203,6 +206,19 @@ void AppcastSoftwareUpdater::emitEvent(const QString &type, const QVariantMap &d
 {
     if (m_listening)
         emit event(QVariantMap{{QStringLiteral("type"), type}, {QStringLiteral("data"), data}});
+}
+
+QString AppcastSoftwareUpdater::refusalText(Refusal why)
+{
+    switch (why) {
+    case Refusal::tooLarge:
+        return tr("Update failed");
+    case Refusal::unverified:
+        return tr("Package verification failed, please retry");
+    case Refusal::notNewer:
+        return tr("This update is not newer than the installed version");
+    }
+    return tr("Update failed");
 }
 
 void AppcastSoftwareUpdater::fail(const QString &message)
@@ -225,6 +241,9 @@ QCoro::Task<Result<void>> AppcastSoftwareUpdater::invoke(QString method, QVarian
     if (method == QLatin1String("checkForUpdates")) {
         if (m_options.feedUrl.isEmpty())
             co_return Result<void>::error(PlatformException(QStringLiteral("no_feed"), QStringLiteral("No update feed")));
+        // The user asked (a retry): what this run refused may have been fixed at its address.
+        if (!arguments.value(QStringLiteral("inBackground"), true).toBool())
+            m_refused.clear();
         if (!m_running) {
             m_running = true;
             detach(run(++m_generation), this, "update feed check");
@@ -269,7 +288,7 @@ QCoro::Task<AppcastSoftwareUpdater::Transfer> AppcastSoftwareUpdater::fetch(QUrl
     m_reply = reply;
     const QPointer<QNetworkReply> alive = reply;
     const QPointer<AppcastSoftwareUpdater> self = this;
-    const std::shared_ptr<ReplyDeadline> deadline = ReplyDeadline::arm(reply, Clock::system(), deadlineMs);
+    const std::shared_ptr<ReplyDeadline> deadline = ReplyDeadline::arm(reply, m_clock, deadlineMs);
     const auto intake = std::make_shared<Intake>();
     // abort() finishes the reply, which resumes this coroutine at once: nothing runs after it.
     const auto take = [intake, reply, sink, limit]() {
@@ -365,6 +384,15 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
         fail(tr("Update failed"));
         co_return;
     }
+    // Every home page starts a check; what this run refused is not fetched again unasked.
+    const auto known = std::find_if(m_refused.cbegin(), m_refused.cend(), [&item](const RefusedPackage &refused) {
+        return refused.version == item->version && refused.url == item->url;
+    });
+    if (known != m_refused.cend()) {
+        qCInfo(lcSoftwareUpdater).noquote() << "Not fetching again the update" << item->version << "refused earlier";
+        fail(refusalText(known->why));
+        co_return;
+    }
     emitEvent(QStringLiteral("update-available"), {{QStringLiteral("version"), item->version}});
     emitEvent(QStringLiteral("download-started"));
     const QString directory = m_options.downloadDirectory.isEmpty() ? QDir::tempPath() : m_options.downloadDirectory;
@@ -384,6 +412,16 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
         part.remove();
         fail(message);
     };
+    // Remembered for the run: the same package would be refused again.
+    const auto reject = [this, &part, &item](Refusal why) {
+        m_refused.append({item->version, item->url, why});
+        part.remove();
+        fail(refusalText(why));
+    };
+    if (downloaded == Transfer::tooLarge) {
+        reject(Refusal::tooLarge);
+        co_return;
+    }
     if (downloaded != Transfer::complete || !part.flush()) {
         refuse(downloaded == Transfer::timedOut ? tr("Update download timed out, please retry") : tr("Update failed"));
         co_return;
@@ -393,7 +431,7 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
     if ((item->length > 0 && part.size() != item->length)
         || !verifyEd25519File(m_options.publicKey, part, item->signature)) {
         qCWarning(lcSoftwareUpdater) << "Refused an update whose signature does not verify";
-        refuse(tr("Package verification failed, please retry"));
+        reject(Refusal::unverified);
         co_return;
     }
     // The feed's version is not signed; the package's own is, and only a newer one may go on.
@@ -404,11 +442,11 @@ QCoro::Task<> AppcastSoftwareUpdater::run(int generation)
         co_return;
     if (!newer) {
         qCWarning(lcSoftwareUpdater) << "Refused an update whose version cannot be read";
-        refuse(tr("Package verification failed, please retry"));
+        reject(Refusal::unverified);
         co_return;
     }
     if (!*newer) {
-        refuse(tr("This update is not newer than the installed version"));
+        reject(Refusal::notNewer);
         co_return;
     }
     const QString name = QFileInfo(item->url.path()).fileName();

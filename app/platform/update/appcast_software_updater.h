@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -67,7 +69,8 @@ struct AppcastLimits {
 // program, checks that the package's own version is newer than the running one and hands it
 // to the package installer only then. The package goes to an owner-only file as it arrives,
 // through a bounded read buffer. It answers the updater's commands and reports on its
-// progress channel.
+// progress channel. A package it refused is not fetched again in this run by a background
+// check (every home page starts one); a check the user asks for ("inBackground" false) does.
 class AppcastSoftwareUpdater : public DesktopUpdaterPlatform {
     Q_OBJECT
 public:
@@ -81,9 +84,10 @@ public:
         QString downloadDirectory;
     };
 
+    // The transfers' deadlines run on clock (the system's when null).
     AppcastSoftwareUpdater(QNetworkAccessManager *network, Options options,
                            std::shared_ptr<PackageInstaller> installer, AppcastLimits limits = {},
-                           QObject *parent = nullptr);
+                           Clock *clock = nullptr, QObject *parent = nullptr);
     ~AppcastSoftwareUpdater() override;
 
     QCoro::Task<Result<void>> invoke(QString method, QVariantMap arguments) override;
@@ -94,6 +98,14 @@ public:
 
 private:
     enum class Transfer { complete, failed, tooLarge, timedOut, superseded };
+    // What was wrong with a package itself, as against its transfer.
+    enum class Refusal { tooLarge, unverified, notNewer };
+    struct RefusedPackage {
+        QString version;
+        QUrl url;
+        Refusal why;
+    };
+    static QString refusalText(Refusal why);
 
     QCoro::Task<> run(int generation);
     // Writes the body to sink as it arrives, up to limit bytes and within deadlineMs.
@@ -107,9 +119,11 @@ private:
     Options m_options;
     std::shared_ptr<PackageInstaller> m_installer;
     AppcastLimits m_limits;
+    Clock *m_clock;
     bool m_listening = false;
     bool m_running = false;
     int m_generation = 0;
     QPointer<QNetworkReply> m_reply;
     std::optional<QString> m_readyPackage;
+    QList<RefusedPackage> m_refused;
 };

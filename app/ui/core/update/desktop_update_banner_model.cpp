@@ -45,7 +45,7 @@ void DesktopUpdateBannerModel::runAction()
         return;
     switch (phase()) {
     case DesktopUpdatePhase::error:
-        m_updater->startCheck();
+        m_updater->startRetry();
         break;
     case DesktopUpdatePhase::readyToInstall:
         m_updater->startInstall();

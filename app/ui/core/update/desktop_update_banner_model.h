@@ -42,7 +42,8 @@ public:
 
     // A banner being shown starts one check while the updater is idle or has failed.
     Q_INVOKABLE void start();
-    // The main button: a retry after a failure, else the install of the ready package.
+    // The main button: a retry after a failure (the user's own check), else the install of the
+    // ready package.
     Q_INVOKABLE void runAction();
 
     // Progress × 100 rounded half away from zero.

@@ -2,9 +2,11 @@
 #include "application/updates/desktop_auto_updater.h"
 #include "case_cost.h"
 #include "coro_wait.h"
+#include "fake_clock.h"
 #include "hostile_server.h"
 #include "local_service_fixture.h"
 #include "platform/update/appcast_software_updater.h"
+#include "ui/core/update/desktop_update_banner_model.h"
 #include "utils/app_exception.h"
 
 #include <QCoroTimer>
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <openssl/evp.h>
+
+#include <atomic>
 
 using testsupport::awaitTask;
 
@@ -156,8 +160,9 @@ struct UpdaterRig {
     DesktopAutoUpdater updater{&framework};
     QStringList events;
 
-    UpdaterRig(const QUrl &feed, const QString &running, const QByteArray &publicKey, AppcastLimits limits = {})
-        : framework(&network, {feed, running, publicKey, downloads.path()}, installer, limits)
+    UpdaterRig(const QUrl &feed, const QString &running, const QByteArray &publicKey, AppcastLimits limits = {},
+               Clock *clock = nullptr)
+        : framework(&network, {feed, running, publicKey, downloads.path()}, installer, limits, clock)
     {
         QObject::connect(&framework, &DesktopUpdaterPlatform::event, &framework, [this](const QVariant &message) {
             events.append(message.toMap().value(QStringLiteral("type")).toString());
@@ -477,12 +482,14 @@ private slots:
         SigningKey key;
         QByteArray feed;
         QByteArray quiet;
-        HostileServer server([&feed, &quiet, package](HostileConnection &c) {
+        std::atomic<int> dripping = 0;
+        HostileServer server([&feed, &quiet, &dripping, package](HostileConnection &c) {
             if (c.requestHead().startsWith("GET /quiet.xml")) {
                 answer(c, "application/rss+xml", quiet);
             } else if (package && c.requestHead().startsWith("GET /appcast.xml")) {
                 answer(c, "application/rss+xml", feed);
             } else {
+                ++dripping;
                 c.send(head("application/octet-stream", contentLength(100'000)));
                 c.drip(QByteArray(100'000, '<'), 1, 200);
             }
@@ -490,10 +497,15 @@ private slots:
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
         feed = appcastFor(base, QStringLiteral("1.2.3"), 100'000, key.sign("k"));
         quiet = appcastFor(base, QStringLiteral("1.0.0"), 3, key.sign("abc"));
+        // The deadlines pass when the test says: the transfers that must finish in time never
+        // race the machine's speed.
+        FakeClock clock;
         UpdaterRig rig(server.url(QStringLiteral("/appcast.xml")), QStringLiteral("1.0.0"), key.publicKey(),
-                       AppcastLimits{.feedDeadlineMs = 1000, .packageDeadlineMs = 1000});
+                       AppcastLimits{.feedDeadlineMs = 1000, .packageDeadlineMs = 1000}, &clock);
         awaitTask(rig.updater.check());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.ended(), 10'000);
+        QTRY_COMPARE(dripping.load(), 1);
+        clock.advance(1000);
+        QTRY_VERIFY(rig.ended());
         QCOMPARE(rig.updater.state().phase, DesktopUpdatePhase::error);
         QCOMPARE(rig.updater.errorText(), failure);
         QVERIFY(QDir(rig.downloads.path()).isEmpty());
@@ -501,6 +513,93 @@ private slots:
         awaitTask(rig.updater.check(server.url(QStringLiteral("/quiet.xml")).toString()));
         QTRY_COMPARE(rig.events, (QStringList{QStringLiteral("checking"), QStringLiteral("update-not-available")}));
         QCOMPARE(rig.updater.state(), DesktopUpdateState{});
+    }
+
+    // Each home page's banner starts a check, and the feed is read each time; a package
+    // refused in this run is not fetched again until the user retries or the feed offers
+    // another version or address. A package that merely did not arrive is asked for again.
+    void refusedPackageIsFetchedOnce_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("downloads"); // package requests after each step
+        const QString unverified = QStringLiteral("Package verification failed, please retry");
+        const QString visits3 = QStringLiteral("visit,visit,visit,");
+        const auto steps = [&visits3](const QString &then) { return (visits3 + then + ",visit").split(','); };
+        QTest::newRow("bad signature, home visits") << "signature" << unverified << steps("visit") << QList<int>{1, 1, 1, 1, 1};
+        QTest::newRow("bad signature, retry") << "signature" << unverified << steps("retry") << QList<int>{1, 1, 1, 2, 2};
+        QTest::newRow("bad signature, new version")
+            << "signature" << unverified << steps("new version") << QList<int>{1, 1, 1, 2, 2};
+        QTest::newRow("bad signature, new address")
+            << "signature" << unverified << steps("new address") << QList<int>{1, 1, 1, 2, 2};
+        QTest::newRow("not newer, home visits") << "not newer" << "This update is not newer than the installed version"
+                                                << steps("visit") << QList<int>{1, 1, 1, 1, 1};
+        QTest::newRow("too large, home visits") << "too large" << "Update failed" << steps("visit") << QList<int>{1, 1, 1, 1, 1};
+        QTest::newRow("missing, home visits") << "missing" << "Update failed" << steps("visit") << QList<int>{1, 2, 3, 4, 5};
+    }
+    void refusedPackageIsFetchedOnce()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, message);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, downloads);
+        LocalServiceFixture service;
+        SigningKey key;
+        AppUpdateRoutesState &state = appUpdateRoutesState(service.service());
+        const QByteArray package =
+            refusal == QLatin1String("not newer") ? debianPackage(QStringLiteral("0.9.0"), QStringLiteral("gzip"))
+                                                  : QByteArray(5000, 'k');
+        QVERIFY(!package.isEmpty());
+        const auto offer = [&](const QString &version, const QString &file) {
+            QByteArray feed = appcastFor(service.baseUrl(), version, package.size(), key.sign(package));
+            feed.replace("kestrova_" + version.toUtf8() + ".deb", file.toUtf8());
+            state.appcast = feed;
+            QByteArray served = package;
+            if (refusal == QLatin1String("signature"))
+                served[100] = 'x';
+            if (refusal != QLatin1String("missing"))
+                state.updateFiles.insert(file, served);
+        };
+        offer(QStringLiteral("1.2.3"), QStringLiteral("kestrova_1.2.3.deb"));
+        AppcastLimits limits;
+        if (refusal == QLatin1String("too large"))
+            limits.maxPackageBytes = 1000;
+        UpdaterRig rig(QUrl(service.baseUrl() + QStringLiteral("/appcast.xml")), QStringLiteral("1.0.0"),
+                       key.publicKey(), limits);
+        const auto requests = [&service](const QString &prefix) {
+            const QList<LocalService::Request> &all = service.service().requests();
+            return int(std::count_if(all.cbegin(), all.cend(),
+                                     [&prefix](const LocalService::Request &r) { return r.path.startsWith(prefix); }));
+        };
+        std::unique_ptr<DesktopUpdateBannerModel> banner;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString &step = steps.at(i);
+            if (step == QLatin1String("new version"))
+                offer(QStringLiteral("1.2.4"), QStringLiteral("kestrova_1.2.4.deb"));
+            else if (step == QLatin1String("new address"))
+                offer(QStringLiteral("1.2.3"), QStringLiteral("kestrova_1.2.3-1.deb"));
+            rig.events.clear();
+            if (step == QLatin1String("retry")) {
+                QCOMPARE(banner->actionLabel(), QStringLiteral("Retry"));
+                banner->runAction();
+            } else {
+                // A new home page: a new banner, shown.
+                banner = std::make_unique<DesktopUpdateBannerModel>(&rig.updater, nullptr);
+                banner->start();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(rig.events.contains(QStringLiteral("error")), 10'000);
+            QCOMPARE(rig.updater.state().phase, DesktopUpdatePhase::error);
+            QCOMPARE(banner->detail(), message);
+            QCOMPARE(requests(QStringLiteral("/appcast.xml")), i + 1);
+            QVERIFY2(requests(QStringLiteral("/updates/")) == downloads.at(i),
+                     qPrintable(QStringLiteral("step %1 (%2): %3 package downloads, expected %4")
+                                    .arg(i + 1)
+                                    .arg(step)
+                                    .arg(requests(QStringLiteral("/updates/")))
+                                    .arg(downloads.at(i))));
+        }
+        QVERIFY(rig.installer->installed.isEmpty());
     }
 
     void signatures()
