@@ -22,6 +22,7 @@ std::shared_ptr<PreferencesStore> AppSettingsProvider::store()
 QCoro::Task<> AppSettingsProvider::initialize()
 {
     const auto prefs = store();
+    bool reset = false;
     try {
         const std::optional<QString> stored = prefs->getString(QLatin1String(kLocaleKey));
         if (!stored) {
@@ -34,10 +35,14 @@ QCoro::Task<> AppSettingsProvider::initialize()
         // Another build may have written a scale outside the range: used as it is. Text
         // that is not a number reads as absent.
         m_fontScale = prefs->getDouble(QLatin1String(kFontScaleKey)).value_or(1.0);
+        reset = prefs->takeResetNotice();
     } catch (const AppException &e) {
         qCWarning(lcAppSettings) << "settings not readable, defaults kept:" << e.toString();
     }
     emit changed();
+    // After changed(): whoever tells the user does so in the language just applied.
+    if (reset)
+        emit preferencesReset();
     co_return;
 }
 

@@ -45,6 +45,9 @@ public:
 
 signals:
     void changed();
+    // The preferences file could not be read and a fresh one took its place: the settings are
+    // back to their defaults. Raised once, by initialize(), after changed().
+    void preferencesReset();
 
 protected:
     AppLocale m_locale{QStringLiteral("zh")};

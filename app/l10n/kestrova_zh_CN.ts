@@ -3730,6 +3730,10 @@ Swipe left and right to switch questions.</source>
         <source>Your session has expired. Please sign in again.</source>
         <translation>登录已过期，请重新登录</translation>
     </message>
+    <message>
+        <source>Your settings could not be read and were reset.</source>
+        <translation>设置文件无法读取，已恢复默认设置。</translation>
+    </message>
 </context>
 <context>
     <name>MaterialsDateLabel</name>

@@ -31,6 +31,9 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     m_translator = new AppTranslator(m_engine.qmlEngine(), this);
     connect(m_container.read<AppSettingsProvider>(), &AppSettingsProvider::changed, this,
             &MainApp::_applySettings);
+    // Raised while the settings load, just after the first frame.
+    connect(m_container.read<AppSettingsProvider>(), &AppSettingsProvider::preferencesReset, this,
+            &MainApp::_handlePreferencesReset);
 
     QPointer<MainApp> self = this;
     m_engine.addPostFrameCallback([self]() {
@@ -82,6 +85,12 @@ void MainApp::_applySettings()
     m_translator->apply(parseStoredLocale(settings()->locale()));
     if (localeName() != before)
         emit localeNameChanged();
+}
+
+void MainApp::_handlePreferencesReset()
+{
+    if (m_mounted)
+        m_container.read<NotificationManager>()->showInfoToast(tr("Your settings could not be read and were reset."));
 }
 
 void MainApp::dispose()

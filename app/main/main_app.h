@@ -25,7 +25,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMainApp)
 // The root of the main window: owns the router, keeps the resume-import coordinator in
 // step with sign-in and with the app returning to the foreground (the container's
 // AppLifecycle), and from the first frame on answers an expired session with a notice and
-// the sign-in page.
+// the sign-in page. Tells the user when the settings had to be reset.
 class MainApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -62,6 +62,7 @@ signals:
 private:
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     void _applySettings();
+    void _handlePreferencesReset();
     void _listenForSessionExpiry();
     void _handleSessionExpired();
     void _handleAuthChanged();

@@ -1,11 +1,37 @@
 #include "user_defaults.h"
 
-UserDefaults::UserDefaults(const QString &filePath)
-    : m_settings(filePath.isEmpty()
-                     ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                   QStringLiteral("Kestrova"), QStringLiteral("host"))
-                     : std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+#include "unreadable_file.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUserDefaults, "kestrova.host.defaults")
+
+namespace {
+
+std::unique_ptr<QSettings> openSettings(const QString &filePath)
 {
+    return filePath.isEmpty() ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                            QStringLiteral("Kestrova"), QStringLiteral("host"))
+                              : std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString &filePath) : m_settings(openSettings(filePath))
+{
+    // QSettings keeps what it could parse of an unreadable file and writes all of it back with
+    // the next value: the garbage would stay for good and the original be lost. Only a format
+    // error is repaired; a file that cannot be written stays as it is.
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+    if (const std::optional<QString> kept = keepUnreadableFileAside(m_settings->fileName())) {
+        qCWarning(lcUserDefaults).noquote()
+            << "host settings were not readable; kept as" << QFileInfo(*kept).fileName() << "and started afresh";
+        m_settings = openSettings(filePath);
+    } else {
+        qCWarning(lcUserDefaults) << "host settings are not readable and could not be moved aside";
+    }
 }
 
 bool UserDefaults::boolForKey(const QString &key) const

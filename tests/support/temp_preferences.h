@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -21,3 +23,13 @@ private:
     QTemporaryDir m_dir;
     QString m_filePath;
 };
+
+// What a disk fault or another program may leave in a settings file: 1 MiB of noise that no
+// INI reader makes sense of, the same bytes in every run.
+inline QByteArray unreadableSettingsBytes()
+{
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    QRandomGenerator noise(20240611);
+    noise.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / int(sizeof(quint32)));
+    return bytes;
+}

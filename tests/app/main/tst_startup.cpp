@@ -1,6 +1,7 @@
 #include "config/app_settings_provider.h"
 #include "config/providers_remote.h"
 #include "config/service_container.h"
+#include "data/services/preferences/preferences_store.h"
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
@@ -12,6 +13,7 @@
 #include "platform/app_lifecycle.h"
 #include "resume_routes.h"
 #include "routing/app_router.h"
+#include "temp_preferences.h"
 #include "test_environment.h"
 #include "ui/core/notifications/notification_manager.h"
 
@@ -112,13 +114,18 @@ struct Fixture {
     FakeAuth *auth = nullptr;
     MainApp *app = nullptr;
 
-    Fixture()
+    // Without a settings file the settings are a recording fake.
+    explicit Fixture(std::shared_ptr<PreferencesStore> settingsFile = {})
     {
         using Kind = ServiceContainer::Kind;
         // The real list, with recording fakes in the places start-up talks to.
         providersRemote(*container, ServiceEnvironment{engine.appMessenger(), ApiOrigin{QStringLiteral("http"),
                                                                                         QStringLiteral("127.0.0.1"), 9}});
-        container->replace<AppSettingsProvider>(Kind::Notifies, [](ServiceContainer &) { return new FakeSettings; });
+        container->replace<AppSettingsProvider>(Kind::Notifies, [settingsFile](ServiceContainer &) -> AppSettingsProvider * {
+            if (settingsFile)
+                return new AppSettingsProvider([settingsFile] { return settingsFile; });
+            return new FakeSettings;
+        });
         container->replace<AuthRepository>(Kind::Notifies, [this](ServiceContainer &) {
             g_log << QStringLiteral("create AuthRepository");
             return auth = new FakeAuth;
@@ -146,6 +153,8 @@ private slots:
     void sessionExpiredNavigatesToLogin_data();
     void sessionExpiredNavigatesToLogin();
     void disposedRootIgnoresLateWork();
+    void resetSettingsAreToldOnceAfterTheFirstFrame_data();
+    void resetSettingsAreToldOnceAfterTheFirstFrame();
     void realCoordinatorFollowsSignInAndForeground();
     void entryPointsStartTheirOwnApps();
     void missingQmlModuleIsLoggedNotFatal();
@@ -235,6 +244,50 @@ void TestStartup::disposedRootIgnoresLateWork()
     emit f.auth->changed();
     f.container->read<AppLifecycle>()->setState(Qt::ApplicationActive);
     QVERIFY(g_log.isEmpty());
+}
+
+void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame_data()
+{
+    QTest::addColumn<QString>("language"); // chosen before the settings load; empty: none
+    QTest::addColumn<QString>("localeName");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("default language") << QString() << "zh" << "设置文件无法读取，已恢复默认设置。";
+    QTest::newRow("English") << "en" << "en" << "Your settings could not be read and were reset.";
+}
+
+// A settings file that could not be read was started afresh: once the first page is up the
+// user is told, in the language in use, and not again at the next start.
+void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, localeName);
+    QFETCH(QString, notice);
+    TemporaryPreferences prefs;
+    {
+        QFile file(prefs.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(unreadableSettingsBytes());
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("preferences file was not readable")));
+    {
+        Fixture f(std::make_shared<PreferencesStore>(prefs.filePath()));
+        if (!language.isEmpty())
+            f.app->settings()->chooseLocale(language);
+        ToastModel *toasts = f.app->notifications()->toasts();
+        QCOMPARE(toasts->rowCount(), 0);
+        f.engine.notifyFrameRendered();
+        QCOMPARE(f.app->localeName(), localeName);
+        QCOMPARE(toasts->rowCount(), 1);
+        QCOMPARE(toasts->messageAt(0), notice);
+        QVERIFY(!toasts->isErrorAt(0));
+        f.engine.notifyFrameRendered();
+        QCOMPARE(toasts->rowCount(), 1);
+    }
+
+    Fixture next(std::make_shared<PreferencesStore>(prefs.filePath()));
+    next.engine.notifyFrameRendered();
+    QCOMPARE(next.app->localeName(), localeName); // the fresh file kept the language
+    QCOMPARE(next.app->notifications()->toasts()->rowCount(), 0);
 }
 
 void TestStartup::realCoordinatorFollowsSignInAndForeground()

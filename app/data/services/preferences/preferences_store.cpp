@@ -2,16 +2,23 @@
 
 #include "utils/app_exception.h"
 
+#include "unreadable_file.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
 
 #include <cmath>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcPreferencesStore, "kestrova.preferences")
 
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -63,6 +70,37 @@ void ensureOwnerOnlyFile(const QString &path)
     if (file.exists())
         file.setPermissions(kOwnerOnly);
 }
+
+struct FileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? FileStamp{info.size(), info.lastModified()} : FileStamp{};
+}
+
+enum class SetAside { moved, replacedMeanwhile, failed };
+
+// Moves an unreadable file aside under the lock QSettings writes under, and only if it is
+// still the file that was read: another instance may have repaired it in between.
+SetAside setAsideUnreadable(const QString &path, const FileStamp &asRead, QString *keptAs)
+{
+    const OwnerOnlyFiles ownerOnly;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(1000))
+        return SetAside::failed;
+    if (stampOf(path) != asRead)
+        return SetAside::replacedMeanwhile;
+    const std::optional<QString> kept = keepUnreadableFileAside(path);
+    if (!kept)
+        return SetAside::failed;
+    *keptAs = *kept;
+    return SetAside::moved;
+}
 } // namespace
 
 PreferencesStore::PreferencesStore(QString filePath)
@@ -84,13 +122,43 @@ std::shared_ptr<PreferencesStore> PreferencesStore::shared()
     return store;
 }
 
+void PreferencesStore::open()
+{
+    removeLeftoversOfKilledWrites(m_filePath);
+    ensureOwnerOnlyFile(m_filePath);
+    const FileStamp asRead = stampOf(m_filePath);
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    // Only a format error is repaired: a file or folder that cannot be written stays as it is.
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+    QString keptAs;
+    switch (setAsideUnreadable(m_filePath, asRead, &keptAs)) {
+    case SetAside::failed:
+        qCWarning(lcPreferencesStore) << "preferences file is not readable and could not be moved aside";
+        return;
+    case SetAside::replacedMeanwhile:
+        break;
+    case SetAside::moved:
+        qCWarning(lcPreferencesStore).noquote()
+            << "preferences file was not readable; kept as" << QFileInfo(keptAs).fileName() << "and started afresh";
+        ensureOwnerOnlyFile(m_filePath);
+        m_resetNoticeDue = true;
+        break;
+    }
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+}
+
+bool PreferencesStore::takeResetNotice()
+{
+    if (!m_settings)
+        open();
+    return std::exchange(m_resetNoticeDue, false);
+}
+
 QSettings &PreferencesStore::settings()
 {
-    if (!m_settings) {
-        removeLeftoversOfKilledWrites(m_filePath);
-        ensureOwnerOnlyFile(m_filePath);
-        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
-    }
+    if (!m_settings)
+        open();
     if (m_settings->status() == QSettings::FormatError)
         throw StorageException(QStringLiteral("Preferences file is not readable"));
     return *m_settings;

@@ -9,8 +9,10 @@
 #include <optional>
 
 // The app's key-value preferences file (INI through QSettings), owner-only on disk.
-// Readers throw StorageException when the file cannot be read; writers answer whether
-// the store took the write. The INI backend hands bools, numbers and one-element lists
+// A file whose format cannot be read is moved aside at the first access (kept beside it as
+// "<file>.unreadable-<time>") and a fresh one takes its place. Readers throw StorageException
+// when the file still cannot be read (it could not be moved); writers answer whether the
+// store took the write. The INI backend hands bools, numbers and one-element lists
 // back as text, so every typed reader parses and answers absent on garbage.
 class PreferencesStore {
 public:
@@ -24,7 +26,11 @@ public:
     QString filePath() const { return m_filePath; }
     // Whether the file was there when this store was made: false on the app's first run for
     // this system user (or after the file was removed), when nothing in it was ever written.
+    // An unreadable file that was moved aside counts: it may have held what the fresh one lacks.
     bool existedWhenOpened() const { return m_existedWhenOpened; }
+    // True once, to the first caller, when the store had to move an unreadable file aside:
+    // whatever it held is back to its defaults and the user is owed one notice.
+    bool takeResetNotice();
 
     bool containsKey(const QString &key);
     std::optional<QString> getString(const QString &key);
@@ -48,9 +54,11 @@ protected:
 
 private:
     QSettings &settings();
+    void open();
     bool commit();
 
     QString m_filePath;
     bool m_existedWhenOpened;
+    bool m_resetNoticeDue = false;
     std::unique_ptr<QSettings> m_settings;
 };

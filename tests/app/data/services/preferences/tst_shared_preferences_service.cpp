@@ -10,6 +10,8 @@
 #include "refusing_preferences_store.h"
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -98,6 +100,35 @@ QFileDevice::Permissions permissionsOf(const QString &path)
         & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
            | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
            | QFileDevice::ExeOther);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The copies of unreadable files the store kept beside its file.
+QStringList keptCopies(const TemporaryPreferences &prefs)
+{
+    return QDir(prefs.directory()).entryList({QStringLiteral("preferences.ini.unreadable-*")}, QDir::Files);
+}
+
+// A write as callers see it: taken, refused, or failed with an exception.
+bool takesWrite(PreferencesStore &store, const QString &key, const QString &value)
+{
+    try {
+        return store.setString(key, value);
+    } catch (const AppException &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -194,6 +225,106 @@ private slots:
         QVERIFY(!QFile::exists(path + ".lock"));
         for (const QString &other : others)
             QVERIFY2(QFile::exists(other), qPrintable(other));
+    }
+
+    // A file whose format cannot be read is kept beside the store with its bytes, owner-only,
+    // and a fresh file takes writes that outlive a restart; the notice is owed once. A file
+    // that reads, even cut short in a value, is left as it is.
+    void unreadableFileIsKeptAndStartedAfresh_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("random bytes") << unreadableSettingsBytes() << true;
+        QTest::newRow("cut in a section name") << QByteArray("[General]\napp_locale=en\n[Interv") << true;
+        QTest::newRow("cut in a value") << QByteArray("[General]\napp_locale=en\nTOKEN_STORED=tr") << false;
+        QTest::newRow("valid") << QByteArray("[General]\napp_locale=en\n") << false;
+    }
+    void unreadableFileIsKeptAndStartedAfresh()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, unreadable);
+        TemporaryPreferences prefs;
+        writeFile(prefs.filePath(), content);
+        {
+            PreferencesStore store(prefs.filePath());
+            if (unreadable)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences file was not readable; kept as"));
+            QCOMPARE(store.takeResetNotice(), unreadable);
+            QVERIFY(!store.takeResetNotice());
+            QVERIFY(store.existedWhenOpened());
+            QCOMPARE(contentOf(prefs.filePath()), unreadable ? QByteArray() : content); // opening wrote nothing
+            QCOMPARE(store.getString("app_locale"), unreadable ? std::nullopt : std::optional<QString>("en"));
+            QVERIFY(takesWrite(store, "written", "after opening"));
+        }
+        const QStringList kept = keptCopies(prefs);
+        QCOMPARE(kept.size(), unreadable ? 1 : 0);
+        if (unreadable) {
+            const QString copy = prefs.directory() + '/' + kept.first();
+            QCOMPARE(contentOf(copy), content);
+            QCOMPARE(permissionsOf(copy), kOwnerOnly);
+        }
+
+        PreferencesStore restarted(prefs.filePath());
+        QCOMPARE(restarted.getString("written"), std::optional<QString>("after opening"));
+        QVERIFY(!restarted.takeResetNotice());
+        QCOMPARE(keptCopies(prefs), kept);
+        QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
+    }
+
+    // Each unreadable file is kept, even two within the same second.
+    void keptCopiesAreNeverReplaced()
+    {
+        TemporaryPreferences prefs;
+        const QByteArray first = unreadableSettingsBytes();
+        const QByteArray second = "[General]\nkey=value\n[cut";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences file was not readable; kept as"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences file was not readable; kept as"));
+        for (const QByteArray &content : {first, second}) {
+            writeFile(prefs.filePath(), content);
+            PreferencesStore store(prefs.filePath());
+            QVERIFY(store.takeResetNotice());
+        }
+        QSet<QByteArray> contents;
+        for (const QString &copy : keptCopies(prefs))
+            contents.insert(contentOf(prefs.directory() + '/' + copy));
+        QCOMPARE(contents, (QSet<QByteArray>{first, second}));
+    }
+
+    // Only a format error is repaired: in a folder that cannot be written, an unreadable file
+    // stays unread and a valid one is read; neither is moved, and no notice is owed.
+    void fileInAReadOnlyFolderStaysAsItIs_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("unreadable") << unreadableSettingsBytes() << true;
+        QTest::newRow("valid") << QByteArray("[General]\napp_locale=en\n") << false;
+    }
+    void fileInAReadOnlyFolderStaysAsItIs()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, unreadable);
+        TemporaryPreferences prefs;
+        writeFile(prefs.filePath(), content);
+        const QFileDevice::Permissions writable = QFile(prefs.directory()).permissions();
+        QVERIFY(QFile(prefs.directory()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] { QFile(prefs.directory()).setPermissions(writable); });
+        if (QFile probe(prefs.directory() + "/probe"); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("This user writes into read-only folders (root)");
+        }
+        {
+            PreferencesStore store(prefs.filePath());
+            if (unreadable)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences file is not readable and could not be moved aside"));
+            QVERIFY(!store.takeResetNotice());
+            if (unreadable)
+                QVERIFY_THROWS_EXCEPTION(StorageException, store.getString("app_locale"));
+            else
+                QCOMPARE(store.getString("app_locale"), std::optional<QString>("en"));
+            QVERIFY(!takesWrite(store, "written", "refused"));
+        }
+        QCOMPARE(contentOf(prefs.filePath()), content);
+        QVERIFY(keptCopies(prefs).isEmpty());
     }
 
     // The lock file QSettings holds while it writes is owner-only like the store, whatever
@@ -405,6 +536,10 @@ private slots:
         QTest::newRow("earlier build, signed out") << "earlier build" << QString() << 1 << 0;
         QTest::newRow("signed in") << "signed in" << "tok-new" << 1 << 1;
         QTest::newRow("signed out") << "signed out" << QString() << 0 << 0;
+        // An unreadable file is started afresh without the mark it may have held: the
+        // keychain answers once, as for an earlier build's file, and the answer is marked.
+        QTest::newRow("unreadable file, signed in") << "unreadable, signed in" << "tok-old" << 1 << 1;
+        QTest::newRow("unreadable file, signed out") << "unreadable" << QString() << 1 << 0;
     }
 
     void keychainIsReadOnlyWhereATokenWasSaved()
@@ -424,6 +559,11 @@ private slots:
         };
         if (history == "first run") {
             keyring.entries.insert(QStringLiteral("TOKEN"), QStringLiteral("left by a removed install"));
+        } else if (history.startsWith("unreadable")) {
+            writeFile(prefs.filePath(), unreadableSettingsBytes());
+            if (history.endsWith("signed in"))
+                keyring.entries.insert(QStringLiteral("TOKEN"), QStringLiteral("tok-old"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences file was not readable; kept as"));
         } else if (history.startsWith("earlier build")) {
             prefs.open()->setValue(QStringLiteral("language"), QStringLiteral("en"));
             if (history.endsWith("signed in"))
