@@ -1,18 +1,14 @@
 #include "jd_image_intake.h"
 
+#include "utils/on_worker.h"
+
 #include <QBuffer>
 #include <QClipboard>
-#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
-#include <QPromise>
-#include <QThreadPool>
-
-#include <memory>
 
 namespace {
 
@@ -64,21 +60,6 @@ std::optional<QByteArray> encodePng(const QImage &image)
     if (!writer.write(image))
         return std::nullopt;
     return bytes;
-}
-
-// Runs the work on the pool and hands its answer back to the awaiting thread.
-template <typename T, typename Work>
-QCoro::Task<T> onWorker(QThreadPool *pool, Work work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    (pool ? pool : QThreadPool::globalInstance())->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    T value = co_await future;
-    co_return value;
 }
 
 Result<JdPickedImage> readResult(const std::optional<JdPickedImage> &image)

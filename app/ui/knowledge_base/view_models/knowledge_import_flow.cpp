@@ -118,7 +118,8 @@ void KnowledgeImportFlow::triggerImport()
 
 void KnowledgeImportFlow::chooseImportFiles(const QVariant &files)
 {
-    detach(startImport(KnowledgeImportStart::pickedFromDialog(files)), this, "knowledge import start");
+    detach(KnowledgeImportStart::start(m_imports, m_notifications, KnowledgeImportStart::urlsFromDialog(files)), this,
+           "knowledge import start");
 }
 
 QCoro::Task<> KnowledgeImportFlow::startImport(QList<KnowledgeImportStart::PickedFile> picked)

@@ -1,5 +1,7 @@
 #include "ui/knowledge_base/view_models/knowledge_import_start.h"
 
+#include "utils/on_worker.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -147,31 +149,48 @@ RowList<KnowledgeImportRecentRow> *KnowledgeImportRecentRows::newModel(QObject *
                             parent);
 }
 
-QList<KnowledgeImportStart::PickedFile> KnowledgeImportStart::pickedFromDialog(const QVariant &files)
+QList<QUrl> KnowledgeImportStart::urlsFromDialog(const QVariant &files)
 {
-    QList<QUrl> urls;
     if (files.canConvert<QList<QUrl>>())
-        urls = files.value<QList<QUrl>>();
-    else
-        for (const QVariant &file : files.toList())
-            urls.append(file.toUrl());
-    return pickedFromUrls(urls);
+        return files.value<QList<QUrl>>();
+    QList<QUrl> urls;
+    for (const QVariant &file : files.toList())
+        urls.append(file.toUrl());
+    return urls;
 }
 
 QCoro::Task<> KnowledgeImportStart::start(KnowledgeImportViewModel *imports,
                                           QPointer<NotificationManager> notifications, QList<PickedFile> picked)
 {
-    const Choice choice = read(picked);
+    return _start(imports, std::move(notifications), [picked = std::move(picked)] { return read(picked); });
+}
+
+QCoro::Task<> KnowledgeImportStart::start(KnowledgeImportViewModel *imports,
+                                          QPointer<NotificationManager> notifications, QList<QUrl> urls)
+{
+    return _start(imports, std::move(notifications),
+                  [urls = std::move(urls)] { return read(pickedFromUrls(urls)); });
+}
+
+QCoro::Task<> KnowledgeImportStart::_start(KnowledgeImportViewModel *imports,
+                                           QPointer<NotificationManager> notifications, std::function<Choice()> check)
+{
+    // The toasts keep the language the import started in.
+    const QString started = startedMessage();
+    const QString failed = failedMessage();
+    QPointer<KnowledgeImportViewModel> alive = imports;
+    // 8 MB from a slow disk or a network folder takes seconds: the window keeps drawing meanwhile.
+    auto checking = onWorker<Choice>(nullptr, std::move(check));
+    const Choice choice = co_await std::move(checking);
+    if (!alive)
+        co_return;
     if (choice.refusal) {
         if (notifications)
             notifications->showErrorToast(*choice.refusal);
         co_return;
     }
-    // The toasts keep the language the import started in.
-    const QString started = startedMessage();
-    const QString failed = failedMessage();
-    QPointer<KnowledgeImportViewModel> alive = imports;
-    const Result<KnowledgeImportBatch> result = co_await imports->importFiles(choice.files);
+    auto importing = alive->importFiles(choice.files);
+    const Result<KnowledgeImportBatch> result = co_await std::move(importing);
     if (!alive || !notifications)
         co_return;
     if (result.isOk())

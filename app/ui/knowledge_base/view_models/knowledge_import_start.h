@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // The user-facing side of a knowledge import, shared by every screen that starts one: the
@@ -42,12 +43,17 @@ public:
     // The picker's local files with their reported sizes (0 for one that cannot be read).
     static QList<PickedFile> pickedFromUrls(const QList<QUrl> &urls);
     // The file dialog's choice, as QML hands it over (a list of URLs).
-    static QList<PickedFile> pickedFromDialog(const QVariant &files);
+    static QList<QUrl> urlsFromDialog(const QVariant &files);
     // Checks, reads and imports the choice; a refusal or failure is a toast, a start too.
+    // The checks and the reading run off the UI thread; nothing is done once imports is gone.
     static QCoro::Task<> start(KnowledgeImportViewModel *imports, QPointer<NotificationManager> notifications,
                                QList<PickedFile> picked);
+    // The same for the picker's local files, measured off the UI thread too.
+    static QCoro::Task<> start(KnowledgeImportViewModel *imports, QPointer<NotificationManager> notifications,
+                               QList<QUrl> urls);
     // Checks count, kind and size in the picker's order (the first refusal refuses all),
-    // reads each file, and checks the real length again.
+    // reads each file, and checks the real length again. Blocks on the disk: any thread but
+    // the UI's.
     static Choice read(const QList<PickedFile> &picked);
     static QString actionLabel(KnowledgeImportViewModel::UploadStage stage, double progress);
 
@@ -61,6 +67,10 @@ public:
     static QString startedMessage() { return tr("Background extraction started. You can work on something else."); }
     static QString noCandidatesMessage() { return tr("No knowledge candidates to save"); }
     static QString loadFailedMessage() { return tr("Failed to load"); }
+
+private:
+    static QCoro::Task<> _start(KnowledgeImportViewModel *imports, QPointer<NotificationManager> notifications,
+                                std::function<Choice()> check);
 };
 
 // One row of the recent-imports section.

@@ -1,8 +1,22 @@
+#include "coro_wait.h"
+#include "resume_only_interview_repository.h"
 #include "ui/knowledge_base/view_models/knowledge_import_start.h"
 
 #include <QAbstractItemModelTester>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +41,150 @@ KnowledgeImportBatch batchOf(qint64 id, KnowledgeImportBatchStatus status, QStri
     }
     return batch;
 }
+
+// The upload side of an import: keeps each file handed over and lets every step succeed.
+class FakeUploads : public UnusedInterviewRepository {
+public:
+    QList<KnowledgeImportFile> created;
+
+    QCoro::Task<Result<KnowledgeImportUploadTarget>> createKnowledgeImportUpload(KnowledgeImportFile file) override
+    {
+        created.append(file);
+        KnowledgeImportUploadTarget target;
+        target.uploadId = created.size();
+        target.uploadRef = QStringLiteral("ref-%1").arg(created.size());
+        target.maxBytes = 16 * 1024 * 1024;
+        co_return Result<KnowledgeImportUploadTarget>::ok(target);
+    }
+    QCoro::Task<Result<void>> uploadKnowledgeImportFile(KnowledgeImportUploadTarget, KnowledgeImportFile,
+                                                        KnowledgeImportProgress,
+                                                        std::shared_ptr<KnowledgeImportUploadCancellation>) override
+    {
+        co_return Result<void>::ok();
+    }
+    QCoro::Task<Result<KnowledgeImportBatch>> createKnowledgeImportBatch(QString, QStringList) override
+    {
+        KnowledgeImportBatch batch;
+        batch.id = 7;
+        co_return Result<KnowledgeImportBatch>::ok(batch);
+    }
+};
+
+class Toasts : public NotificationManager {
+public:
+    QStringList errors;
+    QStringList infos;
+    void showErrorToast(const QString &message) override { errors.append(message); }
+    void showInfoToast(const QString &message) override { infos.append(message); }
+    QCoro::Task<TopCard *> showTopSnackBar(int, const QString &, const QString &, TopCard::Options) override
+    {
+        co_return nullptr;
+    }
+};
+
+// A named pipe that reads as a file, fed by a thread of its own: half of the bytes, then the
+// rest once the test lets it go on. A reader that holds the UI thread cannot be let go on,
+// so after a generous bound the rest follows anyway and the test can say what happened.
+class SlowPipe {
+public:
+    static constexpr int kBoundMs = 30'000;
+
+    SlowPipe(const QString &path, QByteArray bytes) : m_path(QFile::encodeName(path))
+    {
+        if (::mkfifo(m_path.constData(), 0600) != 0)
+            return;
+        m_writer = std::thread([this, bytes = std::move(bytes)] { _feed(bytes); });
+    }
+    ~SlowPipe()
+    {
+        if (!m_writer.joinable())
+            return;
+        // A writer still waiting for its reader, or for the test, ends too: its bytes go nowhere.
+        m_goOn.release();
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        char sink[65536];
+        while (!m_done) {
+            if (fd < 0 || ::read(fd, sink, sizeof sink) <= 0)
+                std::this_thread::yield();
+        }
+        if (fd >= 0)
+            ::close(fd);
+        m_writer.join();
+    }
+    bool isValid() const { return m_writer.joinable(); }
+    bool isHalfWay() const { return m_halfWay; }
+    void goOn() { m_goOn.release(); }
+    // Whether the rest was asked for before the bound ran out; meaningful once the reader is done.
+    bool wentOnInTime() const { return m_wentOnInTime; }
+
+private:
+    void _feed(const QByteArray &bytes)
+    {
+        // A reader that closes early is no reason to end the test process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = ::open(m_path.constData(), O_WRONLY); // waits for a reader
+        const qsizetype half = bytes.size() / 2;
+        _write(fd, bytes.first(half));
+        m_halfWay = true;
+        m_wentOnInTime = m_goOn.tryAcquire(1, kBoundMs);
+        _write(fd, bytes.sliced(half));
+        ::close(fd);
+        m_done = true;
+    }
+    static void _write(int fd, QByteArrayView bytes)
+    {
+        while (!bytes.isEmpty()) {
+            const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+            if (written <= 0)
+                return;
+            bytes = bytes.sliced(written);
+        }
+    }
+
+    QByteArray m_path;
+    QSemaphore m_goOn;
+    std::atomic<bool> m_halfWay = false;
+    std::atomic<bool> m_wentOnInTime = false;
+    std::atomic<bool> m_done = false;
+    std::thread m_writer;
+};
+
+// How many times each file in a folder was opened for reading and closed again.
+class ReadCounter {
+public:
+    explicit ReadCounter(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        m_valid = m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE) >= 0;
+    }
+    ~ReadCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_valid; }
+    QMap<QString, int> reads()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    ++m_reads[QFile::decodeName(event->name)];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_reads;
+    }
+
+private:
+    int m_fd;
+    bool m_valid = false;
+    QMap<QString, int> m_reads;
+};
 
 } // namespace
 
@@ -102,6 +260,70 @@ private slots:
         QCOMPARE(choice.refusal.value_or(QString()), KnowledgeImportStart::sizeMessage());
         choice = KnowledgeImportStart::read({{"gone.md", dir.filePath("gone.md"), 100, std::nullopt}});
         QCOMPARE(choice.refusal.value_or(QString()), KnowledgeImportStart::failedMessage());
+    }
+
+    // A PDF at its limit that arrives slowly: the UI thread goes on turning while it is read,
+    // each file is read once, and an import whose screen went away meanwhile does nothing.
+    void readsOffTheUiThread_data()
+    {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("imported") << false;
+        QTest::newRow("screen gone while reading") << true;
+    }
+    void readsOffTheUiThread()
+    {
+        QFETCH(bool, screenGone);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray notes("# notes");
+        {
+            QFile file(dir.filePath("notes.md"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
+        const QByteArray paper(knowledgeImportMaxBytesFor(QStringLiteral("paper.pdf")), 'p');
+        ReadCounter counter(dir.path());
+        QVERIFY(counter.isValid());
+        SlowPipe pipe(dir.filePath("paper.pdf"), paper);
+        QVERIFY(pipe.isValid());
+
+        FakeUploads repository;
+        Toasts toasts;
+        auto vm = std::make_unique<KnowledgeImportViewModel>(
+            KnowledgeImportViewModel::Services{&repository, nullptr, nullptr, nullptr, {}});
+        // Stands for the window's drawing: turns of the UI thread's event loop seen mid-file.
+        int turnsWhileReading = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            if (!pipe.isHalfWay() || ++turnsWhileReading != 3)
+                return;
+            if (screenGone)
+                vm.reset();
+            pipe.goOn();
+        });
+        ticker.start();
+
+        const QList<Picked> picked{{QStringLiteral("paper.pdf"), dir.filePath("paper.pdf"), paper.size(), std::nullopt},
+                                   {QStringLiteral("notes.md"), dir.filePath("notes.md"), notes.size(), std::nullopt}};
+        auto importing = KnowledgeImportStart::start(vm.get(), &toasts, picked);
+        testsupport::awaitTask(std::move(importing), 2 * SlowPipe::kBoundMs);
+        ticker.stop();
+
+        QVERIFY2(pipe.wentOnInTime(), "the UI thread stood still while the file was read");
+        const QMap<QString, int> once{{QStringLiteral("paper.pdf"), 1}, {QStringLiteral("notes.md"), 1}};
+        QCOMPARE(counter.reads(), once);
+        QVERIFY(toasts.errors.isEmpty());
+        if (screenGone) {
+            QVERIFY(repository.created.isEmpty());
+            QVERIFY(toasts.infos.isEmpty());
+            return;
+        }
+        QCOMPARE(repository.created.size(), 2);
+        QCOMPARE(repository.created.at(0).name, QStringLiteral("paper.pdf"));
+        QVERIFY(repository.created.at(0).bytes == paper);
+        QCOMPARE(repository.created.at(1).bytes, notes);
+        QCOMPARE(toasts.infos, QStringList{KnowledgeImportStart::startedMessage()});
     }
 
     void actionLabel_data()
