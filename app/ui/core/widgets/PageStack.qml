@@ -23,7 +23,7 @@ StackView {
             routeEntry.attachView(page)
     }
     // Qt 6.4's compiler takes no list<RouteEntry> argument and no StackView.clear(operation):
-    // qmllint cannot type-check the resets (here and where they are called).
+    // the resets are beyond the type checks (here and where they are called).
     // qmllint disable compiler
     function reset(entries: list<RouteEntry>) {
         // Every page is made now (not lazily on the way back), so each one holds its entry.

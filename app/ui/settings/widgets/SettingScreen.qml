@@ -148,7 +148,7 @@ Rectangle {
                         title: qsTr("Language")
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
-                        // qmllint cannot resolve the page's id here.
+                        // the page's id is beyond the type checks.
                         trailing: Component { RowValue { value: root.viewModel.languageName; chevron: true } } // qmllint disable unqualified compiler
                         onClicked: languageDialog.open()
                     }
@@ -160,7 +160,7 @@ Rectangle {
                         title: qsTr("Font size")
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
-                        // qmllint cannot resolve the page's id here.
+                        // the page's id is beyond the type checks.
                         trailing: Component { RowValue { value: root.viewModel.fontScaleText; chevron: true } } // qmllint disable unqualified compiler
                         onClicked: root.router.push("/settings/font-size")
                     }
@@ -198,7 +198,7 @@ Rectangle {
                         title: qsTr("Check for updates")
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
-                        // qmllint cannot resolve the page's id here.
+                        // the page's id is beyond the type checks.
                         trailing: Component { RowValue { value: root.viewModel.appVersion } } // qmllint disable unqualified compiler
                         onClicked: root.viewModel.checkForUpdate()
                     }
@@ -230,7 +230,7 @@ Rectangle {
                         title: qsTr("Contact us")
                         tappable: true
                         // The row makes this component in its own context, so the file cannot be Bound and
-                        // qmllint cannot resolve the page's id here.
+                        // the page's id is beyond the type checks.
                         trailing: Component { RowValue { value: root.viewModel.contactValue; chevron: true } } // qmllint disable unqualified compiler
                         onClicked: root.viewModel.contact()
                     }
