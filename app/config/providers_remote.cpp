@@ -220,12 +220,16 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
         return new OrderRepositoryImpl(c.read<OrderApi>());
     }); // 34
     c.add<KnowledgeBaseChanges>(Kind::Notifies, [](ServiceContainer &) { return new KnowledgeBaseChanges(); }); // 35
+    // The resumes' change owner, told by the repository's writes and the finished imports; not
+    // one of the list's services.
+    c.add<ResumeChanges>(Kind::Notifies, [](ServiceContainer &) { return new ResumeChanges(); });
     c.add<InterviewRepository>(Kind::Plain, [](ServiceContainer &c) {
         auto *api = c.read<InterviewApi>();
         auto catalogs = std::make_unique<InterviewLanguageCatalogRepository>(
             api, c.read<BaseApiClient>()->origin().text(), PreferencesStore::shared());
         auto *repository = new InterviewRepositoryImpl(api, std::move(catalogs));
         repository->setKnowledgeBaseChanges(c.read<KnowledgeBaseChanges>());
+        repository->setResumeChanges(c.read<ResumeChanges>());
         return repository;
     }); // 36
     c.add<JdAnalysisRepository>(Kind::Plain, [](ServiceContainer &c) {
@@ -288,6 +292,7 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
             [interviews](QString id) { return interviews->getResume(std::move(id)); },
             c.read<ResumeImportPendingStore>(), nullptr);
         coordinator->adoptRepository(std::make_unique<ResumeImportRepositoryImpl>(c.read<ResumeImportJobApi>()));
+        coordinator->setResumeChanges(c.read<ResumeChanges>());
         return coordinator;
     }); // 51
     // Whether the window is in front, for the screens and services that pause behind it; not

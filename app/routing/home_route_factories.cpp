@@ -11,7 +11,9 @@
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/rating/user_rating_repository.h"
+#include "data/repositories/resume/resume_changes.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
+#include "data/repositories/resume_analysis/resume_analysis_changes.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
@@ -49,6 +51,7 @@ QObject *newInterviewHomeScreenModel(ServiceContainer &services, const RoutePage
     auto *lifecycle = services.read<AppLifecycle>();
     copilot->followAppLifecycle(lifecycle);
     copilot->followUserProfiles(services.tryRead<UserProfileStore>());
+    copilot->followResumeChanges(services.tryRead<ResumeChanges>());
     // Region latencies are measured over the process's one network access manager, the
     // main server's at the service the app talks to.
     copilot->setEdgeLatencyProbeFactory([network = QPointer<QNetworkAccessManager>(services.network())] {
@@ -68,6 +71,9 @@ QObject *newInterviewHomeScreenModel(ServiceContainer &services, const RoutePage
     auto *questions = new LikelyQuestionsViewModel(
         services.read<JdAnalysisRepository>(),
         std::make_unique<RepositoryResumeAnalysisQuestionsSource>(services.read<ResumeAnalysisRepository>()));
+    questions->followResumeAnalysisChanges(services.tryRead<ResumeAnalysisChanges>());
+    auto *questionIndex = new KnowledgeBaseQuestionIndex(interviews);
+    questionIndex->followChanges(services.tryRead<KnowledgeBaseChanges>());
     auto *home = new InterviewHomeViewModel(services.read<AppUpdateStatus>(), interviews, ratings, users,
                                             services.tryRead<VersionRepository>(),
                                             services.tryRead<AppSettingsProvider>());
@@ -85,7 +91,7 @@ QObject *newInterviewHomeScreenModel(ServiceContainer &services, const RoutePage
                                          .updateStatus = services.tryRead<AppUpdateStatus>(),
                                          .updatePrompt = services.tryRead<AppUpdatePrompt>(),
                                          .homeRelay = services.tryRead<HomeRelayController>(),
-                                         .questionIndex = new KnowledgeBaseQuestionIndex(interviews),
+                                         .questionIndex = questionIndex,
                                          .newKnowledgeBase = [container = &services] {
                                              return newKnowledgeBaseViewModel(*container);
                                          },

@@ -5,6 +5,7 @@
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/knowledge_import_dismissals.h"
 #include "data/repositories/order/order_repository.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/preferences/shared_preferences_service.h"
@@ -29,7 +30,8 @@ KnowledgeBaseViewModel *newKnowledgeBaseViewModel(ServiceContainer &services)
                                        .interviews = services.read<InterviewRepository>(),
                                        .orders = services.read<OrderRepository>(),
                                        .users = services.read<UserRepository>(),
-                                       .changes = services.tryRead<KnowledgeBaseChanges>()});
+                                       .changes = services.tryRead<KnowledgeBaseChanges>(),
+                                       .profiles = services.tryRead<UserProfileStore>()});
 }
 
 QObject *newKnowledgeBasePageModel(ServiceContainer &services, const RoutePage &)

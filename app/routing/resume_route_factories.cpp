@@ -7,8 +7,10 @@
 #include "data/repositories/interview/knowledge_import_dismissals.h"
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_pending_create_store.h"
+#include "data/repositories/resume/resume_changes.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/api/api_client.h"
 #include "data/services/preferences/shared_preferences_service.h"
@@ -66,10 +68,12 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
     options.pendingSaves = services.read<PendingSaves>();
     options.paywall = services.read<PaywallService>();
     options.analysisFactory = [&services](const QString &resumeId, ResumeViewModel *resumes) {
-        return new ResumeAnalysisViewModel(services.read<AppAnalyticsService>(),
-                                           services.read<ResumeAnalysisPendingCreateStore>(),
-                                           services.read<ResumeAnalysisRepository>(), resumes, resumeId,
-                                           services.read<UserRepository>(), Clock::system());
+        auto *analysis = new ResumeAnalysisViewModel(services.read<AppAnalyticsService>(),
+                                                     services.read<ResumeAnalysisPendingCreateStore>(),
+                                                     services.read<ResumeAnalysisRepository>(), resumes, resumeId,
+                                                     services.read<UserRepository>(), Clock::system());
+        analysis->followUserProfiles(services.tryRead<UserProfileStore>());
+        return analysis;
     };
     auto *viewModel =
         new ResumeDetailViewModel(resumeViewModel, std::move(options), services.read<InterviewRepository>());
@@ -113,6 +117,7 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.interviews = services.read<InterviewRepository>();
     needs.analysis = services.read<ResumeAnalysisRepository>();
     needs.analysisChanges = services.tryRead<ResumeAnalysisChanges>();
+    needs.resumeChanges = services.tryRead<ResumeChanges>();
     needs.clock = Clock::system();
     needs.paywall = services.read<PaywallService>();
     needs.pendingSaves = services.read<PendingSaves>();

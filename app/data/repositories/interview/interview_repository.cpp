@@ -117,20 +117,34 @@ QCoro::Task<Result<Thread>> InterviewRepositoryImpl::getResume(QString id)
 
 QCoro::Task<Result<QString>> InterviewRepositoryImpl::createResume(QString title)
 {
-    co_return (co_await m_api->createResume(std::move(title))).map(&threadIdFromApiModel);
+    Result<QString> created = (co_await m_api->createResume(std::move(title))).map(&threadIdFromApiModel);
+    resumesWritten(created.isOk());
+    co_return created;
 }
 
 QCoro::Task<Result<void>> InterviewRepositoryImpl::updateResume(QString id, Resume resume)
 {
-    co_return co_await m_api->updateResume(std::move(id), std::move(resume));
+    Result<void> updated = co_await m_api->updateResume(std::move(id), std::move(resume));
+    resumesWritten(updated.isOk());
+    co_return updated;
 }
 
 QCoro::Task<Result<void>> InterviewRepositoryImpl::updateResumeTitle(QString id, QString title)
 {
-    co_return co_await m_api->updateResumeTitle(std::move(id), std::move(title));
+    Result<void> renamed = co_await m_api->updateResumeTitle(std::move(id), std::move(title));
+    resumesWritten(renamed.isOk());
+    co_return renamed;
 }
 
 QCoro::Task<Result<void>> InterviewRepositoryImpl::deleteResume(QString id)
 {
-    co_return co_await m_api->deleteResume(std::move(id));
+    Result<void> deleted = co_await m_api->deleteResume(std::move(id));
+    resumesWritten(deleted.isOk());
+    co_return deleted;
+}
+
+void InterviewRepositoryImpl::resumesWritten(bool written)
+{
+    if (written && m_resumeChanges)
+        m_resumeChanges->markChanged();
 }

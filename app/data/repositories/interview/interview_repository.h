@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/interview/knowledge_base_changes.h"
+#include "data/repositories/resume/resume_changes.h"
 #include "data/services/api/api_client.h"
 #include "domain/models/interview/get_qa_pairs_response.h"
 #include "domain/models/interview/interview_copilot_session_settings.h"
@@ -96,6 +97,8 @@ public:
     ~InterviewRepositoryImpl() override;
     // Where the knowledge base's writes are told (none: nobody follows them).
     void setKnowledgeBaseChanges(KnowledgeBaseChanges *changes) { m_knowledgeBaseChanges = changes; }
+    // Where the resume writes are told (none: nobody follows them).
+    void setResumeChanges(ResumeChanges *changes) { m_resumeChanges = changes; }
 
     QCoro::Task<Result<WebSocketChannel>> startInterviewCopilotSession(InterviewCopilotSessionSettings settings) override;
     QString encodeInterviewCopilotInSessionSettings(const InterviewCopilotInSessionSettings &settings) const override;
@@ -137,8 +140,10 @@ public:
 
 private:
     void knowledgeBaseWritten(bool written);
+    void resumesWritten(bool written);
 
     InterviewApi *m_api;
     std::unique_ptr<InterviewLanguageCatalogRepository> m_catalogs;
     QPointer<KnowledgeBaseChanges> m_knowledgeBaseChanges;
+    QPointer<ResumeChanges> m_resumeChanges;
 };

@@ -594,6 +594,9 @@ QCoro::Task<> ResumeImportCoordinator::_loadResume(ResumeImportJob job, quint64 
             s->phase = ResumeImportClientPhase::completed;
             notify();
         }
+        // The imported resume is in the account's list from now on.
+        if (m_resumeChanges)
+            m_resumeChanges->markChanged();
         co_return;
     }
     if (loaded.isError())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/interview/interview_home_prefs_stores.h"
+#include "data/repositories/resume/resume_changes.h"
 #include "data/repositories/resume/resume_import_pending_store.h"
 #include "data/repositories/resume/resume_import_repository.h"
 #include "domain/models/resume/resume_import_job.h"
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -96,6 +98,8 @@ public:
     ~ResumeImportCoordinator() override;
     // Takes over the repository it talks to, replacing the one given at construction.
     void adoptRepository(std::unique_ptr<ResumeImportRepository> repository);
+    // Told each time an imported resume has been read back (none: nobody follows them).
+    void setResumeChanges(ResumeChanges *changes) { m_resumeChanges = changes; }
 
     // Signed in: take up the account (recovering it the first time). Signed out: drop every
     // session and all work, and clear that account's pending record.
@@ -191,6 +195,7 @@ private:
     ResumeImportPendingStore *m_pendingStore = nullptr;
     ResumeImportRepository *m_repository = nullptr;
     std::unique_ptr<ResumeImportRepository> m_ownedRepository;
+    QPointer<ResumeChanges> m_resumeChanges;
     Clock *m_clock = nullptr;
     UuidSource m_uuid;
 

@@ -4,6 +4,7 @@
 #include "data/repositories/jd_analysis/jd_analysis_repository.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
 #include "domain/models/resume_analysis/resume_analysis_summary.h"
+#include "utils/data_changes.h"
 #include "utils/detach.h"
 
 #include <QVariantMap>
@@ -98,6 +99,17 @@ void LikelyQuestionsViewModel::update(std::optional<qint64> jdAttemptId, std::op
     // An attached job description takes precedence: a resume change alone does not reload.
     if (jobChanged || !jdAttemptId || m_state.status == Loading)
         detach(reload(true), this, "likely questions reload");
+}
+
+void LikelyQuestionsViewModel::followResumeAnalysisChanges(DataChanges *changes)
+{
+    if (!changes)
+        return;
+    connect(changes, &DataChanges::changed, this, [this] {
+        // An attached job description's questions do not come from the resume.
+        if (!m_disposed && m_inputsGiven && !m_jdAttemptId && m_resumeId)
+            detach(reload(false), this, "likely questions after a new analysis");
+    });
 }
 
 void LikelyQuestionsViewModel::retry()

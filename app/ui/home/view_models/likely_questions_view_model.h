@@ -17,6 +17,7 @@
 
 class Clock;
 class ClockTimer;
+class DataChanges;
 class JdAnalysisRepository;
 class ResumeAnalysisRepository;
 
@@ -105,6 +106,9 @@ public:
     int total() const { return m_state.total; }
 
     void update(std::optional<qint64> jdAttemptId, std::optional<QString> resumeId);
+    // Reads the resume's analyses again whenever one is made, on any screen (none: only
+    // when the inputs change or the poll runs).
+    void followResumeAnalysisChanges(DataChanges *changes);
     QCoro::Task<> reload(bool showLoading = false);
     Q_INVOKABLE void retry();
     void dispose();

@@ -9,6 +9,7 @@
 #include "data/repositories/user/user_profile_store.h"
 #include "platform/app_lifecycle.h"
 #include "platform/audio/recorded_microphone_audio_source.h"
+#include "utils/data_changes.h"
 #include "utils/detach.h"
 #include "utils/language_change.h"
 
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcCopilot, "kestrova.interview.copilot")
@@ -117,6 +119,18 @@ void CopilotViewModel::followUserProfiles(UserProfileStore *profiles)
     });
 }
 
+void CopilotViewModel::followResumeChanges(DataChanges *changes)
+{
+    if (!changes)
+        return;
+    connect(changes, &DataChanges::changed, this, [this] {
+        if (m_disposed)
+            return;
+        ++m_resumeWrites;
+        detach(_rereadResumes(), this, "resumes after a write");
+    });
+}
+
 void CopilotViewModel::followAppLifecycle(AppLifecycle *lifecycle)
 {
     if (!lifecycle)
@@ -161,8 +175,9 @@ QCoro::Task<Result<ListThreads>> CopilotViewModel::_listResumes(int page)
         emit stateChanged();
     }
     QPointer<CopilotViewModel> self = this;
+    const quint64 writes = m_resumeWrites;
     const Result<ListThreads> result = co_await m_repository->listResumes(page);
-    if (!self)
+    if (!self || writes != m_resumeWrites)
         co_return result;
     if (result.isOk()) {
         if (page == 1)
@@ -419,8 +434,10 @@ QCoro::Task<Result<void>> CopilotViewModel::_loadInitialResumes()
     m_resumesLoadFailed = false;
     emit stateChanged();
     QPointer<CopilotViewModel> self = this;
+    const quint64 writes = m_resumeWrites;
     const auto page = co_await m_repository->listResumes(1);
-    if (!self)
+    // After a write the read that followed it fills the list.
+    if (!self || writes != m_resumeWrites)
         co_return Result<void>::ok();
     if (page.isOk()) {
         m_resumes.append(page.value().threads);
@@ -433,6 +450,42 @@ QCoro::Task<Result<void>> CopilotViewModel::_loadInitialResumes()
     _syncSelectedResumeWithLoadedResumes();
     emit stateChanged();
     co_return page.isOk() ? Result<void>::ok() : Result<void>::error(page.errorPtr());
+}
+
+QCoro::Task<> CopilotViewModel::_rereadResumes()
+{
+    // The pages shown, read again without emptying the list first; a newer write reads again.
+    const quint64 writes = m_resumeWrites;
+    const int pages = std::max(1, m_resumePage);
+    QPointer<CopilotViewModel> self = this;
+    QList<Thread> read;
+    bool more = false;
+    int page = 1;
+    for (; page <= pages; ++page) {
+        const Result<ListThreads> answer = co_await m_repository->listResumes(page);
+        if (!self || m_disposed || writes != m_resumeWrites)
+            co_return;
+        if (answer.isError()) {
+            // What is shown stays; a list that was still loading says it failed.
+            if (!m_resumesLoaded) {
+                m_resumesLoaded = true;
+                m_resumesLoadFailed = true;
+                emit stateChanged();
+            }
+            co_return;
+        }
+        read.append(answer.value().threads);
+        more = page < answer.value().totalPages;
+        if (!more)
+            break;
+    }
+    m_resumes = std::move(read);
+    m_resumePage = std::min(page, pages);
+    m_hasMoreResumes = more;
+    m_resumesLoaded = true;
+    m_resumesLoadFailed = false;
+    _syncSelectedResumeWithLoadedResumes();
+    emit stateChanged();
 }
 
 void CopilotViewModel::_syncSelectedResumeWithLoadedResumes()

@@ -37,6 +37,7 @@ class AppLifecycle;
 class UserProfileStore;
 class AppSettingsProvider;
 class Clock;
+class DataChanges;
 class InterviewAudioSource;
 class InterviewBalanceMonitor;
 class InterviewEdgeLatencyProbe;
@@ -339,6 +340,9 @@ public:
     // Shows the store's balance and hands it each balance the session reads (none in most
     // tests: the session's own reads).
     void followUserProfiles(UserProfileStore *profiles);
+    // Reads the resume pages it shows again after every resume write, wherever it was made
+    // (none: only its own reads).
+    void followResumeChanges(DataChanges *changes);
 
     QCoro::Task<Result<InterviewSessionStartOutcome>> startInterviewCopilotSession(bool startMicrophoneCapture = false);
     QCoro::Task<Result<InterviewSessionStartOutcome>> startSingleStreamInterviewWithRecording();
@@ -391,6 +395,7 @@ private:
     QCoro::Task<Result<void>> _loadHotwords();
     QCoro::Task<Result<void>> _loadEdgeNodes();
     QCoro::Task<Result<void>> _loadInitialResumes();
+    QCoro::Task<> _rereadResumes();
     std::shared_ptr<InterviewEdgeLatencyProbe> _edgeLatencyProbe();
     QCoro::Task<> _measureEdgeLatency(QUrl address, std::optional<std::pair<QString, QString>> node, quint64 generation);
     QCoro::Task<Result<ListThreads>> _listResumes(int page);
@@ -457,6 +462,8 @@ private:
     bool m_hasMoreResumes = false;
     bool m_resumesLoaded = false;
     bool m_resumesLoadFailed = false;
+    // Advances with every resume write: a list read begun before one applies nothing.
+    quint64 m_resumeWrites = 0;
 
     std::optional<InterviewModelTierCatalog> m_modelTierCatalog;
     QList<InterviewAnswerInstruction> m_answerInstructions;

@@ -2,6 +2,7 @@
 
 #include "data/repositories/interview/interview_repository.h"
 #include "utils/completion.h"
+#include "utils/data_changes.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
 
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +48,21 @@ QCoro::Task<> KnowledgeBaseQuestionIndex::refresh()
         co_await *waiting;
 }
 
+void KnowledgeBaseQuestionIndex::followChanges(DataChanges *changes)
+{
+    if (!changes)
+        return;
+    connect(changes, &DataChanges::changed, this, [this] {
+        if (m_disposed)
+            return;
+        // The reload under way may have read before the write.
+        if (m_refreshing)
+            m_refreshAgain = true;
+        else
+            detach(refresh(), this, "knowledge-base question index after a write");
+    });
+}
+
 QCoro::Task<> KnowledgeBaseQuestionIndex::_run(QPointer<KnowledgeBaseQuestionIndex> self, InterviewRepository *repository,
                                                std::shared_ptr<Completion> refreshing)
 {
@@ -60,6 +77,8 @@ QCoro::Task<> KnowledgeBaseQuestionIndex::_run(QPointer<KnowledgeBaseQuestionInd
         self->_notify();
     }
     refreshing->complete();
+    if (self && !self->m_disposed && std::exchange(self->m_refreshAgain, false))
+        detach(self->refresh(), self.data(), "knowledge-base question index after a write");
 }
 
 QCoro::Task<> KnowledgeBaseQuestionIndex::_load(QPointer<KnowledgeBaseQuestionIndex> self, InterviewRepository *repository)

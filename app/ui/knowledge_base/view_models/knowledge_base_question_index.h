@@ -9,6 +9,7 @@
 #include <memory>
 
 class Completion;
+class DataChanges;
 class InterviewRepository;
 
 // The stored question text of a new item: trimmed, then cut to 200 code points without
@@ -31,6 +32,9 @@ public:
     // A failed read leaves the previous set in place and still completes normally.
     QCoro::Task<> refresh();
     bool isRefreshing() const { return m_refreshing != nullptr; }
+    // Reloads after every knowledge-base write, on any screen; a write during a reload
+    // reloads once more after it.
+    void followChanges(DataChanges *changes);
 
     Q_INVOKABLE bool contains(const QString &question) const;
     Q_INVOKABLE void markSaved(const QString &question);
@@ -51,5 +55,6 @@ private:
     InterviewRepository *m_repository;
     QSet<QString> m_savedQuestions;
     std::shared_ptr<Completion> m_refreshing;
+    bool m_refreshAgain = false;
     bool m_disposed = false;
 };

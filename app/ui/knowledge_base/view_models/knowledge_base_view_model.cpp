@@ -3,6 +3,7 @@
 #include "data/repositories/interview/interview_repository.h"
 #include "data/repositories/interview/knowledge_base_changes.h"
 #include "data/repositories/order/order_repository.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "utils/detach.h"
@@ -32,7 +33,7 @@ std::optional<QaPair> qaPairArgument(const QVariant &argument)
 } // namespace
 
 KnowledgeBaseViewModel::KnowledgeBaseViewModel(Services services, QObject *parent)
-    : QObject(parent), m_services(services)
+    : QObject(parent), m_services(services), m_profiles(services.profiles)
 {
     m_load = new Command0<void>([this] { return refreshCapacitySnapshot(); }, this);
     m_getQaPairs = new Command1<GetQaPairsResponse, int>(
@@ -55,6 +56,9 @@ KnowledgeBaseViewModel::KnowledgeBaseViewModel(Services services, QObject *paren
             if (!m_disposed)
                 detach(refreshCapacitySnapshot(), this, "knowledge base after a write");
         });
+    // The balance moves with every read of the profile and every balance the live session reads.
+    if (m_profiles)
+        connect(m_profiles, &UserProfileStore::changed, this, &KnowledgeBaseViewModel::_notify);
     // A new instance is already refreshing when it is handed out.
     m_load->trigger();
 }
@@ -62,6 +66,13 @@ KnowledgeBaseViewModel::KnowledgeBaseViewModel(Services services, QObject *paren
 KnowledgeBaseViewModel::~KnowledgeBaseViewModel()
 {
     m_disposed = true;
+}
+
+qint64 KnowledgeBaseViewModel::points() const
+{
+    if (m_profiles && m_profiles->points())
+        return *m_profiles->points();
+    return m_points;
 }
 
 KnowledgeBaseViewModel::CapacityState KnowledgeBaseViewModel::capacityState() const
@@ -257,8 +268,8 @@ void KnowledgeBaseViewModel::decreasePurchaseQuantity()
 QCoro::Task<Result<PurchaseResponse>> KnowledgeBaseViewModel::_purchase(int quantity)
 {
     const qint64 price = qint64(quantity) * kPointsPerCapacityPack;
-    if (m_hasCapacitySnapshot && m_points < price)
-        co_return Result<PurchaseResponse>::error(KnowledgeBaseInsufficientPointsException(price, m_points));
+    if (m_hasCapacitySnapshot && points() < price)
+        co_return Result<PurchaseResponse>::error(KnowledgeBaseInsufficientPointsException(price, points()));
 
     _trackPurchase(QStringLiteral("payment_started"), quantity, std::nullopt);
     QPointer<KnowledgeBaseViewModel> self(this);
@@ -280,7 +291,7 @@ QCoro::Task<Result<PurchaseResponse>> KnowledgeBaseViewModel::_purchase(int quan
         co_await _reloadUserPoints();
         if (!self)
             co_return result;
-        co_return Result<PurchaseResponse>::error(KnowledgeBaseInsufficientPointsException(price, m_points));
+        co_return Result<PurchaseResponse>::error(KnowledgeBaseInsufficientPointsException(price, points()));
     }
     co_return result;
 }

@@ -18,6 +18,7 @@ class AppAnalyticsService;
 class KnowledgeBaseChanges;
 class InterviewRepository;
 class OrderRepository;
+class UserProfileStore;
 class UserRepository;
 
 // A capacity purchase the points cannot pay for, before or after the order.
@@ -79,6 +80,8 @@ public:
         UserRepository *users = nullptr;
         // none: only this view model's own reads and writes change what it shows
         KnowledgeBaseChanges *changes = nullptr;
+        // none: the balance is the one this view model read last
+        UserProfileStore *profiles = nullptr;
     };
     explicit KnowledgeBaseViewModel(Services services, QObject *parent = nullptr);
     ~KnowledgeBaseViewModel() override;
@@ -88,7 +91,8 @@ public:
     int totalPage() const { return m_totalPage; }
     int total() const { return m_total; }
     qint64 limit() const { return m_limit; }
-    qint64 points() const { return m_points; }
+    // The account's balance as the profile store holds it, whoever read it.
+    qint64 points() const;
     bool hasCapacitySnapshot() const { return m_hasCapacitySnapshot; }
     bool isLoadingMore() const { return m_isLoadingMore; }
     bool isRefreshingCapacity() const { return m_isRefreshingCapacity; }
@@ -136,6 +140,7 @@ private:
     void _notify();
 
     Services m_services;
+    QPointer<UserProfileStore> m_profiles;
     QList<QaPair> m_qaPairs;
     int m_currentPage = 1;
     int m_totalPage = 1;

@@ -1,6 +1,7 @@
 #include "ui/resume/view_models/materials_hub_view_model.h"
 
 #include "clock.h"
+#include "data/repositories/resume/resume_changes.h"
 #include "data/repositories/resume_analysis/resume_analysis_changes.h"
 #include "data/repositories/resume/resume_import_file_check.h"
 #include "data/repositories/user/user_repository.h"
@@ -63,6 +64,7 @@ MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
         return ResumeTitleChange{map.value(QStringLiteral("resumeId")).toString(),
                                  map.value(QStringLiteral("title")).toString()};
     });
+    m_resumes->followChanges(m_services.resumeChanges);
     // The card owns the pair from here on.
     m_services.knowledgeBase = nullptr;
     m_services.knowledgeImport = nullptr;
@@ -205,7 +207,7 @@ QCoro::Task<Result<void>> MaterialsHubViewModel::_rename(ResumeTitleChange chang
     const Result<void> result = m_resumes->updateResumeTitleCommand()->result().value_or(
         Result<void>::error(ResumeSaveFailure(QStringLiteral("rename did not run"))));
     if (result.isOk())
-        m_resumes->resetThreads();
+        _reloadAfterWrite();
     else
         m_services.notifications->showErrorToast(commonError());
     emit renameFinished(result.isOk());
@@ -222,7 +224,7 @@ QCoro::Task<Result<void>> MaterialsHubViewModel::_delete(QString resumeId)
     const Result<void> result = m_resumes->deleteResumeCommand()->result().value_or(
         Result<void>::error(ResumeSaveFailure(QStringLiteral("delete did not run"))));
     if (result.isOk())
-        m_resumes->resetThreads();
+        _reloadAfterWrite();
     else
         m_services.notifications->showErrorToast(commonError());
     emit deleteFinished(result.isOk());
@@ -257,7 +259,7 @@ QCoro::Task<> MaterialsHubViewModel::_createBlank()
         co_return;
     }
     const QString id = result->value().id;
-    m_resumes->resetThreads();
+    _reloadAfterWrite();
     openResume(id, false);
 }
 
@@ -517,7 +519,7 @@ void MaterialsHubViewModel::_handleResumeImportsChanged()
     for (const ResumeImportSession &session : sessions) {
         if (hasImportedResume(session) && !m_reloadedIds.contains(session.requestId)) {
             m_reloadedIds.insert(session.requestId);
-            m_resumes->resetThreads();
+            _reloadAfterWrite();
         }
     }
     const bool had = hasImports();
@@ -532,6 +534,13 @@ void MaterialsHubViewModel::_handleResumeImportsChanged()
         if (_isTopmost())
             _acknowledgeVisibleImportTerminals();
     });
+}
+
+void MaterialsHubViewModel::_reloadAfterWrite()
+{
+    // A list that follows the resumes' owner has been told already.
+    if (!m_resumes->followsChanges())
+        m_resumes->resetThreads();
 }
 
 void MaterialsHubViewModel::_endPresenting(const QString &requestId)

@@ -32,6 +32,7 @@ class NotificationManager;
 class PaywallService;
 class ResumeAnalysisChanges;
 class ResumeAnalysisRepository;
+class ResumeChanges;
 class UserRepository;
 
 // The materials tab: the first resumes with their analysis status, renaming, deleting and
@@ -74,6 +75,7 @@ public:
         InterviewRepository *interviews = nullptr;
         ResumeAnalysisRepository *analysis = nullptr;
         ResumeAnalysisChanges *analysisChanges = nullptr; // none: only this list's own reads
+        ResumeChanges *resumeChanges = nullptr;           // none: the hub reloads after its own writes
         Clock *clock = nullptr;
         PaywallService *paywall = nullptr; // none: a top-up buys nothing
         PendingSaves *pendingSaves = nullptr; // none: resume edits are not flushed on quit
@@ -161,6 +163,7 @@ private:
     QCoro::Task<Result<void>> _refreshAll();
 
     void _handleResumeImportsChanged();
+    void _reloadAfterWrite();
     void _acknowledgeVisibleImportTerminals();
     void _endPresenting(const QString &requestId);
     void _syncAnalysisResumeIds();

@@ -2,6 +2,7 @@
 
 #include "data/repositories/interview/interview_repository.h"
 #include "ui/core/utils/formatters.h"
+#include "utils/data_changes.h"
 #include "utils/pending_saves.h"
 
 #include <QCoroSignal>
@@ -175,6 +176,14 @@ QCoro::Task<Result<void>> ResumeViewModel::_loadFirstPage()
 void ResumeViewModel::resetThreads()
 {
     detach(_loadFirstPage(), this, "resume list reload");
+}
+
+void ResumeViewModel::followChanges(DataChanges *changes)
+{
+    if (!changes || m_followsChanges)
+        return;
+    m_followsChanges = true;
+    connect(changes, &DataChanges::changed, this, &ResumeViewModel::resetThreads);
 }
 
 void ResumeViewModel::loadMoreThreads()

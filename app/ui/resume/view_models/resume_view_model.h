@@ -19,6 +19,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcResumeViewModel)
 
+class DataChanges;
 class InterviewRepository;
 class PendingSaves;
 class ResumeSaveCompletion;
@@ -121,6 +122,10 @@ public:
     // Loads the first page again, superseding a load under way; the list is replaced when
     // it arrives. (The screens' retry is the load command.)
     void resetThreads();
+    // From now on every resume write, wherever it was made, loads the first page again.
+    void followChanges(DataChanges *changes);
+    // The list reads itself again after writes; without that its screen reloads it.
+    bool followsChanges() const { return m_followsChanges; }
     // Loads the page after the last one loaded. One page at a time: a call while a page is
     // loading does nothing; a page that failed is asked for again by the next call.
     Q_INVOKABLE void loadMoreThreads();
@@ -203,6 +208,7 @@ private:
     bool m_resolving = false;
     // Grows at every successful load of the first page.
     quint64 m_listGeneration = 0;
+    bool m_followsChanges = false;
 
     // Shared with the drains, which may outlive the view model.
     std::shared_ptr<ResumeSaveQueue> m_saves;

@@ -3,6 +3,7 @@
 #include "application/server_work/server_job.h"
 #include "clock.h"
 #include "data/repositories/resume_analysis/resume_analysis_repository.h"
+#include "data/repositories/user/user_profile_store.h"
 #include "data/repositories/user/user_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "utils/command_run.h"
@@ -186,20 +187,22 @@ qint64 ResumeAnalysisViewModel::selectedTierCost() const
 bool ResumeAnalysisViewModel::selectedTierAffordable() const
 {
     const qint64 cost = selectedTierCost();
-    return cost == 0 || (m_balance && *m_balance >= cost);
+    const std::optional<qint64> points = balance();
+    return cost == 0 || (points && *points >= cost);
 }
 
 bool ResumeAnalysisViewModel::selectedTierBalanceReady() const
 {
     if (selectedTierCost() == 0)
         return true;
-    return m_balance && !m_balanceError && !m_loadingBalance;
+    return balance() && !m_balanceError && !m_loadingBalance;
 }
 
 bool ResumeAnalysisViewModel::hasKnownInsufficientPoints() const
 {
     const qint64 cost = selectedTierCost();
-    return cost > 0 && m_balance && *m_balance < cost;
+    const std::optional<qint64> points = balance();
+    return cost > 0 && points && *points < cost;
 }
 
 bool ResumeAnalysisViewModel::resumeReadyForAnalysis() const
@@ -505,6 +508,21 @@ QCoro::Task<> ResumeAnalysisViewModel::refreshAttempts(bool applyDefaultSelectio
     _notify();
     if (applyDefaultSelection)
         co_await _applyDefaultSelectionOnce();
+}
+
+std::optional<qint64> ResumeAnalysisViewModel::balance() const
+{
+    if (m_profiles && m_profiles->points())
+        return m_profiles->points();
+    return m_balance;
+}
+
+void ResumeAnalysisViewModel::followUserProfiles(UserProfileStore *profiles)
+{
+    if (!profiles || m_profiles)
+        return;
+    m_profiles = profiles;
+    connect(profiles, &UserProfileStore::changed, this, &ResumeAnalysisViewModel::_notify);
 }
 
 QCoro::Task<> ResumeAnalysisViewModel::refreshBalance()

@@ -27,6 +27,7 @@ class ServerJob;
 enum class ServerJobNext;
 class Completion;
 class ResumeAnalysisRepository;
+class UserProfileStore;
 class UserRepository;
 
 // The tier the user picks; its name is what the pending record stores and analytics send.
@@ -137,7 +138,8 @@ public:
     std::optional<qint64> selectedAttemptId() const { return m_selectedAttemptId; }
     const std::optional<ResumeAnalysisConfig> &config() const { return m_config; }
     ResumeAnalysisDisplayTier selectedDisplayTier() const { return m_selectedDisplayTier; }
-    std::optional<qint64> balance() const { return m_balance; }
+    // The profile store's balance once it holds one (whoever read it), else this page's own read.
+    std::optional<qint64> balance() const;
     bool isLoading() const { return m_loading; }
     bool isLoadingConfig() const { return m_loadingConfig; }
     bool isLoadingAttempts() const { return m_loadingAttempts; }
@@ -185,6 +187,8 @@ public:
     QCoro::Task<> refreshConfig(bool clearActionIssue = false);
     QCoro::Task<> refreshAttempts(bool applyDefaultSelection = true);
     QCoro::Task<> refreshBalance();
+    // From now on shows the store's balance and follows it (none: only its own reads).
+    void followUserProfiles(UserProfileStore *profiles);
     void selectDisplayTier(ResumeAnalysisDisplayTier tier);
     // Single flight: a call while one runs waits for that one.
     QCoro::Task<> createAnalysis();
@@ -236,8 +240,8 @@ private:
 
     QString selectedDisplayTierName() const { return resumeAnalysisDisplayTierName(m_selectedDisplayTier); }
     void setSelectedDisplayTierName(const QString &name);
-    bool hasBalance() const { return m_balance.has_value(); }
-    qint64 balanceValue() const { return m_balance.value_or(0); }
+    bool hasBalance() const { return balance().has_value(); }
+    qint64 balanceValue() const { return balance().value_or(0); }
     void _syncRows();
     QString issueKindName() const;
 
@@ -245,6 +249,7 @@ private:
     ResumeAnalysisPendingCreateStore *m_pendingStore;
     ResumeAnalysisRepository *m_repository;
     QPointer<ResumeViewModel> m_resumes;
+    QPointer<UserProfileStore> m_profiles;
     QString m_resumeIdText;
     std::optional<qint64> m_resumeId;
     UserRepository *m_users;
