@@ -398,7 +398,15 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::load()
 
 QCoro::Task<> MockInterviewWorkbenchViewModel::reloadMaterials()
 {
-    if (m_disposed || m_loading || m_recoveryOwner || !m_scopeResolved || !m_accountScope)
+    if (m_disposed)
+        co_return;
+    // A load under way may have read the lists before an analysis finished: read them again
+    // once it ends.
+    if (m_loading || m_recoveryOwner) {
+        m_materialsReloadDue = true;
+        co_return;
+    }
+    if (!m_scopeResolved || !m_accountScope)
         co_return;
     const RecoveryContext context = _captureContext(m_loadGeneration);
     co_await _loadSuccessfulMaterials(context.accountGeneration, context.scope, context);
@@ -645,6 +653,18 @@ void MockInterviewWorkbenchViewModel::_releaseLoadingOwnership(std::optional<qui
         if (notify && !m_disposed)
             _notify();
     }
+    _runDueMaterialsReload();
+}
+
+void MockInterviewWorkbenchViewModel::_runDueMaterialsReload()
+{
+    if (!m_materialsReloadDue || m_disposed || m_loading || m_recoveryOwner)
+        return;
+    m_materialsReloadDue = false;
+    // Queued: the load that just let go is still unwinding.
+    QMetaObject::invokeMethod(
+        this, [this] { detach(reloadMaterials(), this, "mock interview workbench materials after a load"); },
+        Qt::QueuedConnection);
 }
 
 // ---- guards ------------------------------------------------------------------------------
@@ -884,6 +904,7 @@ void MockInterviewWorkbenchViewModel::_finishRecovery(quint64 generation, std::o
         return;
     m_recoveryOwner.reset();
     _releaseLoadingOwnership(token, false);
+    _runDueMaterialsReload();
     _notify();
     if (contextCurrent)
         _schedulePollingIfNeeded();

@@ -231,6 +231,8 @@ private:
     quint64 _claimLoadingOwnership(bool manual = false);
     std::optional<quint64> _takeLoadingOwnershipIfActive();
     void _releaseLoadingOwnership(std::optional<quint64> token, bool notify = true);
+    // A reload of the lists asked for while a load ran.
+    void _runDueMaterialsReload();
 
     bool _isCurrent(quint64 accountGeneration, const QString &scope) const;
     bool _isObservationCurrent(quint64 accountGeneration, const QString &scope, std::optional<quint64> observation) const;
@@ -324,6 +326,7 @@ private:
     std::optional<LocalText> m_errorMessage; // read in the language of the moment
     bool m_statusRefreshFailed = false;
     bool m_loading = false;
+    bool m_materialsReloadDue = false;
     std::optional<qint64> m_readyPlanId;
     std::optional<qint64> m_preparingPlanId;
 

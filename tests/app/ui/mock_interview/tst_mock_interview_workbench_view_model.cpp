@@ -538,6 +538,23 @@ private slots:
         QVERIFY(!vm->isPollArmed());
     }
 
+    // The page shown again while its first load still runs: an analysis that finished after
+    // that load read the lists shows without another visit.
+    void aReloadAskedDuringTheLoadRunsAfterIt()
+    {
+        WorkbenchServices s;
+        s.plans.holdPages = std::make_shared<Latch>();
+        auto vm = s.make();
+        auto loading = vm->load();
+        QTRY_VERIFY(s.journal.contains(QStringLiteral("plans 1"))); // the lists were read
+        s.resumes.all << attemptOf(13, ResumeAnalysisAttemptStatus::succeeded, 1, 300);
+        testsupport::awaitTask(vm->reloadMaterials());
+        s.plans.holdPages->open();
+        testsupport::awaitTask(std::move(loading));
+        QTRY_COMPARE(vm->resumeAttempts().size(), 2);
+        QCOMPARE(vm->resumeAttempts().first().attemptId, qint64(13));
+    }
+
     void disposeDropsInFlightResults()
     {
         WorkbenchServices s;
