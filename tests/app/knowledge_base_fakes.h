@@ -2,6 +2,7 @@
 
 #include "data/repositories/order/order_repository.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "event_wait.h"
 #include "fake_user_repository.h"
 #include "resume_only_interview_repository.h"
 #include "test_latch.h"
@@ -46,7 +47,7 @@ public:
             gate->open();
         if (limitGate)
             limitGate->open();
-        return QTest::qWaitFor([this] { return pending == 0; }, 2000);
+        return QTest::qWaitFor([this] { return pending == 0; }, testsupport::kEventWaitMs);
     }
 
     static QList<QaPair> numbered(int count, const QString &prefix = QStringLiteral("Q"))

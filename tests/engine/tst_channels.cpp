@@ -1,6 +1,7 @@
 #include "binary_messenger.h"
 #include "engine.h"
 #include "event_channel.h"
+#include "event_wait.h"
 #include "method_channel.h"
 #include "test_environment.h"
 
@@ -20,7 +21,7 @@ MethodResult callAndWait(MethodChannel &channel, const QString &method, const QV
 {
     std::optional<MethodResult> result;
     channel.invokeMethod(method, args, [&](const MethodResult &r) { result = r; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 2000))
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, testsupport::kEventWaitMs))
         return MethodResult::failure(QStringLiteral("test_timeout"));
     return *result;
 }
@@ -150,7 +151,7 @@ void TestChannels::unencodableArgumentsFailTheCall()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not sent")));
     auto *subscription = appEvents.receiveBroadcastStream(arguments, this);
     QSignalSpy listenFailed(subscription, &EventSubscription::listenFailed);
-    QVERIFY(listenFailed.wait(1000));
+    QVERIFY(listenFailed.wait(testsupport::kEventWaitMs));
     QCOMPARE(listenFailed.first().first().value<ChannelError>().code, QStringLiteral("codec_error"));
     delete subscription;
 

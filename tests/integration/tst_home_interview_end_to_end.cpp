@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("interviewHomeScreen")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(service.openSessionSockets == 0, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!app.item(QStringLiteral("startInterview"))->property("loading").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.item(QStringLiteral("startInterview"))->property("loading").toBool(), testsupport::kEventWaitMs);
         shot(app, QStringLiteral("4-back-home"));
         player.kill();
         player.waitForFinished();

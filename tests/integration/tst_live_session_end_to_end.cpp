@@ -177,7 +177,7 @@ void TestLiveSessionEndToEnd::hostAudioReachesTheServiceAndMessagesComeBack()
 
     awaitTask(coordinator.close());
     QCOMPARE(capture.stops, 1);
-    QVERIFY(QTest::qWaitFor([&] { return service.openSessionSockets == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
     awaitTask(coordinator.dispose());
 }
 

@@ -1,3 +1,4 @@
+#include "event_wait.h"
 #include "local_service_fixture.h"
 #include "onboarding_routes.h"
 #include "resume_routes.h"
@@ -26,7 +27,7 @@ QByteArray fetch(QNetworkAccessManager &nam, const QNetworkRequest &request, con
                  int *status = nullptr)
 {
     QNetworkReply *reply = body.isNull() ? nam.get(request) : nam.post(request, body);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, testsupport::kEventWaitMs))
         return {};
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -464,8 +464,7 @@ Rectangle {
         // The panel is created but hidden: nothing is sent until the app says it is ready.
         call(QStringLiteral("setInteractive"));
         QVERIFY(ContentApp::peer);
-        call(QStringLiteral("updateContent"), content);
-        QTest::qWait(50);
+        call(QStringLiteral("updateContent"), content); // answered after anything it sent
         QVERIFY(contentMethods().isEmpty());
         QVERIFY(ContentApp::peer->invoke(QStringLiteral("overlayReady")).isSuccess());
         QTRY_COMPARE(contentMethods(), QStringList{QStringLiteral("setContent")});
@@ -486,7 +485,8 @@ Rectangle {
         call(QStringLiteral("show"));
         QVERIFY(ContentApp::peer->invoke(QStringLiteral("overlayReady")).isSuccess());
         channel->enterOverlayMode();
-        QTest::qWait(50);
+        // A round trip through the content channel: what entering sent would have come first.
+        QVERIFY(ContentApp::peer->invoke(QStringLiteral("overlayReady")).isSuccess());
         QVERIFY(contentMethods().isEmpty());
         channel->exitOverlayMode();
     }
@@ -570,11 +570,13 @@ Rectangle {
         QTRY_COMPARE(appCalls(QStringLiteral("overlayModeChanged")), (QVariantList{true, false}));
         QTRY_VERIFY(mainWindow->isVisible());
         QVERIFY(!channel->panel()->isVisible());
-        QVERIFY(other.grab(XK_Right));
+        // A released key reaches the X server after the host has moved on: the other program
+        // gets it once the server has taken the release.
+        QTRY_VERIFY(other.grab(XK_Right));
 
         // Switched off: the key is free again, and one switch-off frees it however often it was switched on.
         call(QStringLiteral("setHotkeyEnabled"), QVariantMap{{QStringLiteral("enabled"), false}});
-        QVERIFY(other.grab(XK_space));
+        QTRY_VERIFY(other.grab(XK_space));
     }
 
     void commandKeysActOnlyInOverlayMode()
@@ -582,11 +584,12 @@ Rectangle {
         call(QStringLiteral("updateContent"), QVariantMap{{QStringLiteral("index"), 0}});
         call(QStringLiteral("setHotkeyEnabled"), QVariantMap{{QStringLiteral("enabled"), true}});
         QVERIFY(press(QStringLiteral("Right")));
-        QTest::qWait(200);
-        QVERIFY(appCalls(QStringLiteral("overlayCommand")).isEmpty());
-
+        // The toggle pressed after it arrives after it: had Right been taken, its command would
+        // have reached the application before the news of overlay mode.
         QVERIFY(press(QStringLiteral("space")));
         QTRY_VERIFY(channel->isOverlayMode());
+        QTRY_COMPARE(appCalls(QStringLiteral("overlayModeChanged")), QVariantList{true});
+        QVERIFY(appCalls(QStringLiteral("overlayCommand")).isEmpty());
         QCOMPARE(channel->commandHotKeyCount(), 6);
         QTRY_VERIFY(contentMethods().contains(QStringLiteral("setContent")));
 
@@ -604,12 +607,11 @@ Rectangle {
         QVERIFY(press(QStringLiteral("Up")));
         QTRY_COMPARE(ContentApp::peer->calls().last().arguments, QVariant(QVariantMap{{QStringLiteral("dy"), -1}}));
 
-        // Three steps up from the default grow it once.
+        // Three steps up from the default grow it once: one step down, taken after them, brings
+        // back the default, where steps counted past the largest would leave it at the largest.
         for (int i = 0; i < 3; ++i)
             QVERIFY(press(QStringLiteral("equal")));
         QTRY_COMPARE(channel->panel()->size(), QSize(1050, 750));
-        QTest::qWait(100);
-        QCOMPARE(channel->panel()->size(), QSize(1050, 750));
         QVERIFY(press(QStringLiteral("minus")));
         QTRY_COMPARE(channel->panel()->size(), QSize(840, 600));
 
@@ -650,8 +652,8 @@ Rectangle {
         QTRY_COMPARE(appCalls(QStringLiteral("overlayModeChanged")), (QVariantList{true, false}));
         QTRY_VERIFY(mainWindow->isVisible());
         OtherProgram other;
-        QVERIFY(other.grab(XK_space));
-        QVERIFY(other.grab(XK_Down));
+        QTRY_VERIFY(other.grab(XK_space));
+        QTRY_VERIFY(other.grab(XK_Down));
     }
 };
 

@@ -199,7 +199,7 @@ private slots:
     {
         QVERIFY(startSelection());
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        QTRY_VERIFY_WITH_TIMEOUT(app->lastResult().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->lastResult().has_value(), testsupport::kEventWaitMs);
         QVERIFY(app->lastResult()->isSuccess());
         QCOMPARE(app->lastResult()->value().typeId(), QMetaType::Nullptr);
         QTRY_VERIFY(!channel->selectionSession());
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(!channel->selectionSession()->windows().first()->selectionRect().has_value());
 
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        QTRY_VERIFY_WITH_TIMEOUT(app->lastResult().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->lastResult().has_value(), testsupport::kEventWaitMs);
         QCOMPARE(app->lastResult()->value().typeId(), QMetaType::Nullptr);
     }
 
@@ -244,7 +244,7 @@ private slots:
         // After the first one's reply, a new one is accepted.
         QVERIFY(startSelection());
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        QTRY_VERIFY_WITH_TIMEOUT(app->lastResult().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->lastResult().has_value(), testsupport::kEventWaitMs);
         QVERIFY(!app->lastResult()->isError());
     }
 

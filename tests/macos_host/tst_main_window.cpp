@@ -201,7 +201,7 @@ void TestMainWindow::quitGuardAsksTheApplication()
     host.delegate->quitApp();
     QVERIFY(host.window()->isVisible()); // shown while the application decides
     QTRY_VERIFY(host.application->methods().contains(QStringLiteral("quitRequested")));
-    QTest::qWait(20);
+    host.guardOn(); // a round trip: the host has taken the answer before it answers this
     QCOMPARE(host.exits, 0);
     // The application finishes its work and quits; the guard lets that through.
     QVERIFY(host.application->invoke(QStringLiteral("quit")).isSuccess());
@@ -231,7 +231,7 @@ void TestMainWindow::quitWhileACloseWaitsIsCancelled()
     QTRY_VERIFY(host.application->methods().contains(QStringLiteral("closeRequested")));
     QVERIFY(host.window()->isVisible()); // the application was asked; nothing hidden yet
     host.delegate->quitApp();
-    QTest::qWait(20);
+    host.guardOn(); // a round trip: a question the quit sent would have come before this answer
     QCOMPARE(host.exits, 0);
     QVERIFY(!host.application->methods().contains(QStringLiteral("quitRequested")));
     host.clock.advance(DesktopWindowChannel::kReplyTimeoutMs);

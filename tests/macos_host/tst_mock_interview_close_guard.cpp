@@ -66,7 +66,7 @@ struct Host {
     QQuickItem *item(const QString &name) const { return testsupport::findShownItem(window()->contentItem(), name); }
     bool click(const QString &name)
     {
-        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, testsupport::kEventWaitMs))
             return false;
         QQuickItem *target = item(name);
         // Until it has come into the window and stopped moving (a page's push transition).

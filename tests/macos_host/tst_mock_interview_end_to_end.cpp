@@ -5,6 +5,7 @@
 #include "../app/stand_in_api_client.h"
 #include "application/mock_interview/mock_interview_session_coordinator.h"
 #include "data/services/mock_interview/mock_interview_session_transport.h"
+#include "event_wait.h"
 #include "l10n/app_translator.h"
 #include "mac_mock_interview_audio_channel.h"
 #include "mac_mock_interview_audio_engine.h"
@@ -192,7 +193,7 @@ private slots:
         QVERIFY2(std::abs(frequency(spoken, 16000) - 660) < 30, qPrintable(QString::number(frequency(spoken, 16000))));
 
         detach(coordinator.stop(), &coordinator, "end-to-end stop");
-        QTRY_COMPARE_WITH_TIMEOUT(coordinator.phase(), MockInterviewConnectionPhase::ended, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(coordinator.phase(), MockInterviewConnectionPhase::ended, testsupport::kEventWaitMs);
         QTRY_VERIFY(!server.closes.isEmpty());
         QCOMPARE(server.closes.last().code, 1000);
         QCOMPARE(server.closes.last().reason, QStringLiteral("completed"));

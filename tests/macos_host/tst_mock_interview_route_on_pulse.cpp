@@ -1,3 +1,4 @@
+#include "event_wait.h"
 #include "mac_desktop_audio_capture.h"
 #include "mac_mock_interview_audio_engine.h"
 #include "platform/pulse_audio_voice_backend.h"
@@ -238,7 +239,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(framesSince(0, generation) >= 3, 10000);
         const qsizetype asleep = m_events.size();
         QVERIFY(m_logind->prepareForSleep(true));
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isRunning(), testsupport::kEventWaitMs);
         const QVariantMap needsRestart{{"type", "status"}, {"generation", generation}, {"state", "needsRestart"}};
         QCOMPARE(notices(asleep), (QList<QVariantMap>{{{"type", "routeChanged"},
                                                        {"generation", generation},
@@ -247,7 +248,7 @@ private slots:
 
         const qsizetype awake = m_events.size();
         QVERIFY(m_logind->prepareForSleep(false));
-        QTRY_COMPARE_WITH_TIMEOUT(notices(awake).size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices(awake).size(), 2, testsupport::kEventWaitMs);
         QCOMPARE(notices(awake), (QList<QVariantMap>{{{"type", "routeChanged"},
                                                       {"generation", generation},
                                                       {"reason", "system_did_wake"}},

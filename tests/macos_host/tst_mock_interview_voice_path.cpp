@@ -1,3 +1,4 @@
+#include "event_wait.h"
 #include "l10n/app_translator.h"
 #include "mac_mock_interview_audio_engine.h"
 #include "platform/pulse_audio_voice_backend.h"
@@ -179,7 +180,7 @@ private slots:
         auto engine = makeEngine();
         const qint64 generation = engine->start().value("generation").toLongLong();
         enqueueAll(*engine, generation, "r1", tone(48000));
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf("playbackStarted") >= 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf("playbackStarted") >= 0, testsupport::kEventWaitMs);
         QTest::qWait(500);
         engine->interrupt(generation, QString("r1"));
         const qsizetype interrupted = indexOf("playbackInterrupted");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "binary_messenger.h"
+#include "event_wait.h"
 #include "event_channel.h"
 #include "method_channel.h"
 
@@ -31,7 +32,8 @@ public:
     QStringList methods() const;
 
     // Calls towards the side under test; waits (spinning the event loop) for the answer.
-    MethodResult invoke(const QString &method, const QVariant &arguments = {}, int timeoutMs = 2000);
+    MethodResult invoke(const QString &method, const QVariant &arguments = {},
+                        int timeoutMs = testsupport::kEventWaitMs);
     // Sends without waiting; the answer lands in lastResult() when it comes. A newer call
     // supersedes it: its answer is then dropped.
     void invokeAsync(const QString &method, const QVariant &arguments = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "event_wait.h"
+
 #include <QCoroTask>
 #include <QTest>
 
@@ -13,7 +15,7 @@
 namespace testsupport {
 
 template <typename T = void>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 5000)
+T awaitTask(QCoro::Task<T> task, int timeoutMs = kEventWaitMs)
 {
     bool done = false;
     std::exception_ptr failure;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "event_wait.h"
+
 #include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -78,7 +80,7 @@ inline QStringList animatingObjects(QQuickWindow *window)
 // `settleMs` of waiting): what a screen left open costs while nothing happens. A late answer
 // from the service may draw once; what draws on its own draws again, so a window that drew is
 // measured again, up to `windows` times, and the fewest frames count.
-inline int framesWhileIdle(QQuickWindow *window, int ms = 2000, int quietMs = 700, int settleMs = 8000,
+inline int framesWhileIdle(QQuickWindow *window, int ms = 2000, int quietMs = 700, int settleMs = kEventWaitMs,
                            int windows = 3)
 {
     QElapsedTimer sinceFrame;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "event_wait.h"
+
 #include <QAccessible>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -325,9 +328,54 @@ inline QStringList layoutFaults(QQuickWindow *window)
     return faults;
 }
 
-// Fails the running test, naming each fault, when the window's layout has any.
+namespace still {
+
+// Where everything drawn shows and how: the centre in the window, the size and the opacity of
+// each item that draws, and the scale of each. A transition or a Behavior that still runs
+// changes some of them at each tick. Items that draw nothing (a view's highlight following at
+// its own pace) and turning about the centre (a spinning status icon) do not count.
+inline void sample(const QQuickItem *item, qreal opacity, QList<qreal> &into)
+{
+    if (!item->isVisible())
+        return;
+    opacity *= item->opacity();
+    if (item->flags().testFlag(QQuickItem::ItemHasContents)) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        into << centre.x() << centre.y() << item->width() << item->height() << opacity << item->scale();
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (const QQuickItem *child : children)
+        sample(child, opacity, into);
+}
+
+} // namespace still
+
+// Until nothing drawn in the window moves, fades or changes size: its transitions and
+// animations have ended. Each look lasts long enough for an animation tick to come due, however
+// busy the machine, so two looks in a row that find the same scene mean it has stopped. False
+// when it is still moving at the limit.
+inline bool waitUntilStill(QQuickWindow *window, int limitMs = kEventWaitMs)
+{
+    QDeadlineTimer limit(limitMs);
+    QList<qreal> last;
+    still::sample(window->contentItem(), 1, last);
+    for (int unchanged = 0; unchanged < 2;) {
+        if (limit.hasExpired())
+            return false;
+        QTest::qWait(40);
+        QList<qreal> now;
+        still::sample(window->contentItem(), 1, now);
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = std::move(now);
+    }
+    return true;
+}
+
+// Fails the running test, naming each fault, when the window's layout has any. The layout is
+// judged once the window has stopped moving: halfway through a transition two pages overlap.
 inline bool verifyLayout(QQuickWindow *window, const QString &where, const char *file, int line)
 {
+    waitUntilStill(window);
     const QStringList faults = layoutFaults(window);
     if (faults.isEmpty())
         return true;

@@ -22,6 +22,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QSet>
@@ -78,7 +79,7 @@ struct AppScene {
         if (!QTest::qWaitForWindowExposed(&window))
             return false;
         engine.notifyFrameRendered(); // the stored language applies after the first frame
-        return QTest::qWaitFor([this] { return location() == QLatin1String("/landing"); }, 5000);
+        return QTest::qWaitFor([this] { return location() == QLatin1String("/landing"); }, testsupport::kEventWaitMs);
     }
     QString location() const { return mainApp->router()->location(); }
     // Fails the running test when what the window shows has a layout fault.
@@ -111,11 +112,13 @@ struct AppScene {
             settle();
         }
     }
-    // Until the item has stopped moving (a page's push transition), at most two seconds.
+    // Until the item has stopped moving (a page's push transition). Each look lasts long enough
+    // for an animation tick to come due, so two still looks in a row mean it has stopped.
     void waitUntilStill(QQuickItem *item)
     {
         QPointF last = item->mapToScene(QPointF());
-        for (int still = 0, rounds = 0; still < 2 && rounds < 60; ++rounds) {
+        QDeadlineTimer limit(testsupport::kEventWaitMs);
+        for (int still = 0; still < 2 && !limit.hasExpired();) {
             QTest::qWait(30);
             const QPointF now = item->mapToScene(QPointF());
             still = now == last ? still + 1 : 0;
@@ -126,13 +129,19 @@ struct AppScene {
     {
         settle();
         waitUntilStill(item);
-        reveal(item);
-        QTest::mouseClick(&window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        // In the window once the page has laid itself out: a page still growing can leave a
+        // first scroll short.
+        const auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        QDeadlineTimer limit(testsupport::kEventWaitMs);
+        do {
+            reveal(item);
+            waitUntilStill(item);
+        } while (!QRectF(QPointF(), QSizeF(window.size())).contains(centre()) && !limit.hasExpired());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre().toPoint());
     }
     bool clickNamed(const QString &name)
     {
-        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, testsupport::kEventWaitMs))
             return false;
         settle();
         click(item(name));
@@ -141,7 +150,7 @@ struct AppScene {
     // Types into the named field (an AuthTextField, or any item that takes text).
     bool type(const QString &fieldName, const QString &text)
     {
-        if (!QTest::qWaitFor([&] { return item(fieldName) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return item(fieldName) != nullptr; }, testsupport::kEventWaitMs))
             return false;
         QQuickItem *field = item(fieldName);
         QQuickItem *input = field->findChild<QQuickItem *>(QStringLiteral("authTextInput"));
@@ -201,6 +210,7 @@ struct AppScene {
     QStringList pressableNames()
     {
         settle();
+        testsupport::waitUntilStill(&window);
         QStringList names;
         collectPressable(QAccessible::queryAccessibleInterface(&window), names);
         return names;
@@ -219,6 +229,7 @@ struct AppScene {
     QStringList spokenTexts()
     {
         settle();
+        testsupport::waitUntilStill(&window);
         QStringList said;
         collectSpoken(QAccessible::queryAccessibleInterface(&window), said);
         return said;

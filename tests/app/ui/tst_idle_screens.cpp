@@ -32,10 +32,10 @@ private slots:
         AppScene app(QSize(width, 800), QStringLiteral("en"));
         QVERIFY(app.start());
         QVERIFY(app.signIn());
-        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("homeShell")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("homeShell")), testsupport::kEventWaitMs);
         if (location != QLatin1String("/"))
             app.mainApp->router()->go(location);
-        QTRY_VERIFY_WITH_TIMEOUT(app.item(page), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(page), testsupport::kEventWaitMs);
         app.settle();
         const int frames = testsupport::framesWhileIdle(&app.window);
         QVERIFY2(frames == 0, qPrintable(QStringLiteral("%1 frames in 2 s; running: %2")

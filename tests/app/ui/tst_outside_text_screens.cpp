@@ -55,7 +55,7 @@ struct OutsideScene {
     bool signedIn()
     {
         return app.start() && app.signIn()
-            && QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000);
+            && QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs);
     }
     bool openKnowledgeBase()
     {
@@ -66,16 +66,16 @@ struct OutsideScene {
             QQuickItem *screen = app.item(QStringLiteral("knowledgeBaseScreen"));
             auto *page = screen ? screen->property("viewModel").value<KnowledgeBasePageModel *>() : nullptr;
             return page && !page->knowledgeBase()->isRefreshingCapacity();
-        }, 5000);
+        }, testsupport::kEventWaitMs);
     }
     bool openMaterials()
     {
         if (!signedIn())
             return false;
         app.mainApp->router()->go(QStringLiteral("/resumes"));
-        return QTest::qWaitFor([&] { return app.page(QStringLiteral("resumeListScreen")) != nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return app.page(QStringLiteral("resumeListScreen")) != nullptr; }, testsupport::kEventWaitMs);
     }
-    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000); }
+    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, testsupport::kEventWaitMs); }
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/services/api/interview_api.h"
 #include "data/services/preferences/preferences_store.h"
+#include "event_wait.h"
 #include "fake_clock.h"
 #include "interview_routes.h"
 #include "platform/audio/fake_desktop_audio_capture_client.h"
@@ -327,21 +328,22 @@ struct SessionHarness : StandInInterviewRepository {
     }
     bool waitForFrames(const QString &member, int count, int socket = -1) const
     {
-        return QTest::qWaitFor([&] { return framesWith(member, socket).size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return framesWith(member, socket).size() >= count; }, testsupport::kEventWaitMs);
     }
     bool waitForBinary(int count) const
     {
-        return QTest::qWaitFor([&] { return frames(Frame::Kind::Framed).size() + frames(Frame::Kind::BarePcm).size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return frames(Frame::Kind::Framed).size() + frames(Frame::Kind::BarePcm).size() >= count; }, testsupport::kEventWaitMs);
     }
     // The service has acknowledged the first lifecycle message and the coordinator has read it.
     bool waitUntilAcknowledged()
     {
-        return QTest::qWaitFor([&] { return service.lifecycleFramesAcknowledged >= 1; }, 5000)
-            && QTest::qWaitFor([&] { return clock.pendingTimers() == 1; }, 5000); // diagnostics only
+        return QTest::qWaitFor([&] { return service.lifecycleFramesAcknowledged >= 1; }, testsupport::kEventWaitMs)
+            && QTest::qWaitFor([&] { return clock.pendingTimers() == 1; }, testsupport::kEventWaitMs); // diagnostics only
     }
     bool waitUntilIdle() const
     {
         return QTest::qWaitFor(
-            [&] { return coordinator->lifecycleState() == InterviewSessionLifecycleState::idle; }, 5000);
+            [&] { return coordinator->lifecycleState() == InterviewSessionLifecycleState::idle; },
+            testsupport::kEventWaitMs);
     }
 };

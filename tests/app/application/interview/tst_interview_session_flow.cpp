@@ -1,5 +1,6 @@
 // A running live session: audio routing, the lifecycle protocol, diagnostics, microphone
 // health and the phone relay path.
+#include "event_wait.h"
 #include "platform/relay/pc_relay_codec.h"
 #include "session_harness.h"
 #include "test_environment.h"
@@ -155,7 +156,7 @@ void TestInterviewSessionFlow::anOldSessionChangesNothing()
                                                       Source::microphone});
     QCOMPARE(h.errors, QStringList{"lost"}); // once: the first session's listener is gone
     h.capture.emitFrame(Source::system, pcm(64, 'b'));
-    QVERIFY(QTest::qWaitFor([&] { return h.frames(Frame::Kind::Framed, 1).size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.frames(Frame::Kind::Framed, 1).size() == 1; }, testsupport::kEventWaitMs));
     QCOMPARE(h.frames(Frame::Kind::Framed, 1).first().sequence, quint32(0));
     QCOMPARE(h.frames(Frame::Kind::Framed, 0).size(), 1);
     QVERIFY(h.waitForFrames(QStringLiteral("diagnostics"), 1, 1));
@@ -287,7 +288,7 @@ void TestInterviewSessionFlow::terminalReasons()
     if (endsAtOnce) {
         QVERIFY(h.waitUntilIdle());
     } else {
-        QVERIFY(QTest::qWaitFor([&] { return !h.errors.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.errors.isEmpty(); }, testsupport::kEventWaitMs));
         QCOMPARE(toString(h.coordinator->lifecycleState()), toString(InterviewSessionLifecycleState::running));
         QCOMPARE(wireName(h.coordinator->transcriptionStatus()), status);
         h.service.closeSessions();
@@ -308,7 +309,7 @@ void TestInterviewSessionFlow::lowBalanceOnlyReachesTheBalanceSignal()
     h.service.script = {};
     QCOMPARE(toString(h.start().outcome), toString(Outcome::started));
     h.service.sendToSessions(interview_frames::envelope(407002, QStringLiteral("not shown")));
-    QVERIFY(QTest::qWaitFor([&] { return h.insufficientBalance == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.insufficientBalance == 1; }, testsupport::kEventWaitMs));
     QVERIFY(h.errors.isEmpty());
     QCOMPARE(wireName(h.coordinator->transcriptionStatus()), wireName(Status::none));
     h.service.closeSessions();
@@ -322,12 +323,12 @@ void TestInterviewSessionFlow::languageRejectionIsReportedAndShown()
     h.service.script = {};
     QCOMPARE(toString(h.start().outcome), toString(Outcome::started));
     h.service.sendToSessions(interview_frames::error(QStringLiteral("unsupported_translation_pair"), QStringLiteral("no route")));
-    QVERIFY(QTest::qWaitFor([&] { return !h.errors.isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !h.errors.isEmpty(); }, testsupport::kEventWaitMs));
     QCOMPARE(h.rejectedLanguages, QStringList{"unsupported_translation_pair"});
     QCOMPARE(h.errors, QStringList{"no route"});
     // A frame the service could not read is shown, and the session goes on.
     h.service.sendToSessions(interview_frames::error(QStringLiteral("invalid_audio_frame"), QString()));
-    QVERIFY(QTest::qWaitFor([&] { return h.errors.size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.errors.size() == 2; }, testsupport::kEventWaitMs));
     QCOMPARE(h.errors.last(), QStringLiteral("invalid_audio_frame"));
     QCOMPARE(toString(h.coordinator->lifecycleState()), toString(InterviewSessionLifecycleState::running));
 }
@@ -340,7 +341,7 @@ void TestInterviewSessionFlow::serverMessagesReachTheViewModel()
                         interview_frames::message(QStringLiteral("m-1"), QStringLiteral("Tell me about you"),
                                                   QStringLiteral("Five years of backend work."))};
     QCOMPARE(toString(h.start().outcome), toString(Outcome::started));
-    QVERIFY(QTest::qWaitFor([&] { return h.messages.size() == 3; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.messages.size() == 3; }, testsupport::kEventWaitMs));
     QCOMPARE(h.messages.at(0).id, h.messages.at(1).id); // one utterance
     QCOMPARE(h.messages.at(1).sound, QStringLiteral("Tell me about you."));
     QCOMPARE(h.messages.at(2).id, QStringLiteral("m-1"));
@@ -463,7 +464,7 @@ void TestInterviewSessionFlow::refusedRelayIsRetriedForTwentySeconds()
     while (h.coordinator->lifecycleState() == InterviewSessionLifecycleState::starting && attempts < 40) {
         // Each refusal arrives in real time; the pause between attempts is on the fake clock,
         // armed in the same call that read the refusal.
-        if (!QTest::qWaitFor([&] { return h.scripted.relayAttemptsAnswered > attempts; }, 5000))
+        if (!QTest::qWaitFor([&] { return h.scripted.relayAttemptsAnswered > attempts; }, testsupport::kEventWaitMs))
             break;
         attempts = h.scripted.relayAttemptsAnswered;
         h.clock.advance(InterviewSessionCoordinator::kRelayRetrySpacingMs);

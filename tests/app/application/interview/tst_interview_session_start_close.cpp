@@ -1,4 +1,5 @@
 // Starting, committing and closing a live session.
+#include "event_wait.h"
 #include "session_harness.h"
 #include "test_environment.h"
 
@@ -63,7 +64,7 @@ void TestInterviewSessionStartClose::startCommitsAndSendsTheStartFrames()
 
     // Diagnostics first, then the start settings frames in their order.
     const int expected = withInstruction ? 4 : 3;
-    QVERIFY(QTest::qWaitFor([&] { return h.textFrames().size() >= expected; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.textFrames().size() >= expected; }, testsupport::kEventWaitMs));
     const QList<QJsonObject> frames = h.textFrames();
     QCOMPARE(frames.size(), expected);
     QVERIFY(frames.at(0).contains(QStringLiteral("diagnostics")));
@@ -175,7 +176,7 @@ void TestInterviewSessionStartClose::closeDuringOpenSupersedesAndClosesTheLateSo
     SessionHarness h;
     h.scripted.hold = Completion::create();
     auto starting = h.coordinator->startSessionOperation(SessionHarness::request(Mode::doubleStream));
-    QVERIFY(QTest::qWaitFor([&] { return h.scripted.sessionOpens == 1; }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return h.scripted.sessionOpens == 1; }, testsupport::kEventWaitMs));
     auto closing = h.coordinator->close();
     const auto r = awaitTask(std::move(starting));
     QCOMPARE(toString(r.outcome), toString(Outcome::superseded));
@@ -189,8 +190,8 @@ void TestInterviewSessionStartClose::closeDuringOpenSupersedesAndClosesTheLateSo
     // The socket that opens afterwards is closed at once, as an owned clean-up.
     h.scripted.hold->complete();
     h.scripted.hold.reset();
-    QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1; }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0 && h.coordinator->retiringCleanupCount() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1; }, testsupport::kEventWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0 && h.coordinator->retiringCleanupCount() == 0; }, testsupport::kEventWaitMs));
     QVERIFY(h.service.receivedFrames.isEmpty());
     QVERIFY(!h.coordinator->serverTransport());
 }
@@ -214,8 +215,8 @@ void TestInterviewSessionStartClose::openLimitReportsTheTimeout()
     // The socket that finally opens is not kept.
     h.scripted.hold->complete();
     h.scripted.hold.reset();
-    QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1; }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1; }, testsupport::kEventWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
     QVERIFY(!h.coordinator->serverTransport());
 }
 
@@ -228,13 +229,13 @@ void TestInterviewSessionStartClose::hangingStopDelaysCloseTwoSecondsAndBlocksTh
     bool closed = false;
     detach(std::move(closing), nullptr, "test close", [&closed] { closed = true; });
     // Everything else finishes in real time; only the host's stop hangs.
-    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
     QTest::qWait(20);
     QVERIFY(!closed);
     h.clock.advance(InterviewSessionCoordinator::kOwnedCleanupWaitMs - 1);
     QVERIFY(!closed);
     h.clock.advance(1);
-    QVERIFY(QTest::qWaitFor([&] { return closed; }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return closed; }, testsupport::kEventWaitMs));
     QCOMPARE(toString(h.coordinator->lifecycleState()), toString(InterviewSessionLifecycleState::idle));
     QCOMPARE(h.coordinator->retiringCleanupLabels(), QStringList{"desktop audio stop"});
 
@@ -261,7 +262,7 @@ void TestInterviewSessionStartClose::twoClosesShareOneOperation()
     QCOMPARE(h.durations, QList<bool>{true});
     QCOMPARE(h.recording, (QList<bool>{true, false}));
     QCOMPARE(h.capture.calls.count(QStringLiteral("stop")), 1);
-    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
 }
 
 void TestInterviewSessionStartClose::serverCloseEndsTheSession()
@@ -302,7 +303,7 @@ void TestInterviewSessionStartClose::disposeClosesWithoutTellingAnyone()
     QVERIFY(h.capture.calls.contains(QStringLiteral("stop")));
     QVERIFY(h.microphone.calls.contains(QStringLiteral("dispose")));
     QVERIFY(!h.microphone.calls.contains(QStringLiteral("close")));
-    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
     // Health events after dispose are ignored.
     h.microphone.health(Phase::failed, Reason::streamError);
     QVERIFY(h.errors.isEmpty());
@@ -317,9 +318,9 @@ void TestInterviewSessionStartClose::workInFlightOutlivesTheCoordinator()
         h.capture.stopDelayMs = 10'000;
         bool closed = false;
         detach(h.coordinator->close(), nullptr, "test close", [&closed] { closed = true; });
-        QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
         h.clock.advance(InterviewSessionCoordinator::kOwnedCleanupWaitMs);
-        QVERIFY(QTest::qWaitFor([&] { return closed; }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return closed; }, testsupport::kEventWaitMs));
         QCOMPARE(h.coordinator->retiringCleanupCount(), 1);
         h.coordinator.reset();
         h.clock.advance(10'000); // the stop finishes after its owner is gone
@@ -336,12 +337,12 @@ void TestInterviewSessionStartClose::workInFlightOutlivesTheCoordinator()
                [&finished](const InterviewSessionStartOperationResult &r) {
                    finished += r.outcome == Outcome::superseded;
                });
-        QVERIFY(QTest::qWaitFor([&] { return h.scripted.sessionOpens == 1; }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return h.scripted.sessionOpens == 1; }, testsupport::kEventWaitMs));
         h.coordinator.reset();
         h.scripted.hold->complete();
         h.scripted.hold.reset();
-        QVERIFY(QTest::qWaitFor([&] { return finished == 1; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1 && h.service.openSessionSockets == 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return finished == 1; }, testsupport::kEventWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return h.service.sessionHandshakes.size() == 1 && h.service.openSessionSockets == 0; }, testsupport::kEventWaitMs));
         QCOMPARE(h.sessionsStarted, 0);
         QVERIFY(h.errors.isEmpty());
     }

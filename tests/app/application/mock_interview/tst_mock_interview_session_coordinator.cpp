@@ -111,7 +111,7 @@ struct Session {
     bool startLive()
     {
         detach(coordinator->start(), coordinator.get(), "test start");
-        return QTest::qWaitFor([this] { return coordinator->phase() == MockInterviewConnectionPhase::live; }, 5000);
+        return QTest::qWaitFor([this] { return coordinator->phase() == MockInterviewConnectionPhase::live; }, testsupport::kEventWaitMs);
     }
 
     QList<QJsonObject> texts() const

@@ -57,7 +57,7 @@ std::shared_ptr<QWebSocket> openTo(const HostileServer &server)
 {
     auto socket = std::make_shared<QWebSocket>();
     socket->open(server.url(QStringLiteral("/session"), QStringLiteral("ws")));
-    if (!QTest::qWaitFor([&socket] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000))
+    if (!QTest::qWaitFor([&socket] { return socket->state() == QAbstractSocket::ConnectedState; }, testsupport::kEventWaitMs))
         return nullptr;
     return socket;
 }

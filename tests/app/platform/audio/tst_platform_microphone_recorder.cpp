@@ -30,7 +30,7 @@ private slots:
 
         awaitTask(source.start());
         QVERIFY(source.recorderOpen());
-        QVERIFY(QTest::qWaitFor([&packets] { return packets.size() >= 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&packets] { return packets.size() >= 2; }, testsupport::kEventWaitMs));
         QCOMPARE(source.healthPhase(), Phase::healthy);
         QCOMPARE(events.last().reason, Reason::firstFrame);
 
@@ -55,7 +55,7 @@ private slots:
         // The open recorder serves a second start.
         awaitTask(source.start());
         const int before = packets.size();
-        QVERIFY(QTest::qWaitFor([&] { return packets.size() > before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return packets.size() > before; }, testsupport::kEventWaitMs));
         awaitTask(source.close());
         QVERIFY(!source.recorderOpen());
         awaitTask(source.dispose());

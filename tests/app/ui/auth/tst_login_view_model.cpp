@@ -4,6 +4,7 @@
 #include "data/repositories/auth/auth_repository.h"
 #include "data/repositories/auth/country_code_repository.h"
 #include "data/services/captcha/html_loader.h"
+#include "event_wait.h"
 #include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "routing/app_router.h"
@@ -71,7 +72,7 @@ class TestLoginViewModel : public QObject {
         bool reachCodeStep()
         {
             vm->requestCodeCommand()->trigger();
-            return QTest::qWaitFor([this] { return vm->codeStep(); }, 5000);
+            return QTest::qWaitFor([this] { return vm->codeStep(); }, testsupport::kEventWaitMs);
         }
     };
 

@@ -8,6 +8,8 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/utils/accessible_press.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
+#include "ui/mock_interview/view_models/mock_interview_workbench_route_owner.h"
+#include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
 #include "utils/detach.h"
 
 #include "screen_checks.h"
@@ -27,7 +29,7 @@ class TestHomeShell : public QObject {
     {
         if (!app.start() || !app.signIn())
             return false;
-        return QTest::qWaitFor([&] { return app.item(QStringLiteral("homeShell")) != nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return app.item(QStringLiteral("homeShell")) != nullptr; }, testsupport::kEventWaitMs);
     }
     static void resize(AppScene &app, int width, int height = 800)
     {
@@ -238,7 +240,7 @@ private slots:
             notifications->showTopSnackBar(5, QStringLiteral("Message"), QStringLiteral("Title"), TopCard::Options{}));
         QVERIFY(card);
         QTRY_VERIFY(app.item(QStringLiteral("topCard")));
-        QTest::qWait(250);
+        QVERIFY(testsupport::waitUntilStill(&app.window)); // the card has come in
         card->dismiss();
         QTRY_VERIFY(!notifications->currentCard());
         QTRY_VERIFY(!card);
@@ -373,7 +375,7 @@ private slots:
         QTRY_VERIFY(app.item(QStringLiteral("settingsRow")));
         if (width >= 700)
             QTRY_VERIFY(app.text(QStringLiteral("footerBalance")).startsWith(QStringLiteral("14,000")));
-        QTest::qWait(300);
+        QVERIFY(testsupport::waitUntilStill(&app.window));
         QList<QQuickItem *> shown;
         if (QQuickItem *sidebar = app.item(QStringLiteral("sidebar")))
             shown.append(sidebar);
@@ -452,7 +454,7 @@ private slots:
         QVERIFY(app.clickNamed(QStringLiteral("footerArea")));
         QVERIFY(app.clickNamed(QStringLiteral("footerLogout")));
         QVERIFY(app.clickNamed(QStringLiteral("logoutCancel")));
-        QTest::qWait(200);
+        QTRY_VERIFY(!app.item(QStringLiteral("logoutCancel"))); // the dialog has gone, its overlay with it
         QCOMPARE(app.location(), QStringLiteral("/"));
 
         QVERIFY(app.clickNamed(QStringLiteral("footerArea")));
@@ -465,14 +467,12 @@ private slots:
     {
         AppScene app(QSize(1280, 800), QStringLiteral("en"));
         QVERIFY(signedInHome(app));
-        QTest::qWait(300);
         QStringList names = app.pressableNames();
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
         for (const char *expected : {"Home", "Materials", "Mock Interview", "Assessment Copilot",
                                      "Interview Question Bank", "Settings", "Help", "Account menu", "Purchase"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         resize(app, 600);
-        QTest::qWait(300);
         names = app.pressableNames();
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
         for (const char *expected : {"Home", "Materials", "Profile"})
@@ -539,6 +539,10 @@ private slots:
         QVERIFY(app.clickNamed(QStringLiteral("sidebarMockInterview")));
         QTRY_VERIFY(app.item(QStringLiteral("mock-interview-open-resumes")));
         QTRY_VERIFY(app.item(QStringLiteral("mock-interview-open-jd-analysis")));
+        // Its first read is over: what it reads from here on is a read on showing again.
+        auto *owner = qobject_cast<MockInterviewWorkbenchRouteOwner *>(app.mainApp->router()->visibleEntry()->viewModel());
+        QVERIFY(owner);
+        QTRY_VERIFY(!owner->workbench()->isLoading());
         const auto createEnabled = [&app] {
             QQuickItem *button = app.item(QStringLiteral("mock-interview-create-button"));
             return button && button->isEnabled();
@@ -580,7 +584,7 @@ private slots:
         testsupport::awaitTask(app.mainApp->settings()->setFontScale(1.0));
         app.mainApp->router()->go(location);
         QTRY_VERIFY(app.item(page));
-        QTest::qWait(300);
+        QVERIFY(testsupport::waitUntilStill(&app.window));
         app.settle();
         struct Shown {
             QPointer<QQuickItem> item;
@@ -636,7 +640,6 @@ private slots:
         QVERIFY(signedInHome(app));
         if (width >= 700)
             QTRY_COMPARE(app.text(QStringLiteral("footerPhone")), QStringLiteral("138****0000"));
-        QTest::qWait(300);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QImage image = app.picture();
         QVERIFY2(!image.isNull(), "the shell drew next to nothing");
@@ -685,7 +688,7 @@ private slots:
         QVERIFY(app.clickNamed(QStringLiteral("materials-jd-create")));
         QTRY_VERIFY(app.item(QStringLiteral("jdAnalysisScreen")));
         app.waitUntilStill(app.item(QStringLiteral("jdAnalysisScreen")));
-        QTest::qWait(3200); // the toasts have gone
+        QTRY_VERIFY_WITH_TIMEOUT(app.toasts().isEmpty(), testsupport::kEventWaitMs); // their time is up
         save(app.picture(), QStringLiteral("jobs-%1").arg(tag));
     }
 };

@@ -43,17 +43,17 @@ struct PurchaseScene {
     bool open(bool waitForSnapshot = true)
     {
         if (!app.start() || !app.signIn()
-            || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000))
+            || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs))
             return false;
         app.mainApp->router()->push(QStringLiteral("/knowledge-base"));
         if (!QTest::qWaitFor([&] { return knowledgePage() && !knowledgePage()->knowledgeBase()->isRefreshingCapacity(); },
-                             5000))
+                             testsupport::kEventWaitMs))
             return false;
         knowledgeBase = knowledgePage()->knowledgeBase();
         knowledgePage()->openPurchase();
-        return QTest::qWaitFor([&] { return page() && (!waitForSnapshot || page()->loaded()); }, 5000);
+        return QTest::qWaitFor([&] { return page() && (!waitForSnapshot || page()->loaded()); }, testsupport::kEventWaitMs);
     }
-    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000); }
+    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, testsupport::kEventWaitMs); }
     bool dialogOpen()
     {
         QObject *found = app.root()->findChild<QObject *>(QStringLiteral("knowledgeBasePointsShortDialog"));

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!firstDone && !secondDone);
 
         repo.gate->open();
-        QVERIFY(QTest::qWaitFor([&] { return firstDone && secondDone; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return firstDone && secondDone; }, testsupport::kEventWaitMs));
         QCOMPARE(repo.pagesAsked, (QList<int>{1, 2, 3}));
         QCOMPARE(repo.limitReads, 1);
         QCOMPARE(changed.size(), 2);

@@ -65,14 +65,14 @@ struct KnowledgeScene {
     bool signedIn()
     {
         return app.start() && app.signIn()
-            && QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000);
+            && QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs);
     }
     bool open()
     {
         if (!signedIn())
             return false;
         app.mainApp->router()->push(QStringLiteral("/knowledge-base"));
-        return QTest::qWaitFor([&] { return page() && !page()->knowledgeBase()->isRefreshingCapacity(); }, 5000);
+        return QTest::qWaitFor([&] { return page() && !page()->knowledgeBase()->isRefreshingCapacity(); }, testsupport::kEventWaitMs);
     }
     KnowledgeBasePageModel *page()
     {
@@ -100,8 +100,8 @@ struct KnowledgeScene {
         }
         return body;
     }
-    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000); }
-    bool gone(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) == nullptr; }, 5000); }
+    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, testsupport::kEventWaitMs); }
+    bool gone(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) == nullptr; }, testsupport::kEventWaitMs); }
     // Replaces the named field's text, as typed.
     bool typeInto(const QString &field, const QString &text)
     {
@@ -119,7 +119,7 @@ struct KnowledgeScene {
     }
     bool toastShown(const QString &text)
     {
-        return QTest::qWaitFor([&] { return app.toasts().contains(text); }, 3000);
+        return QTest::qWaitFor([&] { return app.toasts().contains(text); }, testsupport::kEventWaitMs);
     }
     static void save(const QImage &image, const QString &name)
     {

@@ -32,18 +32,18 @@ struct Fixture : KnowledgeBaseServices {
     KnowledgeBaseViewModel &loaded()
     {
         make();
-        if (!QTest::qWaitFor([this] { return !vm->isRefreshingCapacity(); }, 2000))
+        if (!QTest::qWaitFor([this] { return !vm->isRefreshingCapacity(); }, testsupport::kEventWaitMs))
             qFatal("first refresh did not end");
         return *vm;
     }
-    bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 2000); }
+    bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, testsupport::kEventWaitMs); }
 
     ~Fixture()
     {
         vm.reset();
         if (!interviews.drain())
             qWarning("knowledge-base reads still pending");
-        if (!QTest::qWaitFor([this] { return orders.pending == 0 && users.pending == 0; }, 2000))
+        if (!QTest::qWaitFor([this] { return orders.pending == 0 && users.pending == 0; }, testsupport::kEventWaitMs))
             qWarning("orders or profile reads still pending");
     }
 };

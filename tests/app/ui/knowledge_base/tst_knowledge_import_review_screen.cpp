@@ -91,7 +91,7 @@ struct Scene {
         if (!dialog)
             return false;
         QMetaObject::invokeMethod(dialog, "open");
-        return QTest::qWaitFor([&] { return open(); }, 3000);
+        return QTest::qWaitFor([&] { return open(); }, testsupport::kEventWaitMs);
     }
     bool open() const { return dialog->property("opened").toBool(); }
     QQuickItem *part(const QString &name) const
@@ -152,7 +152,7 @@ private slots:
         Scene scene(capacity, QSize(width, 900));
         QVERIFY(scene.load());
         QQuickTest::qWaitForPolish(&scene.view);
-        QTest::qWait(250); // the first row's editor opens
+        QVERIFY(testsupport::waitUntilStill(&scene.view)); // the first row's editor has opened
         const QString title = scene.part(QStringLiteral("dialogTitle"))->property("text").toString();
         const QString save = scene.part(QStringLiteral("knowledge-import-review-save"))->property("label").toString();
         scene.picture(QStringLiteral("%1-%2-%3").arg(width).arg(chinese ? "zh" : "en").arg(capacity));

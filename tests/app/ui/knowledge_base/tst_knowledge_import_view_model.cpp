@@ -1,6 +1,7 @@
 #include "account_routes.h"
 #include "data/services/preferences/preferences_store.h"
 #include "data/services/preferences/shared_preferences_service.h"
+#include "event_wait.h"
 #include "fake_clock.h"
 #include "knowledge_base_routes.h"
 #include "knowledge_import_routes.h"
@@ -77,7 +78,7 @@ struct Rig : StandInInterviewRepository {
     // Waits until the save's pause is armed, then lets it pass.
     bool passSavePause()
     {
-        if (!QTest::qWaitFor([&] { return clock.pendingTimers() > 0; }, 3000))
+        if (!QTest::qWaitFor([&] { return clock.pendingTimers() > 0; }, testsupport::kEventWaitMs))
             return false;
         clock.advance(KnowledgeImportViewModel::kPollIntervalMs);
         return true;
@@ -92,7 +93,7 @@ struct Rig : StandInInterviewRepository {
         if (lists() != before)
             return false;
         clock.advance(1);
-        return QTest::qWaitFor([&] { return lists() == before + 1 && !vm->isRefreshingBatches(); }, 3000)
+        return QTest::qWaitFor([&] { return lists() == before + 1 && !vm->isRefreshingBatches(); }, testsupport::kEventWaitMs)
             && lists() == before + 1;
     }
 };
@@ -250,7 +251,7 @@ private slots:
         State::Batch &running = rig.state.addBatch(rig.accountKey, QStringLiteral("running"));
         const qint64 runningId = running.id;
         rig.vm->startMonitoring();
-        QVERIFY(QTest::qWaitFor([&] { return rig.lists() == 1 && !rig.vm->isRefreshingBatches(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.lists() == 1 && !rig.vm->isRefreshingBatches(); }, testsupport::kEventWaitMs));
         QVERIFY(rig.vm->hasActiveBatches());
         QVERIFY(rig.refreshAfter(3'000));
         rig.state.failLists = true;
@@ -292,7 +293,7 @@ private slots:
         rig.state.batchSteps.clear();
         rig.state.addBatch(rig.accountKey, QStringLiteral("queued"));
         rig.vm->startMonitoring();
-        QVERIFY(QTest::qWaitFor([&] { return rig.lists() == 1 && !rig.vm->isRefreshingBatches(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.lists() == 1 && !rig.vm->isRefreshingBatches(); }, testsupport::kEventWaitMs));
         rig.lifecycle.setState(Qt::ApplicationInactive);
         rig.clock.advance(60'000);
         QTest::qWait(30);
@@ -305,7 +306,7 @@ private slots:
     {
         Rig rig;
         auto first = rig.vm->refreshBatches();
-        QVERIFY(QTest::qWaitFor([&] { return rig.vm->isRefreshingBatches(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.vm->isRefreshingBatches(); }, testsupport::kEventWaitMs));
         QVERIFY(awaitTask(rig.vm->refreshBatches()).isOk());
         QVERIFY(rig.vm->isRefreshingBatches());
         QVERIFY(awaitTask(std::move(first)).isOk());
@@ -352,7 +353,7 @@ private slots:
         QCOMPARE(changes.size(), 250);
         QVERIFY(rig.vm->batches().isEmpty());
         const auto written = rig.vm->dismissedIdsWritten();
-        QVERIFY(QTest::qWaitFor([&] { return written->isCompleted(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return written->isCompleted(); }, testsupport::kEventWaitMs));
 
         QStringList expected{QString::number(high)};
         for (qint64 id = 250; expected.size() < 200; --id)
@@ -408,7 +409,7 @@ private slots:
         const QList<KnowledgeImportCandidate> candidates{{"Q1", "A1", ""}, {"Q2", "A2", ""}};
         auto saving = rig.vm->saveCandidates(candidates, QStringLiteral("batch:1"));
         QVERIFY(rig.passSavePause());
-        QVERIFY(QTest::qWaitFor([&] { return rig.attemptReads() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.attemptReads() == 1; }, testsupport::kEventWaitMs));
         QVERIFY(rig.passSavePause());
         const auto result = awaitTask(std::move(saving));
         const auto *error = result.errorAs<KnowledgeImportSaveException>();
@@ -430,7 +431,7 @@ private slots:
         rig.state.saveNeverEnds = true;
         const QList<KnowledgeImportCandidate> candidates{{"Q1", "A1", ""}};
         auto saving = rig.vm->saveCandidates(candidates, QStringLiteral("batch:9"));
-        QVERIFY(QTest::qWaitFor([&] { return rig.saveRequestIds().size() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.saveRequestIds().size() == 1; }, testsupport::kEventWaitMs));
         std::optional<Result<qint64>> result;
         auto waiting = [](QCoro::Task<Result<qint64>> task, std::optional<Result<qint64>> &out) -> QCoro::Task<> {
             out = co_await task;
@@ -440,7 +441,7 @@ private slots:
             const qsizetype reads = rig.attemptReads();
             QVERIFY(rig.passSavePause());
             moved += 3'000;
-            QVERIFY(QTest::qWaitFor([&] { return result || rig.attemptReads() == reads + 1; }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return result || rig.attemptReads() == reads + 1; }, testsupport::kEventWaitMs));
         }
         QVERIFY(result.has_value());
         QCOMPARE(moved, qint64(600'000));

@@ -74,10 +74,10 @@ struct CardScene {
         if (!app.start() || !app.signIn())
             return false;
         app.mainApp->router()->go(QStringLiteral("/resumes"));
-        return QTest::qWaitFor([&] { return card() && !card()->loading(); }, 5000)
-            && QTest::qWaitFor([&] { return !card()->knowledgeBase()->isRefreshingCapacity(); }, 5000);
+        return QTest::qWaitFor([&] { return card() && !card()->loading(); }, testsupport::kEventWaitMs)
+            && QTest::qWaitFor([&] { return !card()->knowledgeBase()->isRefreshingCapacity(); }, testsupport::kEventWaitMs);
     }
-    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000); }
+    bool shows(const QString &name) { return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, testsupport::kEventWaitMs); }
     bool enabled(const QString &name)
     {
         QQuickItem *found = app.item(name);

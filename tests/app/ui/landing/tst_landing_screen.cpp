@@ -28,7 +28,7 @@ class TestLandingScreen : public QObject {
     // On the sign-in page, opened over the landing page with the agreement accepted.
     static bool onLoginWithAgreement(AppScene &app)
     {
-        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/login"); }, 5000))
+        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/login"); }, testsupport::kEventWaitMs))
             return false;
         const RouteEntry *entry = app.mainApp->router()->visibleEntry();
         return entry->extra().metaType() == QMetaType::fromType<LoginRouteExtra>()

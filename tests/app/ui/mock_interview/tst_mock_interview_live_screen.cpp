@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace {
 
 using Step = MockInterviewRoutesState::Step;
@@ -116,24 +118,29 @@ struct Fixture {
         vm = std::make_unique<VM>(std::move(args), std::move(s));
     }
     // The interviewer's turn played to its end, so its caption settles into the transcript.
-    void interviewerSays(const QString &responseId, const QString &text)
+    bool interviewerSays(const QString &responseId, const QString &text)
     {
         server.sendText(frames::caption(QStringLiteral("a-") + responseId, QStringLiteral("ai"), text, true, responseId));
         server.sendText(frames::segmentStart(responseId));
         server.sendBinary(frames::tone(200));
         server.sendText(frames::segmentEnd(responseId, 200));
-        QTest::qWait(50);
+        // The engine plays the turn once its end has arrived: the end goes to the engine last.
+        const bool arrived = QTest::qWaitFor([&] {
+            return std::any_of(engine->enqueued.cbegin(), engine->enqueued.cend(),
+                               [&](const auto &e) { return e.responseId == responseId && e.isFinal; });
+        }, testsupport::kEventWaitMs);
         engine->push(MockInterviewAudioPlaybackStartedEvent{responseId});
         engine->push(MockInterviewAudioPlaybackEndedEvent{MockInterviewAudioPlaybackEndedEvent::Kind::completed, responseId, 200});
+        return arrived;
     }
-    bool waitFor(VM::Page page) { return QTest::qWaitFor([&] { return vm->page() == page; }, 5000); }
+    bool waitFor(VM::Page page) { return QTest::qWaitFor([&] { return vm->page() == page; }, testsupport::kEventWaitMs); }
     bool startLive()
     {
-        if (!QTest::qWaitFor([&] { return vm->preflight() == VM::PreflightState::Ready; }, 2000))
+        if (!QTest::qWaitFor([&] { return vm->preflight() == VM::PreflightState::Ready; }, testsupport::kEventWaitMs))
             return false;
         vm->startInterview();
         return QTest::qWaitFor([&] { return vm->session() && vm->session()->phase() == MockInterviewConnectionPhase::live; },
-                               5000);
+                               testsupport::kEventWaitMs);
     }
 };
 
@@ -363,8 +370,7 @@ private slots:
         QCOMPARE(dialogs.count(), 2);
         f.vm->answerEndDialog(true);
         QVERIFY(f.waitFor(VM::Page::Ended));
-        QTest::qWait(20);
-        QCOMPARE(f.window.calls, (QStringList{QStringLiteral("guard on"), QStringLiteral("guard off")}));
+        QTRY_COMPARE(f.window.calls, (QStringList{QStringLiteral("guard on"), QStringLiteral("guard off")}));
     }
 
     // The top bar's end button of every session view asks first, in a dialog that says what
@@ -495,11 +501,13 @@ private slots:
         QCoreApplication::installTranslator(&chinese);
         Window inChinese;
         const bool loaded = inChinese.load(f.vm.get(), 1440);
-        QTest::qWait(10);
+        const QString inChineseHeader = QStringLiteral(u"\u672c\u573a\u95ee\u9898 \u00b7 4");
+        (void)QTest::qWaitFor([&] { return inChinese.text(QStringLiteral("questionColumnHeader")) == inChineseHeader; },
+                              testsupport::kEventWaitMs);
         const QString chineseHeader = inChinese.text(QStringLiteral("questionColumnHeader"));
         QCoreApplication::removeTranslator(&chinese);
         QVERIFY(loaded);
-        QCOMPARE(chineseHeader, QStringLiteral(u"\u672c\u573a\u95ee\u9898 \u00b7 4"));
+        QCOMPARE(chineseHeader, inChineseHeader);
 
         // The candidate answers: no waiting row, the newest question is live-assisted.
         f.server.sendText(frames::speechStarted(QStringLiteral("u1")));
@@ -548,7 +556,7 @@ private slots:
 
         QVERIFY(w.click(QStringLiteral("phoneQuestionsButton")));
         QTRY_VERIFY(w.item(QStringLiteral("questionSheetRow0")));
-        QTest::qWait(300); // the sheet's opening
+        QVERIFY(testsupport::waitUntilStill(&w.view)); // the sheet has opened
         QVERIFY(w.click(QStringLiteral("questionSheetRow0")));
         QTRY_COMPARE(w.text(QStringLiteral("phoneQuestionsCount")), QStringLiteral("1 / 2"));
     }
@@ -585,18 +593,17 @@ private slots:
             QVERIFY(w.load(f.vm.get(), width));
             QTRY_VERIFY(w.item(width >= 1000 ? QStringLiteral("mock-session-desktop") : QStringLiteral("mock-session-phone")));
             f.server.sendText(frames::questionCard(QStringLiteral("r1"), text, text, QStringLiteral("done")));
-            f.interviewerSays(QStringLiteral("r2"), text);
+            QVERIFY(f.interviewerSays(QStringLiteral("r2"), text));
             QTRY_COMPARE(f.vm->transcript()->count(), 1);
             // Wide, the transcript column stands beside the answers; narrow, it is a sheet.
             if (width < 1000) {
                 QVERIFY(w.click(QStringLiteral("mock-interview-open-transcript")));
-                QTest::qWait(300); // the sheet's opening
             }
         } else {
             QVERIFY(w.load(f.vm.get(), width));
             QTRY_COMPARE(f.vm->preflight(), VM::PreflightState::Ready);
         }
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitUntilStill(&w.view)); // a sheet has opened, the texts are laid out
         const testsupport::TextsHolding shown = testsupport::textsHolding(w.view.contentItem(), text);
         QVERIFY2(shown.count >= fields, qPrintable(QStringLiteral("%1 of %2 fields").arg(shown.count).arg(fields)));
         QVERIFY2(shown.asMarkup.isEmpty(), qPrintable(shown.asMarkup.join(QStringLiteral(", "))));
@@ -638,7 +645,7 @@ private slots:
         shoot(w, "preflight");
 
         QVERIFY(f.startLive());
-        f.interviewerSays(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed."));
+        QVERIFY(f.interviewerSays(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed.")));
         QTRY_COMPARE(f.vm->transcript()->count(), 1);
         f.server.sendText(frames::caption(QStringLiteral("u1"), QStringLiteral("user"),
                                           QStringLiteral("Our payments ledger: one writer, many readers."), true));
@@ -673,7 +680,7 @@ private slots:
         QVERIFY(answers.load(g.vm.get(), width));
         QVERIFY(g.startLive());
         shoot(answers, "answers-waiting");
-        g.interviewerSays(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed."));
+        QVERIFY(g.interviewerSays(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed.")));
         g.server.sendText(frames::questionCard(QStringLiteral("r1"), QStringLiteral("Walk me through a system you designed."),
                                                QStringLiteral("**Context**: a payments ledger serving 2k requests a second.\n\n"
                                                               "- Split writes from reads\n- Idempotent retries keyed by request id"),
@@ -708,7 +715,7 @@ private slots:
         Window w;
         const bool loaded = w.load(f.vm.get(), 1200);
         const bool blocked =
-            QTest::qWaitFor([&] { return f.vm->preflight() == VM::PreflightState::PermissionBlocked; }, 2000);
+            QTest::qWaitFor([&] { return f.vm->preflight() == VM::PreflightState::PermissionBlocked; }, testsupport::kEventWaitMs);
         QTest::qWait(10);
         const QString status = w.text(QStringLiteral("mock-interview-microphone-status"));
         const QString primary = w.item(QStringLiteral("mock-interview-preflight-primary"))

@@ -71,7 +71,7 @@ bool startAt(AppRouter &router, const QString &location)
     for (int i = 0; i < 100 && router.stack().isEmpty(); ++i)
         QCoreApplication::processEvents();
     router.go(location);
-    return QTest::qWaitFor([&] { return router.location() == location; }, 2000);
+    return QTest::qWaitFor([&] { return router.location() == location; }, testsupport::kEventWaitMs);
 }
 
 struct Scene {
@@ -103,7 +103,7 @@ struct Scene {
                                {QStringLiteral("appRouter"), QVariant::fromValue(&router)},
                                {QStringLiteral("pageWidth"), pageWidth > 0 ? pageWidth : windowWidth}}))
             return false;
-        return QTest::qWaitFor([this] { return !vm()->isLoading() && !vm()->resumeAttempts().isEmpty(); }, 3000);
+        return QTest::qWaitFor([this] { return !vm()->isLoading() && !vm()->resumeAttempts().isEmpty(); }, testsupport::kEventWaitMs);
     }
     QQuickItem *item(const QString &name) const { return testsupport::findShownItem(view.contentItem(), name); }
     static QQuickItem *in(QQuickItem *from, const QString &name) { return testsupport::findShownItem(from, name); }
@@ -122,7 +122,7 @@ struct Scene {
     }
     bool click(const QString &name)
     {
-        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return item(name) != nullptr; }, testsupport::kEventWaitMs))
             return false;
         QQuickTest::qWaitForPolish(&view);
         return click(item(name));
@@ -186,10 +186,10 @@ private slots:
         s.owner->pageMade();
         QVERIFY(s.click(QStringLiteral("mock-interview-create-entry")));
         if (dialog) {
-            QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, testsupport::kEventWaitMs));
             QCOMPARE(s.router.location(), QStringLiteral("/mock-interview"));
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return s.router.location() == QLatin1String("/mock-interview/create"); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return s.router.location() == QLatin1String("/mock-interview/create"); }, testsupport::kEventWaitMs));
             RouteEntry *top = s.router.stack().last();
             QCOMPARE(top->extra().value<MockInterviewCreateRouteExtra>().viewModel.data(), s.vm());
         }
@@ -204,15 +204,15 @@ private slots:
         s.services.plans.setPlans({planOf(40, Status::succeeded, 900)});
         QVERIFY(s.show(1200, 800));
         QVERIFY(s.click(QStringLiteral("mock-interview-create-entry")));
-        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, testsupport::kEventWaitMs));
         QVERIFY(s.click(QStringLiteral("mock-interview-create-button")));
         QCOMPARE(s.vm()->generationStage(), VM::Stage::AnalyzingFit);
         QVERIFY(s.item(QStringLiteral("mock-interview-create-dialog"))); // still generating
         s.services.plans.setPlans({planOf(40, Status::succeeded, 900), planOf(77, Status::succeeded, 10)});
         s.services.clock.advance(VM::kPollIntervalMs);
         QCOMPARE(s.vm()->generationStage(), VM::Stage::Ready);
-        QVERIFY(QTest::qWaitFor([&] { return !s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-ready-plan-highlight-77")); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !s.item(QStringLiteral("mock-interview-create-dialog")); }, testsupport::kEventWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-ready-plan-highlight-77")); }, testsupport::kEventWaitMs));
         QVERIFY(!s.vm()->readyPlanId()); // consumed once shown
         // The announcement for screen readers is on the bus but draws nothing over the row.
         QQuickItem *row = s.item(QStringLiteral("mock-interview-ready-plan-highlight-77"));
@@ -238,7 +238,7 @@ private slots:
         testsupport::awaitTask(s.vm()->createPlan());
         QCOMPARE(s.vm()->generationStage(), VM::Stage::Ready);
         QVERIFY(s.click(QStringLiteral("mock-interview-create-entry")));
-        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, testsupport::kEventWaitMs));
         QTest::qWait(100);
         QVERIFY(s.item(QStringLiteral("mock-interview-create-dialog")));
     }
@@ -269,13 +269,13 @@ private slots:
         s.owner->setRouter(&s.router);
         s.owner->pageMade();
         QVERIFY(s.click(Scene::in(s.item(QStringLiteral("mock-interview-plan-42")), QStringLiteral("planAction"))));
-        QVERIFY(QTest::qWaitFor([&] { return s.vm()->preparingPlanId() == 42; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return s.vm()->preparingPlanId() == 42; }, testsupport::kEventWaitMs));
         QQuickItem *row42 = s.item(QStringLiteral("mock-interview-plan-42"));
         QVERIFY(Scene::in(row42, QStringLiteral("planAction"))->property("loading").toBool());
         QVERIFY(!Scene::in(row40, QStringLiteral("planAction"))->property("interactive").toBool());
         s.services.plans.prepareAnswer.set({apiError<MockInterviewPrepareResult>(200, 412001)});
         s.services.plans.prepareAnswer.hold->open();
-        QVERIFY(QTest::qWaitFor([&] { return !s.vm()->preparingPlanId(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !s.vm()->preparingPlanId(); }, testsupport::kEventWaitMs));
         QCOMPARE(s.item(QStringLiteral("mock-interview-error"))->findChild<QQuickItem *>(QStringLiteral("noticeText"))
                      ->property("text").toString(),
                  QStringLiteral("面试计划尚未生成完成。"));
@@ -312,7 +312,7 @@ private slots:
         if (!storeReadable) {
             s.services.pending.readFails = false;
             QVERIFY(s.click(button));
-            QVERIFY(QTest::qWaitFor([&] { return s.vm()->generationStage() == VM::Stage::AnalyzingFit; }, 2000));
+            QVERIFY(QTest::qWaitFor([&] { return s.vm()->generationStage() == VM::Stage::AnalyzingFit; }, testsupport::kEventWaitMs));
         }
     }
 
@@ -331,11 +331,11 @@ private slots:
                                  {{QStringLiteral("owner"), QVariant::fromValue(s.owner)},
                                   {QStringLiteral("appRouter"), QVariant::fromValue(&s.router)},
                                   {QStringLiteral("pageWidth"), 1440}}));
-        QVERIFY(QTest::qWaitFor([&] { return !s.vm()->isLoading(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !s.vm()->isLoading(); }, testsupport::kEventWaitMs));
         QVERIFY(!s.item(QStringLiteral("mock-interview-create-button"))->property("interactive").toBool());
         QVERIFY(s.item(QStringLiteral("mock-interview-open-resumes")));
         QVERIFY(s.click(QStringLiteral("mock-interview-open-jd-analysis")));
-        QVERIFY(QTest::qWaitFor([&] { return s.router.location().startsWith(QLatin1String("/jd-analysis")); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return s.router.location().startsWith(QLatin1String("/jd-analysis")); }, testsupport::kEventWaitMs));
     }
 
     void aMalformedPlanFailsThePage()
@@ -403,10 +403,10 @@ private slots:
         MockInterviewWorkbenchRouteOwner owner(services.make().release(), std::nullopt);
         owner.setRouter(&router);
         owner.pageMade();
-        QVERIFY(QTest::qWaitFor([&] { return !owner.workbench()->plans().isEmpty(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !owner.workbench()->plans().isEmpty(); }, testsupport::kEventWaitMs));
         auto opening = owner.openSession(40);
         QVERIFY(QTest::qWaitFor([&] { return router.location() == QLatin1String("/mock-interview/live?session_id=300"); },
-                                2000));
+                                testsupport::kEventWaitMs));
         const auto extra = router.stack().last()->extra().value<MockInterviewLiveRouteExtra>();
         QCOMPARE(extra.sessionId, qint64(300));
         QCOMPARE(extra.webSocketUrl.value_or(QString()), QStringLiteral("/api/mock-interview/session?session_id=300"));
@@ -459,7 +459,7 @@ private slots:
         AppRouter router{&auth};
         QVERIFY(startAt(router, QStringLiteral("/mock-interview")));
         router.push(QStringLiteral("/mock-interview/create"), QVariant::fromValue(MockInterviewCreateRouteExtra{vm.get()}));
-        QVERIFY(QTest::qWaitFor([&] { return router.location() == QLatin1String("/mock-interview/create"); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return router.location() == QLatin1String("/mock-interview/create"); }, testsupport::kEventWaitMs));
         RouteEntry *entry = router.stack().last();
         QSignalSpy popped(entry, &RouteEntry::popped);
         MockInterviewCreatePage page(vm.get());
@@ -476,7 +476,7 @@ private slots:
         services.plans.ensure.hold->open();
         testsupport::awaitTask(std::move(creating));
         QCOMPARE(vm->generationStage(), VM::Stage::Ready);
-        QVERIFY(popped.wait(2000));
+        QVERIFY(popped.wait(testsupport::kEventWaitMs));
         QCOMPARE(popped.first().first().toLongLong(), qint64(77));
         QCOMPARE(router.location(), QStringLiteral("/mock-interview"));
         QTest::qWait(50);
@@ -533,7 +533,7 @@ private slots:
                 shoot(s.view, QStringLiteral("mock-interview-create-rail"));
             // Expanded windows create in the dialog (the rail's form is the same).
             QVERIFY(QMetaObject::invokeMethod(s.item(QStringLiteral("mock-interview-workbench")), "openCreate"));
-            QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, testsupport::kEventWaitMs));
             shoot(s.view, QStringLiteral("mock-interview-create-dialog"));
         }
 
@@ -555,7 +555,7 @@ private slots:
         s.services.jds.pages.insert_or_assign(1, Result<JdAnalysisAttemptList>::ok({{jd}, 1}));
         s.services.plans.setPlans({{40, Status::succeeded, 900, text, text, std::nullopt}});
         QVERIFY(s.show(1200));
-        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-plan-40")); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-plan-40")); }, testsupport::kEventWaitMs));
         s.vm()->selectResumeAt(0);
         s.vm()->selectJdAt(0);
         QQuickTest::qWaitForPolish(&s.view);

@@ -62,7 +62,7 @@ class TestOnboardingAnalysisScreen : public QObject {
     // preferences, and opens the onboarding, which restores them.
     static bool openAnalysis(AppScene &app, const Tasks &tasks)
     {
-        if (!app.start() || !app.signIn() || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 8000))
+        if (!app.start() || !app.signIn() || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs))
             return false;
         const auto scope = testsupport::awaitTask(app.container->read<ResumeImportAccountScopeProvider>()->currentAccountScope());
         if (!scope.isOk())
@@ -99,7 +99,7 @@ class TestOnboardingAnalysisScreen : public QObject {
 
         onboardingRoutesState(stub).showOnboarding = true;
         app.mainApp->router()->go(QStringLiteral("/onboarding"));
-        return QTest::qWaitFor([&] { return model(app) != nullptr; }, 8000);
+        return QTest::qWaitFor([&] { return model(app) != nullptr; }, testsupport::kEventWaitMs);
     }
     static OnboardingAnalysisModel *model(AppScene &app)
     {
@@ -178,7 +178,7 @@ private slots:
             QTRY_COMPARE(flow(app)->prepStatus(), OnboardingTaskStatus::running);
         if (state == QLatin1String("jd-finished"))
             QTRY_COMPARE(page->jdStatus(), OnboardingAnalysisModel::Succeeded);
-        QTest::qWait(700); // the fades and the ring settle
+        QVERIFY(testsupport::waitUntilStill(&app.window)); // the fades and the ring have settled
 
         QQuickItem *resumeTab = app.item(QStringLiteral("onboarding-analysis-tab-resume"));
         QQuickItem *jdTab = app.item(QStringLiteral("onboarding-analysis-tab-jd"));
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(openAnalysis(app, Tasks{QStringLiteral("failed"), QStringLiteral("failed")}));
         OnboardingAnalysisModel *page = model(app);
         QTRY_COMPARE_WITH_TIMEOUT(page->barKey(), QStringLiteral("resume-failed"), 10000);
-        QTest::qWait(300);
+        QVERIFY(testsupport::waitUntilStill(&app.window)); // the bar has faded to its new text
         QCOMPARE(app.text(QStringLiteral("onboarding-failed-title")), QStringLiteral("简历分析没成功"));
         ResumeAnalysisRoutesState &resumeAnalyses = resumeAnalysisRoutesState(app.stub());
         resumeAnalyses.activeReads = 100'000;
@@ -356,7 +356,7 @@ private slots:
         app.click(retry);
         QTRY_COMPARE(page->barKey(), QStringLiteral("jd-failed"));
         QTRY_COMPARE(resumeAnalyses.createdCount, created + 1);
-        QTest::qWait(300);
+        QVERIFY(testsupport::waitUntilStill(&app.window));
         QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")), QStringLiteral("岗位分析没成功"));
         QCOMPARE(resumeAnalyses.createdCount, created + 1);
         QCOMPARE(jdAnalysisRoutesState(app.stub()).createdCount, jdCreated);
@@ -373,7 +373,7 @@ private slots:
         QVERIFY(openAnalysis(app, tasks));
         OnboardingAnalysisModel *page = model(app);
         QTRY_COMPARE_WITH_TIMEOUT(page->barKey(), QStringLiteral("import-failed"), 10000);
-        QTest::qWait(300);
+        QVERIFY(testsupport::waitUntilStill(&app.window));
         QCOMPARE(app.text(QStringLiteral("onboarding-analysis-bar-title")), QStringLiteral("简历导入没成功"));
         QCOMPARE(accessibleName(app.item(QStringLiteral("onboarding-analysis-bar-button"))), QStringLiteral("重新导入"));
         QCOMPARE(app.text(QStringLiteral("onboarding-failed-title")), QStringLiteral("简历导入没成功"));
@@ -416,7 +416,7 @@ OnboardingAnalysisPage {
 )").arg(width).toUtf8(),
                                  {{QStringLiteral("model"), QVariant::fromValue(&model)}}));
         QTRY_VERIFY(testsupport::findItem(view.rootObject(), QStringLiteral("onboarding-analysis-ring")));
-        QTest::qWait(300);
+        QVERIFY(testsupport::waitUntilStill(&view));
         // The reader has read the page once.
         QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(window);

@@ -1,6 +1,7 @@
 #include "ui/onboarding/view_models/onboarding_ready_model.h"
 
 #include "data/repositories/auth/auth_repository.h"
+#include "event_wait.h"
 #include "l10n/app_translator.h"
 #include "mock_interview_plan_routes.h"
 #include "onboarding_routes.h"
@@ -79,7 +80,7 @@ struct Rig : OnboardingStandIn {
         flow = std::make_unique<OnboardingFlowViewModel>(s);
         testsupport::awaitTask(flow->start());
         clock.advance(0);
-        if (!QTest::qWaitFor([&] { return flow->protocolStatus().has_value() && !flow->polling(); }, 3000))
+        if (!QTest::qWaitFor([&] { return flow->protocolStatus().has_value() && !flow->polling(); }, testsupport::kEventWaitMs))
             return false;
         QStringList *recorded = &skips;
         model = std::make_unique<OnboardingReadyModel>(
@@ -88,7 +89,7 @@ struct Rig : OnboardingStandIn {
         for (int i = 0; i < 100 && router.stack().isEmpty(); ++i)
             QCoreApplication::processEvents();
         router.go(QStringLiteral("/mock-interview"));
-        return QTest::qWaitFor([&] { return router.location() == QLatin1String("/mock-interview"); }, 2000);
+        return QTest::qWaitFor([&] { return router.location() == QLatin1String("/mock-interview"); }, testsupport::kEventWaitMs);
     }
     int prepares() { return int(bodiesTo(service(), QLatin1String("/api/mock-interview/prepare")).size()); }
     QString micLine(Mic result) const

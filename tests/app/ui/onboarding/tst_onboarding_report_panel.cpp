@@ -8,6 +8,7 @@
 #include "test_environment.h"
 #include "ui/qml_text_scene.h"
 
+#include <QDeadlineTimer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -102,8 +103,7 @@ struct Scene {
             return false;
         view.rootObject()->setProperty("embedded", embedded);
         view.rootObject()->setSize(QSizeF(width, height));
-        QTest::qWait(50); // a frame to lay the report out
-        return true;
+        return testsupport::waitUntilStill(&view); // the report is laid out
     }
     QQuickItem *item(const QString &name) const { return testsupport::findShownItem(view.rootObject(), name); }
     QQuickItem *panel() const { return item(QStringLiteral("panel")); }
@@ -208,14 +208,13 @@ void TestOnboardingReportPanel::tapScrollsItsSectionUnderTheTop()
     // The highlight moves at once and stays while the panel scrolls beneath it.
     QCOMPARE(scene.selected(), part);
     QVERIFY(scene.jumps() > 0);
-    int frames = 0;
-    while (scene.jumps() > 0 && frames < 200) {
+    QVERIFY2(scene.topInPanel(section) > 6.0, "the jump did not animate"); // not there at once
+    QDeadlineTimer limit(testsupport::kEventWaitMs);
+    while (scene.jumps() > 0 && !limit.hasExpired()) {
         QCOMPARE(scene.selected(), part);
         QTest::qWait(10);
-        ++frames;
     }
     QCOMPARE(scene.jumps(), 0);
-    QVERIFY2(frames > 2, "the jump did not animate");
     QVERIFY(scene.contentY() < scene.maxExtent() - 1); // not held back by the end
     QCOMPARE(scene.topInPanel(section), 6.0);
     QTest::qWait(50); // a late scroll notice must not move it either
@@ -291,7 +290,7 @@ void TestOnboardingReportPanel::sectionNotLaidOutOnlyMovesTheHighlight()
     QTRY_VERIFY(scene.item(QStringLiteral("onboarding-contents-checklist-0")));
     QVERIFY(!scene.item(QStringLiteral("jd-analysis-v2-checklist-section")));
     scene.panel()->setProperty("contentY", 40);
-    QTest::qWait(50); // the scroll followed
+    QVERIFY(testsupport::waitUntilStill(&scene.view)); // the scroll has been followed
     QCOMPARE(scene.selected(), QStringLiteral("summary-0"));
 
     QVERIFY(scene.click(QStringLiteral("onboarding-contents-checklist-0")));

@@ -37,7 +37,7 @@ class TestOnboardingScreens : public QObject {
         onboardingRoutesState(app.stub()).showOnboarding = true;
         if (!app.start() || !app.signIn() || !signedInAccount(app))
             return false;
-        return QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingImportPage")) != nullptr; }, 8000);
+        return QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingImportPage")) != nullptr; }, testsupport::kEventWaitMs);
     }
     static OnboardingPage *page(AppScene &app)
     {
@@ -63,7 +63,7 @@ class TestOnboardingScreens : public QObject {
         plans.activeReads = 0;
         plans.addPlan();
         if (!app.start() || !app.signIn()
-            || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 8000))
+            || !QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs))
             return false;
         const std::optional<QString> account = signedInAccount(app);
         if (!account)
@@ -81,7 +81,7 @@ class TestOnboardingScreens : public QObject {
                 OnboardingPage *onboarding = page(app);
                 return onboarding && onboarding->flow()->protocolStatus() && app.item(QStringLiteral("onboardingReadyStart"));
             },
-            8000);
+            testsupport::kEventWaitMs);
     }
     // Topic rows shown on the page, walked through the item tree (delegates are not their
     // repeater's QObject children).
@@ -129,7 +129,7 @@ class TestOnboardingScreens : public QObject {
             return {};
         OnboardingPage *onboarding = page(app);
         onboarding->dropResume({file(dir, QStringLiteral("Backend CV.pdf"), 2048)});
-        if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingTargetJobPage")) != nullptr; }, 8000))
+        if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("onboardingTargetJobPage")) != nullptr; }, testsupport::kEventWaitMs))
             return {};
         QQuickItem *shown = app.item(QStringLiteral("onboardingTargetJobPage"));
         OnboardingTargetJobModel *model = shown ? shown->property("model").value<OnboardingTargetJobModel *>() : nullptr;
@@ -572,7 +572,7 @@ private slots:
         QVERIFY(openReady(app, script, {QStringLiteral("Caching")}));
         QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
         QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyEndOk")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("paywallClose")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("paywallClose")), testsupport::kEventWaitMs);
         QCOMPARE(app.bodies("/api/onboarding/dismiss").size(), 1);
         QCOMPARE(script->calls, QStringList{"support"});
         QCOMPARE(script->made, 1);
@@ -599,7 +599,7 @@ private slots:
         QVERIFY(openReady(app, script, {QStringLiteral("Caching")}));
         onboardingRoutesState(app.stub()).showOnboarding = !ended;
         QVERIFY(app.clickNamed(QStringLiteral("onboardingReadyStart")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.location().startsWith(QStringLiteral("/mock-interview/live?session_id=")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.location().startsWith(QStringLiteral("/mock-interview/live?session_id=")), testsupport::kEventWaitMs);
         AppRouter *router = app.mainApp->router();
         const auto extra = router->visibleEntry()->extra().value<MockInterviewLiveRouteExtra>();
         QCOMPARE(app.location(), mockInterviewLiveLocation(extra.sessionId));
@@ -610,7 +610,7 @@ private slots:
             extra.callback->notify(QStringLiteral("completed"));
         router->pop();
         if (ended) {
-            QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("paywallClose")), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(app.item(QStringLiteral("paywallClose")), testsupport::kEventWaitMs);
             QVERIFY(app.clickNamed(QStringLiteral("paywallClose")));
             QTRY_COMPARE(app.location(), QStringLiteral("/"));
             return;

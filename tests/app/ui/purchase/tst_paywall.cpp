@@ -40,7 +40,7 @@ class TestPaywall : public QObject {
         bool open()
         {
             if (!app.start() || !app.signIn()
-                || !QTest::qWaitFor([&] { return app.item(QStringLiteral("interviewHomeScreen")) != nullptr; }, 5000))
+                || !QTest::qWaitFor([&] { return app.item(QStringLiteral("interviewHomeScreen")) != nullptr; }, testsupport::kEventWaitMs))
                 return false;
             AppRouter *router = app.mainApp->router();
             home = qobject_cast<InterviewHomeScreenModel *>(router->visibleEntry()->viewModel());
@@ -290,7 +290,7 @@ private slots:
 
         // Expired: the code gives way to a new one on request.
         QVERIFY(orders.setStatus(h.app.stub(), order->id, OrderRoutesState::expired));
-        QTRY_VERIFY_WITH_TIMEOUT(h.app.item(QStringLiteral("paymentExpired")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.app.item(QStringLiteral("paymentExpired")), testsupport::kEventWaitMs);
         QCOMPARE(h.app.text(QStringLiteral("paymentRegenerate")), regenerate);
         QStringList expiredTexts;
         for (QQuickItem *child : h.app.item(QStringLiteral("paymentExpired"))->findChildren<QQuickItem *>())

@@ -12,10 +12,10 @@ class TestSettingsScreens : public QObject {
     {
         if (!app.start() || !app.signIn())
             return false;
-        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000))
+        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs))
             return false;
         app.mainApp->router()->go(QStringLiteral("/settings"));
-        return QTest::qWaitFor([&] { return app.item(QStringLiteral("settingScreen")) != nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return app.item(QStringLiteral("settingScreen")) != nullptr; }, testsupport::kEventWaitMs);
     }
     static QString rowValue(AppScene &app, const QString &row)
     {
@@ -215,10 +215,10 @@ private slots:
         QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
         QCOMPARE(app.mainApp->settings()->fontScale(), 1.0); // going back drops it
 
-        QTest::qWait(500); // the page that went back is gone
+        QVERIFY(testsupport::waitUntilStill(&app.window)); // the page that went back is gone
         QVERIFY(app.clickNamed(QStringLiteral("fontSizeRow")));
         QTRY_VERIFY(app.item(QStringLiteral("fontScaleSlider")));
-        QTest::qWait(500);
+        QVERIFY(testsupport::waitUntilStill(&app.window)); // in place: the focus stays where it is put
         app.item(QStringLiteral("fontScaleSlider"))->forceActiveFocus();
         QTest::keyClick(&app.window, Qt::Key_Left);
         QTest::keyClick(&app.window, Qt::Key_Left);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "event_wait.h"
 #include "platform/relay/pc_relay_client.h"
 #include "platform/relay/pc_relay_written_test_connector.h"
 
@@ -25,7 +26,7 @@ struct SilentComputer {
         return [port](QString) -> QCoro::Task<Result<std::shared_ptr<PcRelayClient>>> {
             const WebSocketChannel socket(new QWebSocket(), [](QWebSocket *s) { s->deleteLater(); });
             socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
-            (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000);
+            (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, testsupport::kEventWaitMs);
             co_return Result<std::shared_ptr<PcRelayClient>>::ok(PcRelayClient::create(socket));
         };
     }

@@ -404,7 +404,7 @@ private slots:
         services.connector = [port](QString) -> QCoro::Task<Result<std::shared_ptr<PcRelayClient>>> {
             const WebSocketChannel socket(new QWebSocket(), [](QWebSocket *s) { s->deleteLater(); });
             socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
-            (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000);
+            (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, testsupport::kEventWaitMs);
             co_return Result<std::shared_ptr<PcRelayClient>>::ok(std::shared_ptr<PcRelayClient>(
                 new HangingClose(socket), [](PcRelayClient *c) { c->deleteLater(); }));
         };

@@ -163,7 +163,8 @@ private slots:
         QTRY_COMPARE(screen.notifications.cards.size(), warnings);
         screen.repository.balance = 10;
         screen.clock.advance(WrittenTestScreenModel::kBalanceCheckMs);
-        QTest::qWait(10);
+        // The check has read the new balance, and decided on it in the same turn.
+        QTRY_COMPARE(screen.session->userBalance(), qint64(10));
         QCOMPARE(screen.notifications.cards.size(), warnings == 1 ? 1 : 1);
         QCOMPARE(screen.notifications.cards.last().title, QStringLiteral("Balance low"));
         QCOMPARE(screen.notifications.cards.last().tone, NotificationTone::warning);

@@ -182,7 +182,7 @@ void TestJdAnalysisRepository::heldAttemptStaysRunning()
     Fixture f;
     QNetworkAccessManager nam;
     QNetworkReply *reply = nam.post(QNetworkRequest(QUrl(f.service.baseUrl() + "/api/test/jd-analysis/hold")), QByteArray("{}"));
-    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, testsupport::kEventWaitMs));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     reply->deleteLater();
 
@@ -442,7 +442,7 @@ void TestJdAnalysisRepository::cancelDuringTargetRequest()
     };
     auto task = run();
     cancellation->cancel();
-    QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, testsupport::kEventWaitMs));
     QVERIFY(outcome->isError());
     // Cancelled before the connection, or the connection closed by the cancel.
     QVERIFY2(outcome->errorAs<ApiRequestCancelledException>() || outcome->errorAs<NetworkException>(),

@@ -681,7 +681,7 @@ private slots:
             settled = true;
             outcome = std::move(r);
         });
-        QTest::qWait(100); // the TCP connection is up; the handshake answer never comes
+        QTRY_VERIFY(clock.pendingTimers() > 0); // the open is under way; the handshake answer never comes
         clock.advance(BaseApiClient::kWebSocketOpenLimitMs - 1);
         QVERIFY(!settled);
         clock.advance(1);

@@ -3,6 +3,7 @@
 #include "data/services/api/api_client.h"
 #include "data/services/api/session_credentials.h"
 #include "data/services/api/sse_client.h"
+#include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "test_environment.h"
 
@@ -68,13 +69,13 @@ private:
     QStringList trail;
 
     std::unique_ptr<BaseApiClient> makeClient(std::optional<quint16> port = std::nullopt,
-                                              ApiTimeLimits limits = {})
+                                              ApiTimeLimits limits = {}, Clock *clock = nullptr)
     {
         auto client = std::make_unique<BaseApiClient>(
             &network, ApiOrigin{QStringLiteral("http"), QStringLiteral("127.0.0.1"), port.value_or(fixture->port())},
             &credentials, &deviceInfo, &appInfo,
             []() -> QCoro::Task<HttpHeaders> { co_return HttpHeaders{{"X-Analytics-Anonymous-Id", "anon_1"}}; },
-            nullptr, limits);
+            clock, limits);
         connect(client.get(), &BaseApiClient::unauthorized, this, [this]() { trail << QStringLiteral("unauthorized"); });
         return client;
     }
@@ -364,11 +365,15 @@ private slots:
     // a cancel still ends it.
     void quietStreamOutlivesTheEnvelopeLimit()
     {
-        auto client = makeClient(std::nullopt, {.inactivityMs = 100, .deadlineMs = 200});
+        // The deadline runs on a clock the test moves: the head arrives however slowly, and the
+        // time past the deadline passes at once.
+        FakeClock clock;
+        auto client = makeClient(std::nullopt, {.inactivityMs = 100, .deadlineMs = 200}, &clock);
         const auto response = client->sendRawSseRequest(std::nullopt, QStringLiteral("/api/test/sse/hold"));
         Recorder<SseEvent> recorder(response.stream, trail);
         QTRY_COMPARE(recorder.deliveries(), 1);
-        QTest::qWait(600);
+        clock.advance(600);
+        QTest::qWait(600); // the inactivity limit is the network's own, on the real clock
         QCOMPARE(recorder.deliveries(), 1);
         QVERIFY(!recorder.done);
         QVERIFY(closedByClient().isEmpty());

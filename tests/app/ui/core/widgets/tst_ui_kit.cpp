@@ -564,7 +564,7 @@ private slots:
             collect(QAccessible::queryAccessibleInterface(&view));
             return entries.size() == 3;
         };
-        const bool found = QTest::qWaitFor(look, 5000);
+        const bool found = QTest::qWaitFor(look, testsupport::kEventWaitMs);
         QVERIFY2(found, qPrintable(QStringList(byName.keys()).join(" | ")));
         entries.sort();
         QCOMPARE(entries, (QStringList{"letter.docx", "older", "resume.pdf"}));
@@ -635,7 +635,7 @@ private slots:
         QMetaObject::invokeMethod(modal, "close");
         // Only once the exit transition has ended.
         QTRY_VERIFY(!modal->property("contentItem").value<QQuickItem *>()->parentItem()->isVisible());
-        QTest::qWait(50);
+        QTRY_VERIFY(!above->property("visible").toBool());
         pressBehind();
         QCOMPARE(root->property("behind").toInt(), 8);
     }

@@ -5,6 +5,7 @@
 
 #include "application/interview/session_harness.h"
 #include "data/repositories/interview/interview_shared_preferences_repository.h"
+#include "event_wait.h"
 #include "ui/interview/view_models/copilot_view_model.h"
 
 namespace copilot_fixture {
@@ -101,7 +102,7 @@ struct Copilot {
             }
         }
     }
-    bool waitForLoad() { return QTest::qWaitFor([&] { return vm->loadCommand()->hasResult(); }, 5000); }
+    bool waitForLoad() { return QTest::qWaitFor([&] { return vm->loadCommand()->hasResult(); }, testsupport::kEventWaitMs); }
     Result<InterviewSessionStartOutcome> start() { return awaitTask(vm->startInterviewCopilotSession()); }
     // Moves the fake clock in one-second steps so every tick and read is answered in turn.
     void advance(qint64 ms)

@@ -86,11 +86,11 @@ struct Fixture {
         } catch (...) {
         }
     }
-    bool load() { return QTest::qWaitFor([&] { return copilot->loadCommand()->hasResult(); }, 5000); }
+    bool load() { return QTest::qWaitFor([&] { return copilot->loadCommand()->hasResult(); }, testsupport::kEventWaitMs); }
     bool start()
     {
         screen->startCommand()->trigger();
-        return QTest::qWaitFor([&] { return copilot->isConnected(); }, 5000);
+        return QTest::qWaitFor([&] { return copilot->isConnected(); }, testsupport::kEventWaitMs);
     }
     void send(const InterviewCopilotMessage &m) { copilot->handleIncomingServerMessage(m); }
     // Lets the reactions that wait for the end of the frame run.

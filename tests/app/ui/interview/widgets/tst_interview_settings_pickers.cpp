@@ -107,7 +107,7 @@ class TstInterviewSettingsPickers : public QObject {
         bool clickInside(QObject *popup, const QString &name)
         {
             QQuickItem *item = nullptr;
-            if (!QTest::qWaitFor([&] { return (item = inside(popup, name)) != nullptr; }, 5000))
+            if (!QTest::qWaitFor([&] { return (item = inside(popup, name)) != nullptr; }, testsupport::kEventWaitMs))
                 return false;
             click(item);
             return true;

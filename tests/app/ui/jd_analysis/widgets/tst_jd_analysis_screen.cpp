@@ -29,7 +29,7 @@ struct JdScene {
     {
         if (!app.start() || !app.signIn())
             return false;
-        return QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000);
+        return QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs);
     }
     bool open(const QString &location, const QVariant &extra = {})
     {
@@ -38,7 +38,7 @@ struct JdScene {
         app.mainApp->router()->push(location, extra);
         return shows(QStringLiteral("jdAnalysisScreen"));
     }
-    bool shows(const QString &name, int ms = 5000)
+    bool shows(const QString &name, int ms = testsupport::kEventWaitMs)
     {
         return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, ms);
     }
@@ -54,7 +54,7 @@ struct JdScene {
             JdAnalysisPage *p = page();
             return p && !p->analysis()->isLoadingConfig() && !p->analysis()->isLoadingAttempts()
                 && !p->analysis()->isLoadingAttempt();
-        }, 5000);
+        }, testsupport::kEventWaitMs);
     }
     void typeDraft(const QString &text)
     {
@@ -295,7 +295,7 @@ private slots:
         }
         if (!create) {
             QVERIFY(s.app.clickNamed(QString::fromLatin1(width < 700 ? "appBarBack" : "jd-analysis-cancel-pick")));
-            QVERIFY(QTest::qWaitFor([&] { return s.app.location() == QLatin1String("/"); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return s.app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs));
             QVERIFY(s.shows(QStringLiteral("jobRow")));
             QCOMPARE(job(), before);
             QVERIFY(s.app.bodies("/api/jd-analysis/analyze").isEmpty());
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-submit")));
         QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-use-for-interview"), 10000));
         QVERIFY(s.app.clickNamed(QStringLiteral("jd-analysis-v2-use-for-interview")));
-        QVERIFY(QTest::qWaitFor([&] { return s.app.location() == QLatin1String("/"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return s.app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs));
         QVERIFY(s.shows(QStringLiteral("jobRow")));
         QTRY_COMPARE(job(), std::optional<qint64>(newId));
         QQuickItem *row = s.app.item(QStringLiteral("jobRow"));
@@ -453,7 +453,7 @@ private slots:
             s.app.mainApp->router()->push(jdAnalysisLocation(JdAnalysisCompactMode::detail, id));
             QVERIFY(QTest::qWaitFor([&] { return s.page() && s.page()->analysis()->selectedAttempt()
                                                  && s.page()->analysis()->selectedAttempt()->attemptId == id; },
-                                    5000));
+                                    testsupport::kEventWaitMs));
             QVERIFY(s.shows(QString::fromLatin1(id == v1 ? "jd-analysis-report-header" : "jd-analysis-v2-summary")));
             keep(s.app.picture(), id == v1 ? "report-v1" : "report-v2");
         }

@@ -1,5 +1,6 @@
 #include "../../app_scene.h"
 #include "../view_models/pc_relay_rig.h"
+#include "event_wait.h"
 #include "platform/relay/pc_relay_codec.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
 #include "ui/relay/view_models/home_relay_controller.h"
@@ -29,7 +30,7 @@ struct RelayScene {
     }
     bool home()
     {
-        return app.start() && app.signIn() && QTest::qWaitFor([this] { return app.location() == QLatin1String("/"); }, 5000);
+        return app.start() && app.signIn() && QTest::qWaitFor([this] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs);
     }
     QString badge(const QString &name) const
     {

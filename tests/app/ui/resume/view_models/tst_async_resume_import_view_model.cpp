@@ -1,6 +1,7 @@
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 
 #include "data/repositories/resume/resume_import_pending_store.h"
+#include "event_wait.h"
 #include "stand_in_resume_import.h"
 #include "test_environment.h"
 
@@ -150,7 +151,11 @@ private slots:
         auto screen = s.screen(requestId);
         QSignalSpy leaves(screen.get(), &AsyncResumeImportViewModel::leaveRequested);
         QTRY_COMPARE(screen->phase(), AsyncResumeImportViewModel::Phase::failed);
-        QTest::qWait(30);
+        // A shown refusal is acknowledged on its way: wait for that, or for the way back.
+        if (priced)
+            QTRY_COMPARE(leaves.size(), 1);
+        else
+            QTRY_VERIFY(s.coordinator->sessionForRequest(requestId).value_or(ResumeImportSession{}).acknowledged);
         const auto session = s.coordinator->sessionForRequest(requestId);
         QVERIFY(session.has_value());
         if (priced) {
@@ -177,13 +182,13 @@ private slots:
         const QString requestId = s.begin();
         auto screen = s.screen(requestId);
         QAbstractItemModelTester tester(screen->previewRows());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->hasPreview() || (s.clock.advance(130), false), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->hasPreview() || (s.clock.advance(130), false), testsupport::kEventWaitMs);
         QVERIFY(!screen->showsProgress());
         QVERIFY(!screen->tickerRunning());
         QCOMPARE(screen->statusLine(), QStringLiteral("Writing the resume"));
         // The first preview may hold only the text's head; the rest comes with later
         // notifications, each behind the throttle on the fake clock.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->previewRows()->count() > 0 || (s.clock.advance(130), false), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->previewRows()->count() > 0 || (s.clock.advance(130), false), testsupport::kEventWaitMs);
         QCOMPARE(screen->previewName(), QStringLiteral("Lin Qiao"));
         QVERIFY(!screen->showsProgress());
     }

@@ -37,7 +37,8 @@ class TestMaterialsHub : public QObject {
             if (!s_account)
                 return false;
             app.mainApp->router()->go(QStringLiteral("/resumes"));
-            return QTest::qWaitFor([&] { return app.page(QStringLiteral("resumeListScreen")) != nullptr; }, 5000);
+            return QTest::qWaitFor([&] { return app.page(QStringLiteral("resumeListScreen")) != nullptr; },
+                                   testsupport::kEventWaitMs);
         }
         MaterialsHubViewModel *viewModel()
         {
@@ -75,13 +76,16 @@ class TestMaterialsHub : public QObject {
         }
         bool toastShown(const QString &text)
         {
-            return QTest::qWaitFor([&] { return app.toasts().contains(text); }, 3000);
+            return QTest::qWaitFor([&] { return app.toasts().contains(text); }, testsupport::kEventWaitMs);
         }
-        bool dialogOpen(const char *name)
+        bool dialogOpen(const char *name) { return dialogSays(name, "opened"); }
+        // Still drawn: from the start of its opening to the end of its closing.
+        bool dialogShown(const char *name) { return dialogSays(name, "visible"); }
+        bool dialogSays(const char *name, const char *property)
         {
             // A dialog is a popup: an object of the page, drawn in the window's overlay.
             QObject *found = app.root()->findChild<QObject *>(QLatin1String(name));
-            return found && found->property("opened").toBool();
+            return found && found->property(property).toBool();
         }
     };
 
@@ -248,7 +252,6 @@ private slots:
         QVERIFY(hub.open());
         hub.account().numImportCv = 1;
         QTRY_VERIFY(hub.viewModel()->resumes()->threadsLoaded());
-        QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("hub-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
 
         QStringList uploadTexts;
@@ -261,12 +264,11 @@ private slots:
         hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 3 * 1024 * 1024)));
         QTRY_VERIFY(hub.importScreen());
         QVERIFY(hub.app.location().startsWith(QStringLiteral("/resumes/upload?request_id=")));
-        QTRY_VERIFY_WITH_TIMEOUT(hub.app.item(QStringLiteral("resume-import-live-preview")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(hub.app.item(QStringLiteral("resume-import-live-preview")), testsupport::kEventWaitMs);
         disconnect(watch);
         const auto percentages = uploadTexts.filter(QRegularExpression(QStringLiteral("^\\d+%$")));
         QVERIFY2(!percentages.isEmpty(), qPrintable(uploadTexts.join(QLatin1Char('|'))));
         QVERIFY(!hub.app.item(QStringLiteral("resume-import-upload-progress")));
-        QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("import-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
 
         // The job ends: the screen closes with the resume and the hub opens its detail.
@@ -282,7 +284,7 @@ private slots:
         job.version += 1;
         job.updatedAt += 1;
         const QString detail = MaterialsHubViewModel::detailLocation(QString::number(record.id), false);
-        QTRY_COMPARE_WITH_TIMEOUT(hub.app.location(), detail, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.app.location(), detail, testsupport::kEventWaitMs);
         const QString requestId = hub.imports()->sessions().first().requestId;
         QVERIFY(!hub.imports()->sessionForRequest(requestId)->acknowledged);
 
@@ -290,7 +292,6 @@ private slots:
         QTRY_VERIFY(hub.imports()->sessionForRequest(requestId)->acknowledged);
         QTRY_VERIFY(hub.app.item(QStringLiteral("resumeImportClose")));
         QTRY_COMPARE(hub.viewModel()->resumes()->threads().size(), 3); // the list was reloaded
-        QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("strip-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(hub.app.clickNamed(QStringLiteral("resumeImportClose")));
         QTRY_VERIFY(hub.imports()->sessions().isEmpty());
@@ -340,7 +341,6 @@ private slots:
         };
         QTRY_VERIFY(shownWithText(QStringLiteral("cv.pdf")));
         QVERIFY(!shownWithText(QStringLiteral("notes.txt")));
-        QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("file-dialog-%1").arg(language));
         hub.app.click(shownWithText(QStringLiteral("cv.pdf")));
         QQuickItem *accept = shownWithText(open);
@@ -388,7 +388,6 @@ private slots:
         hub.addRecords(4);
         QVERIFY(hub.open());
         QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 3);
-        QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("materials-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
@@ -406,7 +405,6 @@ private slots:
         QCOMPARE(hub.app.text(QStringLiteral("paymentPrice")),
                  QStringLiteral("No imports remaining. This import costs 10 points."));
         QCOMPARE(hub.app.text(QStringLiteral("paymentBalance")), QStringLiteral("Current balance: 100 points"));
-        QTest::qWait(300);
         save(hub.app.picture(), QStringLiteral("payment-wide-en"));
 
         hub.resumes().createBusinessCode = 413005;
@@ -470,7 +468,6 @@ private slots:
         QVERIFY(hub.open());
         hub.account().numImportCv = 1;
         QTRY_COMPARE(hub.viewModel()->shownResumeCount(), 3);
-        QTest::qWait(300);
         QStringList names = hub.app.pressableNames();
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
         for (const char *expected : {"Import resume", "All 4 resumes", "Resume 101", "More", "Not analyzed, Start analysis", "Add job"})
@@ -479,7 +476,6 @@ private slots:
         hub.viewModel()->chooseFile(QUrl::fromLocalFile(hub.file(QStringLiteral("cv.pdf"), 4096)));
         QTRY_VERIFY(hub.importScreen());
         QTRY_COMPARE(hub.importScreen()->phase(), AsyncResumeImportViewModel::Phase::queued);
-        QTest::qWait(400);
         names = hub.app.pressableNames();
         QVERIFY2(!names.contains(QString()), qPrintable(names.join(QStringLiteral(" | "))));
         QVERIFY(names.contains(QStringLiteral("Back")));
@@ -546,8 +542,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(hub.dialogOpen("resumeRenameDialog"));
         QVERIFY(hub.app.clickNamed(QStringLiteral("resumeRenameCancel")));
-        QTRY_VERIFY(!hub.dialogOpen("resumeRenameDialog"));
-        QTest::qWait(400); // the dialog's exit
+        QTRY_VERIFY(!hub.dialogShown("resumeRenameDialog")); // closed, and gone from the window
 
         QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeMenu")));
         QVERIFY(hub.app.clickNamed(QStringLiteral("materialsResumeDelete")));

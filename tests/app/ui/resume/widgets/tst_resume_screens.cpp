@@ -52,14 +52,14 @@ struct ResumeScene {
             qWarning() << "not signed in; at" << app.location();
             return false;
         }
-        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, 5000)) {
+        if (!QTest::qWaitFor([&] { return app.location() == QLatin1String("/"); }, testsupport::kEventWaitMs)) {
             qWarning() << "not at home; at" << app.location();
             return false;
         }
         app.mainApp->router()->push(QStringLiteral("/resumes/detail?id=%1").arg(kResumeId));
         return QTest::qWaitFor([&] { return app.item(QStringLiteral("compactName"))
                                             || app.item(QStringLiteral("expandedName")); },
-                               5000);
+                               testsupport::kEventWaitMs);
     }
     // As a user gets there: the materials hub's row of the resume.
     bool openFromList()
@@ -67,12 +67,12 @@ struct ResumeScene {
         if (!app.start() || !app.signIn())
             return false;
         app.mainApp->router()->go(QStringLiteral("/resumes"));
-        if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("materialsResumeRow")) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return app.item(QStringLiteral("materialsResumeRow")) != nullptr; }, testsupport::kEventWaitMs))
             return false;
         app.click(app.item(QStringLiteral("materialsResumeRow"))->findChild<QQuickItem *>(QStringLiteral("rowControl")));
         return QTest::qWaitFor([&] { return app.item(QStringLiteral("compactName"))
                                             || app.item(QStringLiteral("expandedName")); },
-                               5000);
+                               testsupport::kEventWaitMs);
     }
     int patches()
     {
@@ -90,7 +90,7 @@ struct ResumeScene {
     // Appends to the named field's text, as typed, inside `scope` (or anywhere).
     bool typeInto(const QString &field, const QString &text, QQuickItem *scope = nullptr)
     {
-        if (!QTest::qWaitFor([&] { return find(field, scope) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return find(field, scope) != nullptr; }, testsupport::kEventWaitMs))
             return false;
         QQuickItem *input = find(field, scope)->findChild<QQuickItem *>(QStringLiteral("editorInput"));
         if (!input)
@@ -99,7 +99,7 @@ struct ResumeScene {
         // caret is in it, as a user would.
         for (int tries = 0; !input->hasActiveFocus() && tries < 3; ++tries) {
             app.click(input);
-            (void)QTest::qWaitFor([input] { return input->hasActiveFocus(); }, 2000);
+            (void)QTest::qWaitFor([input] { return input->hasActiveFocus(); }, testsupport::kEventWaitMs);
         }
         if (!input->hasActiveFocus())
             return false;
@@ -113,11 +113,11 @@ struct ResumeScene {
     }
     bool shows(const QString &name)
     {
-        return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, testsupport::kEventWaitMs);
     }
     bool gone(const QString &name)
     {
-        return QTest::qWaitFor([&] { return app.item(name) == nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return app.item(name) == nullptr; }, testsupport::kEventWaitMs);
     }
 };
 
