@@ -317,6 +317,8 @@ void MockInterviewWorkbenchViewModel::_switchAccount(const QString &scope)
     m_resumeAttempts.clear();
     m_jdAttempts.clear();
     m_tiers.clear();
+    m_materialsLoaded = false;
+    m_configLoaded = false;
     m_planPages.clear();
     m_totalPlanPages = 0;
     _notify();
@@ -424,6 +426,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_loadSuccessfulMaterials(quint64 
         co_return;
     m_resumeAttempts = resumeList;
     m_jdAttempts = jdList;
+    m_materialsLoaded = true;
     if (!m_selectionLocked) {
         if (!m_selectedResume && !m_resumeAttempts.isEmpty())
             m_selectedResume = m_resumeAttempts.first().attemptId;
@@ -502,6 +505,7 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadPrepConfig(quint64 accou
                 break;
             }
     m_tiers = tiers;
+    m_configLoaded = true;
     if (!m_selectionLocked) {
         const bool offered = m_selectedTier && std::any_of(m_tiers.cbegin(), m_tiers.cend(), [this](const auto &t) {
                                  return t.id == *m_selectedTier;
@@ -868,6 +872,9 @@ QCoro::Task<MockInterviewWorkbenchViewModel::ForegroundOutcome> MockInterviewWor
     if (m_disposed)
         co_return ForegroundOutcome{m_loadGeneration, false, false};
     const quint64 generation = ++m_loadGeneration;
+    // The load this takes over drops what it had not yet taken in; this recovery reads it again.
+    const bool loadTakenOver = _loadUnderWay();
+    const bool pagesTakenOver = m_loading && !loadTakenOver;
     std::optional<quint64> token = _takeLoadingOwnershipIfActive();
     m_scopeResolved = false;
     m_pendingRestored = false;
@@ -880,17 +887,26 @@ QCoro::Task<MockInterviewWorkbenchViewModel::ForegroundOutcome> MockInterviewWor
     const ScopeResolution resolution = co_await _resolveAccountScope(generation);
     if (!self)
         co_return ForegroundOutcome{};
-    if (resolution.status == ScopeStatus::unavailable) {
-        _failCreation(unsafeCreateText(), Failure::PendingStateUnavailable);
-    } else if (resolution.status == ScopeStatus::resolved) {
+    if (resolution.status != ScopeStatus::superseded) {
         const RecoveryContext context = _captureContext(generation);
-        if (resolution.changed && _isRecoveryContextCurrent(context) && !(token && m_loadingOwner == token))
+        const bool reloadAll = resolution.changed || loadTakenOver || _firstLoadMissing();
+        if (reloadAll && _isRecoveryContextCurrent(context) && !(token && m_loadingOwner == token))
             token = _claimLoadingOwnership();
-        const bool scopeChanged = resolution.changed;
-        pendingAdvanced = co_await _recoverResolvedForeground(context, scopeChanged);
+        if (resolution.status == ScopeStatus::resolved) {
+            pendingAdvanced = co_await _recoverResolvedForeground(context, reloadAll, pagesTakenOver);
+        } else {
+            // As a load does without a confirmed scope: the lists of the scope held so far show,
+            // and creating stays refused until the scope is confirmed.
+            if (reloadAll)
+                co_await _reloadAll(context, false);
+            if (!self)
+                co_return ForegroundOutcome{};
+            if (_isRecoveryContextCurrent(context))
+                _failCreation(unsafeCreateText(), Failure::PendingStateUnavailable);
+        }
         if (!self)
             co_return ForegroundOutcome{};
-        contextCurrent = _isRecoveryContextCurrent(context);
+        contextCurrent = resolution.status == ScopeStatus::resolved && _isRecoveryContextCurrent(context);
     }
     _finishRecovery(generation, token, contextCurrent);
     co_return ForegroundOutcome{generation, !m_disposed && m_loadGeneration == generation && !m_recoveryOwner,
@@ -910,13 +926,14 @@ void MockInterviewWorkbenchViewModel::_finishRecovery(quint64 generation, std::o
         _schedulePollingIfNeeded();
 }
 
-QCoro::Task<bool> MockInterviewWorkbenchViewModel::_recoverResolvedForeground(RecoveryContext context, bool scopeChanged)
+QCoro::Task<bool> MockInterviewWorkbenchViewModel::_recoverResolvedForeground(RecoveryContext context, bool reloadAll,
+                                                                               bool pagesTakenOver)
 {
     if (!_isRecoveryContextCurrent(context))
         co_return false;
     Self self = this;
-    if (scopeChanged)
-        co_await _reloadResolvedScope(context);
+    if (reloadAll)
+        co_await _reloadAll(context, true);
     else
         co_await _restorePendingSelection(context);
     if (!self || !_isRecoveryContextCurrent(context))
@@ -933,14 +950,16 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_recoverResolvedForeground(Re
         if (!self || !_isRecoveryContextCurrent(context))
             co_return hadRecord;
     }
-    if (_hasActivePlans() || !m_savingSessionIds.isEmpty()) {
+    // A page read the user started (a refresh after a session, more plans) was dropped by the
+    // takeover: the loaded pages are read again in its place.
+    if (_hasActivePlans() || !m_savingSessionIds.isEmpty() || pagesTakenOver) {
         const LoadOptions recovered{context.observation, std::nullopt, context, std::nullopt};
         co_await _refreshLoadedPlanPagesWith(context.accountGeneration, context.scope, recovered);
     }
     co_return hadRecord;
 }
 
-QCoro::Task<> MockInterviewWorkbenchViewModel::_reloadResolvedScope(RecoveryContext context)
+QCoro::Task<bool> MockInterviewWorkbenchViewModel::_reloadAll(RecoveryContext context, bool restorePending)
 {
     m_errorMessage.reset();
     _notify();
@@ -948,16 +967,28 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_reloadResolvedScope(RecoveryCont
     auto materials = _loadSuccessfulMaterials(context.accountGeneration, context.scope, context);
     const LoadOptions configOptions{std::nullopt, std::nullopt, context, std::nullopt};
     auto config = _loadPrepConfig(context.accountGeneration, context.scope, configOptions);
-    auto restore = _restorePendingSelection(context);
-    co_await std::move(materials);
-    co_await std::move(config);
-    co_await std::move(restore);
+    bool restored = false;
+    if (restorePending) {
+        auto restore = _restorePendingSelection(context);
+        co_await std::move(materials);
+        co_await std::move(config);
+        restored = co_await std::move(restore);
+    } else {
+        co_await std::move(materials);
+        co_await std::move(config);
+    }
     if (!self || !_isRecoveryContextCurrent(context))
-        co_return;
+        co_return false;
     m_planPages.clear();
     m_totalPlanPages = 0;
     const LoadOptions firstPage{std::nullopt, std::nullopt, context, std::nullopt};
     co_await _loadPlanPage(1, context.accountGeneration, context.scope, firstPage);
+    co_return restored;
+}
+
+bool MockInterviewWorkbenchViewModel::_firstLoadMissing() const
+{
+    return !m_materialsLoaded || !m_configLoaded || !m_planPages.contains(1);
 }
 
 void MockInterviewWorkbenchViewModel::dispose()

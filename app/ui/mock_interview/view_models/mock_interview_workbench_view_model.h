@@ -251,8 +251,15 @@ private:
                                                 std::optional<quint64> observation);
     QCoro::Task<ForegroundOutcome> _recoverOnForeground();
     void _finishRecovery(quint64 generation, std::optional<quint64> token, bool contextCurrent);
-    QCoro::Task<bool> _recoverResolvedForeground(RecoveryContext context, bool scopeChanged);
-    QCoro::Task<> _reloadResolvedScope(RecoveryContext context);
+    QCoro::Task<bool> _recoverResolvedForeground(RecoveryContext context, bool reloadAll, bool pagesTakenOver);
+    // The materials, the tiers and the first plan page again, with the pending record when the
+    // scope was confirmed; answers whether the record was read.
+    QCoro::Task<bool> _reloadAll(RecoveryContext context, bool restorePending);
+    // Whether what a finished first load shows is missing: a load that was taken over, or
+    // that failed, left it out.
+    bool _firstLoadMissing() const;
+    // A load (not a page the user asked for) holds the loading state.
+    bool _loadUnderWay() const { return m_loading && m_loadingOwner != m_manualOwner; }
     RecoveryContext _captureContext(quint64 loadGeneration) const;
 
     // ---- creation (mock_interview_workbench_view_model_create.cpp) ------------------------
@@ -317,6 +324,9 @@ private:
     QList<ResumeAnalysisAttemptSummary> m_resumeAttempts;
     QList<JdAnalysisAttemptSummary> m_jdAttempts;
     QList<MockInterviewPrepTier> m_tiers;
+    // Set when the lists, or the tiers, of this account were taken in.
+    bool m_materialsLoaded = false;
+    bool m_configLoaded = false;
     std::optional<qint64> m_selectedResume;
     std::optional<qint64> m_selectedJd;
     std::optional<QString> m_selectedTier;

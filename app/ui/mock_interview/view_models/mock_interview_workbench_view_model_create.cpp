@@ -520,9 +520,18 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::retryCreate()
             co_return;
     }
     if (!m_pendingRestored) {
+        // A first load still under way drops what it had not yet taken in: read it all again.
+        const bool loadTakenOver = _loadUnderWay();
         const RecoveryContext context = _captureContext(++m_loadGeneration);
         const std::optional<quint64> token = _takeLoadingOwnershipIfActive();
-        const bool restored = co_await _restorePendingSelection(context);
+        bool restored = false;
+        if (loadTakenOver) {
+            auto reload = _reloadAll(context, true);
+            restored = co_await std::move(reload);
+        } else {
+            auto restore = _restorePendingSelection(context);
+            restored = co_await std::move(restore);
+        }
         if (!self)
             co_return;
         _releaseLoadingOwnership(token);

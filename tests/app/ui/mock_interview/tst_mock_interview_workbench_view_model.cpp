@@ -555,6 +555,113 @@ private slots:
         QCOMPARE(vm->resumeAttempts().first().attemptId, qint64(13));
     }
 
+    // The app comes to the front while the first load waits: the recovery that takes the load
+    // over reads again whatever the load had not yet taken in, so nothing stays empty.
+    void foregroundDuringTheFirstLoad_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::addColumn<bool>("scopeReadable");
+        QTest::newRow("account scope") << "scope" << true;
+        QTest::newRow("materials and tiers") << "config" << true;
+        QTest::newRow("first plan page") << "plans" << true;
+        QTest::newRow("tiers, scope unreadable at the front") << "config" << false;
+        QTest::newRow("first page, scope unreadable at the front") << "plans" << false;
+    }
+    void foregroundDuringTheFirstLoad()
+    {
+        QFETCH(QString, wait);
+        QFETCH(bool, scopeReadable);
+        WorkbenchServices s;
+        s.plans.setPlans({planOf(40, Status::succeeded, 900)});
+        auto hold = std::make_shared<Latch>();
+        if (wait == QLatin1String("scope"))
+            s.scopes.hold = hold;
+        else if (wait == QLatin1String("config"))
+            s.plans.config.hold = hold;
+        else
+            s.plans.holdPages = hold;
+        auto vm = s.make();
+        auto loading = vm->load();
+        if (wait == QLatin1String("scope"))
+            QTRY_COMPARE_WITH_TIMEOUT(s.scopes.calls, 1, testsupport::kEventWaitMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(s.journal.contains(wait == QLatin1String("config") ? QStringLiteral("config")
+                                                                                         : QStringLiteral("plans 1")),
+                                     testsupport::kEventWaitMs);
+        QVERIFY(vm->isLoading());
+        vm->pausePolling(); // another window takes the focus…
+        if (!scopeReadable)
+            s.scopes.answer = Result<QString>::error(NetworkException(QStringLiteral("keychain locked")));
+        auto recovering = vm->onForeground(); // …and gives it back
+        hold->open();
+        testsupport::awaitTask(std::move(recovering));
+        testsupport::awaitTask(std::move(loading));
+
+        QCOMPARE(vm->resumeAttempts().size(), 1);
+        QCOMPARE(vm->jdAttempts().size(), 2);
+        QCOMPARE(vm->tiers().size(), 3);
+        QCOMPARE(vm->selectedTierId().value_or(QString()), QStringLiteral("free"));
+        QCOMPARE(vm->plans().size(), 1);
+        QVERIFY(!vm->isLoading());
+        QVERIFY(vm->canSubmit());
+        if (scopeReadable) {
+            QVERIFY(!vm->errorMessage());
+            QVERIFY(vm->property("createButtonActive").toBool());
+            testsupport::awaitTask(vm->createPlan());
+            QCOMPARE(ensures(s.journal).size(), 1);
+        } else {
+            // Creating waits for a confirmed account; the retry confirms it.
+            QVERIFY(vm->canRetry());
+            s.scopes.answer = Result<QString>::ok(kScope);
+            testsupport::awaitTask(vm->retryCreate());
+            QCOMPARE(ensures(s.journal).size(), 1);
+        }
+    }
+
+    // A retry pressed while the first load still reads: the load it takes over is read again.
+    void aRetryDuringTheFirstLoadKeepsItsLists()
+    {
+        WorkbenchServices s;
+        s.pending.readFails = true;
+        s.plans.config.hold = std::make_shared<Latch>();
+        auto vm = s.make();
+        auto loading = vm->load();
+        QTRY_VERIFY_WITH_TIMEOUT(vm->canRetry(), testsupport::kEventWaitMs); // the record could not be read
+        QVERIFY(vm->isLoading());
+        s.pending.readFails = false;
+        auto retrying = vm->retryCreate();
+        s.plans.config.hold->open();
+        testsupport::awaitTask(std::move(retrying));
+        testsupport::awaitTask(std::move(loading));
+        QCOMPARE(vm->tiers().size(), 3);
+        QCOMPARE(vm->resumeAttempts().size(), 1);
+        QVERIFY(!vm->isLoading());
+        QCOMPARE(ensures(s.journal).size(), 1);
+    }
+
+    // A session's page closes and the refresh it asked for still reads when the window comes
+    // back to the front: the recovery reads the pages again in its place.
+    void aRefreshTakenOverByTheForegroundStillLands()
+    {
+        WorkbenchServices s;
+        s.plans.setPlans({planOf(40, Status::succeeded, 900, MockInterviewPlanContinuation{300, "running", 1, 8, true})});
+        auto vm = s.make();
+        testsupport::awaitTask(vm->load());
+        QCOMPARE(vm->planRows()->value(0, "actionLabel").toString(), QStringLiteral("返回面试"));
+        s.plans.setPlans({planOf(40, Status::succeeded, 900, MockInterviewPlanContinuation{300, "ended", 2, 8, true})});
+        s.plans.holdPages = std::make_shared<Latch>();
+        s.take();
+        auto closing = vm->onSessionClosed(300, false);
+        QTRY_VERIFY_WITH_TIMEOUT(s.journal.contains(QStringLiteral("plans 1")), testsupport::kEventWaitMs);
+        vm->pausePolling();
+        auto recovering = vm->onForeground();
+        s.plans.holdPages->open();
+        testsupport::awaitTask(std::move(recovering));
+        testsupport::awaitTask(std::move(closing));
+        QCOMPARE(vm->planRows()->value(0, "actionLabel").toString(), QStringLiteral("继续练习"));
+        QVERIFY(!vm->isLoading());
+    }
+
     void disposeDropsInFlightResults()
     {
         WorkbenchServices s;

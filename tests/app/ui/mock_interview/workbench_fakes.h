@@ -189,8 +189,13 @@ public:
 class FakeScopes : public ResumeImportAccountScopeProvider {
 public:
     Result<QString> answer = Result<QString>::ok(QStringLiteral("account:alice"));
+    std::shared_ptr<Latch> hold;
+    int calls = 0;
     QCoro::Task<Result<QString>> currentAccountScope() override
     {
+        ++calls;
+        if (hold)
+            co_await waitForLatch(hold);
         Result<QString> copy = answer; // co_return of a member would move it out
         co_return copy;
     }
