@@ -70,8 +70,13 @@ bool MaterialsJdAttemptsViewModel::isPaused() const
 
 QCoro::Task<> MaterialsJdAttemptsViewModel::refresh()
 {
-    if (m_refreshing || m_disposed)
+    if (m_disposed)
         co_return;
+    // The read under way may have listed before what changed: it reads once more before it ends.
+    if (m_refreshing) {
+        m_readAgain = true;
+        co_return;
+    }
     m_readInFront = true;
     co_await m_poll->readNow();
 }
@@ -83,7 +88,7 @@ void MaterialsJdAttemptsViewModel::startRefresh()
 
 QCoro::Task<ServerJobNext> MaterialsJdAttemptsViewModel::read()
 {
-    const bool background = !std::exchange(m_readInFront, false);
+    bool background = !std::exchange(m_readInFront, false);
     if (m_refreshing || m_disposed || !m_repository)
         co_return ServerJobNext::done;
     m_refreshing = true;
@@ -92,23 +97,27 @@ QCoro::Task<ServerJobNext> MaterialsJdAttemptsViewModel::read()
         notify();
     }
     const QPointer<MaterialsJdAttemptsViewModel> self(this);
-    const Result<JdAnalysisAttemptList> result = co_await m_repository->listAttempts(1);
-    if (!self)
-        co_return ServerJobNext::done;
-    if (m_disposed) {
-        m_refreshing = false;
-        co_return ServerJobNext::done;
-    }
-    if (result.isOk()) {
-        m_attempts = result.value().attempts;
-        m_hasLoaded = true;
-        m_error.reset();
-        co_await resolveTotal(result.value().totalPages, int(m_attempts.size()), background);
+    do {
+        m_readAgain = false;
+        const Result<JdAnalysisAttemptList> result = co_await m_repository->listAttempts(1);
         if (!self)
             co_return ServerJobNext::done;
-    } else {
-        m_error = result.error().toString();
-    }
+        if (m_disposed) {
+            m_refreshing = false;
+            co_return ServerJobNext::done;
+        }
+        if (result.isOk()) {
+            m_attempts = result.value().attempts;
+            m_hasLoaded = true;
+            m_error.reset();
+            co_await resolveTotal(result.value().totalPages, int(m_attempts.size()), background);
+            if (!self)
+                co_return ServerJobNext::done;
+        } else {
+            m_error = result.error().toString();
+        }
+        background = false; // a read again is the user's
+    } while (m_readAgain && !m_disposed);
     m_refreshing = false;
     if (m_disposed)
         co_return ServerJobNext::done;

@@ -92,6 +92,7 @@ private:
     std::optional<QString> m_error;
     bool m_refreshing = false;
     bool m_readInFront = false; // the next read is the user's, not the poll's
+    bool m_readAgain = false;   // asked for while a read was under way
     bool m_disposed = false;
     qint64 m_lastPageCount = -1;
     int m_lastFirstPageCount = -1;

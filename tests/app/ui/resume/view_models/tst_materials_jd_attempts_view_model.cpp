@@ -35,10 +35,13 @@ public:
     QCoro::Task<Result<JdAnalysisAttemptList>> listAttempts(qint64 pageNumber) override
     {
         reads.append(pageNumber);
+        // The answer is what the pages held when the request came in, as a server's is.
+        const bool fails = failing || !pages.count(pageNumber);
+        const JdAnalysisAttemptList answer = fails ? JdAnalysisAttemptList{} : pages.at(pageNumber);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        if (failing || !pages.count(pageNumber))
+        if (fails)
             co_return Result<JdAnalysisAttemptList>::error(NetworkException(QStringLiteral("down")));
-        co_return Result<JdAnalysisAttemptList>::ok(pages.at(pageNumber));
+        co_return Result<JdAnalysisAttemptList>::ok(answer);
     }
 };
 
@@ -218,6 +221,24 @@ private slots:
         QVERIFY(errorClearedWhileLoading);
         QCOMPARE(changed.count(), 2);
         QVERIFY(vm.hasLoaded());
+    }
+
+    // A refresh asked while a read is under way (back from the job page that made a new
+    // analysis) is not lost in it: the list is read again once that read ends.
+    void aRefreshDuringAReadReadsAgain()
+    {
+        PagedRepository repository;
+        FakeClock clock;
+        MaterialsJdAttemptsViewModel vm(&repository, &clock);
+        repository.pages[1] = {page(2), 1};
+        auto reading = vm.refresh();
+        QVERIFY(vm.isRefreshing());
+        repository.pages[1] = {page(3), 1};
+        testsupport::awaitTask(vm.refresh());
+        testsupport::awaitTask(std::move(reading));
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.isRefreshing(), testsupport::kEventWaitMs);
+        QCOMPARE(vm.recentRows()->rowCount(), 3);
+        QCOMPARE(*vm.total(), 3);
     }
 
     // After dispose a read that completes changes nothing and tells no one.
