@@ -325,8 +325,15 @@ QCoro::Task<> ResumeImportCoordinator::activate(bool forceRecovery)
     const quint64 generation = m_generation;
     auto asking = m_scopes->currentAccountScope();
     const Result<QString> scope = co_await asking;
-    if (!self || m_disposed || !m_authenticated || m_generation != generation)
+    if (!self || m_disposed || !m_authenticated)
         co_return;
+    if (m_generation != generation) {
+        // Another activation took the account up meanwhile: end only once its recovery ran,
+        // so the caller does not read the imports before they are back.
+        auto again = activate(forceRecovery);
+        co_await again;
+        co_return;
+    }
     if (scope.isError()) {
         qCWarning(lcResumeImportCoordinator).noquote()
             << withCategory("Unable to resolve resume import account", scope.error());

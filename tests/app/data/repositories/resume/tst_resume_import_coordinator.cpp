@@ -14,7 +14,13 @@ const QString kScope = QStringLiteral("account:user-42");
 class FixedScope : public ResumeImportAccountScopeProvider {
 public:
     QString scope = kScope;
-    QCoro::Task<Result<QString>> currentAccountScope() override { co_return Result<QString>::ok(scope); }
+    std::shared_ptr<Completion> gate; // when set, every answer waits for it
+    QCoro::Task<Result<QString>> currentAccountScope() override
+    {
+        if (const auto held = gate)
+            co_await *held;
+        co_return Result<QString>::ok(scope);
+    }
 };
 
 // The real store, with a gate that can hold a write and a switch that refuses them.
@@ -23,11 +29,14 @@ public:
     explicit GatedStore(SharedPreferencesService *preferences) : inner(preferences) {}
     SharedPreferencesResumeImportPendingStore inner;
     std::shared_ptr<Completion> gate; // holds the next write after it landed
+    std::shared_ptr<Completion> readGate; // holds every read until it opens
     bool refuseWrites = false;
     QList<ResumeImportPendingRecord> writes;
 
     QCoro::Task<Result<std::optional<ResumeImportPendingRecord>>> read(QString scope) override
     {
+        if (const auto held = readGate)
+            co_await *held;
         auto reading = inner.read(scope);
         Result<std::optional<ResumeImportPendingRecord>> read = co_await reading;
         co_return read;
@@ -153,6 +162,7 @@ private slots:
     void restartAfterAwaitingCreateWrite_data();
     void restartAfterAwaitingCreateWrite();
     void jobSeenByRecordAndListIsOneSession();
+    void aSecondActivationWaitsForTheRecoveryOfTheFirst();
     void refusedCreateGivesItsTextAndClearsTheRecord_data();
     void refusedCreateGivesItsTextAndClearsTheRecord();
     void lostCreateAnswerIsLookedUp();
@@ -373,6 +383,41 @@ void TestResumeImportCoordinator::jobSeenByRecordAndListIsOneSession()
     // Both ways were asked: the record's job by its id, and the recoverable list.
     QVERIFY(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs/1")) > 0);
     QVERIFY(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs")) > 0);
+}
+
+// Two screens activate at once after a restart and both wait for the account: the one that
+// finds the account second still returns only once the recovery the first started has run,
+// so it does not take a recovered import for a lost one.
+void TestResumeImportCoordinator::aSecondActivationWaitsForTheRecoveryOfTheFirst()
+{
+    Setup s;
+    s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
+    auto first = s.coordinator();
+    awaitTask(first->onAuthenticationChanged(true));
+    const QString requestId = first->beginImport(s.file(QStringLiteral("cv.pdf")));
+    QTRY_COMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
+    first.reset();
+
+    auto second = s.coordinator();
+    s.scopes.gate = Completion::create();
+    s.store.readGate = Completion::create();
+    auto signingIn = second->onAuthenticationChanged(true);
+    auto activating = second->activate();
+    bool activated = false;
+    std::optional<ResumeImportClientPhase> phaseSeen;
+    auto check = [&]() -> QCoro::Task<> {
+        co_await std::move(activating);
+        activated = true;
+        if (const auto session = second->sessionForRequest(requestId))
+            phaseSeen = session->phase;
+    };
+    auto checking = check();
+    s.scopes.gate->complete();
+    s.store.readGate->complete();
+    QTRY_VERIFY_WITH_TIMEOUT(activated, testsupport::kEventWaitMs);
+    QVERIFY2(phaseSeen.has_value(), "the activation ended before the import was recovered");
+    awaitTask(std::move(signingIn));
+    awaitTask(std::move(checking));
 }
 
 void TestResumeImportCoordinator::refusedCreateGivesItsTextAndClearsTheRecord_data()
