@@ -76,18 +76,17 @@ RequestHead readHead(const QByteArray &head)
 
 PcRelayServer::PcRelayServer(Clock *clock, PcRelayServerLimits limits, QObject *parent)
     : QObject(parent), m_clock(clock), m_limits(limits), m_helloTimer(clock->createTimer(this)),
-      m_pingTimer(clock->createTimer(this)), m_peerShareLog(clock, limits.logIntervalMs),
-      m_madeRoomLog(clock, limits.logIntervalMs), m_webPageLog(clock, limits.logIntervalMs),
-      m_secondPhoneLog(clock, limits.logIntervalMs), m_audioDropLog(clock, limits.logIntervalMs),
-      m_backlogDropLog(clock, limits.logIntervalMs)
+      m_pingTimer(clock->createTimer(this))
 {
     m_helloTimer->setSingleShot(true);
     m_pingTimer->setSingleShot(true);
     connect(m_helloTimer, &ClockTimer::timeout, this, [this] {
         if (!m_client || m_clientAuthenticated)
             return;
-        qCInfo(lcRelayServer).noquote() << "Written-test relay connection from" << m_client->peerAddress().toString()
-                                        << "sent no hello within" << m_limits.helloTimeoutMs << "ms";
+        if (const auto line = m_helloTimeoutLog.count())
+            qCInfo(lcRelayServer).noquote()
+                << "Written-test relay connection from" << m_client->peerAddress().toString() << "sent no hello within"
+                << m_limits.helloTimeoutMs << "ms" << line->counts();
         reject(m_client, QStringLiteral("authentication_timeout"), QStringLiteral("Pairing authentication timed out"));
     });
     // The connected phone did not answer in time: the newcomer takes its place.
@@ -355,8 +354,11 @@ void PcRelayServer::onWebSocket(QWebSocket *socket)
 
 void PcRelayServer::acceptInterviewClient(QWebSocket *socket)
 {
-    // No pairing secret in version 1: every connection is on record.
-    qCInfo(lcRelayServer) << "Interview relay connection from" << socket->peerAddress().toString();
+    // No pairing secret in version 1: every connection is on record, as a count past the
+    // first of an interval.
+    if (const auto line = m_interviewConnectionLog.count())
+        qCInfo(lcRelayServer).noquote() << "Interview relay connection from" << socket->peerAddress().toString()
+                                        << line->counts();
     if (!m_client || m_client->state() != QAbstractSocket::ConnectedState
         || m_client->peerAddress().isEqual(socket->peerAddress(), QHostAddress::TolerantConversion))
         replaceInterviewClient(socket);
@@ -415,8 +417,9 @@ void PcRelayServer::acceptSecureClient(QWebSocket *socket)
         refuseSecureClient(socket);
         return;
     }
-    qCInfo(lcRelayServer).noquote() << "Written-test relay connection from" << socket->peerAddress().toString()
-                                    << "holds the relay until its hello";
+    if (const auto line = m_writtenTestConnectionLog.count())
+        qCInfo(lcRelayServer).noquote() << "Written-test relay connection from" << socket->peerAddress().toString()
+                                        << "holds the relay until its hello" << line->counts();
     m_client = socket;
     m_clientAuthenticated = false;
     m_pendingRequestId.reset();
@@ -542,7 +545,10 @@ void PcRelayServer::onHello(QWebSocket *socket, const PcRelayClientFrame &frame)
     m_helloTimer->stop();
     m_clientAuthenticated = true;
     sendTo(socket, PcRelayCodec::encodeReady(2, PcRelayWirePurpose::writtenTest));
-    qCInfo(lcRelayServer) << "Written-test relay paired with" << socket->peerAddress().toString();
+    // The token's holder may pair again with every connection while the pairing lasts.
+    if (const auto line = m_pairedLog.count())
+        qCInfo(lcRelayServer).noquote() << "Written-test relay paired with" << socket->peerAddress().toString()
+                                        << line->counts();
     emit clientConnectedChanged(true);
 }
 

@@ -221,12 +221,18 @@ private:
     void dropOldestPending();
     QList<Accepted> m_accepted;
     qint64 m_lastScreenshotBytes = 0;
-    // One line per kind per interval: a peer sets the count, not the pace.
-    PcRelayLogPace m_peerShareLog;
-    PcRelayLogPace m_madeRoomLog;
-    PcRelayLogPace m_webPageLog;
-    PcRelayLogPace m_secondPhoneLog;
-    PcRelayLogPace m_audioDropLog;
-    PcRelayLogPace m_backlogDropLog;
+    // One line per kind per interval, for everything a peer can repeat with each connection
+    // or frame: a peer sets the count, not the pace. A line names the address of the event
+    // that made it due, the newest.
+    PcRelayLogPace m_peerShareLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_madeRoomLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_webPageLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_interviewConnectionLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_writtenTestConnectionLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_secondPhoneLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_helloTimeoutLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_pairedLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_audioDropLog{m_clock, m_limits.logIntervalMs};
+    PcRelayLogPace m_backlogDropLog{m_clock, m_limits.logIntervalMs};
     bool m_disposed = false;
 };

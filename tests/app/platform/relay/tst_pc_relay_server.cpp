@@ -222,6 +222,8 @@ private slots:
     void fullTableClosesTheOldestOfTheBusiestAddress();
     void refusalsAreLoggedOncePerInterval_data();
     void refusalsAreLoggedOncePerInterval();
+    void connectionsAreLoggedOncePerInterval_data();
+    void connectionsAreLoggedOncePerInterval();
     void invalidMessagesAfterPairingKeepTheConnection();
     void refusesPlainRequestsAndWebPages_data();
     void refusesPlainRequestsAndWebPages();
@@ -523,6 +525,73 @@ void TestPcRelayServer::refusalsAreLoggedOncePerInterval()
     QVERIFY2(log.containing(line).last().endsWith(
                  QStringLiteral("(%1 since the last line, %2 in all)").arg(events + 1).arg(events + 2)),
              qPrintable(log.containing(line).last()));
+}
+
+// A peer that connects again and again, from a new address each interval, gets one line per
+// interval for each thing its connections do: the first names its address at once, each later
+// one the newest address with the count since the line before.
+void TestPcRelayServer::connectionsAreLoggedOncePerInterval_data()
+{
+    QTest::addColumn<PcRelayWirePurpose>("purpose");
+    QTest::addColumn<QString>("does"); // "connects", "stays silent", "pairs"
+    QTest::addColumn<QString>("line");
+    QTest::newRow("interview connection") << PcRelayWirePurpose::interview << "connects"
+                                          << "Interview relay connection from";
+    QTest::newRow("written-test connection") << PcRelayWirePurpose::writtenTest << "connects"
+                                             << "holds the relay until its hello";
+    QTest::newRow("no hello in time") << PcRelayWirePurpose::writtenTest << "stays silent" << "sent no hello within";
+    QTest::newRow("pairing") << PcRelayWirePurpose::writtenTest << "pairs" << "Written-test relay paired with";
+}
+
+void TestPcRelayServer::connectionsAreLoggedOncePerInterval()
+{
+    QFETCH(PcRelayWirePurpose, purpose);
+    QFETCH(QString, does);
+    QFETCH(QString, line);
+    FakeClock clock;
+    PcRelayServerLimits limits;
+    limits.helloTimeoutMs = 100;
+    PcRelayServer server(&clock, limits);
+    const PcRelayServerEndpoint endpoint = awaitTask(server.start(kLoopback, purpose));
+    LoggedLines log(kServerLog);
+    // Each connection ends before the next comes, so none is refused as a second phone.
+    const auto connectOnce = [&](const QHostAddress &from) {
+        RawPeer peer(quint16(endpoint.port), from);
+        peer.upgrade();
+        QVERIFY(peer.waitFor("HTTP/1.1 101"));
+        if (does == QLatin1String("stays silent")) {
+            clock.advance(limits.helloTimeoutMs);
+            QVERIFY(peer.waitFor("authentication_timeout"));
+        } else if (does == QLatin1String("pairs")) {
+            peer.send(PcRelayCodec::encodeHello(*endpoint.pairingToken));
+            QVERIFY(QTest::qWaitFor([&] { return !peer.of<PcRelayReadyEvent>().isEmpty(); },
+                                    testsupport::kEventWaitMs));
+        }
+        peer.socket.abort();
+        QVERIFY(QTest::qWaitFor([&] { return server.findChildren<QWebSocket *>().isEmpty(); },
+                                testsupport::kEventWaitMs));
+    };
+
+    constexpr int kIntervals = 3;
+    constexpr int kEach = 10;
+    for (int interval = 0; interval < kIntervals; ++interval) {
+        const qint64 start = clock.elapsedMs();
+        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + interval));
+        for (int i = 0; i < kEach; ++i) {
+            connectOnce(from);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const QStringList lines = log.containing(line);
+        QCOMPARE(lines.size(), interval + 1);
+        const QString counts = interval == 0 ? QStringLiteral("(1 since the last line, 1 in all)")
+                                             : QStringLiteral("(%1 since the last line, %2 in all)")
+                                                   .arg(kEach)
+                                                   .arg(interval * kEach + 1);
+        QVERIFY2(lines.last().contains(from.toString() + QLatin1Char(' ')) && lines.last().endsWith(counts),
+                 qPrintable(lines.last()));
+        clock.advance(limits.logIntervalMs - (clock.elapsedMs() - start));
+    }
 }
 
 void TestPcRelayServer::invalidMessagesAfterPairingKeepTheConnection()
