@@ -1,5 +1,6 @@
 #include "user_defaults.h"
 
+#include "settings_writes.h"
 #include "unreadable_file.h"
 
 #include <QFileInfo>
@@ -11,19 +12,23 @@ namespace {
 
 std::unique_ptr<QSettings> openSettings(const QString &filePath)
 {
-    return filePath.isEmpty() ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                            QStringLiteral("Kestrova"), QStringLiteral("host"))
-                              : std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    auto settings = filePath.isEmpty() ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                                     QStringLiteral("Kestrova"), QStringLiteral("host"))
+                                       : std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    syncOnlyWhenAsked(*settings);
+    return settings;
 }
 
 } // namespace
 
 UserDefaults::UserDefaults(const QString &filePath) : m_settings(openSettings(filePath))
 {
+    if (const QFileInfo info(m_settings->fileName()); info.exists() && !info.isFile())
+        qCWarning(lcUserDefaults) << "host settings path holds a folder or other non-file, left as it is; settings will not be kept";
     // QSettings keeps what it could parse of an unreadable file and writes all of it back with
     // the next value: the garbage would stay for good and the original be lost. Only a format
     // error is repaired; a file that cannot be written stays as it is.
-    if (m_settings->status() != QSettings::FormatError)
+    if (!settingsUnreadable(*m_settings))
         return;
     if (const std::optional<QString> kept = keepUnreadableFileAside(m_settings->fileName())) {
         qCWarning(lcUserDefaults).noquote()
@@ -34,25 +39,39 @@ UserDefaults::UserDefaults(const QString &filePath) : m_settings(openSettings(fi
     }
 }
 
+QVariant UserDefaults::value(const QString &key) const
+{
+    return m_writes.read(*m_settings, key).value_or(QVariant());
+}
+
+bool UserDefaults::write(const QString &key, const QVariant &value)
+{
+    const SettingsWrites::Result result = m_writes.write(*m_settings, key, value);
+    if (result == SettingsWrites::Result::lockHeld)
+        qCWarning(lcUserDefaults).noquote()
+            << "host settings not written: their lock was not free within" << kSettingsLockWait.count()
+            << "ms; the change holds for this run and goes with the next write";
+    return result == SettingsWrites::Result::written;
+}
+
 bool UserDefaults::boolForKey(const QString &key) const
 {
     // The INI backend hands back text; anything but a clear true is false.
-    const QVariant value = m_settings->value(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
+    const QVariant stored = value(key);
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    const QString text = stored.toString().trimmed().toLower();
     return text == QLatin1String("true") || text == QLatin1String("1");
 }
 
-void UserDefaults::setBool(const QString &key, bool value)
+bool UserDefaults::setBool(const QString &key, bool value)
 {
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    return write(key, value);
 }
 
 QRect UserDefaults::rectForKey(const QString &key) const
 {
-    const QStringList parts = m_settings->value(key).toStringList();
+    const QStringList parts = value(key).toStringList();
     if (parts.size() != 4)
         return {};
     int values[4];
@@ -65,22 +84,20 @@ QRect UserDefaults::rectForKey(const QString &key) const
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-void UserDefaults::setRect(const QString &key, const QRect &rect)
+bool UserDefaults::setRect(const QString &key, const QRect &rect)
 {
-    m_settings->setValue(key, QStringList{QString::number(rect.x()), QString::number(rect.y()),
-                                         QString::number(rect.width()), QString::number(rect.height())});
-    m_settings->sync();
+    return write(key, QStringList{QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
+                                  QString::number(rect.height())});
 }
 
 int UserDefaults::intForKey(const QString &key, int fallback) const
 {
     bool ok = false;
-    const int value = m_settings->value(key).toString().toInt(&ok);
-    return ok ? value : fallback;
+    const int number = value(key).toString().toInt(&ok);
+    return ok ? number : fallback;
 }
 
-void UserDefaults::setInt(const QString &key, int value)
+bool UserDefaults::setInt(const QString &key, int value)
 {
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    return write(key, value);
 }

@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("random bytes") << unreadableSettingsBytes() << true << false;
         QTest::newRow("random bytes, where the program keeps it") << unreadableSettingsBytes() << true << true;
         QTest::newRow("cut in a section name") << QByteArray("[General]\noverlay_size=2\n[Win") << true << false;
+        for (const auto &[name, content] : lazilyUnreadableSettings())
+            QTest::newRow(name.constData()) << content << true << false;
         QTest::newRow("valid") << QByteArray("[General]\noverlay_size=2\n") << false << false;
     }
     void unreadableFileIsKeptAndStartedAfresh()
@@ -70,6 +72,64 @@ private slots:
         QCOMPARE(restarted.intForKey(QStringLiteral("written")), 7);
         QCOMPARE(restarted.intForKey(QStringLiteral("overlay_size"), 1), unreadable ? 1 : 2);
         QCOMPARE(folder.entryList({QStringLiteral("host.ini.unreadable-*")}, QDir::Files), kept);
+    }
+
+    // A lock QSettings cannot take fails the write at once instead of holding the window (a
+    // folder there never frees). The change is read back for the rest of the run, and once the
+    // lock is whole the next write takes it to disk too.
+    void damagedLockFailsTheWriteAndKeepsTheChange_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("a folder at the lock path") << "folder";
+        QTest::newRow("an empty lock file, just written") << "empty file";
+        QTest::newRow("a lock file of noise, just written") << "noise file";
+    }
+    void damagedLockFailsTheWriteAndKeepsTheChange()
+    {
+        QFETCH(QString, lock);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("host.ini"));
+        const QByteArray before = "[General]\noverlay_size=2\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(before), before.size());
+        }
+        QVERIFY(damageLock(path + ".lock", lock));
+        UserDefaults defaults(path);
+
+        const QRegularExpression notWritten("host settings not written: their lock was not free");
+        QTest::ignoreMessage(QtWarningMsg, notWritten);
+        QVERIFY(!defaults.setInt(QStringLiteral("overlay_size"), 0));
+        QTest::ignoreMessage(QtWarningMsg, notWritten);
+        QVERIFY(!defaults.setRect(QStringLiteral("frame"), QRect(10, 20, 800, 600)));
+        QCOMPARE(defaults.intForKey(QStringLiteral("overlay_size"), 1), 0);
+        QCOMPARE(defaults.rectForKey(QStringLiteral("frame")), QRect(10, 20, 800, 600));
+        QCOMPARE(contentOf(path), before);
+
+        QVERIFY(repairLock(path + ".lock"));
+        QVERIFY(defaults.setBool(QStringLiteral("configured"), true));
+        const QByteArray onDisk = contentOf(path);
+        QVERIFY2(onDisk.contains("overlay_size=0") && onDisk.contains("frame=10, 20, 800, 600")
+                     && onDisk.contains("configured=true"),
+                 onDisk.constData());
+    }
+
+    // A folder where the file belongs is left as it is: the store says once that nothing will
+    // be kept, reads defaults and takes no write.
+    void folderInPlaceOfTheFileIsLeftAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("host.ini"));
+        QVERIFY(QDir().mkdir(path));
+        const QFileDevice::Permissions mode = QFile(path).permissions();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("host settings path holds a folder .* settings will not be kept"));
+        UserDefaults defaults(path);
+        QCOMPARE(defaults.intForKey(QStringLiteral("overlay_size"), 1), 1);
+        QVERIFY(!defaults.setInt(QStringLiteral("overlay_size"), 2));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QFile(path).permissions(), mode);
+        QVERIFY(QDir(path).isEmpty());
     }
 };
 

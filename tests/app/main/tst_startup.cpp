@@ -248,17 +248,22 @@ void TestStartup::disposedRootIgnoresLateWork()
 
 void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame_data()
 {
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("language"); // chosen before the settings load; empty: none
     QTest::addColumn<QString>("localeName");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("default language") << QString() << "zh" << "设置文件无法读取，已恢复默认设置。";
-    QTest::newRow("English") << "en" << "en" << "Your settings could not be read and were reset.";
+    QTest::newRow("default language") << unreadableSettingsBytes() << QString() << "zh" << "设置文件无法读取，已恢复默认设置。";
+    QTest::newRow("English") << unreadableSettingsBytes() << "en" << "en" << "Your settings could not be read and were reset.";
+    // Qt tells this damage only at the first value read, not when the file is opened.
+    QTest::newRow("damage found at the first read") << QByteArray(4096, '\0') << "en" << "en"
+                                                     << "Your settings could not be read and were reset.";
 }
 
 // A settings file that could not be read was started afresh: once the first page is up the
 // user is told, in the language in use, and not again at the next start.
 void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame()
 {
+    QFETCH(QByteArray, content);
     QFETCH(QString, language);
     QFETCH(QString, localeName);
     QFETCH(QString, notice);
@@ -266,7 +271,7 @@ void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame()
     {
         QFile file(prefs.filePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(unreadableSettingsBytes());
+        file.write(content);
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("preferences file was not readable")));
     {

@@ -2,6 +2,7 @@
 
 #include "utils/app_exception.h"
 
+#include "settings_writes.h"
 #include "unreadable_file.h"
 
 #include <QDateTime>
@@ -59,6 +60,14 @@ void removeLeftoversOfKilledWrites(const QString &path)
     }
 }
 
+// Only a regular file is made owner-only: a folder (or anything else) standing in its place
+// keeps its mode.
+void keepOwnerOnly(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        QFile::setPermissions(path, kOwnerOnly);
+}
+
 // Creates the file empty and owner-only before QSettings ever writes it, so no other
 // user can read it even for a moment.
 void ensureOwnerOnlyFile(const QString &path)
@@ -67,8 +76,14 @@ void ensureOwnerOnlyFile(const QString &path)
     QFile file(path);
     if (!file.exists() && file.open(QIODevice::WriteOnly))
         file.close();
-    if (file.exists())
-        file.setPermissions(kOwnerOnly);
+    keepOwnerOnly(path);
+}
+
+std::unique_ptr<QSettings> openSettings(const QString &path)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    syncOnlyWhenAsked(*settings);
+    return settings;
 }
 
 struct FileStamp {
@@ -91,7 +106,7 @@ SetAside setAsideUnreadable(const QString &path, const FileStamp &asRead, QStrin
 {
     const OwnerOnlyFiles ownerOnly;
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(1000))
+    if (!lock.tryLock(kSettingsLockWait))
         return SetAside::failed;
     if (stampOf(path) != asRead)
         return SetAside::replacedMeanwhile;
@@ -126,10 +141,12 @@ void PreferencesStore::open()
 {
     removeLeftoversOfKilledWrites(m_filePath);
     ensureOwnerOnlyFile(m_filePath);
+    if (const QFileInfo info(m_filePath); info.exists() && !info.isFile())
+        qCWarning(lcPreferencesStore) << "preferences path holds a folder or other non-file, left as it is; settings will not be kept";
     const FileStamp asRead = stampOf(m_filePath);
-    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    m_settings = openSettings(m_filePath);
     // Only a format error is repaired: a file or folder that cannot be written stays as it is.
-    if (m_settings->status() != QSettings::FormatError)
+    if (!settingsUnreadable(*m_settings))
         return;
     QString keptAs;
     switch (setAsideUnreadable(m_filePath, asRead, &keptAs)) {
@@ -145,7 +162,7 @@ void PreferencesStore::open()
         m_resetNoticeDue = true;
         break;
     }
-    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    m_settings = openSettings(m_filePath);
 }
 
 bool PreferencesStore::takeResetNotice()
@@ -164,35 +181,35 @@ QSettings &PreferencesStore::settings()
     return *m_settings;
 }
 
-bool PreferencesStore::commit()
+bool PreferencesStore::commit(const QString &key, std::optional<QVariant> value)
 {
     QSettings &s = settings();
+    SettingsWrites::Result result;
     {
         const OwnerOnlyFiles ownerOnly;
-        s.sync();
+        result = m_writes.write(s, key, std::move(value));
     }
-    QFile::setPermissions(m_filePath, kOwnerOnly);
-    return s.status() == QSettings::NoError;
+    keepOwnerOnly(m_filePath);
+    if (result == SettingsWrites::Result::lockHeld)
+        qCWarning(lcPreferencesStore).noquote()
+            << "preferences not written: their lock was not free within" << kSettingsLockWait.count()
+            << "ms; the change holds for this run and goes with the next write";
+    return result == SettingsWrites::Result::written;
 }
 
 std::optional<QVariant> PreferencesStore::readValue(const QString &key)
 {
-    QSettings &s = settings();
-    if (!s.contains(key))
-        return std::nullopt;
-    return s.value(key);
+    return m_writes.read(settings(), key);
 }
 
 bool PreferencesStore::writeValue(const QString &key, const QVariant &value)
 {
-    settings().setValue(key, value);
-    return commit();
+    return commit(key, value);
 }
 
 bool PreferencesStore::removeValue(const QString &key)
 {
-    settings().remove(key);
-    return commit();
+    return commit(key, std::nullopt);
 }
 
 bool PreferencesStore::containsKey(const QString &key)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_writes.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,9 @@
 // A file whose format cannot be read is moved aside at the first access (kept beside it as
 // "<file>.unreadable-<time>") and a fresh one takes its place. Readers throw StorageException
 // when the file still cannot be read (it could not be moved); writers answer whether the
-// store took the write. The INI backend hands bools, numbers and one-element lists
+// store took the write: no write waits more than kSettingsLockWait for the file's lock, and a
+// change that found it held is read back for the rest of the run and goes to disk with the
+// next write that takes it. The INI backend hands bools, numbers and one-element lists
 // back as text, so every typed reader parses and answers absent on garbage.
 class PreferencesStore {
 public:
@@ -55,10 +59,11 @@ protected:
 private:
     QSettings &settings();
     void open();
-    bool commit();
+    bool commit(const QString &key, std::optional<QVariant> value);
 
     QString m_filePath;
     bool m_existedWhenOpened;
     bool m_resetNoticeDue = false;
     std::unique_ptr<QSettings> m_settings;
+    SettingsWrites m_writes;
 };

@@ -236,6 +236,8 @@ private slots:
         QTest::addColumn<bool>("unreadable");
         QTest::newRow("random bytes") << unreadableSettingsBytes() << true;
         QTest::newRow("cut in a section name") << QByteArray("[General]\napp_locale=en\n[Interv") << true;
+        for (const auto &[name, content] : lazilyUnreadableSettings())
+            QTest::newRow(name.constData()) << content << true;
         QTest::newRow("cut in a value") << QByteArray("[General]\napp_locale=en\nTOKEN_STORED=tr") << false;
         QTest::newRow("valid") << QByteArray("[General]\napp_locale=en\n") << false;
     }
@@ -325,6 +327,65 @@ private slots:
         }
         QCOMPARE(contentOf(prefs.filePath()), content);
         QVERIFY(keptCopies(prefs).isEmpty());
+    }
+
+    // A folder where the file belongs is left exactly as it is, mode included: the store says
+    // once that nothing will be kept, reads nothing and takes no write.
+    void folderInPlaceOfTheFileIsLeftAsItIs()
+    {
+        TemporaryPreferences prefs;
+        QVERIFY(QDir().mkdir(prefs.filePath()));
+        const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(prefs.filePath(), mode));
+        {
+            PreferencesStore store(prefs.filePath());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences path holds a folder .* settings will not be kept"));
+            QVERIFY(!store.takeResetNotice());
+            QVERIFY(!store.getString("app_locale"));
+            QVERIFY(!takesWrite(store, "written", "nowhere"));
+        }
+        QVERIFY(QFileInfo(prefs.filePath()).isDir());
+        QCOMPARE(permissionsOf(prefs.filePath()), mode);
+        QVERIFY(QDir(prefs.filePath()).isEmpty());
+    }
+
+    // A lock QSettings cannot take fails the write at once instead of holding the window (a
+    // folder there never frees). The change is read back for the rest of the run, and once the
+    // lock is whole the next write takes it to disk too.
+    void damagedLockFailsTheWriteAndKeepsTheChange_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("a folder at the lock path") << "folder";
+        QTest::newRow("an empty lock file, just written") << "empty file";
+        QTest::newRow("a lock file of noise, just written") << "noise file";
+    }
+    void damagedLockFailsTheWriteAndKeepsTheChange()
+    {
+        QFETCH(QString, lock);
+        TemporaryPreferences prefs;
+        const QByteArray before = "[General]\nkept=before\n";
+        writeFile(prefs.filePath(), before);
+        const QString lockPath = prefs.filePath() + ".lock";
+        QVERIFY(damageLock(lockPath, lock));
+        PreferencesStore store(prefs.filePath());
+        QCOMPARE(store.getString("kept"), std::optional<QString>("before"));
+
+        const QRegularExpression notWritten("preferences not written: their lock was not free");
+        QTest::ignoreMessage(QtWarningMsg, notWritten);
+        QVERIFY(!store.setString("written", "while locked"));
+        QTest::ignoreMessage(QtWarningMsg, notWritten);
+        QVERIFY(!store.remove("kept"));
+        QCOMPARE(store.getString("written"), std::optional<QString>("while locked"));
+        QVERIFY(!store.containsKey("kept"));
+        QCOMPARE(contentOf(prefs.filePath()), before);
+
+        QVERIFY(repairLock(lockPath));
+        QVERIFY(store.setString("after", "freed"));
+        const QByteArray onDisk = contentOf(prefs.filePath());
+        QVERIFY2(onDisk.contains("written=while locked") && onDisk.contains("after=freed") && !onDisk.contains("kept"),
+                 onDisk.constData());
+        QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
     }
 
     // The lock file QSettings holds while it writes is owner-only like the store, whatever
