@@ -359,32 +359,13 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::load()
             co_return;
         }
         const RecoveryContext context = _captureContext(generation);
-        const quint64 account = m_accountGeneration;
-        const QString scope = context.scope;
-        auto materials = _loadSuccessfulMaterials(account, scope, context);
-        const LoadOptions configOptions{std::nullopt, std::nullopt, context, std::nullopt};
-        auto config = _loadPrepConfig(account, scope, configOptions);
-        bool restored = false;
-        if (resolution.status == ScopeStatus::resolved) {
-            auto restore = _restorePendingSelection(context);
-            co_await std::move(materials);
-            co_await std::move(config);
-            restored = co_await std::move(restore);
-        } else {
-            co_await std::move(materials);
-            co_await std::move(config);
-        }
+        // Without a confirmed scope the lists still load for the scope held so far, but the
+        // pending record is not read, so creating stays refused.
+        auto loading = _loadAll(context, resolution.status == ScopeStatus::resolved);
+        const bool restored = co_await std::move(loading);
         if (!self)
             co_return;
-        if (_isCurrent(account, scope) && _isRecoveryContextCurrent(context)) {
-            m_planPages.clear();
-            m_totalPlanPages = 0;
-            const LoadOptions firstPage{std::nullopt, std::nullopt, context, std::nullopt};
-            co_await _loadPlanPage(1, account, scope, firstPage);
-            if (!self)
-                co_return;
-        }
-        if (_isCurrent(account, scope) && _isRecoveryContextCurrent(context)) {
+        if (_isRecoveryContextCurrent(context)) {
             _releaseLoadingOwnership(token);
             if (restored && m_pendingRecord)
                 co_await createPlan();
@@ -898,7 +879,7 @@ QCoro::Task<MockInterviewWorkbenchViewModel::ForegroundOutcome> MockInterviewWor
             // As a load does without a confirmed scope: the lists of the scope held so far show,
             // and creating stays refused until the scope is confirmed.
             if (reloadAll)
-                co_await _reloadAll(context, false);
+                co_await _loadAll(context, false);
             if (!self)
                 co_return ForegroundOutcome{};
             if (_isRecoveryContextCurrent(context))
@@ -933,7 +914,7 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_recoverResolvedForeground(Re
         co_return false;
     Self self = this;
     if (reloadAll)
-        co_await _reloadAll(context, true);
+        co_await _loadAll(context, true);
     else
         co_await _restorePendingSelection(context);
     if (!self || !_isRecoveryContextCurrent(context))
@@ -959,7 +940,7 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_recoverResolvedForeground(Re
     co_return hadRecord;
 }
 
-QCoro::Task<bool> MockInterviewWorkbenchViewModel::_reloadAll(RecoveryContext context, bool restorePending)
+QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadAll(RecoveryContext context, bool restorePending)
 {
     m_errorMessage.reset();
     _notify();

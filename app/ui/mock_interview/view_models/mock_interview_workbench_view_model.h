@@ -252,9 +252,10 @@ private:
     QCoro::Task<ForegroundOutcome> _recoverOnForeground();
     void _finishRecovery(quint64 generation, std::optional<quint64> token, bool contextCurrent);
     QCoro::Task<bool> _recoverResolvedForeground(RecoveryContext context, bool reloadAll, bool pagesTakenOver);
-    // The materials, the tiers and the first plan page again, with the pending record when the
-    // scope was confirmed; answers whether the record was read.
-    QCoro::Task<bool> _reloadAll(RecoveryContext context, bool restorePending);
+    // The materials, the tiers and the first plan page, with the pending record when the scope
+    // was confirmed: the first load, and a recovery or retry that took one over. Answers
+    // whether the record was read.
+    QCoro::Task<bool> _loadAll(RecoveryContext context, bool restorePending);
     // Whether what a finished first load shows is missing: a load that was taken over, or
     // that failed, left it out.
     bool _firstLoadMissing() const;

@@ -526,7 +526,7 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::retryCreate()
         const std::optional<quint64> token = _takeLoadingOwnershipIfActive();
         bool restored = false;
         if (loadTakenOver) {
-            auto reload = _reloadAll(context, true);
+            auto reload = _loadAll(context, true);
             restored = co_await std::move(reload);
         } else {
             auto restore = _restorePendingSelection(context);

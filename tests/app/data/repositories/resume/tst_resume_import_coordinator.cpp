@@ -362,15 +362,23 @@ void TestResumeImportCoordinator::restartAfterAwaitingCreateWrite()
     QCOMPARE(second->sessions().size(), 1);
 }
 
-void TestResumeImportCoordinator::jobSeenByRecordAndListIsOneSession()
+// An import the service accepted, left by a run that ended there: its request id.
+static QString acceptedImportOfAnEarlierRun(Setup &s)
 {
-    Setup s;
     s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
     auto first = s.coordinator();
     awaitTask(first->onAuthenticationChanged(true));
     const QString requestId = first->beginImport(s.file(QStringLiteral("cv.pdf")));
-    QTRY_COMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
-    first.reset();
+    if (!QTest::qWaitFor([&] { return s.storedPhase() == ResumeImportPendingPhase::accepted; }, testsupport::kEventWaitMs))
+        return QString();
+    return requestId;
+}
+
+void TestResumeImportCoordinator::jobSeenByRecordAndListIsOneSession()
+{
+    Setup s;
+    const QString requestId = acceptedImportOfAnEarlierRun(s);
+    QVERIFY(!requestId.isEmpty());
 
     // After a restart the accepted record polls the job and the recoverable list has it too.
     auto second = s.coordinator();
@@ -391,12 +399,8 @@ void TestResumeImportCoordinator::jobSeenByRecordAndListIsOneSession()
 void TestResumeImportCoordinator::aSecondActivationWaitsForTheRecoveryOfTheFirst()
 {
     Setup s;
-    s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
-    auto first = s.coordinator();
-    awaitTask(first->onAuthenticationChanged(true));
-    const QString requestId = first->beginImport(s.file(QStringLiteral("cv.pdf")));
-    QTRY_COMPARE(s.storedPhase(), std::optional(ResumeImportPendingPhase::accepted));
-    first.reset();
+    const QString requestId = acceptedImportOfAnEarlierRun(s);
+    QVERIFY(!requestId.isEmpty());
 
     auto second = s.coordinator();
     s.scopes.gate = Completion::create();
