@@ -79,10 +79,7 @@ private slots:
     // lock is whole the next write takes it to disk too.
     void damagedLockFailsTheWriteAndKeepsTheChange_data()
     {
-        QTest::addColumn<QString>("lock");
-        QTest::newRow("a folder at the lock path") << "folder";
-        QTest::newRow("an empty lock file, just written") << "empty file";
-        QTest::newRow("a lock file of noise, just written") << "noise file";
+        addDamagedLockRows();
     }
     void damagedLockFailsTheWriteAndKeepsTheChange()
     {

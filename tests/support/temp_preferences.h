@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <utility>
@@ -66,6 +67,15 @@ inline bool damageLock(const QString &lockPath, const QString &kind)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return kind == QLatin1String("empty file") || file.write(noiseBytes(64, 11)) == 64;
+}
+
+// The kinds of damage damageLock() makes, as rows of a column "lock".
+inline void addDamagedLockRows()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("a folder at the lock path") << "folder";
+    QTest::newRow("an empty lock file, just written") << "empty file";
+    QTest::newRow("a lock file of noise, just written") << "noise file";
 }
 
 inline bool repairLock(const QString &lockPath)
