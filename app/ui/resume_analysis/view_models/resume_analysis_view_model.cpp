@@ -467,8 +467,14 @@ QCoro::Task<> ResumeAnalysisViewModel::refreshConfig(bool clearActionIssue)
 
 QCoro::Task<> ResumeAnalysisViewModel::refreshAttempts(bool applyDefaultSelection)
 {
-    if (!m_resumeId || m_loadingAttempts || m_disposed)
+    if (!m_resumeId || m_disposed)
         co_return;
+    // The read under way may have listed before what changed (the end of a watch): it reads
+    // once more before it ends.
+    if (m_loadingAttempts) {
+        m_attemptsReadAgain = true;
+        co_return;
+    }
     QPointer<ResumeAnalysisViewModel> self(this);
     const qint64 resumeId = *m_resumeId;
     m_loadingAttempts = true;
@@ -477,6 +483,7 @@ QCoro::Task<> ResumeAnalysisViewModel::refreshAttempts(bool applyDefaultSelectio
 
     QList<ResumeAnalysisAttemptSummary> collected;
     qint64 pageCount = 1;
+    m_attemptsReadAgain = false;
     for (qint64 page = 1; page <= pageCount; ++page) {
         if (page > kMaxAttemptPages) {
             qCWarning(lcResumeAnalysisViewModel) << "Attempt list kept growing past" << kMaxAttemptPages << "pages";
@@ -500,6 +507,11 @@ QCoro::Task<> ResumeAnalysisViewModel::refreshAttempts(bool applyDefaultSelectio
                 collected.append(attempt);
         }
         pageCount = std::max<qint64>(1, result.value().totalPages);
+        if (page == pageCount && std::exchange(m_attemptsReadAgain, false)) {
+            collected.clear();
+            pageCount = 1;
+            page = 0;
+        }
     }
     std::stable_sort(collected.begin(), collected.end(), &resumeAnalysisNewestFirst);
     m_attempts = std::move(collected);

@@ -185,6 +185,7 @@ public:
     // ---- operations -----------------------------------------------------------------------
     QCoro::Task<> load();
     QCoro::Task<> refreshConfig(bool clearActionIssue = false);
+    // A call while the attempts are being read returns at once; that read then lists once more.
     QCoro::Task<> refreshAttempts(bool applyDefaultSelection = true);
     QCoro::Task<> refreshBalance();
     // From now on shows the store's balance and follows it (none: only its own reads).
@@ -272,6 +273,7 @@ private:
     bool m_loading = false;
     bool m_loadingConfig = false;
     bool m_loadingAttempts = false;
+    bool m_attemptsReadAgain = false; // asked for while the attempts were being read
     bool m_loadingBalance = false;
     bool m_loadingSelectedAttempt = false;
     bool m_hasLoadedAttempts = false;

@@ -37,20 +37,11 @@ public:
     QCoro::Task<Result<ResumeAnalysisAttemptList>> listAttempts(qint64 page, std::optional<qint64> resumeId) override
     {
         calls.append(resumeId ? QStringLiteral("list %1 of %2").arg(page).arg(*resumeId) : QStringLiteral("list %1").arg(page));
+        // The answer is what the attempts were when the request came in, as a server's is.
+        const Result<ResumeAnalysisAttemptList> answer = pageAnswer(page, resumeId);
         if (holdLists)
             co_await waitForLatch(holdLists);
-        const auto answer = pageAnswers.find(page);
-        if (answer != pageAnswers.end())
-            co_return answer->second;
-        ResumeAnalysisAttemptList list;
-        QList<ResumeAnalysisAttemptSummary> matching;
-        for (const auto &attempt : std::as_const(all)) {
-            if (!resumeId || attempt.resumeId == *resumeId)
-                matching.append(attempt);
-        }
-        list.attempts = matching.mid((page - 1) * pageSize, pageSize);
-        list.totalPages = std::max<qint64>(1, (matching.size() + pageSize - 1) / pageSize);
-        co_return Result<ResumeAnalysisAttemptList>::ok(list);
+        co_return answer;
     }
     QCoro::Task<Result<ResumeAnalysisAttemptDetail>> getAttempt(qint64 attemptId) override
     {
@@ -70,6 +61,23 @@ public:
     {
         calls.append(QStringLiteral("create"));
         co_return Result<ResumeAnalysisCreateResult>::error(ApiError(200, 402001, QString()));
+    }
+
+private:
+    Result<ResumeAnalysisAttemptList> pageAnswer(qint64 page, std::optional<qint64> resumeId) const
+    {
+        const auto answer = pageAnswers.find(page);
+        if (answer != pageAnswers.end())
+            return answer->second;
+        ResumeAnalysisAttemptList list;
+        QList<ResumeAnalysisAttemptSummary> matching;
+        for (const auto &attempt : std::as_const(all)) {
+            if (!resumeId || attempt.resumeId == *resumeId)
+                matching.append(attempt);
+        }
+        list.attempts = matching.mid((page - 1) * pageSize, pageSize);
+        list.totalPages = std::max<qint64>(1, (matching.size() + pageSize - 1) / pageSize);
+        return Result<ResumeAnalysisAttemptList>::ok(list);
     }
 };
 

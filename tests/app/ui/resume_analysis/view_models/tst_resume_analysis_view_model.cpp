@@ -13,6 +13,7 @@
 #include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "resume_only_interview_repository.h"
+#include "resume_analysis_fakes.h"
 #include "resume_analysis_routes.h"
 #include "stand_in_api_client.h"
 #include "temp_preferences.h"
@@ -183,6 +184,8 @@ private slots:
     void threeFailedPollsInterrupt();
     void pollingTimesOut();
     void resumeAfterLongPausePollsOnce();
+    void pollEndDuringAListReadReadsAgain_data();
+    void pollEndDuringAListReadReadsAgain();
     void growingPageCountIsCapped();
     void disposeSilencesLateAnswers();
     void screenRowsAndCommands();
@@ -710,6 +713,44 @@ void TestResumeAnalysisViewModel::resumeAfterLongPausePollsOnce()
     QTRY_COMPARE(vm->selectedAttempt()->status, S::succeeded);
     QVERIFY(!vm->pollingAttemptId());
     QVERIFY(!vm->pollingIssue());
+}
+
+// The watch ends while a list read that left before the end is under way: the list is read
+// once more, from its first page, so the ended attempt does not stay active with nothing
+// following it.
+void TestResumeAnalysisViewModel::pollEndDuringAListReadReadsAgain_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("one page") << 50;
+    QTest::newRow("a page each") << 1;
+}
+
+void TestResumeAnalysisViewModel::pollEndDuringAListReadReadsAgain()
+{
+    QFETCH(int, pageSize);
+    FakeResumeAnalysisServices services;
+    services.repository.pageSize = pageSize;
+    services.repository.all = {attemptOf(7, S::running, kResumeId, 2'000), attemptOf(3, S::succeeded, kResumeId, 1'000)};
+    std::unique_ptr<ResumeAnalysisViewModel> vm(services.make(QString::number(kResumeId), nullptr));
+    awaitTask(vm->load());
+    QCOMPARE(vm->pollingAttemptId(), std::optional<qint64>(7));
+
+    services.repository.holdLists = std::make_shared<Latch>();
+    auto reading = vm->refreshAttempts(); // lists the attempt as running, then waits
+    QVERIFY(vm->isLoadingAttempts());
+    services.repository.all[0].status = S::succeeded;
+    services.clock.advance(ResumeAnalysisPollingPolicy::fastIntervalMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm->pollingAttemptId(), testsupport::kEventWaitMs);
+    QCOMPARE(vm->selectedAttempt()->status, S::succeeded);
+
+    services.repository.holdLists->open();
+    awaitTask(std::move(reading));
+    QTRY_VERIFY_WITH_TIMEOUT(!vm->isLoadingAttempts(), testsupport::kEventWaitMs);
+    QCOMPARE(vm->attempts().size(), 2);
+    QCOMPARE(vm->attempts().first().attemptId, 7);
+    QCOMPARE(vm->attempts().first().status, S::succeeded);
+    QVERIFY(!vm->activeAttempt());
+    QVERIFY(!vm->pollingAttemptId());
 }
 
 // A total_pages that grows with every page ends as attemptsLoadFailed.
