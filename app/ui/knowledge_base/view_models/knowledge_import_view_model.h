@@ -119,6 +119,7 @@ public:
     Q_INVOKABLE void cancelUpload();
     Q_INVOKABLE void startMonitoring();
     Q_INVOKABLE void stopMonitoring();
+    // A call while the batches are being read returns at once; that read then lists once more.
     QCoro::Task<Result<void>> refreshBatches();
     // The recent section's retry: refreshBatches without waiting.
     Q_INVOKABLE void retryBatches();
@@ -168,6 +169,7 @@ private:
     bool m_isDisposed = false;
     bool m_isMonitoring = false;
     bool m_isRefreshingBatches = false;
+    bool m_readAgain = false; // a change or a refresh came while the batches were being read
     Result<void> m_lastRefresh = Result<void>::ok();
     bool m_isSavingCandidates = false;
     UploadStage m_uploadStage = UploadStage::idle;

@@ -55,6 +55,10 @@ void KnowledgeImportViewModel::stopMonitoring()
 
 void KnowledgeImportViewModel::_schedulePollIfNeeded()
 {
+    // A list read under way may have left before this batch changed: it reads once more,
+    // else its answer would take the batch back.
+    if (m_poll->isReading())
+        m_readAgain = true;
     m_poll->disarm();
     if (m_isMonitoring && !m_isDisposed && hasActiveBatches())
         m_poll->readLater();
@@ -67,8 +71,13 @@ void KnowledgeImportViewModel::retryBatches()
 
 QCoro::Task<Result<void>> KnowledgeImportViewModel::refreshBatches()
 {
-    if (m_isDisposed || m_poll->isReading())
+    if (m_isDisposed)
         co_return Result<void>::ok();
+    // The read under way may have listed before what changed: it reads once more before it ends.
+    if (m_poll->isReading()) {
+        m_readAgain = true;
+        co_return Result<void>::ok();
+    }
     QPointer<KnowledgeImportViewModel> self(this);
     m_lastRefresh = Result<void>::ok();
     co_await m_poll->readNow();
@@ -91,24 +100,32 @@ QCoro::Task<ServerJobNext> KnowledgeImportViewModel::_listBatches()
                                                      KnowledgeImportBatchStatus::running,
                                                      KnowledgeImportBatchStatus::succeeded,
                                                      KnowledgeImportBatchStatus::failed};
-    auto listing = m_services.interviews->listKnowledgeImportBatches(kListLimit, statuses);
-    const Result<QList<KnowledgeImportBatch>> listed = co_await listing;
-    if (!self)
-        co_return ServerJobNext::done;
+    bool listedOk = false;
+    do {
+        m_readAgain = false;
+        auto listing = m_services.interviews->listKnowledgeImportBatches(kListLimit, statuses);
+        const Result<QList<KnowledgeImportBatch>> listed = co_await listing;
+        if (!self)
+            co_return ServerJobNext::done;
+        if (m_isDisposed) {
+            m_isRefreshingBatches = false;
+            co_return ServerJobNext::done;
+        }
+        listedOk = listed.isOk();
+        if (listedOk) {
+            m_batches = listed.value();
+            m_errorMessage.reset();
+            m_lastRefresh = Result<void>::ok();
+        } else {
+            _setError(listed.error());
+            m_lastRefresh = Result<void>::error(listed.errorPtr());
+        }
+    } while (m_readAgain);
     m_isRefreshingBatches = false;
-    if (m_isDisposed)
-        co_return ServerJobNext::done;
-    if (listed.isOk()) {
-        m_batches = listed.value();
-        m_errorMessage.reset();
-    } else {
-        _setError(listed.error());
-        m_lastRefresh = Result<void>::error(listed.errorPtr());
-    }
     _notify();
     if (!m_isMonitoring || !hasActiveBatches())
         co_return ServerJobNext::done;
-    co_return listed.isOk() ? ServerJobNext::again : ServerJobNext::retry;
+    co_return listedOk ? ServerJobNext::again : ServerJobNext::retry;
 }
 
 QCoro::Task<Result<KnowledgeImportBatch>> KnowledgeImportViewModel::loadBatch(qint64 batchId)

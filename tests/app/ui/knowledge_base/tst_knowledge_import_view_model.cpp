@@ -8,12 +8,15 @@
 #include "platform/app_lifecycle.h"
 #include "stand_in_interview_repository.h"
 #include "test_environment.h"
+#include "test_latch.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +32,25 @@ KnowledgeImportFile pdf(qsizetype size, const QString &name = QStringLiteral("pa
     return {name, QByteArray(size, 'p'), QStringLiteral("application/pdf")};
 }
 
+// The stand-in's batch lists, whose answers wait while the latch is set: a read that left
+// before a change lands after it.
+class HeldListsRepository : public InterviewRepositoryImpl {
+public:
+    using InterviewRepositoryImpl::InterviewRepositoryImpl;
+    std::shared_ptr<Latch> hold;
+
+    QCoro::Task<Result<QList<KnowledgeImportBatch>>> listKnowledgeImportBatches(int limit,
+                                                                               QList<KnowledgeImportBatchStatus> statuses) override
+    {
+        const std::shared_ptr<Latch> held = hold;
+        auto listing = InterviewRepositoryImpl::listKnowledgeImportBatches(limit, std::move(statuses));
+        Result<QList<KnowledgeImportBatch>> answer = co_await std::move(listing);
+        if (held)
+            co_await waitForLatch(held);
+        co_return answer;
+    }
+};
+
 // The view model over the stand-in, a fake clock and a private preferences file.
 struct Rig : StandInInterviewRepository {
     State &state = knowledgeImportRoutesState(fixture.service());
@@ -37,6 +59,7 @@ struct Rig : StandInInterviewRepository {
     AppLifecycle lifecycle;
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(prefs.filePath());
     SharedPreferencesService preferences{store, nullptr};
+    std::unique_ptr<HeldListsRepository> heldLists;
     std::unique_ptr<KnowledgeImportViewModel> vm;
 
     Rig()
@@ -44,10 +67,21 @@ struct Rig : StandInInterviewRepository {
         api.credentials.setToken(accountStandIn(fixture.service())->signIn(accountKey, accountKey, QString()));
         vm = make();
     }
-    std::unique_ptr<KnowledgeImportViewModel> make()
+    std::unique_ptr<KnowledgeImportViewModel> make(InterviewRepository *through = nullptr)
     {
-        return std::make_unique<KnowledgeImportViewModel>(
-            KnowledgeImportViewModel::Services{&repository, &preferences, &clock, &lifecycle, {}});
+        return std::make_unique<KnowledgeImportViewModel>(KnowledgeImportViewModel::Services{
+            through ? through : &repository, &preferences, &clock, &lifecycle, {}});
+    }
+
+    // A view model whose batch lists, answered by the stand-in, wait for the latch returned.
+    std::shared_ptr<Latch> holdLists()
+    {
+        heldLists = std::make_unique<HeldListsRepository>(
+            &interviewApi, std::make_unique<InterviewLanguageCatalogRepository>(
+                               &interviewApi, api.client->origin().text(), std::make_shared<PreferencesStore>(prefs.filePath())));
+        heldLists->hold = std::make_shared<Latch>();
+        vm = make(heldLists.get());
+        return heldLists->hold;
     }
 
     QList<LocalService::Request> requests(const QByteArray &method, const QString &path)
@@ -310,7 +344,48 @@ private slots:
         QVERIFY(awaitTask(rig.vm->refreshBatches()).isOk());
         QVERIFY(rig.vm->isRefreshingBatches());
         QVERIFY(awaitTask(std::move(first)).isOk());
-        QCOMPARE(rig.lists(), 1);
+        // The read under way lists once more for it, after its own answer: never two at once.
+        QCOMPARE(rig.lists(), 2);
+    }
+
+    // A batch that starts while a list read is under way, here or on another screen, is not
+    // lost when that older read lands: the list is read once more and the poll goes on.
+    void batchStartedDuringAListRead_data()
+    {
+        QTest::addColumn<bool>("importedHere");
+        QTest::newRow("imported here") << true;
+        QTest::newRow("made elsewhere, then the section is shown again") << false;
+    }
+    void batchStartedDuringAListRead()
+    {
+        QFETCH(bool, importedHere);
+        Rig rig;
+        rig.state.batchSteps.clear(); // a new batch stays queued
+        const std::shared_ptr<Latch> hold = rig.holdLists();
+        rig.vm->startMonitoring();
+        QVERIFY(QTest::qWaitFor([&] { return rig.lists() == 1; }, testsupport::kEventWaitMs)); // answered: no batch
+
+        qint64 started = 0;
+        if (importedHere) {
+            const auto imported = awaitTask(rig.vm->importFiles({markdown(10)}));
+            QVERIFY2(imported.isOk(), qPrintable(imported.toString()));
+            started = imported.value().id;
+        } else {
+            started = rig.state.addBatch(rig.accountKey, QStringLiteral("queued")).id;
+            rig.vm->stopMonitoring();
+            rig.vm->startMonitoring();
+        }
+        QVERIFY(rig.vm->isRefreshingBatches());
+
+        hold->open();
+        const auto listed = [&] {
+            const auto batches = rig.vm->batches();
+            return std::any_of(batches.cbegin(), batches.cend(), [&](const auto &batch) { return batch.id == started; });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !rig.vm->isRefreshingBatches() && listed(); }, testsupport::kEventWaitMs));
+        QVERIFY(rig.vm->hasActiveBatches());
+        QVERIFY(rig.refreshAfter(3'000));
+        QVERIFY(listed());
     }
 
     void loadBatchMergesInPlace()
