@@ -223,10 +223,12 @@ QCoro::Task<> JdAnalysisViewModel::_loadConfig()
 QCoro::Task<> JdAnalysisViewModel::refreshAttempts()
 {
     const QPointer<JdAnalysisViewModel> self(this);
+    // Only the newest read counts: an older one landing after it would bring back what it replaced.
+    const quint64 read = ++m_attemptsRead;
     m_loadingAttempts = true;
     _notify();
     const Result<JdAnalysisAttemptList> result = co_await m_repository->listAttempts(1);
-    if (!self || m_disposed)
+    if (!self || m_disposed || read != m_attemptsRead)
         co_return;
     if (result.isOk()) {
         m_attempts = result.value().attempts;
@@ -411,11 +413,16 @@ QCoro::Task<> JdAnalysisViewModel::createAnalysis()
     co_await refreshAttempts();
     if (!self || m_disposed)
         co_return;
-    co_await selectAttempt(created.attemptId);
+    auto selecting = selectAttempt(created.attemptId);
+    const quint64 selection = m_selectionGeneration; // the one the selection just took
+    co_await std::move(selecting);
     if (!self || m_disposed)
         co_return;
+    // The new form or another attempt opened while it loaded stays: the new attempt is not
+    // followed in its place.
+    const bool stillChosen = selection == m_selectionGeneration;
     const bool selectedEnded = m_selectedAttempt && isJdAnalysisAttemptStatusTerminal(m_selectedAttempt->status);
-    if (!isJdAnalysisAttemptStatusTerminal(created.status) && !selectedEnded)
+    if (stillChosen && !isJdAnalysisAttemptStatusTerminal(created.status) && !selectedEnded)
         pollAttemptUntilTerminal(created.attemptId);
     m_creating = false;
     _notify();

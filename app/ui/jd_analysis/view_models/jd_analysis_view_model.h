@@ -217,6 +217,7 @@ private:
     // A newer choice supersedes an older one: a selection's result counts only while no later
     // selection or new form came. The poll drops its own superseded answers.
     quint64 m_selectionGeneration = 0;
+    quint64 m_attemptsRead = 0; // the newest list read; an older one's answer is dropped
     std::optional<qint64> m_polledAttemptId; // while the poll follows it
     bool m_disposed = false;
 };

@@ -61,6 +61,7 @@ public:
     QList<std::shared_ptr<JdAnalysisUploadCancellation>> uploadCancellations;
 
     // Calls of these operations wait for the latch while it is set.
+    std::shared_ptr<Latch> holdLists;
     std::shared_ptr<Latch> holdAttempts;
     std::shared_ptr<Latch> holdUploads;
 
@@ -72,7 +73,10 @@ public:
     QCoro::Task<Result<JdAnalysisAttemptList>> listAttempts(qint64 page) override
     {
         calls.append(QStringLiteral("list %1").arg(page));
-        co_return list;
+        const Result<JdAnalysisAttemptList> answer = list; // what the list was when asked
+        if (holdLists)
+            co_await waitForLatch(holdLists);
+        co_return answer;
     }
     QCoro::Task<Result<JdAnalysisAttemptDetail>> getAttempt(qint64 attemptId) override
     {
@@ -162,11 +166,14 @@ private slots:
     void createValidation();
     void createSelectAndPollToTheEnd();
     void createThatAlreadyEndedIsNotPolled();
+    void choiceWhileTheNewAttemptLoadsStays_data();
+    void choiceWhileTheNewAttemptLoadsStays();
     void failedCreateKeepsTheDraft();
     void pollKeepsGoingThroughFailures();
     void stalePollNeverComesBack_data();
     void stalePollNeverComesBack();
     void staleSelectionNeverComesBack();
+    void olderListReadLandingLastIsDropped();
     void initialAttemptAndTopic();
     void pointsBalance();
     void disposedIgnoresLateResults();
@@ -499,6 +506,46 @@ void TestJdAnalysisViewModel::createThatAlreadyEndedIsNotPolled()
     QTRY_COMPARE(f.users.reads, 1);
 }
 
+// The user opens the new form, or another attempt that still runs, while the started one
+// loads: that choice stays on screen and the started attempt is not followed in its place.
+void TestJdAnalysisViewModel::choiceWhileTheNewAttemptLoadsStays_data()
+{
+    QTest::addColumn<bool>("newForm");
+    QTest::newRow("new form") << true;
+    QTest::newRow("another running attempt") << false;
+}
+
+void TestJdAnalysisViewModel::choiceWhileTheNewAttemptLoadsStays()
+{
+    QFETCH(bool, newForm);
+    Fixture f;
+    f.loadConfig(configWith(3, 1000));
+    f.repository.attempts[501] = {Result<JdAnalysisAttemptDetail>::ok(detail(501, JdAnalysisAttemptStatus::queued))};
+    f.repository.attempts[2] = {Result<JdAnalysisAttemptDetail>::ok(detail(2, JdAnalysisAttemptStatus::running))};
+    f.vm->setDraftText(QStringLiteral("jd"));
+    f.repository.holdAttempts = std::make_shared<Latch>();
+    bool created = false;
+    detach(f.vm->createAnalysis(), nullptr, "test", [&created]() { created = true; });
+    QVERIFY(QTest::qWaitFor([&] { return f.vm->selectingAttemptId() == 501; }, testsupport::kEventWaitMs));
+
+    const auto held = f.repository.holdAttempts;
+    f.repository.holdAttempts.reset();
+    if (newForm)
+        f.vm->startNew();
+    else
+        testsupport::awaitTask(f.vm->selectAttempt(2));
+    held->open();
+    QVERIFY(QTest::qWaitFor([&] { return created; }, testsupport::kEventWaitMs));
+    QVERIFY(!f.vm->isCreating());
+    if (newForm)
+        QVERIFY(!f.vm->selectedAttempt());
+    else
+        QCOMPARE(f.vm->selectedAttempt()->attemptId, 2);
+    QVERIFY(!f.vm->isPolling());
+    QCOMPARE(f.clock.pendingTimers(), 0);
+    QCOMPARE(f.attemptReads(501), 1);
+}
+
 void TestJdAnalysisViewModel::failedCreateKeepsTheDraft()
 {
     Fixture f;
@@ -597,6 +644,41 @@ void TestJdAnalysisViewModel::staleSelectionNeverComesBack()
     QCOMPARE(f.vm->selectedAttempt()->attemptId, 2);
     QCOMPARE(f.vm->selectingAttemptId(), std::optional<qint64>());
     QVERIFY(!f.vm->isLoadingAttempt());
+}
+
+// The end of a poll reads the list while the user's refresh is still on its way: that older
+// read, landing last, does not bring the ended attempt back as running.
+void TestJdAnalysisViewModel::olderListReadLandingLastIsDropped()
+{
+    Fixture f;
+    const auto listed = [](JdAnalysisAttemptStatus status) {
+        JdAnalysisAttemptSummary attempt;
+        attempt.attemptId = 9;
+        attempt.status = status;
+        return Result<JdAnalysisAttemptList>::ok({{attempt}, 1});
+    };
+    const auto running = Result<JdAnalysisAttemptDetail>::ok(detail(9, JdAnalysisAttemptStatus::running));
+    f.repository.attempts[9] = {running, running, Result<JdAnalysisAttemptDetail>::ok(detail(9, JdAnalysisAttemptStatus::succeeded))};
+    f.repository.list = listed(JdAnalysisAttemptStatus::running);
+    testsupport::awaitTask(f.vm->selectAttempt(9));
+    f.vm->pollAttemptUntilTerminal(9);
+    QVERIFY(QTest::qWaitFor([&] { return f.attemptReads(9) == 2 && f.clock.pendingTimers() == 1; },
+                            testsupport::kEventWaitMs));
+
+    f.repository.holdLists = std::make_shared<Latch>();
+    bool olderDone = false;
+    detach(f.vm->refreshAttempts(), nullptr, "test", [&olderDone]() { olderDone = true; });
+    const auto held = f.repository.holdLists;
+    f.repository.holdLists.reset();
+    f.repository.list = listed(JdAnalysisAttemptStatus::succeeded);
+    f.clock.advance(JdAnalysisViewModel::kPollIntervalMs);
+    QVERIFY(QTest::qWaitFor([&] { return !f.vm->isPolling() && !f.vm->isLoadingAttempts(); }, testsupport::kEventWaitMs));
+    QCOMPARE(f.vm->attemptList().first().status, JdAnalysisAttemptStatus::succeeded);
+
+    held->open();
+    QVERIFY(QTest::qWaitFor([&] { return olderDone; }, testsupport::kEventWaitMs));
+    QCOMPARE(f.vm->attemptList().first().status, JdAnalysisAttemptStatus::succeeded);
+    QVERIFY(!f.vm->isLoadingAttempts());
 }
 
 void TestJdAnalysisViewModel::initialAttemptAndTopic()
