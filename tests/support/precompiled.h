@@ -2,3 +2,5 @@
 // nearly half of a small test's compile.
 #include <QSignalSpy>
 #include <QTest>
+
+#include "try_wait.h"

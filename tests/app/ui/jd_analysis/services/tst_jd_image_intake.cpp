@@ -182,7 +182,7 @@ void TestJdImageIntake::decodingRunsOnTheWorker()
     QVERIFY(!done);
     QVERIFY(ticks > 0);
     release.release();
-    QVERIFY(QTest::qWaitFor([&] { return done; }));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, testsupport::kEventWaitMs));
     QVERIFY(outcome->isOk());
     QCOMPARE(outcome->value().contentType, QStringLiteral("image/png"));
     pool.waitForDone();

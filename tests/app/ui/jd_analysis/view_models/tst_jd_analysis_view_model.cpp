@@ -340,7 +340,7 @@ void TestJdAnalysisViewModel::removeWhileUploading()
 
     QSignalSpy changed(f.vm.get(), &JdAnalysisViewModel::changed);
     f.repository.holdUploads->open();
-    QVERIFY(QTest::qWaitFor([&] { return done; }));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, testsupport::kEventWaitMs));
     QVERIFY(f.vm->imageList().isEmpty());
     QCOMPARE(changed.count(), 0);
 }
