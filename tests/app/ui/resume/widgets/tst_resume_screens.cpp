@@ -111,6 +111,15 @@ struct ResumeScene {
     {
         return scope ? AppScene::find(scope, name) : app.item(name);
     }
+    // The back button of the page that holds `inside`: the page it covers stays drawn while
+    // the cover slides in and holds one of the same name.
+    QQuickItem *backOf(const QString &inside) const
+    {
+        for (QQuickItem *page = app.item(inside); page; page = page->parentItem())
+            if (QQuickItem *back = AppScene::find(page, QStringLiteral("appBarBack")))
+                return back;
+        return nullptr;
+    }
     bool shows(const QString &name)
     {
         return QTest::qWaitFor([&] { return app.item(name) != nullptr; }, testsupport::kEventWaitMs);
@@ -305,7 +314,9 @@ private slots:
         QVERIFY(s.app.clickNamed(opener));
         QVERIFY(s.shows(QStringLiteral("editorSave")));
         QVERIFY(s.typeInto(field, QString())); // the caret only
-        QVERIFY(s.app.clickNamed(QStringLiteral("appBarBack")));
+        QQuickItem *back = s.backOf(QStringLiteral("editorSave"));
+        QVERIFY(back);
+        s.app.click(back);
         if (asks) {
             QVERIFY(s.shows(QStringLiteral("leavePromptTitle")));
             QCOMPARE(s.app.item(QStringLiteral("leavePromptTitle"))->property("text").toString(),
