@@ -948,16 +948,14 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadAll(RecoveryContext cont
     auto materials = _loadSuccessfulMaterials(context.accountGeneration, context.scope, context);
     const LoadOptions configOptions{std::nullopt, std::nullopt, context, std::nullopt};
     auto config = _loadPrepConfig(context.accountGeneration, context.scope, configOptions);
+    std::optional<QCoro::Task<bool>> restore;
+    if (restorePending)
+        restore.emplace(_restorePendingSelection(context));
+    co_await std::move(materials);
+    co_await std::move(config);
     bool restored = false;
-    if (restorePending) {
-        auto restore = _restorePendingSelection(context);
-        co_await std::move(materials);
-        co_await std::move(config);
-        restored = co_await std::move(restore);
-    } else {
-        co_await std::move(materials);
-        co_await std::move(config);
-    }
+    if (restore)
+        restored = co_await std::move(*restore);
     if (!self || !_isRecoveryContextCurrent(context))
         co_return false;
     m_planPages.clear();
