@@ -56,9 +56,10 @@ void MockInterviewWorkbenchRouteOwner::pageMade()
 
 void MockInterviewWorkbenchRouteOwner::pageShown()
 {
-    // A resume or job analysis finished through the page's links, or anywhere else, since.
+    // A resume or job analysis finished through the page's links, or anywhere else, since; and
+    // a read that failed while the page was last shown gets another go.
     if (m_started)
-        detach(m_workbench->reloadMaterials(), this, "mock interview workbench materials");
+        detach(m_workbench->readAgain(), this, "mock interview workbench reads on show");
 }
 
 void MockInterviewWorkbenchRouteOwner::onLifecycle(Qt::ApplicationState state)

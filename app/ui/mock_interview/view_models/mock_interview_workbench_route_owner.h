@@ -36,10 +36,11 @@ public:
     QCoro::Task<> start();
     // The page's router: the create page, the live page and the other features open on it.
     Q_INVOKABLE void setRouter(AppRouter *router);
-    // The page is made (again, when its tab comes back): the first time it loads, later its
-    // analyses are read again.
+    // The page is made (again, when its tab comes back): the first time it loads, later it
+    // reads again as pageShown does.
     Q_INVOKABLE void pageMade();
-    // The page shows again after a page above it has gone: its analyses are read again.
+    // The page shows again after a page above it has gone: its analyses are read again, and
+    // whatever failed to read (the workbench's readAgain).
     Q_INVOKABLE void pageShown();
     Q_INVOKABLE void openCreate();
     Q_INVOKABLE void openResumes();

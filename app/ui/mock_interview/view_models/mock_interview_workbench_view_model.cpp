@@ -64,6 +64,7 @@ MockInterviewWorkbenchViewModel::MockInterviewWorkbenchViewModel(Services servic
       m_createCommand(new Command0<void>(
           [this]() { return ranToEnd(m_stage == Stage::Failed ? retryCreate() : createPlan()); }, this)),
       m_loadMoreCommand(new Command0<void>([this]() { return ranToEnd(loadMorePlans()); }, this)),
+      m_retryCommand(new Command0<void>([this]() { return ranToEnd(readAgain()); }, this)),
       m_resumeRows(new RowList<MockInterviewPickerRow>(
           {rowRole("key", &MockInterviewPickerRow::key), rowRole("label", &MockInterviewPickerRow::text)}, this)),
       m_jdRows(new RowList<MockInterviewPickerRow>(
@@ -93,6 +94,15 @@ MockInterviewWorkbenchViewModel::~MockInterviewWorkbenchViewModel()
 }
 
 // ---- state ---------------------------------------------------------------------------------
+
+std::optional<QString> MockInterviewWorkbenchViewModel::errorMessage() const
+{
+    if (m_errorMessage)
+        return m_errorMessage->text();
+    if (plansFailed())
+        return planLoadFailedText().text();
+    return std::nullopt;
+}
 
 bool MockInterviewWorkbenchViewModel::isGenerating() const
 {
@@ -319,6 +329,10 @@ void MockInterviewWorkbenchViewModel::_switchAccount(const QString &scope)
     m_tiers.clear();
     m_materialsLoaded = false;
     m_configLoaded = false;
+    m_resumeAnalysesFailed = false;
+    m_jdAnalysesFailed = false;
+    m_tiersFailed = false;
+    m_failedPlanPages.clear();
     m_planPages.clear();
     m_totalPlanPages = 0;
     _notify();
@@ -395,18 +409,47 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::reloadMaterials()
     co_await _loadSuccessfulMaterials(context.accountGeneration, context.scope, context);
 }
 
+QCoro::Task<> MockInterviewWorkbenchViewModel::readAgain()
+{
+    if (m_disposed)
+        co_return;
+    // Started before the tiers and pages claim the loading state, or it would wait for them.
+    auto materials = reloadMaterials();
+    auto failed = _readFailedAgain();
+    co_await std::move(materials);
+    co_await std::move(failed);
+}
+
+QCoro::Task<> MockInterviewWorkbenchViewModel::_readFailedAgain()
+{
+    // Before the first load there is nothing to read again: it reads everything.
+    if (m_disposed || m_loadGeneration == 0)
+        co_return;
+    // A load under way reads on; what it leaves failed is read once it ends, so nothing it
+    // would have shown is dropped.
+    if (m_loading || m_recoveryOwner) {
+        m_failedReadsDue = true;
+        co_return;
+    }
+    if (!_tiersWanted() && m_failedPlanPages.isEmpty())
+        co_return;
+    co_await _manualPageWork(PageWork::failed);
+}
+
 QCoro::Task<> MockInterviewWorkbenchViewModel::_loadSuccessfulMaterials(quint64 accountGeneration, QString scope,
                                                                          RecoveryContext context)
 {
     Self self = this;
     auto resumes = _collectResumeAttempts(context);
     auto jds = _collectJdAttempts(context);
-    const QList<ResumeAnalysisAttemptSummary> resumeList = co_await std::move(resumes);
-    const QList<JdAnalysisAttemptSummary> jdList = co_await std::move(jds);
+    const CollectedAttempts<ResumeAnalysisAttemptSummary> resumeList = co_await std::move(resumes);
+    const CollectedAttempts<JdAnalysisAttemptSummary> jdList = co_await std::move(jds);
     if (!self || !_isCurrent(accountGeneration, scope) || !_isRecoveryContextCurrent(context))
         co_return;
-    m_resumeAttempts = resumeList;
-    m_jdAttempts = jdList;
+    m_resumeAttempts = resumeList.attempts;
+    m_jdAttempts = jdList.attempts;
+    m_resumeAnalysesFailed = resumeList.failed;
+    m_jdAnalysesFailed = jdList.failed;
     m_materialsLoaded = true;
     if (!m_selectionLocked) {
         if (!m_selectedResume && !m_resumeAttempts.isEmpty())
@@ -420,14 +463,20 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_loadSuccessfulMaterials(quint64 
 // The succeeded attempts of every page, newest first; a listing that claims more than
 // kMaxMaterialPages pages is cut there, as the other listings are.
 template <typename Summary, typename List, typename Status>
-QCoro::Task<QList<Summary>> collectSucceeded(std::function<QCoro::Task<Result<List>>(qint64)> listPage,
-                                             Status succeeded, std::function<bool()> stillCurrent, QString what)
+QCoro::Task<CollectedAttempts<Summary>> collectSucceeded(std::function<QCoro::Task<Result<List>>(qint64)> listPage,
+                                                         Status succeeded, std::function<bool()> stillCurrent,
+                                                         QString what)
 {
     QMap<qint64, Summary> byId;
+    bool failed = false;
     for (qint64 page = 1;; ++page) {
         const Result<List> answer = co_await listPage(page);
-        if (!stillCurrent() || answer.isError())
+        if (!stillCurrent())
             break;
+        if (answer.isError()) {
+            failed = true;
+            break;
+        }
         for (const auto &attempt : answer.value().attempts)
             if (attempt.status == succeeded)
                 keepNewer(byId, attempt);
@@ -440,10 +489,11 @@ QCoro::Task<QList<Summary>> collectSucceeded(std::function<QCoro::Task<Result<Li
             break;
         }
     }
-    co_return newestFirst(byId);
+    co_return CollectedAttempts<Summary>{newestFirst(byId), failed};
 }
 
-QCoro::Task<QList<ResumeAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel::_collectResumeAttempts(RecoveryContext context)
+QCoro::Task<CollectedAttempts<ResumeAnalysisAttemptSummary>>
+MockInterviewWorkbenchViewModel::_collectResumeAttempts(RecoveryContext context)
 {
     Self self = this;
     ResumeAnalysisRepository *repository = m_services.resumeAnalyses;
@@ -451,13 +501,14 @@ QCoro::Task<QList<ResumeAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel
         return repository->listAttempts(page);
     };
     std::function<bool()> stillCurrent = [self, context] { return self && self->_isRecoveryContextCurrent(context); };
-    QList<ResumeAnalysisAttemptSummary> attempts =
+    CollectedAttempts<ResumeAnalysisAttemptSummary> attempts =
         co_await collectSucceeded<ResumeAnalysisAttemptSummary, ResumeAnalysisAttemptList>(
             listPage, ResumeAnalysisAttemptStatus::succeeded, stillCurrent, QStringLiteral("resume analysis"));
     co_return attempts;
 }
 
-QCoro::Task<QList<JdAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel::_collectJdAttempts(RecoveryContext context)
+QCoro::Task<CollectedAttempts<JdAnalysisAttemptSummary>>
+MockInterviewWorkbenchViewModel::_collectJdAttempts(RecoveryContext context)
 {
     Self self = this;
     JdAnalysisRepository *repository = m_services.jdAnalyses;
@@ -465,7 +516,8 @@ QCoro::Task<QList<JdAnalysisAttemptSummary>> MockInterviewWorkbenchViewModel::_c
         return repository->listAttempts(page);
     };
     std::function<bool()> stillCurrent = [self, context] { return self && self->_isRecoveryContextCurrent(context); };
-    QList<JdAnalysisAttemptSummary> attempts = co_await collectSucceeded<JdAnalysisAttemptSummary, JdAnalysisAttemptList>(
+    CollectedAttempts<JdAnalysisAttemptSummary> attempts =
+        co_await collectSucceeded<JdAnalysisAttemptSummary, JdAnalysisAttemptList>(
         listPage, JdAnalysisAttemptStatus::succeeded, stillCurrent, QStringLiteral("JD analysis"));
     co_return attempts;
 }
@@ -475,8 +527,17 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadPrepConfig(quint64 accou
 {
     Self self = this;
     const Result<MockInterviewPrepConfig> answer = co_await m_services.plans->getPrepConfig();
-    if (!self || !_isLoadResultCurrent(accountGeneration, scope, options) || answer.isError())
+    if (!self || !_isLoadResultCurrent(accountGeneration, scope, options))
         co_return false;
+    if (answer.isError()) {
+        // The tiers shown stay; without any, the form says the read failed and offers a retry.
+        if (!m_tiersFailed) {
+            m_tiersFailed = true;
+            _notify();
+        }
+        co_return false;
+    }
+    m_tiersFailed = false;
     const MockInterviewPrepConfig &config = answer.value();
     QList<MockInterviewPrepTier> tiers;
     for (const QString &id : kTierOrder)
@@ -520,9 +581,11 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadPlanPage(qint64 page, qu
     if (!self || !_isLoadResultCurrent(accountGeneration, scope, options))
         co_return false;
     if (answer.isError()) {
-        m_errorMessage = planLoadFailedText();
+        // Told by errorMessage until a read of the page succeeds; the older copy stays.
+        m_failedPlanPages.insert(page);
         co_return false;
     }
+    m_failedPlanPages.remove(page);
     m_planPages.insert(page, answer.value().attempts);
     m_totalPlanPages = answer.value().totalPages;
     co_return true;
@@ -569,17 +632,17 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::loadMorePlans()
 {
     if (m_disposed || m_loading || m_recoveryOwner || !hasMorePlans())
         co_return;
-    co_await _manualPageWork(false);
+    co_await _manualPageWork(PageWork::more);
 }
 
 QCoro::Task<> MockInterviewWorkbenchViewModel::refreshLoadedPlanPages()
 {
     if (m_disposed || m_loading || m_recoveryOwner || m_planPages.isEmpty())
         co_return;
-    co_await _manualPageWork(true);
+    co_await _manualPageWork(PageWork::refresh);
 }
 
-QCoro::Task<> MockInterviewWorkbenchViewModel::_manualPageWork(bool refresh)
+QCoro::Task<> MockInterviewWorkbenchViewModel::_manualPageWork(PageWork work)
 {
     const quint64 token = _claimLoadingOwnership(true);
     const quint64 account = m_accountGeneration;
@@ -597,10 +660,29 @@ QCoro::Task<> MockInterviewWorkbenchViewModel::_manualPageWork(bool refresh)
             self->_schedulePollingIfNeeded();
     };
     try {
-        if (refresh)
-            co_await _refreshLoadedPlanPagesWith(account, scope, options);
-        else
+        switch (work) {
+        case PageWork::more:
             co_await _loadPlanPage(_nextPlanPage(), account, scope, options);
+            break;
+        case PageWork::refresh:
+            co_await _refreshLoadedPlanPagesWith(account, scope, options);
+            break;
+        case PageWork::failed: {
+            std::optional<QCoro::Task<bool>> tiers;
+            if (_tiersWanted())
+                tiers.emplace(_loadPrepConfig(account, scope, options));
+            QList<qint64> pages = m_failedPlanPages.values();
+            std::sort(pages.begin(), pages.end());
+            for (const qint64 page : pages) {
+                co_await _loadPlanPage(page, account, scope, options);
+                if (!self || !_isLoadResultCurrent(account, scope, options))
+                    break;
+            }
+            if (tiers)
+                co_await std::move(*tiers);
+            break;
+        }
+        }
     } catch (...) {
         finish();
         throw;
@@ -638,18 +720,26 @@ void MockInterviewWorkbenchViewModel::_releaseLoadingOwnership(std::optional<qui
         if (notify && !m_disposed)
             _notify();
     }
-    _runDueMaterialsReload();
+    _runDueReads();
 }
 
-void MockInterviewWorkbenchViewModel::_runDueMaterialsReload()
+void MockInterviewWorkbenchViewModel::_runDueReads()
 {
-    if (!m_materialsReloadDue || m_disposed || m_loading || m_recoveryOwner)
+    if (m_disposed || m_loading || m_recoveryOwner)
         return;
-    m_materialsReloadDue = false;
     // Queued: the load that just let go is still unwinding.
-    QMetaObject::invokeMethod(
-        this, [this] { detach(reloadMaterials(), this, "mock interview workbench materials after a load"); },
-        Qt::QueuedConnection);
+    if (m_materialsReloadDue) {
+        m_materialsReloadDue = false;
+        QMetaObject::invokeMethod(
+            this, [this] { detach(reloadMaterials(), this, "mock interview workbench materials after a load"); },
+            Qt::QueuedConnection);
+    }
+    if (m_failedReadsDue) {
+        m_failedReadsDue = false;
+        QMetaObject::invokeMethod(
+            this, [this] { detach(_readFailedAgain(), this, "mock interview workbench failed reads after a load"); },
+            Qt::QueuedConnection);
+    }
 }
 
 // ---- guards ------------------------------------------------------------------------------
@@ -901,7 +991,7 @@ void MockInterviewWorkbenchViewModel::_finishRecovery(quint64 generation, std::o
         return;
     m_recoveryOwner.reset();
     _releaseLoadingOwnership(token, false);
-    _runDueMaterialsReload();
+    _runDueReads();
     _notify();
     if (contextCurrent)
         _schedulePollingIfNeeded();
@@ -960,6 +1050,11 @@ QCoro::Task<bool> MockInterviewWorkbenchViewModel::_loadAll(RecoveryContext cont
         co_return false;
     m_planPages.clear();
     m_totalPlanPages = 0;
+    // Only the first page is read again; a later one that failed is no longer asked for.
+    const bool firstFailed = m_failedPlanPages.contains(1);
+    m_failedPlanPages.clear();
+    if (firstFailed)
+        m_failedPlanPages.insert(1);
     const LoadOptions firstPage{std::nullopt, std::nullopt, context, std::nullopt};
     co_await _loadPlanPage(1, context.accountGeneration, context.scope, firstPage);
     co_return restored;

@@ -52,6 +52,13 @@ struct MockInterviewPickerRow {
     bool operator==(const MockInterviewPickerRow &) const = default;
 };
 
+// The succeeded attempts of a paged list, and whether a page failed before its end.
+template <typename Summary>
+struct CollectedAttempts {
+    QList<Summary> attempts;
+    bool failed = false;
+};
+
 // The mock interview plans workbench: the account, the succeeded resume and JD analyses a plan
 // is made from, the offered tiers, the selection, the pages of plans, a plan creation that
 // survives restarts (the pending record is stored per account before ensure and cleared only
@@ -80,6 +87,14 @@ class MockInterviewWorkbenchViewModel : public QObject {
     Q_PROPERTY(Failure creationFailure READ creationFailure NOTIFY changed FINAL)
     Q_PROPERTY(QString errorMessage READ errorText NOTIFY changed FINAL)
     Q_PROPERTY(bool statusRefreshFailed READ statusRefreshFailed NOTIFY changed FINAL)
+    // The last read of a list (or of the tiers) failed: what it shows may be missing, never
+    // "none". readAgain() reads it again.
+    Q_PROPERTY(bool resumeAnalysesFailed READ resumeAnalysesFailed NOTIFY changed FINAL)
+    Q_PROPERTY(bool jdAnalysesFailed READ jdAnalysesFailed NOTIFY changed FINAL)
+    Q_PROPERTY(bool tiersFailed READ tiersFailed NOTIFY changed FINAL)
+    Q_PROPERTY(bool plansFailed READ plansFailed NOTIFY changed FINAL)
+    // errorMessage tells a failed plan read, which the retry reads again.
+    Q_PROPERTY(bool errorOffersRetry READ errorOffersRetry NOTIFY changed FINAL)
     Q_PROPERTY(bool loading READ isLoading NOTIFY changed FINAL)
     Q_PROPERTY(bool hasMorePlans READ hasMorePlans NOTIFY changed FINAL)
     // 0 without one.
@@ -93,6 +108,8 @@ class MockInterviewWorkbenchViewModel : public QObject {
     // createPlan while the stage is not failed, retryCreate while it is.
     Q_PROPERTY(CommandBase *create READ createCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *loadMore READ loadMoreCommand CONSTANT FINAL)
+    // The failure notices' retry: readAgain().
+    Q_PROPERTY(CommandBase *retry READ retryCommand CONSTANT FINAL)
 public:
     enum class Stage { Idle, Submitting, AnalyzingFit, GeneratingProtocol, Ready, Failed };
     Q_ENUM(Stage)
@@ -128,11 +145,14 @@ public:
     Stage generationStage() const { return m_stage; }
     bool isGenerating() const;
     Failure creationFailure() const { return m_failure; }
-    std::optional<QString> errorMessage() const
-    {
-        return m_errorMessage ? std::optional<QString>(m_errorMessage->text()) : std::nullopt;
-    }
+    // The message of the last failed action, else the failed plan read's.
+    std::optional<QString> errorMessage() const;
     bool statusRefreshFailed() const { return m_statusRefreshFailed; }
+    bool resumeAnalysesFailed() const { return m_resumeAnalysesFailed; }
+    bool jdAnalysesFailed() const { return m_jdAnalysesFailed; }
+    bool tiersFailed() const { return m_tiersFailed; }
+    bool plansFailed() const { return !m_failedPlanPages.isEmpty(); }
+    bool errorOffersRetry() const { return !m_errorMessage && plansFailed(); }
     bool isLoading() const { return m_loading; }
     std::optional<qint64> readyPlanId() const { return m_readyPlanId; }
     std::optional<qint64> preparingPlanId() const { return m_preparingPlanId; }
@@ -149,6 +169,10 @@ public:
     // Reads the finished resume and job analyses again (the page is shown again after the
     // user may have made one elsewhere); nothing before the first load or while one runs.
     QCoro::Task<> reloadMaterials();
+    // The page shown again, or its retry pressed: the analyses again, and the tiers (also
+    // while none is offered) and the plan pages whose last read failed. What read fine is not
+    // read again. Nothing before the first load; asked during a load, it runs after it.
+    QCoro::Task<> readAgain();
     QCoro::Task<> loadMorePlans();
     QCoro::Task<> refreshLoadedPlanPages();
     Q_INVOKABLE void selectResumeAttempt(qint64 attemptId);
@@ -172,6 +196,7 @@ public:
 
     Command0<void> *createCommand() const { return m_createCommand; }
     Command0<void> *loadMoreCommand() const { return m_loadMoreCommand; }
+    Command0<void> *retryCommand() const { return m_retryCommand; }
     RowList<MockInterviewPickerRow> *resumeOptionRows() const { return m_resumeRows; }
     RowList<MockInterviewPickerRow> *jdOptionRows() const { return m_jdRows; }
     RowList<MockInterviewPickerRow> *tierOptionRows() const { return m_tierRows; }
@@ -219,20 +244,26 @@ private:
     QCoro::Task<ScopeResolution> _resolveAccountScope(quint64 loadGeneration);
     void _switchAccount(const QString &scope);
     QCoro::Task<> _loadSuccessfulMaterials(quint64 accountGeneration, QString scope, RecoveryContext context);
-    QCoro::Task<QList<ResumeAnalysisAttemptSummary>> _collectResumeAttempts(RecoveryContext context);
-    QCoro::Task<QList<JdAnalysisAttemptSummary>> _collectJdAttempts(RecoveryContext context);
+    QCoro::Task<CollectedAttempts<ResumeAnalysisAttemptSummary>> _collectResumeAttempts(RecoveryContext context);
+    QCoro::Task<CollectedAttempts<JdAnalysisAttemptSummary>> _collectJdAttempts(RecoveryContext context);
     QCoro::Task<bool> _loadPrepConfig(quint64 accountGeneration, QString scope, LoadOptions options);
     std::optional<QString> _defaultTierId(const MockInterviewPrepConfig &config) const;
     QCoro::Task<bool> _loadPlanPage(qint64 page, quint64 accountGeneration, QString scope, LoadOptions options);
     QCoro::Task<bool> _refreshLoadedPlanPagesWith(quint64 accountGeneration, QString scope, LoadOptions options);
-    QCoro::Task<> _manualPageWork(bool refresh);
+    enum class PageWork { more, refresh, failed };
+    // A read the user asked for, holding the loading state: the next page, every loaded page,
+    // or the tiers and pages whose last read failed.
+    QCoro::Task<> _manualPageWork(PageWork work);
     qint64 _nextPlanPage() const;
 
     quint64 _claimLoadingOwnership(bool manual = false);
     std::optional<quint64> _takeLoadingOwnershipIfActive();
     void _releaseLoadingOwnership(std::optional<quint64> token, bool notify = true);
-    // A reload of the lists asked for while a load ran.
-    void _runDueMaterialsReload();
+    // A reload of the lists, or of what failed, asked for while a load ran.
+    void _runDueReads();
+    // The tiers and the plan pages whose last read failed; the tiers also while none is offered.
+    QCoro::Task<> _readFailedAgain();
+    bool _tiersWanted() const { return m_tiersFailed || m_tiers.isEmpty(); }
 
     bool _isCurrent(quint64 accountGeneration, const QString &scope) const;
     bool _isObservationCurrent(quint64 accountGeneration, const QString &scope, std::optional<quint64> observation) const;
@@ -305,7 +336,7 @@ private:
     int selectedResumeIndex() const;
     int selectedJdIndex() const;
     int selectedTierIndex() const;
-    QString errorText() const { return m_errorMessage ? m_errorMessage->text() : QString(); }
+    QString errorText() const { return errorMessage().value_or(QString()); }
     double readyPlanIdValue() const { return double(m_readyPlanId.value_or(0)); }
     double preparingPlanIdValue() const { return double(m_preparingPlanId.value_or(0)); }
     QString createButtonLabel() const;
@@ -317,6 +348,7 @@ private:
     ServerJob *m_poll = nullptr;
     Command0<void> *m_createCommand;
     Command0<void> *m_loadMoreCommand;
+    Command0<void> *m_retryCommand;
     RowList<MockInterviewPickerRow> *m_resumeRows;
     RowList<MockInterviewPickerRow> *m_jdRows;
     RowList<MockInterviewPickerRow> *m_tierRows;
@@ -328,6 +360,11 @@ private:
     // Set when the lists, or the tiers, of this account were taken in.
     bool m_materialsLoaded = false;
     bool m_configLoaded = false;
+    // The last read of each failed (a list may still hold what its earlier pages gave).
+    bool m_resumeAnalysesFailed = false;
+    bool m_jdAnalysesFailed = false;
+    bool m_tiersFailed = false;
+    QSet<qint64> m_failedPlanPages;
     std::optional<qint64> m_selectedResume;
     std::optional<qint64> m_selectedJd;
     std::optional<QString> m_selectedTier;
@@ -338,6 +375,7 @@ private:
     bool m_statusRefreshFailed = false;
     bool m_loading = false;
     bool m_materialsReloadDue = false;
+    bool m_failedReadsDue = false;
     std::optional<qint64> m_readyPlanId;
     std::optional<qint64> m_preparingPlanId;
 

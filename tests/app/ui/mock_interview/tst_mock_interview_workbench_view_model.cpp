@@ -1,6 +1,7 @@
 #include "ui/mock_interview/view_models/mock_interview_workbench_view_model.h"
 
 #include "coro_wait.h"
+#include "ui/mock_interview/view_models/mock_interview_workbench_route_owner.h"
 #include "ui/mock_interview/workbench_fakes.h"
 
 #include <QAbstractItemModelTester>
@@ -130,6 +131,95 @@ private slots:
         QCOMPARE(vm->errorMessage().value_or(QString()), QStringLiteral("无法加载面试计划，请检查网络后重试。"));
         QVERIFY(vm->plans().isEmpty());
         QVERIFY(!vm->isLoading());
+    }
+
+    // One read of the page answered 503: the page tells it as a failure, never as "none", and
+    // each way back the user has (the page shown again; the retry pressed) reads it again and
+    // nothing that read fine. The ready plan can then start and a new plan be generated.
+    void aFailedReadComesBack_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("way");
+        for (const char *read : {"tiers", "plans", "resume analyses", "JD analyses"})
+            for (const char *way : {"shown again", "retry"})
+                QTest::addRow("%s, %s", read, way) << QString::fromLatin1(read) << QString::fromLatin1(way);
+        // Pressed while the load still reads the plans: what the load reads still shows.
+        QTest::newRow("tiers, retry during the load") << "tiers" << "retry during the load";
+    }
+    void aFailedReadComesBack()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, way);
+        WorkbenchServices s;
+        s.plans.setPlans({planOf(40, Status::succeeded, 900)});
+        const Result<MockInterviewPrepConfig> config = s.plans.config.queue.front();
+        const Result<JdAnalysisAttemptList> jds = s.jds.pages.at(1);
+        const char *failed = nullptr;
+        if (read == QLatin1String("tiers")) {
+            s.plans.config.set({apiError<MockInterviewPrepConfig>(503, 0), config});
+            failed = "tiersFailed";
+        } else if (read == QLatin1String("plans")) {
+            s.plans.pages.insert_or_assign(1, apiError<MockInterviewPlanPage>(503, 0));
+            failed = "plansFailed";
+        } else if (read == QLatin1String("resume analyses")) {
+            s.resumes.pageAnswers.insert_or_assign(1, apiError<ResumeAnalysisAttemptList>(503, 0));
+            failed = "resumeAnalysesFailed";
+        } else {
+            s.jds.pages.insert_or_assign(1, apiError<JdAnalysisAttemptList>(503, 0));
+            failed = "jdAnalysesFailed";
+        }
+        const auto recover = [&] {
+            s.plans.setPlans({planOf(40, Status::succeeded, 900)});
+            s.resumes.pageAnswers.clear();
+            s.jds.pages.insert_or_assign(1, jds);
+        };
+        MockInterviewWorkbenchRouteOwner owner(s.make().release(), std::nullopt);
+        VM *vm = owner.workbench();
+        auto *retry = vm->property("retry").value<CommandBase *>();
+        QVERIFY(retry);
+        const bool duringTheLoad = way == QLatin1String("retry during the load");
+        if (duringTheLoad) {
+            s.plans.holdPages = std::make_shared<Latch>();
+            auto starting = owner.start();
+            QTRY_VERIFY(s.journal.contains(QStringLiteral("plans 1")));
+            QVERIFY(vm->isLoading());
+            QVERIFY(vm->property(failed).toBool());
+            recover();
+            retry->trigger();
+            s.plans.holdPages->open();
+            testsupport::awaitTask(std::move(starting));
+        } else {
+            testsupport::awaitTask(owner.start());
+            QVERIFY(vm->property(failed).toBool());
+            if (read == QLatin1String("plans")) {
+                QCOMPARE(vm->errorMessage().value_or(QString()), QStringLiteral("无法加载面试计划，请检查网络后重试。"));
+                QVERIFY(vm->property("errorOffersRetry").toBool());
+            } else {
+                QVERIFY(!vm->property("createButtonActive").toBool());
+            }
+            recover();
+            s.take();
+            if (way == QLatin1String("shown again"))
+                owner.pageShown();
+            else
+                retry->trigger();
+        }
+        QTRY_VERIFY(!vm->property(failed).toBool() && !vm->isLoading() && !retry->running());
+
+        QCOMPARE(vm->tiers().size(), 3);
+        QCOMPARE(vm->resumeAttempts().size(), 1);
+        QCOMPARE(vm->jdAttempts().size(), 2);
+        QCOMPARE(vm->plans().size(), 1);
+        QVERIFY(!vm->errorMessage());
+        // Read again: what failed, not what read fine.
+        const QStringList calls = s.take();
+        const int loadReads = duringTheLoad ? 1 : 0;
+        QCOMPARE(calls.count(QStringLiteral("config")), loadReads + (read == QLatin1String("tiers") ? 1 : 0));
+        QCOMPARE(calls.count(QStringLiteral("plans 1")), loadReads + (read == QLatin1String("plans") ? 1 : 0));
+        QVERIFY(vm->planRows()->value(0, "actionEnabled").toBool());
+        QVERIFY(vm->property("createButtonActive").toBool());
+        testsupport::awaitTask(vm->createPlan());
+        QCOMPARE(ensures(s.journal).size(), 1);
     }
 
     void createWritesTheRecordBeforeEnsure()
