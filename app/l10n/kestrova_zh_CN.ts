@@ -4150,6 +4150,22 @@ Swipe left and right to switch questions.</source>
         <translation>去完成简历分析</translation>
     </message>
     <message>
+        <source>Couldn&apos;t load your resume analyses. Check the network and try again.</source>
+        <translation>无法加载简历分析，请检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load your job analyses. Check the network and try again.</source>
+        <translation>无法加载岗位分析，请检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the plan tiers. Check the network and try again.</source>
+        <translation>无法加载计划档位，请检查网络后重试。</translation>
+    </message>
+    <message>
         <source>Job analysis</source>
         <translation>岗位分析</translation>
     </message>
@@ -4323,6 +4339,14 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>Choose a resume analysis and a job analysis first; once the plan is generated you can start focused practice.</source>
         <translation>先选择一份简历分析和岗位分析，生成后就能开始针对性练习。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Your interview plans show here once they load.</source>
+        <translation>面试计划加载后会显示在这里。</translation>
     </message>
     <message>
         <source>Load more</source>

@@ -103,7 +103,8 @@ struct Scene {
                                {QStringLiteral("appRouter"), QVariant::fromValue(&router)},
                                {QStringLiteral("pageWidth"), pageWidth > 0 ? pageWidth : windowWidth}}))
             return false;
-        return QTest::qWaitFor([this] { return !vm()->isLoading() && !vm()->resumeAttempts().isEmpty(); }, testsupport::kEventWaitMs);
+        return QTest::qWaitFor([this] { return !vm()->isLoading() && (!vm()->resumeAttempts().isEmpty() || vm()->property("resumeAnalysesFailed").toBool()); },
+                               testsupport::kEventWaitMs);
     }
     QQuickItem *item(const QString &name) const { return testsupport::findShownItem(view.contentItem(), name); }
     static QQuickItem *in(QQuickItem *from, const QString &name) { return testsupport::findShownItem(from, name); }
@@ -128,6 +129,21 @@ struct Scene {
         return click(item(name));
     }
 };
+
+// The showing control assistive technology can press that has this name and description.
+QAccessibleInterface *pressableNamed(QAccessibleInterface *node, const QString &name, const QString &description)
+{
+    if (!node || node->state().invisible)
+        return nullptr;
+    const QAccessibleActionInterface *actions = node->actionInterface();
+    if (actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction())
+        && node->text(QAccessible::Name) == name && node->text(QAccessible::Description) == description)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface *found = pressableNamed(node->child(i), name, description))
+            return found;
+    return nullptr;
+}
 
 struct Chinese {
     QTranslator translator;
@@ -349,7 +365,62 @@ private slots:
         QVERIFY(strip);
         QCOMPARE(strip->findChild<QQuickItem *>(QStringLiteral("noticeText"))->property("text").toString(),
                  QStringLiteral("无法加载面试计划，请检查网络后重试。"));
-        QVERIFY(s.item(QStringLiteral("mock-interview-empty")));
+        // Not "no plans yet": the read failed.
+        QVERIFY(!s.item(QStringLiteral("mock-interview-empty")));
+        QVERIFY(s.item(QStringLiteral("mock-interview-plans-not-loaded")));
+        QVERIFY(Scene::in(strip, QStringLiteral("mock-interview-plans-retry")));
+    }
+
+    // A read that failed is told where its data would show, with a retry assistive technology
+    // finds by its name (the failure is its description) and presses; the data then shows and
+    // a plan can be generated.
+    void aFailedReadOffersARetryByName_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plans") << "plans" << "无法加载面试计划，请检查网络后重试。" << "mock-interview-plan-40";
+        QTest::newRow("tiers") << "tiers" << "无法加载计划档位，请检查网络后重试。" << "mock-interview-tier-dropdown";
+        QTest::newRow("resume analyses") << "resumes" << "无法加载简历分析，请检查网络后重试。"
+                                         << "mock-interview-resume-dropdown";
+        QTest::newRow("JD analyses") << "jds" << "无法加载岗位分析，请检查网络后重试。" << "mock-interview-jd-dropdown";
+    }
+    void aFailedReadOffersARetryByName()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, told);
+        QFETCH(QString, shown);
+        QAccessible::setActive(true);
+        Chinese zh(true);
+        Scene s;
+        s.services.plans.setPlans({planOf(40, Status::succeeded, 900)});
+        const Result<MockInterviewPrepConfig> config = s.services.plans.config.queue.front();
+        const Result<JdAnalysisAttemptList> jds = s.services.jds.pages.at(1);
+        if (read == QLatin1String("plans"))
+            s.services.plans.pages.insert_or_assign(1, apiError<MockInterviewPlanPage>(503, 0));
+        else if (read == QLatin1String("tiers"))
+            s.services.plans.config.set({apiError<MockInterviewPrepConfig>(503, 0), config});
+        else if (read == QLatin1String("resumes"))
+            s.services.resumes.pageAnswers.insert_or_assign(1, apiError<ResumeAnalysisAttemptList>(503, 0));
+        else
+            s.services.jds.pages.insert_or_assign(1, apiError<JdAnalysisAttemptList>(503, 0));
+        QVERIFY(s.show(1440)); // the rail shows the form beside the plans
+        // Nothing claims there is none.
+        QVERIFY(!s.item(QStringLiteral("mock-interview-empty")));
+        QVERIFY(!s.item(QStringLiteral("mock-interview-open-resumes")));
+        QVERIFY(!s.item(QStringLiteral("mock-interview-open-jd-analysis")));
+        QQuickTest::qWaitForPolish(&s.view);
+        QAccessibleInterface *retry = pressableNamed(QAccessible::queryAccessibleInterface(&s.view), QStringLiteral("重试"), told);
+        QVERIFY(retry);
+        QCOMPARE(retry->role(), QAccessible::Button);
+
+        s.services.plans.setPlans({planOf(40, Status::succeeded, 900)});
+        s.services.resumes.pageAnswers.clear();
+        s.services.jds.pages.insert_or_assign(1, jds);
+        retry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(s.item(shown));
+        QTRY_VERIFY(!s.item(QStringLiteral("mock-interview-error")));
+        QVERIFY(s.item(QStringLiteral("mock-interview-create-button"))->property("interactive").toBool());
     }
 
     void theJdAttemptIsPreselected_data()
@@ -487,14 +558,19 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("readsFail");
         for (const char *language : {"en", "zh_CN"})
-            for (int width : {600, 1000, 1440})
-                QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width;
+            for (int width : {600, 1000, 1440}) {
+                QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width << false;
+                // Every read of the page failed: each says so and offers its retry.
+                QTest::addRow("%s %d, reads failed", language, width) << QString::fromLatin1(language) << width << true;
+            }
     }
     void pictures()
     {
         QFETCH(QString, language);
         QFETCH(int, width);
+        QFETCH(bool, readsFail);
         Chinese zh(language == QLatin1String("zh_CN"));
         const QString shots = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
         const auto shoot = [&](QQuickView &view, const QString &name) {
@@ -502,7 +578,9 @@ private slots:
             KESTROVA_VERIFY_LAYOUT(&view, name);
             if (!shots.isEmpty()) {
                 QDir().mkpath(shots);
-                QVERIFY(view.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(shots, name, language).arg(width)));
+                QVERIFY(view.grabWindow().save(QStringLiteral("%1/%2%3-%4-%5.png")
+                                                   .arg(shots, name, readsFail ? QStringLiteral("-failed") : QString(), language)
+                                                   .arg(width)));
             }
         };
         Scene s;
@@ -511,6 +589,12 @@ private slots:
                                    planOf(42, Status::succeeded, 700), planOf(43, Status::failed, 600)},
                                   1, 2);
         s.services.plans.ensure.hold = std::make_shared<Latch>();
+        if (readsFail) {
+            s.services.plans.pages.insert_or_assign(1, apiError<MockInterviewPlanPage>(503, 0));
+            s.services.plans.config.set({apiError<MockInterviewPrepConfig>(503, 0)});
+            s.services.resumes.pageAnswers.insert_or_assign(1, apiError<ResumeAnalysisAttemptList>(503, 0));
+            s.services.jds.pages.insert_or_assign(1, apiError<JdAnalysisAttemptList>(503, 0));
+        }
         // The sidebar takes its part of a wide window.
         QVERIFY(s.show(width, width >= 980 ? width - 240 : width));
         s.view.engine()->retranslate();
@@ -527,6 +611,14 @@ private slots:
                                   {QStringLiteral("entry"), QVariant::fromValue<RouteEntry *>(nullptr)}}));
         view.engine()->retranslate();
         shoot(view, QStringLiteral("mock-interview-create-screen"));
+        if (readsFail) {
+            if (width >= 980) {
+                QVERIFY(QMetaObject::invokeMethod(s.item(QStringLiteral("mock-interview-workbench")), "openCreate"));
+                QVERIFY(QTest::qWaitFor([&] { return s.item(QStringLiteral("mock-interview-create-dialog")); }, testsupport::kEventWaitMs));
+                shoot(s.view, QStringLiteral("mock-interview-create-dialog"));
+            }
+            return;
+        }
         auto creating = s.vm()->createPlan();
         if (width >= 980) {
             if (s.item(QStringLiteral("mock-interview-create-rail")))

@@ -49,8 +49,20 @@ Column {
         locked: root.locked
         onPicked: (index) => root.workbench.selectResumeAt(index)
     }
+    MockInterviewNotice {
+        objectName: "mock-interview-resumes-failed"
+        visible: root.workbench.resumeOptions.count === 0 && root.workbench.resumeAnalysesFailed
+        width: parent.width
+        tone: AppTheme.BadgeDanger
+        iconName: "error"
+        text: qsTr("Couldn't load your resume analyses. Check the network and try again.")
+        actionLabel: qsTr("Retry")
+        actionName: "mock-interview-resumes-retry"
+        actionBusy: root.workbench.retry.running
+        onActionClicked: root.workbench.retry.trigger(undefined)
+    }
     MockInterviewMissingMaterial {
-        visible: root.workbench.resumeOptions.count === 0
+        visible: root.workbench.resumeOptions.count === 0 && !root.workbench.resumeAnalysesFailed
         width: parent.width
         title: qsTr("No resume analysis yet")
         body: qsTr("Finish a resume analysis and you can choose it here.")
@@ -69,8 +81,20 @@ Column {
         locked: root.locked
         onPicked: (index) => root.workbench.selectJdAt(index)
     }
+    MockInterviewNotice {
+        objectName: "mock-interview-jds-failed"
+        visible: root.workbench.jdOptions.count === 0 && root.workbench.jdAnalysesFailed
+        width: parent.width
+        tone: AppTheme.BadgeDanger
+        iconName: "error"
+        text: qsTr("Couldn't load your job analyses. Check the network and try again.")
+        actionLabel: qsTr("Retry")
+        actionName: "mock-interview-jds-retry"
+        actionBusy: root.workbench.retry.running
+        onActionClicked: root.workbench.retry.trigger(undefined)
+    }
     MockInterviewMissingMaterial {
-        visible: root.workbench.jdOptions.count === 0
+        visible: root.workbench.jdOptions.count === 0 && !root.workbench.jdAnalysesFailed
         width: parent.width
         title: qsTr("No job analysis yet")
         body: qsTr("Finish a job analysis and the practice focus is drawn from it.")
@@ -89,13 +113,19 @@ Column {
         locked: root.locked
         onPicked: (index) => root.workbench.selectTierAt(index)
     }
+    // Both ask for a retry, so both carry one: a failed read, or a service that offered none.
     MockInterviewNotice {
         objectName: "mock-interview-tier-unavailable"
         visible: root.workbench.tierOptions.count === 0
         width: parent.width
-        tone: AppTheme.BadgeWarning
-        iconName: "info"
-        text: qsTr("Plan tiers are unavailable right now. Try again later.")
+        tone: root.workbench.tiersFailed ? AppTheme.BadgeDanger : AppTheme.BadgeWarning
+        iconName: root.workbench.tiersFailed ? "error" : "info"
+        text: root.workbench.tiersFailed ? qsTr("Couldn't load the plan tiers. Check the network and try again.")
+                                         : qsTr("Plan tiers are unavailable right now. Try again later.")
+        actionLabel: qsTr("Retry")
+        actionName: "mock-interview-tiers-retry"
+        actionBusy: root.workbench.retry.running
+        onActionClicked: root.workbench.retry.trigger(undefined)
     }
 
     MockInterviewNotice {

@@ -59,6 +59,11 @@ Flickable {
             tone: AppTheme.BadgeDanger
             iconName: "error"
             text: root.workbench.errorMessage
+            // A plan read that failed: the retry reads it again.
+            actionLabel: root.workbench.errorOffersRetry ? qsTr("Retry") : ""
+            actionName: "mock-interview-plans-retry"
+            actionBusy: root.workbench.retry.running
+            onActionClicked: root.workbench.retry.trigger(undefined)
         }
 
         AppCard {
@@ -143,9 +148,24 @@ Flickable {
                         onStart: (id) => root.startPlan(id)
                     }
                 }
+                // The read failed (the strip above says so): no claim that there are none.
+                Text {
+                    objectName: "mock-interview-plans-not-loaded"
+                    visible: root.workbench.plans.count === 0 && root.workbench.plansFailed
+                    x: 16
+                    width: parent.width - 32
+                    topPadding: 20
+                    bottomPadding: 20
+                    text: qsTr("Your interview plans show here once they load.")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    font: AppTheme.fonts.bodySmall
+                    color: AppTheme.secondaryText
+                    wrapMode: Text.Wrap
+                }
                 Column {
                     objectName: "mock-interview-empty"
-                    visible: root.workbench.plans.count === 0
+                    visible: root.workbench.plans.count === 0 && !root.workbench.plansFailed
                     x: 16
                     width: parent.width - 32
                     topPadding: 20
