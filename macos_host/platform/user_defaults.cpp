@@ -21,7 +21,9 @@ std::unique_ptr<QSettings> openSettings(const QString &filePath)
 
 } // namespace
 
-UserDefaults::UserDefaults(const QString &filePath) : m_settings(openSettings(filePath))
+UserDefaults::UserDefaults(const QString &filePath, Clock *clock)
+    : m_settings(openSettings(filePath)),
+      m_writes(SettingsWrites::Options{lcUserDefaults, QStringLiteral("host settings"), {}, clock})
 {
     if (const QFileInfo info(m_settings->fileName()); info.exists() && !info.isFile())
         qCWarning(lcUserDefaults) << "host settings path holds a folder or other non-file, left as it is; settings will not be kept";
@@ -46,12 +48,7 @@ QVariant UserDefaults::value(const QString &key) const
 
 bool UserDefaults::write(const QString &key, const QVariant &value)
 {
-    const SettingsWrites::Result result = m_writes.write(*m_settings, key, value);
-    if (result == SettingsWrites::Result::lockHeld)
-        qCWarning(lcUserDefaults).noquote()
-            << "host settings not written: their lock was not free within" << kSettingsLockWait.count()
-            << "ms; the change holds for this run and goes with the next write";
-    return result == SettingsWrites::Result::written;
+    return m_writes.write(*m_settings, key, value) == SettingsWrites::Result::written;
 }
 
 bool UserDefaults::boolForKey(const QString &key) const

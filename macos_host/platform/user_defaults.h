@@ -8,14 +8,17 @@
 
 #include <memory>
 
+class Clock;
+
 // The host's own small settings store (the counterpart of the standard user defaults). Setters
 // answer whether the write was taken; none waits more than kSettingsLockWait for the file's
-// lock, and a change that found it held is read back for the rest of the run and goes to disk
-// with the next write that takes it.
+// lock, and a change that found it held is read back and goes to disk as soon as the lock is
+// free (at the latest when the application quits or the store goes, SettingsWrites).
 class UserDefaults {
 public:
-    // Tests point this at a private file; the program uses the default location.
-    explicit UserDefaults(const QString &filePath = {});
+    // Tests point this at a private file; the program uses the default location. The clock
+    // times the retry of a change that found the lock held.
+    explicit UserDefaults(const QString &filePath = {}, Clock *clock = nullptr);
 
     bool boolForKey(const QString &key) const;
     bool setBool(const QString &key, bool value);
@@ -29,5 +32,6 @@ private:
     bool write(const QString &key, const QVariant &value);
 
     std::unique_ptr<QSettings> m_settings;
+    // After m_settings: it writes what still waits when the store goes.
     SettingsWrites m_writes;
 };

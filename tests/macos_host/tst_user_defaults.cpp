@@ -1,11 +1,16 @@
+#include "fake_clock.h"
 #include "platform/user_defaults.h"
+#include "settings_writes.h"
 #include "temp_preferences.h"
 #include "test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -110,6 +115,37 @@ private slots:
         QVERIFY2(onDisk.contains("overlay_size=0") && onDisk.contains("frame=10, 20, 800, 600")
                      && onDisk.contains("configured=true"),
                  onDisk.constData());
+    }
+
+    // A change made while another program holds the lock reaches the file once the holder lets
+    // go, with no later write: by the retry, or when the store goes.
+    void changeMadeWhileTheLockIsHeldReachesTheFileOnceItIsFree_data()
+    {
+        QTest::addColumn<bool>("storeGoes");
+        QTest::newRow("the retry writes it") << false;
+        QTest::newRow("the store goes") << true;
+    }
+    void changeMadeWhileTheLockIsHeldReachesTheFileOnceItIsFree()
+    {
+        QFETCH(bool, storeGoes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("host.ini"));
+        FakeClock clock;
+        auto defaults = std::make_unique<UserDefaults>(path, &clock);
+        QLockFile holder(path + ".lock");
+        QVERIFY(holder.tryLock(0));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("host settings not written: their lock was not free"));
+        QVERIFY(!defaults->setInt(QStringLiteral("kstv_overlay_size_index"), 2));
+        clock.advance(10 * kSettingsLockRetry.count());
+        QVERIFY(!contentOf(path).contains("kstv_overlay_size_index"));
+
+        holder.unlock();
+        if (storeGoes)
+            defaults.reset();
+        else
+            clock.advance(kSettingsLockRetry.count());
+        QVERIFY2(contentOf(path).contains("kstv_overlay_size_index=2"), contentOf(path).constData());
+        QCOMPARE(UserDefaults(path).intForKey(QStringLiteral("kstv_overlay_size_index")), 2);
     }
 
     // A folder where the file belongs is left as it is: the store says once that nothing will

@@ -118,8 +118,17 @@ SetAside setAsideUnreadable(const QString &path, const FileStamp &asRead, QStrin
 }
 } // namespace
 
-PreferencesStore::PreferencesStore(QString filePath)
-    : m_filePath(std::move(filePath)), m_existedWhenOpened(QFileInfo::exists(m_filePath))
+PreferencesStore::PreferencesStore(QString filePath, Clock *clock)
+    : m_filePath(std::move(filePath)), m_existedWhenOpened(QFileInfo::exists(m_filePath)),
+      m_writes(SettingsWrites::Options{lcPreferencesStore, QStringLiteral("preferences"),
+                                       [this](const std::function<void()> &write) {
+                                           {
+                                               const OwnerOnlyFiles ownerOnly;
+                                               write();
+                                           }
+                                           keepOwnerOnly(m_filePath);
+                                       },
+                                       clock})
 {
 }
 
@@ -183,18 +192,7 @@ QSettings &PreferencesStore::settings()
 
 bool PreferencesStore::commit(const QString &key, std::optional<QVariant> value)
 {
-    QSettings &s = settings();
-    SettingsWrites::Result result;
-    {
-        const OwnerOnlyFiles ownerOnly;
-        result = m_writes.write(s, key, std::move(value));
-    }
-    keepOwnerOnly(m_filePath);
-    if (result == SettingsWrites::Result::lockHeld)
-        qCWarning(lcPreferencesStore).noquote()
-            << "preferences not written: their lock was not free within" << kSettingsLockWait.count()
-            << "ms; the change holds for this run and goes with the next write";
-    return result == SettingsWrites::Result::written;
+    return m_writes.write(settings(), key, std::move(value)) == SettingsWrites::Result::written;
 }
 
 std::optional<QVariant> PreferencesStore::readValue(const QString &key)

@@ -10,17 +10,20 @@
 #include <memory>
 #include <optional>
 
+class Clock;
+
 // The app's key-value preferences file (INI through QSettings), owner-only on disk.
 // A file whose format cannot be read is moved aside at the first access (kept beside it as
 // "<file>.unreadable-<time>") and a fresh one takes its place. Readers throw StorageException
 // when the file still cannot be read (it could not be moved); writers answer whether the
 // store took the write: no write waits more than kSettingsLockWait for the file's lock, and a
-// change that found it held is read back for the rest of the run and goes to disk with the
-// next write that takes it. The INI backend hands bools, numbers and one-element lists
+// change that found it held is read back and goes to disk as soon as the lock is free (at the
+// latest when the application quits or the store goes, SettingsWrites). The INI backend hands bools, numbers and one-element lists
 // back as text, so every typed reader parses and answers absent on garbage.
 class PreferencesStore {
 public:
-    explicit PreferencesStore(QString filePath);
+    // The clock times the retry of a change that found the lock held.
+    explicit PreferencesStore(QString filePath, Clock *clock = nullptr);
     virtual ~PreferencesStore();
 
     // The process's store, in the user's configuration folder.
@@ -65,5 +68,6 @@ private:
     bool m_existedWhenOpened;
     bool m_resetNoticeDue = false;
     std::unique_ptr<QSettings> m_settings;
+    // After m_settings: it writes what still waits when the store goes.
     SettingsWrites m_writes;
 };

@@ -7,9 +7,12 @@
 #include <QCoroTask>
 
 #include "coro_wait.h"
+#include "fake_clock.h"
 #include "refusing_preferences_store.h"
+#include "settings_writes.h"
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
@@ -383,6 +386,38 @@ private slots:
         QVERIFY2(onDisk.contains("written=while locked") && onDisk.contains("after=freed") && !onDisk.contains("kept"),
                  onDisk.constData());
         QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
+    }
+
+    // A change made while another program holds the lock reaches the file, owner-only, once the
+    // holder lets go, with no later write: by the retry, or when the store goes.
+    void changeMadeWhileTheLockIsHeldReachesTheFileOnceItIsFree_data()
+    {
+        QTest::addColumn<bool>("storeGoes");
+        QTest::newRow("the retry writes it") << false;
+        QTest::newRow("the store goes") << true;
+    }
+    void changeMadeWhileTheLockIsHeldReachesTheFileOnceItIsFree()
+    {
+        QFETCH(bool, storeGoes);
+        TemporaryPreferences prefs;
+        FakeClock clock;
+        auto store = std::make_unique<PreferencesStore>(prefs.filePath(), &clock);
+        QVERIFY(store->setString("app_locale", "zh"));
+        QLockFile holder(prefs.filePath() + ".lock");
+        QVERIFY(holder.tryLock(0));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences not written: their lock was not free"));
+        QVERIFY(!store->setString("app_locale", "en"));
+        clock.advance(10 * kSettingsLockRetry.count());
+        QVERIFY(contentOf(prefs.filePath()).contains("app_locale=zh"));
+
+        holder.unlock();
+        if (storeGoes)
+            store.reset();
+        else
+            clock.advance(kSettingsLockRetry.count());
+        QVERIFY2(contentOf(prefs.filePath()).contains("app_locale=en"), contentOf(prefs.filePath()).constData());
+        QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
+        QCOMPARE(PreferencesStore(prefs.filePath()).getString("app_locale"), std::optional<QString>("en"));
     }
 
     // The lock file QSettings holds while it writes is owner-only like the store, whatever
