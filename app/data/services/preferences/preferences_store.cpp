@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -39,25 +38,30 @@ private:
     mode_t m_previous;
 };
 
-// A write killed half-way leaves QSettings' temporary copy ("<file>.XXXXXX") and its lock
-// file behind. Both go at start, under the store's lock, so a live writer of another instance
-// is never cut short: its lock is not stale, and then nothing is removed.
-void removeLeftoversOfKilledWrites(const QString &path)
+// A write killed half-way may leave QSettings' lock file behind: it goes at start, under the
+// store's lock (a live writer's lock is not stale, and then nothing is removed), and only when
+// it reads as a lock of ours, of a process that is gone. A killed write's temporary copy
+// ("<file>.XXXXXX") is left alone: Qt on Linux names it only for the instant between its link
+// and its rename, so one is almost never left, and its name alone cannot tell it from the
+// user's own copy of the file ("preferences.ini.backup").
+void removeLockOfKilledWrite(const QString &path)
 {
-    const QFileInfo store(path);
-    if (!QFileInfo::exists(store.absolutePath()))
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (!QFileInfo(lockPath).isFile())
         return;
     const OwnerOnlyFiles ownerOnly;
-    QLockFile lock(path + QStringLiteral(".lock"));
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // Not a lock Qt can read: QSettings' own wait decides on it, as for any write.
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return;
     if (!lock.tryLock(0))
         return;
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(store.fileName())
-                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QFileInfoList entries = QDir(store.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries) {
-        if (leftover.match(entry.fileName()).hasMatch())
-            QFile::remove(entry.absoluteFilePath());
-    }
+    lock.unlock();
+    qCInfo(lcPreferencesStore).noquote()
+        << QStringLiteral("removed the lock left by a write of %1 (process %2) that did not finish").arg(application).arg(pid);
 }
 
 // Only a regular file is made owner-only: a folder (or anything else) standing in its place
@@ -148,7 +152,7 @@ std::shared_ptr<PreferencesStore> PreferencesStore::shared()
 
 void PreferencesStore::open()
 {
-    removeLeftoversOfKilledWrites(m_filePath);
+    removeLockOfKilledWrite(m_filePath);
     ensureOwnerOnlyFile(m_filePath);
     if (const QFileInfo info(m_filePath); info.exists() && !info.isFile())
         qCWarning(lcPreferencesStore) << "preferences path holds a folder or other non-file, left as it is; settings will not be kept";

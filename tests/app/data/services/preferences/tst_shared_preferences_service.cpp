@@ -199,9 +199,10 @@ private slots:
         QCOMPARE(permissionsOf(prefs.filePath()), kOwnerOnly);
     }
 
-    // A write killed half-way leaves QSettings' temporary copy and lock file behind: the store
-    // removes its own at start and keeps everything else.
-    void leftoversOfAKilledWriteGoAtStart()
+    // At start the store removes only what it knows it made: the lock a killed write of its own
+    // left (and says so). Every other file beside it stays, the user's own copies named like
+    // QSettings' temporary copy ("<file>.XXXXXX") among them.
+    void startKeepsEveryFileBesideTheStoreButALeftLock()
     {
         TemporaryPreferences prefs;
         {
@@ -209,25 +210,21 @@ private slots:
             QVERIFY(store.setString("kept", "value"));
         }
         const QString path = prefs.filePath();
-        const auto make = [](const QString &file, const QByteArray &content) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        };
-        make(path + ".aB3dE9", "[General]\nhalf=");
         // The lock of a process that is gone: a pid no process has, this host, and old.
-        make(path + ".lock", "999999999\ntst_shared_preferences_service\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        writeFile(path + ".lock", "999999999\ntst_shared_preferences_service\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         QFile(path + ".lock").setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-        const QStringList others{path + ".bak", path + ".aB3dE", prefs.directory() + "/other.ini.aB3dE9"};
+        const QStringList others{path + ".backup", path + ".old123", path + ".aB3dE9", path + ".bak", path + ".aB3dE",
+                                 prefs.directory() + "/other.ini.aB3dE9"};
         for (const QString &other : others)
-            make(other, "x");
+            writeFile(other, "[General]\nkept=" + QFileInfo(other).fileName().toUtf8() + "\n");
 
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("removed the lock left by a write of tst_shared_preferences_service "
+                                                           "\\(process 999999999\\) that did not finish"));
         PreferencesStore store(prefs.filePath());
         QCOMPARE(store.getString("kept"), std::optional<QString>("value"));
-        QVERIFY(!QFile::exists(path + ".aB3dE9"));
         QVERIFY(!QFile::exists(path + ".lock"));
         for (const QString &other : others)
-            QVERIFY2(QFile::exists(other), qPrintable(other));
+            QCOMPARE(contentOf(other), "[General]\nkept=" + QFileInfo(other).fileName().toUtf8() + "\n");
     }
 
     // A file whose format cannot be read is kept beside the store with its bytes, owner-only,
