@@ -6,11 +6,13 @@
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "data/repositories/resume/resume_import_coordinator.h"
 #include "engine.h"
+#include "fake_clock.h"
 #include "local_service_fixture.h"
 #include "main/app_main.h"
 #include "main/main_app.h"
 #include "main/qml_module_check.h"
 #include "platform/app_lifecycle.h"
+#include "quick_item_search.h"
 #include "resume_routes.h"
 #include "routing/app_router.h"
 #include "temp_preferences.h"
@@ -19,6 +21,8 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 
 namespace {
@@ -109,6 +113,7 @@ struct ServiceFixture {
 };
 
 struct Fixture {
+    FakeClock clock; // times the notices
     Engine engine{QStringLiteral("main")};
     ServiceContainer *container = new ServiceContainer(&engine);
     FakeAuth *auth = nullptr;
@@ -137,7 +142,20 @@ struct Fixture {
         container->replace<AppLifecycle>(Kind::Plain, [](ServiceContainer &) {
             return new AppLifecycle(Qt::ApplicationInactive);
         });
+        container->replace<NotificationManager>(Kind::Plain, [this](ServiceContainer &) {
+            return new FlashNotificationManager(&clock);
+        });
         app = runMainApp(engine, container);
+    }
+    // The root view in a window on screen, as the host shows it.
+    bool show(QQuickWindow &window)
+    {
+        auto *root = qobject_cast<QQuickItem *>(engine.rootObject());
+        root->setParentItem(window.contentItem());
+        window.resize(1000, 700);
+        root->setSize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
     }
 };
 
@@ -260,7 +278,9 @@ void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame_data()
 }
 
 // A settings file that could not be read was started afresh: once the first page is up the
-// user is told, in the language in use, and not again at the next start.
+// user is told, in the language in use, and not again at the next start. The notice's three
+// seconds count from the frame that draws it over the page, however long the window takes to
+// draw it (3 s of a loaded machine's start-up work pass first here).
 void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame()
 {
     QFETCH(QByteArray, content);
@@ -276,6 +296,8 @@ void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("preferences file was not readable")));
     {
         Fixture f(std::make_shared<PreferencesStore>(prefs.filePath()));
+        QQuickWindow window;
+        QVERIFY(f.show(window));
         if (!language.isEmpty())
             f.app->settings()->chooseLocale(language);
         ToastModel *toasts = f.app->notifications()->toasts();
@@ -286,7 +308,20 @@ void TestStartup::resetSettingsAreToldOnceAfterTheFirstFrame()
         QCOMPARE(toasts->messageAt(0), notice);
         QVERIFY(!toasts->isErrorAt(0));
         f.engine.notifyFrameRendered();
+        f.clock.advance(FlashNotificationManager::kToastMs); // before the window draws again
         QCOMPARE(toasts->rowCount(), 1);
+
+        // Drawn over the page, its time starts, and it shows for all of it.
+        QTRY_COMPARE(f.clock.pendingTimers(), 1);
+        QQuickItem *pages = testsupport::findShownItem(window.contentItem(), QStringLiteral("rootNavigator"));
+        QVERIFY(pages && pages->property("currentItem").value<QQuickItem *>());
+        QQuickItem *toast = testsupport::findShownItem(window.contentItem(), QStringLiteral("toastText"));
+        QVERIFY(toast);
+        QCOMPARE(toast->property("text").toString(), notice);
+        f.clock.advance(FlashNotificationManager::kToastMs - 1);
+        QCOMPARE(toasts->rowCount(), 1);
+        f.clock.advance(1);
+        QCOMPARE(toasts->rowCount(), 0);
     }
 
     Fixture next(std::make_shared<PreferencesStore>(prefs.filePath()));

@@ -21,7 +21,7 @@ Item {
 
     Component.onCompleted: {
         shown = true
-        card.attach()
+        card.attach(root)
     }
     Connections {
         target: root.card

@@ -3,11 +3,59 @@
 #include "clock.h"
 #include "utils/detach.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcNotifications, "kestrova.notifications")
+
+namespace {
+
+// Runs `run` on the GUI thread once the window showing `shown` has drawn a frame made after
+// this call; at once when there is nothing on screen to wait for (no window, or one not
+// exposed). A notice's time counts from there: raised while the window is busy (the first
+// page's start-up work on a loaded machine), it would otherwise spend its time unseen.
+void whenDrawnOnScreen(QObject *shown, QObject *context, std::function<void()> run)
+{
+    auto *item = qobject_cast<QQuickItem *>(shown);
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window || !window->isExposed()) {
+        run();
+        return;
+    }
+    // Both signals come from the render thread where there is one. The GUI thread waits while
+    // the scene is synchronised, so the first frame swapped after a synchronisation that began
+    // after this call is the first to show what the page holds now.
+    auto *waiter = new QObject(context);
+    auto synchronised = std::make_shared<std::atomic<bool>>(false);
+    auto drawn = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, waiter, [synchronised]() { *synchronised = true; },
+                     Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, waiter,
+        [synchronised, drawn, waiter = QPointer<QObject>(waiter), run = std::move(run)]() {
+            if (!*synchronised || drawn->exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [waiter, run]() {
+                    if (!waiter)
+                        return;
+                    delete waiter.data();
+                    run();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
 
 NotificationToneStyle toneStyle(NotificationTone tone)
 {
@@ -54,7 +102,7 @@ void TopCard::close()
     dismiss();
 }
 
-void TopCard::attach()
+void TopCard::attach(QQuickItem *view)
 {
     if (m_built)
         return;
@@ -69,12 +117,21 @@ void TopCard::attach()
         });
         return;
     }
-    if (m_clock) {
-        m_timer = m_clock->createTimer(this);
-        m_timer->setSingleShot(true);
-        connect(m_timer, &ClockTimer::timeout, this, &TopCard::dismiss);
-        m_timer->start(qint64(m_seconds) * 1000);
-    }
+    QPointer<TopCard> self = this;
+    whenDrawnOnScreen(view, this, [self]() {
+        if (self)
+            self->startCountdown();
+    });
+}
+
+void TopCard::startCountdown()
+{
+    if (!m_clock || m_done || m_dismissing)
+        return;
+    m_timer = m_clock->createTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &ClockTimer::timeout, this, &TopCard::dismiss);
+    m_timer->start(qint64(m_seconds) * 1000);
 }
 
 void TopCard::tap()
@@ -196,13 +253,15 @@ void FlashNotificationManager::showToast(const QString &message, bool error)
         return;
     }
     const quint64 key = m_toasts.add(message, error);
-    if (m_clock) {
-        QPointer<FlashNotificationManager> self = this;
-        m_clock->singleShot(kToastMs, this, [self, key]() {
+    QPointer<FlashNotificationManager> self = this;
+    whenDrawnOnScreen(host(), this, [self, key]() {
+        if (!self || !self->m_clock)
+            return;
+        self->m_clock->singleShot(kToastMs, self, [self, key]() {
             if (self)
                 self->m_toasts.remove(key);
         });
-    }
+    });
 }
 
 QCoro::Task<TopCard *> FlashNotificationManager::showTopSnackBar(int seconds, const QString &message,

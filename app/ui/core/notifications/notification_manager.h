@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -71,8 +72,9 @@ public:
     // Only the first call counts; a card not yet built goes right after it is built.
     void close();
 
-    // Called by the card view.
-    Q_INVOKABLE void attach();
+    // Called by the card view, once built. Its time counts from the first frame that draws
+    // the view (at once without a window on screen to wait for).
+    Q_INVOKABLE void attach(QQuickItem *view = nullptr);
     Q_INVOKABLE void tap();
     Q_INVOKABLE void markDone();
 
@@ -82,6 +84,8 @@ signals:
     void gone();
 
 private:
+    void startCountdown();
+
     int m_seconds;
     QString m_message;
     QString m_title;
@@ -94,7 +98,7 @@ private:
     bool m_dismissing = false;
 };
 
-// Toasts shown now, newest last; each goes by itself after three seconds.
+// Toasts shown now, newest last; each goes by itself three seconds after it was first drawn.
 class ToastModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -147,6 +151,9 @@ public:
     // Called by the toast host; a host that is destroyed is forgotten.
     Q_INVOKABLE void registerHost(QObject *host) { m_host = host; }
     bool hasHost() const { return !m_host.isNull(); }
+
+protected:
+    QObject *host() const { return m_host; }
 
 private:
     QPointer<QObject> m_host;
