@@ -4,6 +4,7 @@
 #include "data/repositories/auth/auth_repository.h"
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/app_analytics_service.h"
+#include "platform/app_lifecycle.h"
 #include "routing/signed_in_destination.h"
 #include "ui/core/utils/web_page.h"
 #include "utils/detach.h"
@@ -201,6 +202,20 @@ AppRouter::AppRouter(AuthRepository *auth, ServiceContainer *services, const Rou
         connect(m_auth, &AuthRepository::changed, this, &AppRouter::refresh);
     if (m_services)
         m_destination = m_services->tryRead<SignedInDestination>();
+    // A question about the onboarding that went unanswered is asked again when the home
+    // shows again or the app comes back to the front on it.
+    connect(this, &AppRouter::locationChanged, this, [this] {
+        if (location() != QLatin1String("/"))
+            m_homeLeftSinceAsked = true;
+        else if (m_homeLeftSinceAsked)
+            askOnboardingAgain();
+    });
+    if (AppLifecycle *lifecycle = m_services ? m_services->tryRead<AppLifecycle>() : nullptr) {
+        connect(lifecycle, &AppLifecycle::foregroundChanged, this, [this](bool foreground) {
+            if (foreground)
+                askOnboardingAgain();
+        });
+    }
     // The initial location, once whoever created the router has finished wiring it.
     QMetaObject::invokeMethod(
         this, [this]() { detach(_goToStart(), this, "start location"); }, Qt::QueuedConnection);
@@ -208,19 +223,38 @@ AppRouter::AppRouter(AuthRepository *auth, ServiceContainer *services, const Rou
 
 QCoro::Task<> AppRouter::_goToStart()
 {
-    QPointer<AppRouter> self = this;
     // The home shows at once; a signed-in start then lands where a sign-in would, unless the
     // user has already moved on. The answer needs the service, which must not hold the window.
     if (m_stack.isEmpty() && m_queue.empty() && !m_draining)
         go(QStringLiteral("/"));
+    co_await _offerOnboarding();
+}
+
+void AppRouter::askOnboardingAgain()
+{
+    if (!m_destination || !m_destination->unsettled() || m_offeringOnboarding || location() != QLatin1String("/"))
+        return;
+    detach(_offerOnboarding(), this, "onboarding asked again");
+}
+
+QCoro::Task<> AppRouter::_offerOnboarding()
+{
+    QPointer<AppRouter> self = this;
     if (!m_destination || !m_auth)
         co_return;
+    m_offeringOnboarding = true;
     const bool signedIn = co_await m_auth->isAuthenticated();
-    if (!self || !signedIn)
+    if (!self)
         co_return;
+    if (!signedIn) {
+        m_offeringOnboarding = false;
+        co_return;
+    }
+    m_homeLeftSinceAsked = false;
     co_await m_destination->decide();
     if (!self)
         co_return;
+    m_offeringOnboarding = false;
     co_await settled();
     if (!self)
         co_return;
@@ -266,6 +300,7 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
         std::optional<QString> next = m_routes.guardRedirect(path, signedIn);
         // Leaving the sign-in pages: where a signed-in user lands is decided once, now.
         if (next && signedIn && m_destination) {
+            m_homeLeftSinceAsked = false;
             co_await m_destination->decide();
             if (!self)
                 co_return resolution;

@@ -201,6 +201,11 @@ signals:
 
 private:
     QCoro::Task<> _goToStart();
+    // Asks where the signed-in user belongs and opens the onboarding when it is due and the
+    // home is what shows.
+    QCoro::Task<> _offerOnboarding();
+    // Asks once more, on the home, when the last question went unanswered.
+    void askOnboardingAgain();
 
     enum class Op { go, push, refresh };
     struct Request {
@@ -239,4 +244,6 @@ private:
     QString m_error;
     QString m_location;
     bool m_canPop = false;
+    bool m_offeringOnboarding = false;
+    bool m_homeLeftSinceAsked = false; // the home has been left since the last question
 };

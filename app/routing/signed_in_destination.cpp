@@ -6,7 +6,13 @@
 
 QCoro::Task<QString> SignedInDestination::decide()
 {
-    m_onboardingDue = m_entry && co_await m_entry->shouldOpen();
+    OnboardingEntry::Answer answer = OnboardingEntry::Answer::closed;
+    if (m_entry) {
+        auto asking = m_entry->answer();
+        answer = co_await std::move(asking);
+    }
+    m_onboardingDue = answer == OnboardingEntry::Answer::open;
+    m_unsettled = answer == OnboardingEntry::Answer::unknown;
     co_return m_onboardingDue ? QString::fromLatin1(kOnboarding) : QStringLiteral("/");
 }
 

@@ -21,6 +21,9 @@ public:
     QCoro::Task<QString> decide();
     // "/onboarding" when the kept answer says so; the answer is used up.
     std::optional<QString> takeHomeRedirect();
+    // The last question went unanswered (a read it needed failed): nothing was decided, and
+    // the home asks again at its next chance.
+    bool unsettled() const { return m_unsettled; }
 
     // The home route's redirect: the container's destination, when there is one.
     static std::optional<QString> homeRouteRedirect(const RouteRequest &request);
@@ -28,4 +31,5 @@ public:
 private:
     OnboardingEntry *m_entry;
     bool m_onboardingDue = false;
+    bool m_unsettled = false;
 };

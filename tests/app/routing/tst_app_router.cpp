@@ -77,12 +77,12 @@ public:
 class FixedOnboardingEntry : public OnboardingEntry {
 public:
     FixedOnboardingEntry() : OnboardingEntry(nullptr, nullptr, nullptr, nullptr) {}
-    bool answer = false;
+    bool due = false;
     int asked = 0;
-    QCoro::Task<bool> shouldOpen() override
+    QCoro::Task<Answer> answer() override
     {
         ++asked;
-        co_return answer;
+        co_return due ? Answer::open : Answer::closed;
     }
 };
 
@@ -408,7 +408,7 @@ private slots:
         FakeAuthRepository auth;
         auth.signedIn = startSignedIn;
         auto *entry = new FixedOnboardingEntry;
-        entry->answer = due;
+        entry->due = due;
         ServiceContainer services;
         services.add<SignedInDestination>(ServiceContainer::Kind::Plain,
                                           [entry](ServiceContainer &) { return new SignedInDestination(entry); });

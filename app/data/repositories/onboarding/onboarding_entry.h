@@ -15,11 +15,17 @@ class ResumeImportAccountScopeProvider;
 // onboarding left unfinished opens again the next time.
 class OnboardingEntry {
 public:
+    // unknown: a read the decision needs failed (the account, the service's state or the
+    // resume list); nothing was decided, so whoever asked asks again at the next chance.
+    enum class Answer { open, closed, unknown };
+
     OnboardingEntry(ResumeImportAccountScopeProvider *scopes, InterviewRepository *interviews,
                     OnboardingRepository *onboarding, OnboardingProgressStore *progress);
     virtual ~OnboardingEntry() = default;
 
-    virtual QCoro::Task<bool> shouldOpen();
+    virtual QCoro::Task<Answer> answer();
+    // True only for an open answer.
+    QCoro::Task<bool> shouldOpen();
 
 private:
     ResumeImportAccountScopeProvider *m_scopes;

@@ -11,6 +11,8 @@
 #include <QtTest>
 
 using testsupport::awaitTask;
+using Answer = OnboardingEntry::Answer;
+Q_DECLARE_METATYPE(OnboardingEntry::Answer)
 
 namespace {
 
@@ -136,8 +138,8 @@ private slots:
         QCOMPARE(r.service().requests().size(), 2);
     }
 
-    // shouldOpen: what it answers, the calls it makes, what it does to the record, and whether
-    // a second question asks the service again.
+    // What the entry answers (an unanswered question when a read failed), the calls it makes,
+    // what it does to the record, and whether a second question asks the service again.
     void shouldOpen_data()
     {
         QTest::addColumn<QString>("record"); // "", "plain" or "trial"
@@ -146,29 +148,31 @@ private slots:
         QTest::addColumn<int>("failingReads");
         QTest::addColumn<bool>("hasResume");
         QTest::addColumn<bool>("hasScope");
-        QTest::addColumn<bool>("answer");
+        QTest::addColumn<Answer>("answer");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("recordKept");
         QTest::addColumn<bool>("decided"); // a second question makes no call
         const QString flow = QStringLiteral("resume_first_v1");
         const QString state = QStringLiteral("/api/onboarding/state");
         const QString list = QStringLiteral("/api/resumes");
-        QTest::newRow("new account") << "" << true << flow << 0 << false << true << true << QStringList{state, list}
-                                     << false << false;
+        QTest::newRow("new account") << "" << true << flow << 0 << false << true << Answer::open
+                                     << QStringList{state, list} << false << false;
         QTest::newRow("account with a resume")
-            << "" << true << flow << 0 << true << true << false << QStringList{state, list} << false << true;
+            << "" << true << flow << 0 << true << true << Answer::closed << QStringList{state, list} << false << true;
         QTest::newRow("trial under way: no call")
-            << "trial" << false << flow << 0 << false << true << true << QStringList{} << true << false;
-        QTest::newRow("onboarding under way") << "plain" << true << flow << 0 << true << true << true
+            << "trial" << false << flow << 0 << false << true << Answer::open << QStringList{} << true << false;
+        QTest::newRow("onboarding under way") << "plain" << true << flow << 0 << true << true << Answer::open
                                               << QStringList{state} << true << false;
-        QTest::newRow("service closed it") << "plain" << false << flow << 0 << false << true << false
+        QTest::newRow("service closed it") << "plain" << false << flow << 0 << false << true << Answer::closed
                                            << QStringList{state} << false << true;
         QTest::newRow("another flow") << "plain" << true << QStringLiteral("resume_first_v2") << 0 << false << true
-                                      << false << QStringList{state} << false << true;
-        QTest::newRow("state fails: asked again") << "plain" << true << flow << 1 << false << true << false
+                                      << Answer::closed << QStringList{state} << false << true;
+        QTest::newRow("state fails: asked again") << "plain" << true << flow << 1 << false << true << Answer::unknown
                                                   << QStringList{state} << true << false;
-        QTest::newRow("no account") << "" << true << flow << 0 << false << false << false << QStringList{} << false
-                                    << false;
+        QTest::newRow("new account, state fails") << "" << true << flow << 1 << false << true << Answer::unknown
+                                                  << QStringList{state} << false << false;
+        QTest::newRow("no account") << "" << true << flow << 0 << false << false << Answer::unknown << QStringList{}
+                                    << false << false;
     }
     void shouldOpen()
     {
@@ -178,7 +182,7 @@ private slots:
         QFETCH(int, failingReads);
         QFETCH(bool, hasResume);
         QFETCH(bool, hasScope);
-        QFETCH(bool, answer);
+        QFETCH(Answer, answer);
         QFETCH(QStringList, calls);
         QFETCH(bool, recordKept);
         QFETCH(bool, decided);
@@ -197,7 +201,7 @@ private slots:
             QVERIFY(awaitTask(r.store.write(p)).isOk());
         }
 
-        QCOMPARE(awaitTask(r.entry.shouldOpen()), answer);
+        QCOMPARE(awaitTask(r.entry.answer()), answer);
         QCOMPARE(r.callsMade(), calls);
         QCOMPARE(awaitTask(r.store.read(kScope)).value().has_value(), recordKept);
 
