@@ -208,8 +208,14 @@ void registerAccountRoutes(LocalService &service)
                      }));
 
     service.addRoute("GET", QStringLiteral("/api/user/profile"),
-                     signed_([](const Request &, const Responder &responder, AccountStandIn::Account &account,
-                                const QString &) {
+                     signed_([state](const Request &, const Responder &responder, AccountStandIn::Account &account,
+                                     const QString &) {
+                         if (state->failingProfileReads > 0) {
+                             --state->failingProfileReads;
+                             LocalService::sendRaw(responder, "Service Unavailable", "text/plain",
+                                                   QHttpServerResponder::StatusCode::ServiceUnavailable);
+                             return;
+                         }
                          QJsonObject profile{
                                            {QStringLiteral("user_id"), account.userId},
                                            {QStringLiteral("phone"), account.phone},

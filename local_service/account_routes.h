@@ -29,6 +29,8 @@ public:
 
     // Every token issued so far stops working: the next signed request gets 401.
     void expireAllTokens();
+    // The next this many profile reads answer HTTP 503, as a proxy would, for tests.
+    int failingProfileReads = 0;
     int points(const QString &accountKey) const;
 
     struct Account {

@@ -27,6 +27,14 @@
         <translation>账号与安全</translation>
     </message>
     <message>
+        <source>Couldn&apos;t load your account details. Check the network and try again.</source>
+        <translation>无法加载账号信息，请检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
         <source>At least 8 characters. A longer password is recommended.</source>
         <translation>至少 8 个字符，建议使用较长密码。</translation>
     </message>

@@ -16,9 +16,11 @@ AccountSecurityViewModel::AccountSecurityViewModel(UserRepository *users, AuthRe
                                                    Clock *clock, QObject *parent)
     : QObject(parent), m_users(users), m_auth(auth), m_captcha(captcha), m_notifications(notifications),
       m_clock(clock ? clock : Clock::system()), m_countdown(new ResendCountdown(m_clock, this)),
+      m_reload(new Command0<void>([this]() { return _reload(); }, this)),
       m_requestCode(new Command0<void>([this]() { return _requestCode(); }, this)),
       m_savePassword(new Command0<void>([this]() { return _savePassword(); }, this))
 {
+    connect(m_reload, &CommandBase::changed, this, &AccountSecurityViewModel::changed);
     connect(m_requestCode, &CommandBase::changed, this, &AccountSecurityViewModel::changed);
     connect(m_savePassword, &CommandBase::changed, this, &AccountSecurityViewModel::changed);
     m_captcha->setParent(this);
@@ -84,6 +86,7 @@ QCoro::Task<> AccountSecurityViewModel::_loadProfile()
     if (!self)
         co_return;
     m_loading = false;
+    m_loadFailed = profile.isError();
     if (profile.isOk()) {
         m_profile = profile.value();
         m_maskedPhone = maskAccountPhone(profile.value().phone);
@@ -92,6 +95,17 @@ QCoro::Task<> AccountSecurityViewModel::_loadProfile()
         m_notifications->showErrorToast(tr("Login failed"));
     }
     emit changed();
+}
+
+QCoro::Task<Result<void>> AccountSecurityViewModel::_reload()
+{
+    if (!loadFailed())
+        co_return Result<void>::ok();
+    // Until the answer, the page says it is reading, not that it failed.
+    m_loading = true;
+    emit changed();
+    co_await _loadProfile();
+    co_return Result<void>::ok();
 }
 
 QCoro::Task<Result<void>> AccountSecurityViewModel::_requestCode()

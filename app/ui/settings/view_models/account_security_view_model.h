@@ -29,6 +29,10 @@ class AccountSecurityViewModel : public QObject {
     QML_UNCREATABLE("Made by the account security route")
     Q_PROPERTY(CaptchaPrompt *captcha READ captcha CONSTANT FINAL)
     Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
+    // The profile could not be read and none is shown: the page says so and offers reload.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed FINAL)
+    // Reads the profile again after a failed read.
+    Q_PROPERTY(CommandBase *reload READ reloadCommand CONSTANT FINAL)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed FINAL)
     Q_PROPERTY(bool hasPhone READ hasPhone NOTIFY changed FINAL)
     Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY changed FINAL)
@@ -53,6 +57,8 @@ public:
 
     CaptchaPrompt *captcha() const { return m_captcha; }
     bool loading() const { return m_loading; }
+    bool loadFailed() const { return !m_loading && !m_profile && m_loadFailed; }
+    Command0<void> *reloadCommand() const { return m_reload; }
     bool hasProfile() const { return m_profile.has_value(); }
     bool hasPhone() const { return m_profile && !m_profile->phone.isEmpty(); }
     bool hasPassword() const { return m_profile && m_profile->hasPassword; }
@@ -81,7 +87,9 @@ signals:
     void confirmPasswordChanged();
 
 private:
-    // Each shows its own outcome (toasts, the countdown, cleared fields): the run is Ok.
+    // Each shows its own outcome (toasts, the countdown, cleared fields, the failed read): the
+    // run is Ok.
+    QCoro::Task<Result<void>> _reload();
     QCoro::Task<Result<void>> _requestCode();
     QCoro::Task<Result<void>> _savePassword();
 
@@ -91,12 +99,14 @@ private:
     NotificationManager *m_notifications;
     Clock *m_clock;
     ResendCountdown *m_countdown;
+    Command0<void> *m_reload;
     Command0<void> *m_requestCode;
     Command0<void> *m_savePassword;
 
     std::optional<UserProfile> m_profile;
     std::optional<QString> m_maskedPhone;
     bool m_loading = true;
+    bool m_loadFailed = false; // the last read failed
     bool m_passwordVisible = false;
     QString m_code;
     QString m_newPassword;

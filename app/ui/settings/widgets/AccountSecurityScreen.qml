@@ -93,18 +93,29 @@ Rectangle {
                             font: AppTheme.font(13)
                             color: AppTheme.mutedText
                         }
+                        // A failed read says so: it never stands for an account without a phone.
                         Text {
                             objectName: "phoneLine"
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: root.viewModel.loading ? "…"
-                                  : (root.viewModel.hasPhone ? root.viewModel.maskedPhone
-                                                             : qsTr("Link a phone number to this account first."))
+                                  : root.viewModel.loadFailed
+                                    ? qsTr("Couldn't load your account details. Check the network and try again.")
+                                    : (root.viewModel.hasPhone ? root.viewModel.maskedPhone
+                                                               : qsTr("Link a phone number to this account first."))
                             textFormat: Text.PlainText
-                            font: AppTheme.font(17, 600)
-                            color: AppTheme.ink
+                            font: root.viewModel.loadFailed ? AppTheme.font(15, 500) : AppTheme.font(17, 600)
+                            color: root.viewModel.loadFailed ? AppTheme.danger : AppTheme.ink
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                        }
+                        AppButton {
+                            objectName: "profileRetry"
+                            visible: root.viewModel.loadFailed
+                            variant: AppTheme.ButtonSecondary
+                            dense: true
+                            label: qsTr("Retry")
+                            onClicked: root.viewModel.reload.trigger()
                         }
                         Rectangle {
                             width: parent.width

@@ -1,5 +1,6 @@
 #include "account_routes.h"
 #include "config/app_settings_provider.h"
+#include "ui/settings/view_models/setting_view_model.h"
 #include "ui/app_scene.h"
 
 // The settings, account security and font size pages as a signed-in user meets them, against
@@ -271,6 +272,64 @@ private slots:
         QCOMPARE(app.text(QStringLiteral("passwordStatus")), QStringLiteral("已设置密码"));
         QCOMPARE(accountStandIn(app.stub())->account(QStringLiteral("+8613800000000"))->password,
                  QStringLiteral("short12x"));
+    }
+
+    // A profile read that fails once says so, with its retry, and never that the account has no
+    // phone; the retry, or coming back to the page, shows the phone and the password form.
+    void accountSecurityAfterAFailedRead_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("retry"); // else: back to the settings and in again
+        QTest::addColumn<QString>("failure");
+        const QString zh = QStringLiteral("无法加载账号信息，请检查网络后重试。");
+        const QString en = QStringLiteral("Couldn't load your account details. Check the network and try again.");
+        QTest::newRow("retry-600-zh") << 600 << "zh" << true << zh;
+        QTest::newRow("retry-1000-en") << 1000 << "en" << true << en;
+        QTest::newRow("retry-1440-zh") << 1440 << "zh" << true << zh;
+        QTest::newRow("reentry-600-en") << 600 << "en" << false << en;
+        QTest::newRow("reentry-1000-zh") << 1000 << "zh" << false << zh;
+        QTest::newRow("reentry-1440-en") << 1440 << "en" << false << en;
+    }
+    void accountSecurityAfterAFailedRead()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(bool, retry);
+        QFETCH(QString, failure);
+        AppScene app(QSize(width, 1000), language);
+        QVERIFY(openSettings(app));
+        // The settings page's own read is in: the next profile read is the account page's.
+        auto *settings = qobject_cast<SettingViewModel *>(app.mainApp->router()->visibleEntry()->viewModel());
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->loadCommand()->succeeded());
+        accountStandIn(app.stub())->failingProfileReads = 1;
+        QVERIFY(app.clickNamed(QStringLiteral("accountSecurityRow")));
+        QTRY_VERIFY(app.item(QStringLiteral("accountSecurityScreen")));
+        QTRY_COMPARE(app.text(QStringLiteral("phoneLine")), failure);
+        QCOMPARE(app.text(QStringLiteral("passwordStatus")), QStringLiteral("—"));
+        QVERIFY(!app.item(QStringLiteral("passwordForm")));
+        QVERIFY(app.item(QStringLiteral("profileRetry")));
+        const QString retryName = language == QLatin1String("zh") ? QStringLiteral("重试") : QStringLiteral("Retry");
+        QVERIFY(app.pressableNames().contains(retryName));
+        QTest::qWait(300);
+        const QImage image = app.picture();
+        QVERIFY(!image.isNull());
+        save(image, QStringLiteral("account-security-failed-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        if (retry) {
+            QVERIFY(app.clickNamed(QStringLiteral("profileRetry")));
+        } else {
+            QVERIFY(app.clickNamed(QStringLiteral("appBarBack")));
+            QTRY_COMPARE(app.location(), QStringLiteral("/settings"));
+            QVERIFY(app.clickNamed(QStringLiteral("accountSecurityRow")));
+        }
+        QTRY_COMPARE(app.text(QStringLiteral("phoneLine")), QStringLiteral("138****0000"));
+        QTRY_VERIFY(app.item(QStringLiteral("passwordForm")));
+        QVERIFY(!app.item(QStringLiteral("profileRetry")));
+        QCOMPARE(app.text(QStringLiteral("passwordFormHeading")), language == QLatin1String("zh")
+                                                                       ? QStringLiteral("设置密码")
+                                                                       : QStringLiteral("Set password"));
     }
 
     void accountWithoutAPhone()
