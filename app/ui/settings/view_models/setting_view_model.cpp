@@ -101,6 +101,12 @@ QCoro::Task<Result<UserProfile>> SettingViewModel::_readProfile()
     co_return profile;
 }
 
+void SettingViewModel::pageShown()
+{
+    if (!profile() && !m_load->running() && !m_fetchUserProfile->running())
+        m_fetchUserProfile->trigger();
+}
+
 QCoro::Task<VoidResult> SettingViewModel::_load()
 {
     QPointer<SettingViewModel> self = this;

@@ -104,6 +104,9 @@ public:
     // The "Check for updates" row: a tap while a check runs does nothing.
     Q_INVOKABLE void checkForUpdate();
     QCoro::Task<> _checkForUpdate();
+    // The page is shown again (it is kept between visits): an account it could not read is
+    // read again; one it has is not.
+    Q_INVOKABLE void pageShown();
     // The "Contact us" row.
     Q_INVOKABLE void contact();
     Q_INVOKABLE void chooseLanguage(const QString &languageCode);

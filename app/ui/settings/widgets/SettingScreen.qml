@@ -16,6 +16,10 @@ Rectangle {
     readonly property bool sidebarShell: AppLayout.usesSidebarShell(width)
     color: AppTheme.pageBackground
 
+    // A tab that comes back builds its page again over the same view model.
+    Component.onCompleted: viewModel.pageShown()
+    onVisibleChanged: if (visible) viewModel.pageShown()
+
     GlobalAppBar {
         id: bar
         visible: !root.sidebarShell

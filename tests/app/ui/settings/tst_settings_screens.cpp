@@ -1,5 +1,6 @@
 #include "account_routes.h"
 #include "config/app_settings_provider.h"
+#include "data/repositories/user/user_repository.h"
 #include "ui/settings/view_models/setting_view_model.h"
 #include "ui/app_scene.h"
 
@@ -272,6 +273,41 @@ private slots:
         QCOMPARE(app.text(QStringLiteral("passwordStatus")), QStringLiteral("已设置密码"));
         QCOMPARE(accountStandIn(app.stub())->account(QStringLiteral("+8613800000000"))->password,
                  QStringLiteral("short12x"));
+    }
+
+    // The settings tab is kept between visits: after a failed account read it reads the account
+    // again when it comes back, and an account it shows is not read again.
+    void settingsReadTheAccountAgainOnReturn()
+    {
+        AppScene app(QSize(1200, 1000), QStringLiteral("zh"));
+        QVERIFY(app.start());
+        AccountStandIn *accounts = accountStandIn(app.stub());
+        accounts->failingProfileReads = 1000;
+        QVERIFY(app.signIn());
+        QTRY_COMPARE(app.location(), QStringLiteral("/"));
+        app.mainApp->router()->goToTabRoot(QStringLiteral("/settings"));
+        QTRY_VERIFY(app.item(QStringLiteral("settingScreen")));
+        auto *settings = qobject_cast<SettingViewModel *>(app.mainApp->router()->visibleEntry()->viewModel());
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->loadCommand()->failed());
+        QCOMPARE(app.text(QStringLiteral("displayId")), QStringLiteral("-"));
+
+        accounts->failingProfileReads = 0;
+        app.mainApp->router()->goToTabRoot(QStringLiteral("/"));
+        QTRY_COMPARE(app.location(), QStringLiteral("/"));
+        app.mainApp->router()->goToTabRoot(QStringLiteral("/settings"));
+        QTRY_COMPARE(app.text(QStringLiteral("displayId")), QStringLiteral("138****0000"));
+        QTRY_COMPARE(app.text(QStringLiteral("pointsText")), QStringLiteral("1,000 点"));
+        QCOMPARE(app.mainApp->router()->visibleEntry()->viewModel(), settings);
+
+        QTRY_VERIFY(!settings->fetchUserProfileCommand()->running());
+        QSignalSpy reads(settings->fetchUserProfileCommand(), &CommandBase::changed);
+        app.mainApp->router()->goToTabRoot(QStringLiteral("/"));
+        QTRY_COMPARE(app.location(), QStringLiteral("/"));
+        app.mainApp->router()->goToTabRoot(QStringLiteral("/settings"));
+        QTRY_VERIFY(app.item(QStringLiteral("settingScreen")));
+        QVERIFY(testsupport::awaitTask(app.container->read<UserRepository>()->getUserProfile()).isOk()); // a round trip
+        QCOMPARE(reads.count(), 0);
     }
 
     // A profile read that fails once says so, with its retry, and never that the account has no
