@@ -412,6 +412,12 @@ void registerResumeRoutes(LocalService &service)
     registerImportRoutes(service, h);
 
     service.addRoute("GET", QStringLiteral("/api/resumes"), [&state](const Request &request, const Responder &responder) {
+        if (state.failingLists > 0) {
+            --state.failingLists;
+            LocalService::sendRaw(responder, "Service Unavailable", "text/plain",
+                                  QHttpServerResponder::StatusCode::ServiceUnavailable);
+            return;
+        }
         const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
         const int size = std::max(1, state.pageSize);
         const int totalPages = int((state.records.size() + size - 1) / size);

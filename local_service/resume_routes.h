@@ -29,6 +29,8 @@ struct ResumeRoutesState {
     qint64 nextRecordId = 101;
     // The next this many saves of a record answer with a server error and change nothing.
     int failingPatches = 0;
+    // The next this many list reads answer HTTP 503, as a proxy would.
+    int failingLists = 0;
     int pageSize = 10;
 
     struct Upload {

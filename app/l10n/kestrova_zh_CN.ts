@@ -2021,6 +2021,14 @@ Swipe left and right to switch questions.</source>
         <translation>取消</translation>
     </message>
     <message>
+        <source>Resumes could not be read. Check the network and try again.</source>
+        <translation>简历没读到，请检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
         <source>No resumes available</source>
         <translation>没有可用的简历</translation>
     </message>

@@ -99,6 +99,7 @@ InterviewSettingsPickers::InterviewSettingsPickers(QObject *parent)
            rowRole("description", &InstructionRow::description), rowRole("current", &InstructionRow::current)},
           this)),
       m_reloadLanguages(new Command0<void>([this] { return _reloadLanguages(); }, this)),
+      m_reloadResumes(new Command0<void>([this] { return _reloadResumes(); }, this)),
       m_refreshEdgeNodes(new Command0<void>([this] { return _refreshEdgeNodes(); }, this)),
       m_selectInstruction(new Command1<bool, QString>([this](QString id) { return _selectInstruction(id); }, this)),
       m_saveInstruction(new Command1<bool, InstructionDraft>(
@@ -282,6 +283,11 @@ bool InterviewSettingsPickers::hasResume() const
     return m_vm && m_vm->sessionSettings().resume.has_value();
 }
 
+bool InterviewSettingsPickers::resumesFailed() const
+{
+    return m_vm && m_vm->resumesLoadFailed() && m_vm->resumes().isEmpty();
+}
+
 QList<EdgeRow> InterviewSettingsPickers::edgeRowValues() const
 {
     QList<EdgeRow> rows;
@@ -442,6 +448,18 @@ QCoro::Task<Result<void>> InterviewSettingsPickers::_reloadLanguages()
     if (m_vm->languageCatalogLoading())
         return settled(Result<void>::ok());
     return m_vm->reloadInterviewLanguages();
+}
+
+QCoro::Task<Result<void>> InterviewSettingsPickers::_reloadResumes()
+{
+    QPointer<CopilotViewModel> vm = m_vm;
+    if (!vm)
+        co_return Result<void>::error(StorageException(QStringLiteral("no copilot view model")));
+    // A read under way fills the list itself.
+    Command1<ListThreads, int> *list = vm->listResumesCommand();
+    if (!list->running())
+        co_await list->execute(1);
+    co_return Result<void>::ok();
 }
 
 void InterviewSettingsPickers::selectModelTier(const QString &tierId)

@@ -94,6 +94,10 @@ class InterviewSettingsPickers : public QObject {
     Q_PROPERTY(RowListModel *resumeRows READ resumeRows CONSTANT FINAL)
     Q_PROPERTY(bool hasMoreResumes READ hasMoreResumes NOTIFY changed FINAL)
     Q_PROPERTY(bool hasResume READ hasResume NOTIFY changed FINAL)
+    // The list could not be read and holds nothing: the picker says so, never that there are
+    // no resumes, and reads the first page again (opening it or its Retry).
+    Q_PROPERTY(bool resumesFailed READ resumesFailed NOTIFY changed FINAL)
+    Q_PROPERTY(CommandBase *reloadResumes READ reloadResumesCommand CONSTANT FINAL)
     // Regions: the main server (always one row), then the nodes in service order. Rows key,
     // latencyKey, nodeId, region, main, name, rateLine, latencyText, latencyBackground,
     // latencyColor, measuring, selected, enabled.
@@ -152,6 +156,7 @@ public:
     RowList<interview_pickers::ResumeRow> *resumeRows() const { return m_resumeRows; }
     bool hasMoreResumes() const;
     bool hasResume() const;
+    bool resumesFailed() const;
     RowList<interview_pickers::EdgeRow> *mainEdgeRows() const { return m_mainEdgeRows; }
     RowList<interview_pickers::EdgeRow> *edgeNodeRows() const { return m_edgeNodeRows; }
     bool edgeBusy() const;
@@ -177,6 +182,7 @@ public:
         QString content;
     };
     Command0<void> *reloadLanguagesCommand() const { return m_reloadLanguages; }
+    Command0<void> *reloadResumesCommand() const { return m_reloadResumes; }
     Command0<void> *refreshEdgeNodesCommand() const { return m_refreshEdgeNodes; }
     Command1<bool, QString> *selectInstructionCommand() const { return m_selectInstruction; }
     Command1<bool, InstructionDraft> *saveInstructionCommand() const { return m_saveInstruction; }
@@ -213,6 +219,7 @@ private:
     QList<interview_pickers::EdgeRow> edgeRowValues() const; // the main server first
     QList<interview_pickers::InstructionRow> instructionRowValues() const;
     QCoro::Task<Result<void>> _reloadLanguages();
+    QCoro::Task<Result<void>> _reloadResumes();
     QCoro::Task<Result<void>> _refreshEdgeNodes();
     QCoro::Task<Result<bool>> _selectInstruction(QString id);
     QCoro::Task<Result<bool>> _saveInstruction(InstructionDraft draft);
@@ -234,6 +241,7 @@ private:
     RowList<interview_pickers::EdgeRow> *m_edgeNodeRows;
     RowList<interview_pickers::InstructionRow> *m_instructionRows;
     Command0<void> *m_reloadLanguages;
+    Command0<void> *m_reloadResumes;
     Command0<void> *m_refreshEdgeNodes;
     Command1<bool, QString> *m_selectInstruction;
     Command1<bool, InstructionDraft> *m_saveInstruction;

@@ -13,6 +13,8 @@ AdaptiveAppDialog {
     signal chosen(string resumeId)
 
     title: qsTr("Select Resume")
+    // A list that could not be read is read again each time the picker opens.
+    onOpened: if (root.pickers.resumesFailed) root.pickers.reloadResumes.trigger()
     icon: "description"
     maxWidth: 560
     scrollable: false
@@ -33,10 +35,46 @@ AdaptiveAppDialog {
         Text {
             objectName: "noResumes"
             anchors.centerIn: parent
-            visible: root.pickers.resumeRows.count === 0
+            visible: root.pickers.resumeRows.count === 0 && !root.pickers.resumesFailed
+                     && !root.pickers.reloadResumes.running
             text: qsTr("No resumes available")
             font: AppTheme.font(14)
             color: AppTheme.secondaryText
+        }
+        AppBusyIndicator {
+            anchors.centerIn: parent
+            width: 28
+            height: 28
+            visible: root.pickers.resumeRows.count === 0 && root.pickers.reloadResumes.running
+            running: visible
+        }
+        // A list that could not be read is told as such, never as no resumes.
+        Column {
+            objectName: "resumesFailed"
+            anchors.centerIn: parent
+            width: parent.width - 32
+            spacing: 12
+            visible: root.pickers.resumeRows.count === 0 && root.pickers.resumesFailed
+                     && !root.pickers.reloadResumes.running
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("Resumes could not be read. Check the network and try again.")
+                textFormat: Text.PlainText
+                font: AppTheme.font(14)
+                color: AppTheme.danger
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            AppButton {
+                objectName: "resumesRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                variant: AppTheme.ButtonSecondary
+                dense: true
+                label: qsTr("Retry")
+                onClicked: root.pickers.reloadResumes.trigger()
+            }
         }
         ListView {
             id: list

@@ -281,6 +281,65 @@ private slots:
         QVERIFY(scene.vm().interviewAnswerInstructions().isEmpty());
     }
 
+    // A resume list that could not be read is told in the picker as a failure with a Retry,
+    // never as no resumes; the Retry, or opening the picker again, reads it and lists them.
+    void resumePickerAfterAFailedRead_data()
+    {
+        QTest::addColumn<bool>("retry"); // else: closed and opened again
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("zh");
+        QTest::newRow("retry-600-zh") << true << 600 << true;
+        QTest::newRow("retry-1000-en") << true << 1000 << false;
+        QTest::newRow("retry-1440-zh") << true << 1440 << true;
+        QTest::newRow("reopen-600-en") << false << 600 << false;
+        QTest::newRow("reopen-1000-zh") << false << 1000 << true;
+        QTest::newRow("reopen-1440-en") << false << 1440 << false;
+    }
+    void resumePickerAfterAFailedRead()
+    {
+        QFETCH(bool, retry);
+        QFETCH(int, width);
+        QFETCH(bool, zh);
+        QTranslator chinese;
+        if (zh) {
+            QVERIFY(chinese.load(QStringLiteral(":/i18n/kestrova_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        auto cleanup = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        Scene scene;
+        auto &resumes = resumeRoutesState(scene.copilot.h.fixture.service());
+        resumes.records.append({101, QStringLiteral("Backend CV"), 0, QJsonValue()});
+        resumes.failingLists = 2; // the first load, and the read the picker's opening makes
+        QVERIFY(scene.load(QSize(width, 860)));
+        QVERIFY(scene.vm().resumesLoadFailed());
+        QObject *picker = scene.popup("resumePicker");
+        scene.open("resumePicker");
+        QTRY_VERIFY(scene.opened("resumePicker"));
+        QTRY_VERIFY(shows(scene.inside(picker, QStringLiteral("resumesFailed"))));
+        QTRY_VERIFY(!scene.vm().listResumesCommand()->running());
+        QVERIFY(shows(scene.inside(picker, QStringLiteral("resumesFailed"))));
+        QVERIFY(!shows(scene.inside(picker, QStringLiteral("noResumes"))));
+        QTest::qWait(400); // the entry animation
+        KESTROVA_VERIFY_LAYOUT(&scene.view, QStringLiteral("resumePicker"));
+        const QImage image = scene.view.grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(testsupport::savePicture(image, QStringLiteral("interview_picker_pictures"),
+                                         QStringLiteral("resume-picker-failed-%1")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag()))));
+
+        if (retry) {
+            QVERIFY(scene.clickInside(picker, QStringLiteral("resumesRetry")));
+        } else {
+            QMetaObject::invokeMethod(picker, "close");
+            QTRY_VERIFY(!picker->property("visible").toBool());
+            scene.open("resumePicker");
+            QTRY_VERIFY(scene.opened("resumePicker"));
+        }
+        QTRY_VERIFY(shows(scene.inside(picker, QStringLiteral("resume-101"))));
+        QVERIFY(!shows(scene.inside(picker, QStringLiteral("resumesFailed"))));
+        QVERIFY(!shows(scene.inside(picker, QStringLiteral("noResumes"))));
+    }
+
     // What sits at the lists' ends shows: the default answer style above the prompts (it is
     // chosen there) and the next page's indicator under the resumes while more pages wait.
     void listEndsShow()
