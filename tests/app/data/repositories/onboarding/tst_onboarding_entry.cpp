@@ -146,6 +146,7 @@ private slots:
         QTest::addColumn<bool>("show");
         QTest::addColumn<QString>("flow");
         QTest::addColumn<int>("failingReads");
+        QTest::addColumn<int>("failingLists");
         QTest::addColumn<bool>("hasResume");
         QTest::addColumn<bool>("hasScope");
         QTest::addColumn<Answer>("answer");
@@ -155,23 +156,25 @@ private slots:
         const QString flow = QStringLiteral("resume_first_v1");
         const QString state = QStringLiteral("/api/onboarding/state");
         const QString list = QStringLiteral("/api/resumes");
-        QTest::newRow("new account") << "" << true << flow << 0 << false << true << Answer::open
+        QTest::newRow("new account") << "" << true << flow << 0 << 0 << false << true << Answer::open
                                      << QStringList{state, list} << false << false;
         QTest::newRow("account with a resume")
-            << "" << true << flow << 0 << true << true << Answer::closed << QStringList{state, list} << false << true;
+            << "" << true << flow << 0 << 0 << true << true << Answer::closed << QStringList{state, list} << false << true;
         QTest::newRow("trial under way: no call")
-            << "trial" << false << flow << 0 << false << true << Answer::open << QStringList{} << true << false;
-        QTest::newRow("onboarding under way") << "plain" << true << flow << 0 << true << true << Answer::open
+            << "trial" << false << flow << 0 << 0 << false << true << Answer::open << QStringList{} << true << false;
+        QTest::newRow("onboarding under way") << "plain" << true << flow << 0 << 0 << true << true << Answer::open
                                               << QStringList{state} << true << false;
-        QTest::newRow("service closed it") << "plain" << false << flow << 0 << false << true << Answer::closed
+        QTest::newRow("service closed it") << "plain" << false << flow << 0 << 0 << false << true << Answer::closed
                                            << QStringList{state} << false << true;
-        QTest::newRow("another flow") << "plain" << true << QStringLiteral("resume_first_v2") << 0 << false << true
+        QTest::newRow("another flow") << "plain" << true << QStringLiteral("resume_first_v2") << 0 << 0 << false << true
                                       << Answer::closed << QStringList{state} << false << true;
-        QTest::newRow("state fails: asked again") << "plain" << true << flow << 1 << false << true << Answer::unknown
+        QTest::newRow("state fails: asked again") << "plain" << true << flow << 1 << 0 << false << true << Answer::unknown
                                                   << QStringList{state} << true << false;
-        QTest::newRow("new account, state fails") << "" << true << flow << 1 << false << true << Answer::unknown
+        QTest::newRow("new account, state fails") << "" << true << flow << 1 << 0 << false << true << Answer::unknown
                                                   << QStringList{state} << false << false;
-        QTest::newRow("no account") << "" << true << flow << 0 << false << false << Answer::unknown << QStringList{}
+        QTest::newRow("resume list fails: asked again") << "" << true << flow << 0 << 1 << false << true
+                                                        << Answer::unknown << QStringList{state, list} << false << false;
+        QTest::newRow("no account") << "" << true << flow << 0 << 0 << false << false << Answer::unknown << QStringList{}
                                     << false << false;
     }
     void shouldOpen()
@@ -180,6 +183,7 @@ private slots:
         QFETCH(bool, show);
         QFETCH(QString, flow);
         QFETCH(int, failingReads);
+        QFETCH(int, failingLists);
         QFETCH(bool, hasResume);
         QFETCH(bool, hasScope);
         QFETCH(Answer, answer);
@@ -190,6 +194,7 @@ private slots:
         r.state().showOnboarding = show;
         r.state().flowVersion = flow;
         r.state().failingStateReads = failingReads;
+        resumeRoutesState(r.service()).failingLists = failingLists;
         if (hasResume)
             r.addResume();
         if (!hasScope)
