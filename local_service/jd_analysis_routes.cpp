@@ -38,6 +38,15 @@ void answer(JdAnalysisRoutesState &state, const Request &request, const Responde
     LocalService::sendJson(responder, LocalService::envelope(data));
 }
 
+// What a proxy in the way answers while the service behind it is down.
+void unavailable(const Responder &responder)
+{
+    LocalService::sendJson(responder,
+                           LocalService::envelope(QJsonValue(QJsonValue::Undefined), 503,
+                                                  QStringLiteral("service unavailable")),
+                           Status::ServiceUnavailable);
+}
+
 QString titleOf(const QString &jdText)
 {
     const QString firstLine = jdText.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -166,6 +175,11 @@ void registerJdAnalysisRoutes(LocalService &service)
 
     service.addRoute("GET", QStringLiteral("/api/jd-analysis/config"),
                      signed_([&state](const Request &request, const Responder &responder, AccountStandIn::Account &) {
+        if (state.failingConfigReads > 0) {
+            --state.failingConfigReads;
+            unavailable(responder);
+            return;
+        }
         const QJsonArray tiers = analysis_stand_in::tiersJson(state);
         answer(state, request, responder,
                QJsonObject{{QStringLiteral("tiers"), tiers},
@@ -180,6 +194,11 @@ void registerJdAnalysisRoutes(LocalService &service)
         const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
         if (!ok || page < 1) {
             LocalService::sendBusinessError(responder, JdAnalysisRoutesState::kInvalidRequest, QStringLiteral("bad page"));
+            return;
+        }
+        if (state.failingListReads > 0) {
+            --state.failingListReads;
+            unavailable(responder);
             return;
         }
         QJsonArray attempts;

@@ -51,6 +51,10 @@ struct JdAnalysisRoutesState {
 
     // The data member sent instead of the real one, by request path: for broken payloads.
     QHash<QString, QByteArray> rawData;
+    // The next this many reads of the configuration, and of the attempt list, answer HTTP 503,
+    // as a proxy in the way would.
+    int failingConfigReads = 0;
+    int failingListReads = 0;
 
     // What the image endpoint names as the target, and how the PUT there answers.
     QString uploadMethod = QStringLiteral("PUT"); // empty: the member is left out

@@ -2575,6 +2575,14 @@ Swipe left and right to switch questions.</source>
         <source>Start analysis</source>
         <translation>开始分析</translation>
     </message>
+    <message>
+        <source>Analysis tiers could not be loaded</source>
+        <translation>分析档位加载失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
 </context>
 <context>
     <name>JdJobsList</name>
@@ -2597,6 +2605,14 @@ Swipe left and right to switch questions.</source>
     <message>
         <source>No job analyses yet</source>
         <translation>还没有岗位分析</translation>
+    </message>
+    <message>
+        <source>Jobs could not be loaded</source>
+        <translation>岗位加载失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
 </context>
 <context>

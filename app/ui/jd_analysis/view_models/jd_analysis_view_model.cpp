@@ -84,6 +84,7 @@ JdAnalysisViewModel::JdAnalysisViewModel(JdAnalysisRepository *repository, UserR
            {"error", [](const JdAnalysisAttachedImage &i) { return QVariant(i.error.value_or(QString())); }}},
           this)),
       m_loadCommand(new Command0<void>([this]() { return ranToEnd(load()); }, this)),
+      m_reloadConfigCommand(new Command0<void>([this]() { return ranToEnd(reloadConfig()); }, this)),
       m_refreshAttemptsCommand(new Command0<void>([this]() { return ranToEnd(refreshAttempts()); }, this)),
       m_attachImageCommand(new Command1<void, JdAnalysisImageFile>(
           [this](JdAnalysisImageFile file) {
@@ -196,6 +197,13 @@ QCoro::Task<> JdAnalysisViewModel::load()
         co_await selectAttempt(*m_initialAttemptId);
 }
 
+QCoro::Task<> JdAnalysisViewModel::reloadConfig()
+{
+    if (m_loadingConfig || m_disposed)
+        co_return;
+    co_await _loadConfig();
+}
+
 QCoro::Task<> JdAnalysisViewModel::_loadConfig()
 {
     const QPointer<JdAnalysisViewModel> self(this);
@@ -212,8 +220,10 @@ QCoro::Task<> JdAnalysisViewModel::_loadConfig()
                           });
         if (!kept)
             m_selectedTierId = tiers.isEmpty() ? std::nullopt : std::optional<QString>(tiers.first().id);
+        m_configLoadFailed = false;
         m_errorMessage.reset();
     } else {
+        m_configLoadFailed = true;
         m_errorMessage = result.error().toString();
     }
     m_loadingConfig = false;
@@ -233,8 +243,10 @@ QCoro::Task<> JdAnalysisViewModel::refreshAttempts()
     if (result.isOk()) {
         m_attempts = result.value().attempts;
         m_attemptsTotalPages = result.value().totalPages;
+        m_attemptsLoadFailed = false;
         m_errorMessage.reset();
     } else {
+        m_attemptsLoadFailed = true;
         m_errorMessage = result.error().toString();
     }
     m_loadingAttempts = false;

@@ -59,6 +59,10 @@ class JdAnalysisViewModel : public QObject {
     Q_PROPERTY(bool loadingConfig READ isLoadingConfig NOTIFY changed FINAL)
     Q_PROPERTY(bool loadingAttempts READ isLoadingAttempts NOTIFY changed FINAL)
     Q_PROPERTY(bool loadingAttempt READ isLoadingAttempt NOTIFY changed FINAL)
+    // The newest read of the configuration, or of the list, failed: the screen says so and
+    // offers to read it again, never that there are no tiers or no jobs.
+    Q_PROPERTY(bool configLoadFailed READ configLoadFailed NOTIFY changed FINAL)
+    Q_PROPERTY(bool attemptsLoadFailed READ attemptsLoadFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool creating READ isCreating NOTIFY changed FINAL)
     Q_PROPERTY(bool hasUploadingImages READ hasUploadingImages NOTIFY changed FINAL)
     Q_PROPERTY(bool polling READ isPolling NOTIFY changed FINAL)
@@ -82,6 +86,7 @@ class JdAnalysisViewModel : public QObject {
     Q_PROPERTY(RowListModel *images READ imageRows CONSTANT FINAL)
     // The screen's actions; each reports its failure through errorMessage.
     Q_PROPERTY(CommandBase *load READ loadCommand CONSTANT FINAL)
+    Q_PROPERTY(CommandBase *reloadConfig READ reloadConfigCommand CONSTANT FINAL)
     Q_PROPERTY(CommandBase *refreshAttempts READ refreshAttemptsCommand CONSTANT FINAL)
     // Argument {bytes, contentType, fileName}.
     Q_PROPERTY(CommandBase *attachImage READ attachImageCommand CONSTANT FINAL)
@@ -112,6 +117,8 @@ public:
     bool isLoadingConfig() const { return m_loadingConfig; }
     bool isLoadingAttempts() const { return m_loadingAttempts; }
     bool isLoadingAttempt() const { return m_loadingAttempt; }
+    bool configLoadFailed() const { return m_configLoadFailed; }
+    bool attemptsLoadFailed() const { return m_attemptsLoadFailed; }
     bool isCreating() const { return m_creating; }
     bool isPolling() const;
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -126,6 +133,8 @@ public:
     // Operations; each completes when done and reports failures through errorMessage.
     // Balance (not awaited), then configuration, page 1 of the attempts and the initial attempt.
     QCoro::Task<> load();
+    // The configuration again, after a failed read of it.
+    QCoro::Task<> reloadConfig();
     QCoro::Task<> refreshAttempts();
     QCoro::Task<> refreshPointsBalance();
     // Checks, attaches and uploads one screenshot at once.
@@ -135,6 +144,7 @@ public:
 
     // The same operations as the screen's commands.
     Command0<void> *loadCommand() const { return m_loadCommand; }
+    Command0<void> *reloadConfigCommand() const { return m_reloadConfigCommand; }
     Command0<void> *refreshAttemptsCommand() const { return m_refreshAttemptsCommand; }
     Command1<void, JdAnalysisImageFile> *attachImageCommand() const { return m_attachImageCommand; }
     Command0<void> *createAnalysisCommand() const { return m_createAnalysisCommand; }
@@ -192,6 +202,7 @@ private:
     RowList<JdAnalysisAttemptSummary> *m_attemptRows;
     RowList<JdAnalysisAttachedImage> *m_imageRows;
     Command0<void> *m_loadCommand;
+    Command0<void> *m_reloadConfigCommand;
     Command0<void> *m_refreshAttemptsCommand;
     Command1<void, JdAnalysisImageFile> *m_attachImageCommand;
     Command0<void> *m_createAnalysisCommand;
@@ -208,6 +219,8 @@ private:
     bool m_loadingConfig = false;
     bool m_loadingAttempts = false;
     bool m_loadingAttempt = false;
+    bool m_configLoadFailed = false;
+    bool m_attemptsLoadFailed = false;
     bool m_creating = false;
     std::optional<QString> m_errorMessage;
     std::optional<qint64> m_pointsBalance;

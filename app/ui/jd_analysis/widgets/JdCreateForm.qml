@@ -3,9 +3,10 @@ import QtQuick
 import QtQuick.Controls
 import Kestrova
 
-// The form that starts an analysis: the draft box with its screenshots, the tier tiles, the
-// error line, the start button and the cost line. Compact: the button at full width with the
-// cost line centred below; otherwise the cost line and the button share one row.
+// The form that starts an analysis: the draft box with its screenshots, the tier tiles (or
+// that they could not be read), the error line, the start button and the cost line.
+// Compact: the button at full width with the cost line centred below; otherwise the cost
+// line and the button share one row.
 Column {
     id: root
     required property JdAnalysisPage page
@@ -260,6 +261,25 @@ Column {
                 }
             }
         }
+    }
+
+    // Tiers that could not be read: said so, with the way to read them again.
+    Item {
+        visible: tiersFailed.visible
+        width: root.width
+        height: visible ? root.gap - 8 : 0
+    }
+    MaterialsSectionMessage {
+        id: tiersFailed
+        objectName: "jd-analysis-tiers-failed"
+        visible: root.analysis.configLoadFailed && root.analysis.selectableTiers.count === 0
+        width: root.width
+        busy: root.analysis.loadingConfig
+        message: qsTr("Analysis tiers could not be loaded")
+        hasAction: !root.analysis.loadingConfig
+        actionLabel: qsTr("Retry")
+        actionName: "jd-analysis-tiers-retry"
+        onActionClicked: root.analysis.reloadConfig.trigger()
     }
 
     Text {

@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import Kestrova
 
-// "All jobs" with its count and refresh button, then the jobs: a loading or empty message,
-// or one row per attempt. The rail marks the shown attempt and is dense.
+// "All jobs" with its count and refresh button, then the jobs: a loading, failure or empty
+// message, or one row per attempt. The rail marks the shown attempt and is dense.
 Column {
     id: root
     required property JdAnalysisViewModel analysis
@@ -64,10 +64,23 @@ Column {
         busy: true
         message: qsTr("Loading")
     }
+    // A failed read is told as such, with its way back; "none" only after a read that said so.
     MaterialsSectionMessage {
+        objectName: "jd-analysis-jobs-failed"
         width: root.width
         visible: !root.analysis.loadingAttempts && !(root.waitsForConfig && root.analysis.loadingConfig)
-                 && root.heldCount === 0
+                 && root.heldCount === 0 && root.analysis.attemptsLoadFailed
+        message: qsTr("Jobs could not be loaded")
+        hasAction: true
+        actionLabel: qsTr("Retry")
+        actionName: "jd-analysis-jobs-retry"
+        onActionClicked: root.analysis.refreshAttempts.trigger()
+    }
+    MaterialsSectionMessage {
+        objectName: "jd-analysis-jobs-empty"
+        width: root.width
+        visible: !root.analysis.loadingAttempts && !(root.waitsForConfig && root.analysis.loadingConfig)
+                 && root.heldCount === 0 && !root.analysis.attemptsLoadFailed
         message: qsTr("No job analyses yet")
     }
 

@@ -2,6 +2,7 @@
 #include "platform/app_lifecycle.h"
 #include "routing/route_extras.h"
 #include "ui/app_scene.h"
+#include "ui/core/utils/accessible_press.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
 #include "ui/jd_analysis/view_models/jd_analysis_page.h"
 #include "ui/jd_analysis/view_models/jd_analysis_view_model.h"
@@ -56,6 +57,24 @@ struct JdScene {
                 && !p->analysis()->isLoadingAttempt();
         }, testsupport::kEventWaitMs);
     }
+    // Presses the named control the way assistive technology does, once it answers to that
+    // accessible name.
+    bool pressAccessible(const QString &objectName, const QString &accessibleName)
+    {
+        if (!shows(objectName))
+            return false;
+        // The kit's button is read out through the control inside it.
+        QQuickItem *target = app.item(objectName);
+        if (QQuickItem *inner = target->findChild<QQuickItem *>(QStringLiteral("buttonControl")))
+            target = inner;
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(target);
+        if (!control || !control->actionInterface() || control->text(QAccessible::Name) != accessibleName) {
+            qWarning() << objectName << "answers to" << (control ? control->text(QAccessible::Name) : QString());
+            return false;
+        }
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
     void typeDraft(const QString &text)
     {
         QQuickItem *draft = app.item(QStringLiteral("jd-analysis-draft"));
@@ -71,6 +90,8 @@ class TestJdAnalysisScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
         QAccessible::setActive(true);
         QGuiApplication::styleHints()->setUseHoverEffects(true);
         qRegisterMetaType<InterviewJdAttachment>();
@@ -409,6 +430,90 @@ private slots:
         QCOMPARE(s.page()->analysis()->draftText(), QStringLiteral("Keep me"));
         QVERIFY(s.page()->analysis()->imageList().isEmpty());
         QVERIFY(s.app.bodies("/api/jd-analysis/images").isEmpty());
+    }
+
+    // One read answered 503 by a proxy, everything else as usual: the page says that it could
+    // not load, never that there is nothing, and its retry (pressed by name, as assistive
+    // technology does) brings the jobs or the tiers. The list fails beside the job's report in
+    // the wide layout and on the narrow list; the tiers on the form.
+    void aFailedReadIsToldAndReadAgain_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("tiers"); // else the list
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("none");
+        QTest::addColumn<QString>("retry");
+        const struct {
+            const char *language;
+            QString listFailure, tiersFailure, none, retry;
+        } languages[] = {{"en", QStringLiteral("Jobs could not be loaded"),
+                          QStringLiteral("Analysis tiers could not be loaded"), QStringLiteral("No job analyses yet"),
+                          QStringLiteral("Retry")},
+                         {"zh_CN", QStringLiteral(u"\u5c97\u4f4d\u52a0\u8f7d\u5931\u8d25"),
+                          QStringLiteral(u"\u5206\u6790\u6863\u4f4d\u52a0\u8f7d\u5931\u8d25"),
+                          QStringLiteral(u"\u8fd8\u6ca1\u6709\u5c97\u4f4d\u5206\u6790"),
+                          QStringLiteral(u"\u91cd\u8bd5")}};
+        for (const auto &l : languages) {
+            const auto row = [&](const char *what, int width) {
+                return QStringLiteral("%1 %2 %3").arg(QLatin1String(what), QLatin1String(l.language)).arg(width).toUtf8();
+            };
+            // Narrow: the jobs list is the dashboard's; wide: the rail beside the job's report.
+            QTest::newRow(row("list", 600).constData())
+                << 600 << l.language << false << "dashboard" << l.listFailure << l.none << l.retry;
+            for (int width : {1000, 1440})
+                QTest::newRow(row("list beside the report", width).constData())
+                    << width << l.language << false << "report" << l.listFailure << l.none << l.retry;
+            for (int width : {600, 1440})
+                QTest::newRow(row("tiers", width).constData())
+                    << width << l.language << true << "create" << l.tiersFailure << QString() << l.retry;
+        }
+    }
+    void aFailedReadIsToldAndReadAgain()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(bool, tiers);
+        QFETCH(QString, location);
+        QFETCH(QString, failure);
+        QFETCH(QString, none);
+        QFETCH(QString, retry);
+        JdScene s(width, language);
+        const qint64 job = s.state().addFinishedAttempt(QStringLiteral("Platform engineer"), Layout::V2);
+        QVERIFY(s.signedIn());
+        (tiers ? s.state().failingConfigReads : s.state().failingListReads) = 1;
+        const QString at = location == QLatin1String("report") ? jdAnalysisLocation(JdAnalysisCompactMode::detail, job)
+                           : location == QLatin1String("create") ? QStringLiteral("/jd-analysis?view=create")
+                                                                 : QStringLiteral("/jd-analysis");
+        s.app.mainApp->router()->push(at);
+        QVERIFY(s.shows(QStringLiteral("jdAnalysisScreen")));
+        QVERIFY(s.loaded());
+        if (location == QLatin1String("report"))
+            QVERIFY(s.shows(QStringLiteral("jd-analysis-v2-summary")));
+        const QString failed = QString::fromLatin1(tiers ? "jd-analysis-tiers-failed" : "jd-analysis-jobs-failed");
+        QVERIFY(s.shows(failed));
+        const QStringList said = s.app.spokenTexts();
+        QVERIFY2(said.contains(failure), qPrintable(said.join(QStringLiteral(" | "))));
+        if (!none.isEmpty())
+            QVERIFY2(!said.contains(none), qPrintable(said.join(QStringLiteral(" | "))));
+        if (tiers)
+            QVERIFY(!s.app.item(QStringLiteral("jd-analysis-tier-free")));
+        else
+            QVERIFY(!s.app.item(QStringLiteral("jd-analysis-attempt-%1").arg(job)));
+        QVERIFY(testsupport::savePicture(s.app.picture(), QStringLiteral("jd_analysis_pictures"),
+                                         QStringLiteral("failed-read-%1").arg(QTest::currentDataTag()).replace(' ', '-')));
+
+        const QString retryName = QString::fromLatin1(tiers ? "jd-analysis-tiers-retry" : "jd-analysis-jobs-retry");
+        QVERIFY(s.pressAccessible(retryName, retry));
+        if (tiers) {
+            QVERIFY(s.shows(QStringLiteral("jd-analysis-tier-free")));
+            QCOMPARE(s.page()->analysis()->selectedTierId(), std::optional<QString>(QStringLiteral("free")));
+        } else {
+            QVERIFY(s.shows(QStringLiteral("jd-analysis-attempt-%1").arg(job)));
+        }
+        QTRY_VERIFY(!s.app.item(failed));
+        QVERIFY(s.app.checkLayout());
     }
 
     // The form and both report layouts at the shared widths, in both languages.
