@@ -143,6 +143,14 @@ void registerResumeAnalysisRoutes(LocalService &service)
             return;
         }
         const bool filtered = request.query.hasQueryItem(QStringLiteral("resume_id"));
+        if (filtered && state.failResumeListReads > 0) {
+            --state.failResumeListReads;
+            LocalService::sendJson(responder,
+                                   LocalService::envelope(QJsonValue(QJsonValue::Undefined), 503,
+                                                          QStringLiteral("service unavailable")),
+                                   Status::ServiceUnavailable);
+            return;
+        }
         const qint64 resumeId = request.query.queryItemValue(QStringLiteral("resume_id")).toLongLong();
         QList<const State::Attempt *> matching;
         for (const auto &attempt : std::as_const(state.attempts)) {

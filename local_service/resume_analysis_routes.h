@@ -48,6 +48,9 @@ struct ResumeAnalysisRoutesState {
     QHash<QString, QByteArray> rawData;
     // The next this many reads of an attempt's detail answer HTTP 500.
     int failAttemptReads = 0;
+    // The next this many reads of one resume's attempt list (a resume_id given) answer HTTP
+    // 503, as a proxy in the way would; the unfiltered list of every resume reads as usual.
+    int failResumeListReads = 0;
 
     struct Attempt {
         qint64 id = 0;

@@ -6073,6 +6073,14 @@ tap &quot;Start relay&quot; and a QR code appears</source>
         <source>No analysis history yet</source>
         <translation>还没有分析记录</translation>
     </message>
+    <message>
+        <source>Analysis history could not be loaded</source>
+        <translation>分析记录暂时加载失败</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
 </context>
 <context>
     <name>ResumeAnalysisProgressView</name>

@@ -189,12 +189,21 @@ Rectangle {
                     }
                 }
                 ToolButton {
+                    id: historyButton
                     objectName: "historyButton"
+                    // A count only once the attempts have been read; after a failed read it
+                    // opens the history too, which reads them again.
+                    readonly property ResumeAnalysisViewModel analysis: root.viewModel.analysis
+                    readonly property bool counted: historyButton.analysis !== null
+                                                    && historyButton.analysis.hasLoadedAttempts
                     implicitWidth: 40
                     implicitHeight: 40
-                    enabled: root.viewModel.analysis !== null && root.viewModel.analysis.attempts.count > 0
+                    enabled: historyButton.analysis !== null && (historyButton.analysis.attempts.count > 0
+                                                                 || historyButton.analysis.attemptsLoadFailed)
                     focusPolicy: Qt.StrongFocus
-                    Accessible.name: qsTr("Analysis history") + " (" + (root.viewModel.analysis ? root.viewModel.analysis.attempts.count : 0) + ")"
+                    Accessible.name: historyButton.counted
+                                     ? qsTr("Analysis history") + " (" + historyButton.analysis.attempts.count + ")"
+                                     : qsTr("Analysis history")
                     AppToolTip { text: qsTr("Analysis history") }
                     contentItem: Item {
                         AppIcon { anchors.centerIn: parent; width: 18; height: 18; name: "history"; color: AppTheme.secondaryText }

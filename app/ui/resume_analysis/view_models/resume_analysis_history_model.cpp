@@ -2,6 +2,7 @@
 
 #include "ui/core/theme/app_theme.h"
 #include "utils/command_run.h"
+#include "utils/detach.h"
 #include "utils/unicode_text.h"
 
 #include <QCoreApplication>
@@ -72,12 +73,16 @@ ResumeAnalysisHistoryModel::ResumeAnalysisHistoryModel(ResumeAnalysisViewModel *
                                     .join(QStringLiteral(", ")));
             }}},
           this)),
-      m_select(new Command1<void, qint64>([this](qint64 id) { return ranToEnd(select(id)); }, this))
+      m_select(new Command1<void, qint64>([this](qint64 id) { return ranToEnd(select(id)); }, this)),
+      m_retry(new Command0<void>([this] { return ranToEnd(retry()); }, this))
 {
     if (m_analysis)
         connect(m_analysis, &ResumeAnalysisViewModel::changed, this, &ResumeAnalysisHistoryModel::sync);
     QCoreApplication::instance()->installEventFilter(this);
     sync();
+    // Asked for after the list failed to read: that read is what the user wants now.
+    if (m_analysis && m_analysis->attemptsLoadFailed() && !m_analysis->isLoadingAttempts())
+        detach(m_analysis->refreshAttempts(), this, "resume analysis history");
 }
 
 bool ResumeAnalysisHistoryModel::eventFilter(QObject *watched, QEvent *event)
@@ -93,6 +98,11 @@ bool ResumeAnalysisHistoryModel::loading() const
     return m_analysis && m_analysis->isLoadingAttempts() && empty();
 }
 
+bool ResumeAnalysisHistoryModel::failed() const
+{
+    return m_analysis && m_analysis->attemptsLoadFailed() && !m_analysis->isLoadingAttempts() && empty();
+}
+
 void ResumeAnalysisHistoryModel::sync()
 {
     QList<ResumeAnalysisHistoryRow> rows;
@@ -104,6 +114,12 @@ void ResumeAnalysisHistoryModel::sync()
     }
     m_rows->setRows(rows);
     emit changed();
+}
+
+QCoro::Task<> ResumeAnalysisHistoryModel::retry()
+{
+    if (m_analysis)
+        co_await m_analysis->refreshAttempts();
 }
 
 QCoro::Task<> ResumeAnalysisHistoryModel::select(qint64 attemptId)

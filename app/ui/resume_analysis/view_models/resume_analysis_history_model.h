@@ -37,7 +37,8 @@ QList<ResumeAnalysisAttemptSummary> newestFirst(QList<ResumeAnalysisAttemptSumma
 
 // The analysis history page of one resume: every attempt of the detail's analysis, newest
 // first, the one the analysis tab shows marked. Choosing a row shows that attempt in the tab
-// and leaves the page. It loads nothing itself.
+// and leaves the page. It reads the attempts only when their last read failed: once when
+// opened, and on its retry.
 class ResumeAnalysisHistoryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +48,10 @@ class ResumeAnalysisHistoryModel : public QObject {
     // The first load of the list is running and nothing is listed yet.
     Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
     Q_PROPERTY(bool empty READ empty NOTIFY changed FINAL)
+    // Nothing is listed because the newest read failed: the page says so, never "none".
+    Q_PROPERTY(bool failed READ failed NOTIFY changed FINAL)
+    // Reads the attempts again.
+    Q_PROPERTY(CommandBase *retry READ retryCommand CONSTANT FINAL)
     // Argument: the attempt id. Leaves the page once the attempt is chosen.
     Q_PROPERTY(CommandBase *select READ selectCommand CONSTANT FINAL)
 public:
@@ -54,9 +59,12 @@ public:
 
     bool loading() const;
     bool empty() const { return m_rows->rows().isEmpty(); }
+    bool failed() const;
     RowList<ResumeAnalysisHistoryRow> *attemptRows() const { return m_rows; }
     Command1<void, qint64> *selectCommand() const { return m_select; }
+    Command0<void> *retryCommand() const { return m_retry; }
     QCoro::Task<> select(qint64 attemptId);
+    QCoro::Task<> retry();
 
 signals:
     void changed();
@@ -72,4 +80,5 @@ private:
     QPointer<ResumeAnalysisViewModel> m_analysis;
     RowList<ResumeAnalysisHistoryRow> *m_rows;
     Command1<void, qint64> *m_select;
+    Command0<void> *m_retry;
 };

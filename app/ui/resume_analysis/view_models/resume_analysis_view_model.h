@@ -99,6 +99,8 @@ class ResumeAnalysisViewModel : public QObject {
     Q_PROPERTY(bool creating READ isCreating NOTIFY changed FINAL)
     Q_PROPERTY(bool startingNew READ isStartingNew NOTIFY changed FINAL)
     Q_PROPERTY(bool hasLoadedAttempts READ hasLoadedAttempts NOTIFY changed FINAL)
+    // The newest read of the attempts failed: what the screens list is not all there is.
+    Q_PROPERTY(bool attemptsLoadFailed READ attemptsLoadFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed FINAL)
     // "standard", "deep" or "precision"; an unknown name or a pending create changes nothing.
     Q_PROPERTY(QString selectedDisplayTier READ selectedDisplayTierName WRITE setSelectedDisplayTierName NOTIFY changed FINAL)
@@ -146,6 +148,7 @@ public:
     bool isLoadingBalance() const { return m_loadingBalance; }
     bool isLoadingSelectedAttempt() const { return m_loadingSelectedAttempt; }
     bool hasLoadedAttempts() const { return m_hasLoadedAttempts; }
+    bool attemptsLoadFailed() const { return m_attemptsError != nullptr; }
     bool isCreating() const { return m_creating; }
     bool isStartingNew() const { return m_startingNew; }
     const std::shared_ptr<const AppException> &configError() const { return m_configError; }

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Kestrova
 
 // Every analysis of one resume, newest first; choosing one shows it in the analysis tab
-// behind this page and leaves.
+// behind this page and leaves. A list that could not be read says so and offers to read it
+// again.
 Rectangle {
     id: root
     objectName: "resumeAnalysisHistoryScreen"
@@ -43,11 +44,36 @@ Rectangle {
     }
     Text {
         objectName: "resume-analysis-history-empty"
-        visible: !root.viewModel.loading && root.viewModel.empty
+        visible: !root.viewModel.loading && !root.viewModel.failed && root.viewModel.empty
         anchors.centerIn: list
         text: qsTr("No analysis history yet")
         font: AppTheme.font(15)
         color: AppTheme.secondaryText
+    }
+    // A read that failed is not an empty history: said so, with the way to read it again.
+    Column {
+        objectName: "resume-analysis-history-failed"
+        visible: root.viewModel.failed
+        anchors.centerIn: list
+        width: Math.min(list.width - 48, 420)
+        spacing: 14
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTr("Analysis history could not be loaded")
+            wrapMode: Text.Wrap
+            font: AppTheme.font(15)
+            color: AppTheme.secondaryText
+        }
+        AppButton {
+            objectName: "resume-analysis-history-retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            variant: AppTheme.ButtonSecondary
+            label: qsTr("Try again")
+            iconName: "refresh"
+            loading: root.viewModel.retry.running
+            onClicked: root.viewModel.retry.trigger()
+        }
     }
 
     ListView {

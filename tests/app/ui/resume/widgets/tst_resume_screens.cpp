@@ -1,6 +1,7 @@
 #include "resume_analysis_routes.h"
 #include "resume_routes.h"
 #include "ui/app_scene.h"
+#include "ui/core/utils/accessible_press.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
 #include "screen_checks.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <functional>
+#include <limits>
 
 // The resume detail, its view and its section editors as a signed-in user meets them,
 // against the local stand-in of the service: narrow windows edit on pages, wide ones in
@@ -128,6 +130,24 @@ struct ResumeScene {
     {
         return QTest::qWaitFor([&] { return app.item(name) == nullptr; }, testsupport::kEventWaitMs);
     }
+    // Presses the named control the way assistive technology does, once it answers to that
+    // accessible name.
+    bool pressAccessible(const QString &objectName, const QString &accessibleName)
+    {
+        if (!shows(objectName))
+            return false;
+        // The kit's button is read out through the control inside it.
+        QQuickItem *target = app.item(objectName);
+        if (QQuickItem *inner = target->findChild<QQuickItem *>(QStringLiteral("buttonControl")))
+            target = inner;
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(target);
+        if (!control || !control->actionInterface() || control->text(QAccessible::Name) != accessibleName) {
+            qWarning() << objectName << "answers to" << (control ? control->text(QAccessible::Name) : QString());
+            return false;
+        }
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
 };
 
 // A shown text of that content inside a popup.
@@ -164,6 +184,8 @@ class TestResumeScreens : public QObject {
 private slots:
     void initTestCase()
     {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
         QAccessible::setActive(true);
         // Pointer hover as on a desktop with a mouse; the offscreen platform turns it off.
         QGuiApplication::styleHints()->setUseHoverEffects(true);
@@ -455,6 +477,76 @@ private slots:
         QTRY_COMPARE(s.detail()->analysis()->selectedAttempt()->attemptId, report);
         QVERIFY(s.shows(QStringLiteral("resume-analysis-report")));
         QVERIFY(!s.app.item(QStringLiteral("resume-analysis-report-unavailable")));
+    }
+
+    // The resume's analysis list answered 503: the page never says there is no history
+    // (no "(0)", no "No analysis history yet"). The history opens all the same and reads the
+    // list again; when that read fails too it says so, and its retry, pressed by name, brings
+    // the analyses, one of which then shows in the tab.
+    void historyAfterAFailedRead_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("failures");
+        for (const char *language : {"en", "zh"}) {
+            for (int width : {600, 1000, 1440})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2, the history's read fails too").arg(width).arg(language)))
+                    << width << QString::fromLatin1(language) << 2;
+        }
+        QTest::newRow("600 en, opened") << 600 << QStringLiteral("en") << 1;
+        QTest::newRow("1440 zh, opened") << 1440 << QStringLiteral("zh") << 1;
+    }
+    void historyAfterAFailedRead()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(int, failures);
+        const bool zh = language == QLatin1String("zh");
+        const QString history = zh ? QStringLiteral(u"\u5206\u6790\u5386\u53f2") : QStringLiteral("Analysis history");
+        const QString none = zh ? QStringLiteral(u"\u8fd8\u6ca1\u6709\u5206\u6790\u8bb0\u5f55")
+                                : QStringLiteral("No analysis history yet");
+        const QString failed = zh ? QStringLiteral(u"\u5206\u6790\u8bb0\u5f55\u6682\u65f6\u52a0\u8f7d\u5931\u8d25")
+                                  : QStringLiteral("Analysis history could not be loaded");
+        const QString retry = zh ? QStringLiteral(u"\u91cd\u8bd5") : QStringLiteral("Try again");
+        ResumeScene s(width, language);
+        ResumeAnalysisRoutesState &analyses = resumeAnalysisRoutesState(s.app.stub());
+        const qint64 report = analyses.addAttempt(kResumeId, QStringLiteral("succeeded"), 0, 1'700'000'000'000);
+        const qint64 failedAttempt = analyses.addAttempt(kResumeId, QStringLiteral("failed"), 0, 1'700'000'100'000);
+        // Every read of the list fails until this page's own has (the home may read it too),
+        // then as many more as the row says.
+        analyses.failResumeListReads = std::numeric_limits<int>::max();
+        QVERIFY(s.open());
+        QTRY_VERIFY(s.detail()->analysis() && !s.detail()->analysis()->isLoading());
+        QVERIFY(s.detail()->analysis()->attemptsError());
+        analyses.failResumeListReads = failures - 1;
+        const bool wide = s.app.item(QStringLiteral("resumeDisplayScreen"))->property("expanded").toBool();
+        const QString button = QString::fromLatin1(wide ? "historyButton" : "compactHistoryButton");
+        QVERIFY(s.shows(button));
+        QVERIFY(s.app.item(button)->isEnabled());
+        const QStringList pressable = s.app.pressableNames();
+        QVERIFY2(pressable.contains(history), qPrintable(pressable.join(QStringLiteral(" | "))));
+        QVERIFY(!pressable.contains(history + QStringLiteral(" (0)")));
+
+        QVERIFY(s.pressAccessible(button, history));
+        QVERIFY(s.shows(QStringLiteral("resumeAnalysisHistoryScreen")));
+        if (failures > 1) {
+            QVERIFY(s.shows(QStringLiteral("resume-analysis-history-failed")));
+            const QStringList said = s.app.spokenTexts();
+            QVERIFY2(said.contains(failed), qPrintable(said.join(QStringLiteral(" | "))));
+            QVERIFY(!said.contains(none));
+            QVERIFY(testsupport::savePicture(s.app.picture(), QStringLiteral("resume_pictures"),
+                                             QStringLiteral("history-failed-%1-%2").arg(width).arg(language)));
+            QVERIFY(s.pressAccessible(QStringLiteral("resume-analysis-history-retry"), retry));
+        }
+        QVERIFY(s.shows(QStringLiteral("resume-analysis-history-row-%1").arg(failedAttempt)));
+        QVERIFY(!s.app.item(QStringLiteral("resume-analysis-history-failed")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("resume-analysis-history-row-%1").arg(report)));
+        QVERIFY(s.gone(QStringLiteral("resumeAnalysisHistoryScreen")));
+        QTRY_COMPARE(s.detail()->selectedTab(), int(ResumeDetailViewModel::Analysis));
+        QTRY_COMPARE(s.detail()->analysis()->selectedAttempt()->attemptId, report);
+        QVERIFY(s.shows(QStringLiteral("resume-analysis-report")));
+        if (wide)
+            QTRY_VERIFY(s.app.pressableNames().contains(history + QStringLiteral(" (2)")));
     }
 
     void sheetWidth_data()
