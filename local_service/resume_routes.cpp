@@ -419,6 +419,14 @@ void registerResumeRoutes(LocalService &service)
             return;
         }
         const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
+        if (page > 1 && state.failingLaterPages > 0) {
+            --state.failingLaterPages;
+            LocalService::sendJson(responder,
+                                   LocalService::envelope(QJsonValue(QJsonValue::Undefined), 503,
+                                                          QStringLiteral("service unavailable")),
+                                   QHttpServerResponder::StatusCode::ServiceUnavailable);
+            return;
+        }
         const int size = std::max(1, state.pageSize);
         const int totalPages = int((state.records.size() + size - 1) / size);
         QJsonArray resumes;

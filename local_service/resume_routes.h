@@ -27,6 +27,8 @@ struct ResumeRoutesState {
     };
     QList<Record> records; // in list order
     qint64 nextRecordId = 101;
+    // The next this many reads of a list page after the first answer HTTP 503.
+    int failingLaterPages = 0;
     // The next this many saves of a record answer with a server error and change nothing.
     int failingPatches = 0;
     // The next this many list reads answer HTTP 503, as a proxy would.

@@ -210,6 +210,10 @@
         <source>Retry</source>
         <translation>重试</translation>
     </message>
+    <message>
+        <source>More resumes could not be loaded</source>
+        <translation>更多简历加载失败</translation>
+    </message>
 </context>
 <context>
     <name>AnswerInstructionEditorDialog</name>

@@ -147,6 +147,7 @@ QCoro::Task<Result<void>> ResumeViewModel::_loadFirstPage()
     m_loadInFlight = sequence;
     m_threadsLoaded = false;
     m_threadsLoadFailed = false;
+    m_moreThreadsFailed = false;
     emit changed();
 
     // A throw is a failed first page too: the screens then offer their retry.
@@ -199,14 +200,20 @@ QCoro::Task<> ResumeViewModel::_loadNextPage()
     const quint64 sequence = ++m_loadSequence;
     m_loadInFlight = sequence;
     const int page = m_currentPage + 1;
+    if (m_moreThreadsFailed) {
+        m_moreThreadsFailed = false;
+        emit changed();
+    }
 
     const Result<ListThreads> answer = co_await savedOrFailure(m_repository->listResumes(page));
     if (!self || sequence != m_loadSequence)
         co_return; // a reload of the first page took over
     m_loadInFlight = 0;
     if (answer.isError()) {
-        // Nothing changes: the next call asks for the same page.
+        // The list stays; the next call asks for the same page.
         qCInfo(lcResumeViewModel) << "Resume page" << page << "failed to load";
+        m_moreThreadsFailed = true;
+        emit changed();
         co_return;
     }
     m_currentPage = page;

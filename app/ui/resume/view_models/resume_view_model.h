@@ -83,6 +83,8 @@ class ResumeViewModel : public QObject {
     Q_PROPERTY(bool threadsLoaded READ threadsLoaded NOTIFY changed FINAL)
     Q_PROPERTY(bool threadsLoadFailed READ threadsLoadFailed NOTIFY changed FINAL)
     Q_PROPERTY(bool hasMoreThreads READ hasMoreThreads NOTIFY changed FINAL)
+    // The last read of a later page failed: the list says so and asks again only when told.
+    Q_PROPERTY(bool moreThreadsFailed READ moreThreadsFailed NOTIFY changed FINAL)
     // The number of resumes, once it is known (hasTotalResumes).
     Q_PROPERTY(bool hasTotalResumes READ hasTotalResumes NOTIFY changed FINAL)
     Q_PROPERTY(int totalResumes READ totalResumeCount NOTIFY changed FINAL)
@@ -115,6 +117,7 @@ public:
     bool threadsLoaded() const { return m_threadsLoaded; }
     bool threadsLoadFailed() const { return m_threadsLoadFailed; }
     bool hasMoreThreads() const { return m_currentPage < m_totalPages; }
+    bool moreThreadsFailed() const { return m_moreThreadsFailed; }
     std::optional<qint64> totalResumes() const;
     bool hasTotalResumes() const { return totalResumes().has_value(); }
     int totalResumeCount() const { return int(totalResumes().value_or(0)); }
@@ -198,6 +201,7 @@ private:
     int m_totalPages = 1;
     bool m_threadsLoaded = false;
     bool m_threadsLoadFailed = false;
+    bool m_moreThreadsFailed = false;
     int m_firstPageCount = 0;
     // Newer list loads supersede older ones; a page arriving for an older load is dropped.
     quint64 m_loadSequence = 0;

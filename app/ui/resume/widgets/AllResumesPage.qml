@@ -85,7 +85,8 @@ Rectangle {
         }
         onAtYEndChanged: if (atYEnd && root.resumes.hasMoreThreads) root.resumes.loadMoreThreads()
     }
-    // Below the list, not its footer: Qt 6.4 cannot make a Bound file's footer.
+    // Below the list, not its footer: Qt 6.4 cannot make a Bound file's footer. A page that
+    // failed says so and is asked for again from its retry.
     Item {
         id: more
         anchors.bottom: parent.bottom
@@ -95,8 +96,19 @@ Rectangle {
         AppBusyIndicator {
             objectName: "resume-list-all-more"
             anchors.centerIn: parent
-            visible: root.resumes.hasMoreThreads && list.visible
+            visible: root.resumes.hasMoreThreads && list.visible && !root.resumes.moreThreadsFailed
             running: visible
+        }
+        MaterialsSectionMessage {
+            objectName: "resume-list-all-more-failed"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            visible: root.resumes.hasMoreThreads && list.visible && root.resumes.moreThreadsFailed
+            message: qsTr("More resumes could not be loaded")
+            hasAction: true
+            actionLabel: qsTr("Retry")
+            actionName: "resume-list-all-more-retry"
+            onActionClicked: root.resumes.loadMoreThreads()
         }
     }
 }

@@ -499,8 +499,8 @@ private slots:
         QCOMPARE(s.viewModel->totalResumes(), std::optional<qint64>(32));
     }
 
-    // One page at a time; the page moves on only when it arrived; a failed page is asked
-    // for again.
+    // One page at a time; the page moves on only when it arrived; a failed page keeps the
+    // list, says that it failed and is asked for again.
     void loadingMorePages()
     {
         Setup s({2, 2, 1});
@@ -512,9 +512,11 @@ private slots:
         QCOMPARE(s.repository.pageRequests, (QList<int>{1, 2}));
         QCOMPARE(s.viewModel->currentPage(), 1);
         QCOMPARE(s.viewModel->threads().size(), 2);
-        QCOMPARE(changed.count(), 0); // a failed later page changes nothing
+        QVERIFY(s.viewModel->moreThreadsFailed());
+        QCOMPARE(changed.count(), 1); // only to say so
 
         s.viewModel->loadMoreThreads();
+        QVERIFY(!s.viewModel->moreThreadsFailed());
         answer(s.clock);
         s.viewModel->loadMoreThreads();
         answer(s.clock);

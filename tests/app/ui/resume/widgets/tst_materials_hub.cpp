@@ -1,4 +1,5 @@
 #include "ui/app_scene.h"
+#include "ui/core/utils/accessible_press.h"
 
 #include "account_routes.h"
 #include "config/app_settings_provider.h"
@@ -109,6 +110,12 @@ class TestMaterialsHub : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        // As when a screen reader is attached, with the app's press handling.
+        installAccessiblePressForwarding();
+    }
+
     void cleanup()
     {
         if (const std::optional<QString> account = std::exchange(s_account, std::nullopt))
@@ -158,6 +165,56 @@ private slots:
                                      [](QQuickItem *item) { return item->objectName() == QLatin1String("resume-list-all-more"); });
         QVERIFY(more);
         QVERIFY(more->width() > 0 && more->height() > 0);
+    }
+
+    // A later page of the full list answered 503: the list says that more could not be
+    // loaded instead of a spinner that waits for nothing, and its retry, pressed by name,
+    // brings the page.
+    void allResumesSayAPageFailedAndReadItAgain_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "zh"}) {
+            for (int width : {600, 1000, 1440})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(width).arg(language)))
+                    << width << QString::fromLatin1(language);
+        }
+    }
+    void allResumesSayAPageFailedAndReadItAgain()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        const bool zh = language == QLatin1String("zh");
+        const QString failed = zh ? QStringLiteral(u"\u66f4\u591a\u7b80\u5386\u52a0\u8f7d\u5931\u8d25")
+                                  : QStringLiteral("More resumes could not be loaded");
+        const QString retry = zh ? QStringLiteral(u"\u91cd\u8bd5") : QStringLiteral("Retry");
+        Hub hub(QSize(width, 700), language);
+        hub.addRecords(30);
+        QVERIFY(hub.open());
+        ResumeViewModel *resumes = hub.viewModel()->resumes();
+        // The hub counts every page first; only the list's own read of page 2 fails.
+        QTRY_VERIFY(resumes->hasTotalResumes());
+        QTRY_VERIFY(hub.app.item(QStringLiteral("materials-resume-see-all")));
+        hub.app.click(hub.app.item(QStringLiteral("materials-resume-see-all")));
+        QTRY_VERIFY(hub.app.page(QStringLiteral("allResumesPage")));
+        hub.resumes().failingLaterPages = 1;
+        QQuickItem *list = hub.app.item(QStringLiteral("resume-list-all"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resume-list-all-more-failed")));
+        QVERIFY(!hub.app.item(QStringLiteral("resume-list-all-more")));
+        QCOMPARE(resumes->threads().size(), 10);
+        QVERIFY(hub.app.spokenTexts().contains(failed));
+        save(hub.app.picture(), QStringLiteral("all-resumes-page-failed-%1-%2").arg(width).arg(language));
+
+        QQuickItem *retryButton = hub.app.item(QStringLiteral("resume-list-all-more-retry"));
+        QVERIFY(retryButton);
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(retryButton);
+        QVERIFY(control && control->actionInterface());
+        QCOMPARE(control->text(QAccessible::Name), retry);
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(resumes->threads().size(), 20);
+        QTRY_VERIFY(!hub.app.item(QStringLiteral("resume-list-all-more-failed")));
     }
 
     void refusesFilesItCannotImport_data()
