@@ -283,6 +283,14 @@ void registerImportRoutes(LocalService &service, ResumeRoutesHolder *h)
 
     service.addRoute("GET", QStringLiteral("/api/resumes/import_jobs"), [&state](const Request &request, const Responder &responder) {
         const bool recoverable = request.query.queryItemValue(QStringLiteral("recoverable")) == QLatin1String("true");
+        if (recoverable && state.failingRecoverableLists > 0) {
+            --state.failingRecoverableLists;
+            LocalService::sendJson(responder,
+                                   LocalService::envelope(QJsonValue(QJsonValue::Undefined), 503,
+                                                          QStringLiteral("service unavailable")),
+                                   QHttpServerResponder::StatusCode::ServiceUnavailable);
+            return;
+        }
         const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
         QJsonArray jobs;
         for (const ResumeRoutesState::Job &job : std::as_const(state.jobs)) {

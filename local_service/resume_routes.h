@@ -72,6 +72,8 @@ struct ResumeRoutesState {
     // The status a new job starts in, and the poll interval every job names.
     QString newJobStatus = QStringLiteral("running");
     qint64 pollAfterMs = 1000;
+    // The next this many reads of the recoverable list answer HTTP 503.
+    int failingRecoverableLists = 0;
     // A create refused for a business reason (answered with HTTP 200), or answered with an
     // HTTP status; createKeepsJob makes the job anyway, as when only the answer is lost.
     std::optional<int> createBusinessCode;

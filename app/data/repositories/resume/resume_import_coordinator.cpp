@@ -347,8 +347,9 @@ QCoro::Task<> ResumeImportCoordinator::activate(bool forceRecovery)
     if (!m_recovered || forceRecovery) {
         auto recovery = recover();
         co_await recovery;
+        // A list that failed to read is read again by the next activation.
         if (self && m_accountScope == current)
-            m_recovered = true;
+            m_recovered = m_listedRecoverable;
     }
 }
 
@@ -1112,6 +1113,7 @@ QCoro::Task<> ResumeImportCoordinator::recover()
 QCoro::Task<> ResumeImportCoordinator::_recoverRun(QString scope, quint64 generation)
 {
     QPointer<ResumeImportCoordinator> self = this;
+    m_listedRecoverable = false;
     auto reading = _readPending(scope);
     const Result<std::optional<ResumeImportPendingRecord>> read = co_await reading;
     if (!self || !isCurrent(scope, generation))
@@ -1151,6 +1153,7 @@ QCoro::Task<> ResumeImportCoordinator::_recoverRun(QString scope, quint64 genera
             << withCategory("Recoverable resume import list unavailable", listed.error());
         co_return;
     }
+    m_listedRecoverable = true;
     for (const ResumeImportJob &job : listed.value().jobs)
         _mergeJob(job, generation);
 }

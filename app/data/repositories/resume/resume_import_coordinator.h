@@ -108,7 +108,8 @@ public:
     virtual QCoro::Task<> onForeground();
     QCoro::Task<> activate(bool forceRecovery = false);
     // Picks up the account's pending record and the service's recoverable jobs; a second
-    // call while one runs joins it.
+    // call while one runs joins it. Until the service's list has been read once, every
+    // activation recovers again.
     QCoro::Task<> recover();
 
     // The request id of the import that runs: a new one, or the one already running (the
@@ -204,6 +205,7 @@ private:
     bool m_authenticated = true;
     bool m_disposed = false;
     bool m_recovered = false;
+    bool m_listedRecoverable = false; // the last recovery read the service's list
     std::shared_ptr<Completion> m_recovery;
 
     QList<ResumeImportSession> m_sessions; // in order of first insertion

@@ -508,6 +508,10 @@ bool MaterialsHubViewModel::_isTopmost() const
 
 void MaterialsHubViewModel::pageShown()
 {
+    // Imports the service could not list before are asked for again; once listed, this
+    // only confirms the account.
+    if (m_services.imports)
+        detach(m_services.imports->activate(), this, "resume imports");
     _handleResumeImportsChanged();
 }
 

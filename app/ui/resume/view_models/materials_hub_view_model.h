@@ -114,7 +114,8 @@ public:
     Q_INVOKABLE void openAllResumes();
 
     // The page shows again (its tab came back, or a page above it went): finished imports
-    // on screen can now be acknowledged.
+    // on screen can now be acknowledged, and imports the service could not list are asked
+    // for again.
     Q_INVOKABLE void pageShown();
 
     // "Import resume": reopens a running import, or asks for a file (filePickRequested).

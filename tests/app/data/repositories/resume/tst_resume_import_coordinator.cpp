@@ -172,6 +172,7 @@ private slots:
     void unfitFileFailsBeforeUpload();
     void unreadableRecordFallsBackOnTheList_data();
     void unreadableRecordFallsBackOnTheList();
+    void aFailedListIsReadAtTheNextActivation();
     void beginImportWhileRunningReturnsTheRunningOne();
 };
 
@@ -570,6 +571,33 @@ void TestResumeImportCoordinator::unreadableRecordFallsBackOnTheList()
     QTRY_COMPARE(c->sessions().size(), 1);
     QCOMPARE(c->sessions().first().requestId, QStringLiteral("listed-request"));
     QVERIFY(awaitTask(s.store.read(kScope)).isError()); // still there, still an error
+}
+
+// The service's list answered 503 when the account was taken up: the next activation (the
+// materials page shown again, an import asked for) reads it again and brings its job back;
+// once it has read, activations read it no more.
+void TestResumeImportCoordinator::aFailedListIsReadAtTheNextActivation()
+{
+    Setup s;
+    s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
+    ResumeRoutesState::Job job;
+    job.jobId = s.state.nextJobId++;
+    job.requestId = QStringLiteral("listed-request");
+    job.createdAt = job.updatedAt = 1;
+    s.state.jobs.append(job);
+    s.state.failingRecoverableLists = 1;
+    auto c = s.coordinator();
+    awaitTask(c->onAuthenticationChanged(true));
+    QVERIFY(c->sessions().isEmpty());
+    QCOMPARE(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs")), 1);
+
+    awaitTask(c->activate());
+    QCOMPARE(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs")), 2);
+    QTRY_COMPARE(c->sessions().size(), 1);
+    QCOMPARE(c->sessions().first().requestId, QStringLiteral("listed-request"));
+
+    awaitTask(c->activate());
+    QCOMPARE(s.requestsExactly("GET", QStringLiteral("/api/resumes/import_jobs")), 2);
 }
 
 void TestResumeImportCoordinator::beginImportWhileRunningReturnsTheRunningOne()

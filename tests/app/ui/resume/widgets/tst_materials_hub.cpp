@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <limits>
+
 // The materials tab and the import screen as a signed-in user meets them, against the
 // local stand-in of the service.
 class TestMaterialsHub : public QObject {
@@ -215,6 +217,39 @@ private slots:
         control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(resumes->threads().size(), 20);
         QTRY_VERIFY(!hub.app.item(QStringLiteral("resume-list-all-more-failed")));
+    }
+
+    // The service's list of unfinished imports answered 503 while the account was taken up:
+    // the strip cannot show them then; the materials page shown again asks for them again.
+    void importsTheServiceCouldNotListShowOnReturn()
+    {
+        Hub hub(QSize(1280, 900));
+        hub.resumes().streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
+        ResumeRoutesState::Job job;
+        job.jobId = hub.resumes().nextJobId++;
+        job.requestId = QStringLiteral("listed-request");
+        job.createdAt = job.updatedAt = QDateTime::currentMSecsSinceEpoch();
+        hub.resumes().jobs.append(job);
+        hub.resumes().failingRecoverableLists = std::numeric_limits<int>::max();
+        const auto listReads = [&] {
+            int count = 0;
+            for (const auto &request : hub.app.service.service().requests())
+                count += request.path == QLatin1String("/api/resumes/import_jobs")
+                    && request.query.queryItemValue(QStringLiteral("recoverable")) == QLatin1String("true");
+            return count;
+        };
+        QVERIFY(hub.open());
+        QTRY_VERIFY(listReads() > 0);
+        hub.app.settle();
+        QVERIFY(!hub.app.item(QStringLiteral("resumeImportStrip")));
+
+        hub.resumes().failingRecoverableLists = 0;
+        hub.app.mainApp->router()->go(QStringLiteral("/"));
+        QTRY_COMPARE(hub.app.location(), QStringLiteral("/"));
+        hub.app.mainApp->router()->go(QStringLiteral("/resumes"));
+        QTRY_VERIFY(hub.app.page(QStringLiteral("resumeListScreen")));
+        QTRY_VERIFY(hub.app.item(QStringLiteral("resumeImportStrip")));
+        QVERIFY(hub.imports()->sessionForRequest(QStringLiteral("listed-request")).has_value());
     }
 
     void refusesFilesItCannotImport_data()
