@@ -10,15 +10,20 @@
 
 namespace copilot_fixture {
 
-// The harness's repository, counting balance reads (the stand-in answers them).
+// The harness's repository, counting balance reads (the stand-in answers them) and the
+// answers its caller has been handed.
 class BalanceRepository : public ScriptedRepository {
 public:
     using ScriptedRepository::ScriptedRepository;
     int reads = 0;
+    int answered = 0;
     QCoro::Task<Result<qint64>> getUserBalance() override
     {
         ++reads;
-        return ScriptedRepository::getUserBalance();
+        auto balance = co_await ScriptedRepository::getUserBalance();
+        // The caller resumes within this co_return, so once the count is seen the answer is used.
+        ++answered;
+        co_return balance;
     }
 };
 
@@ -104,13 +109,18 @@ struct Copilot {
     }
     bool waitForLoad() { return QTest::qWaitFor([&] { return vm->loadCommand()->hasResult(); }, testsupport::kEventWaitMs); }
     Result<InterviewSessionStartOutcome> start() { return awaitTask(vm->startInterviewCopilotSession()); }
-    // Moves the fake clock in one-second steps so every tick and read is answered in turn.
-    void advance(qint64 ms)
+    // Moves the fake clock in one-second steps, each step only once every balance read started
+    // so far has been answered: the answer crosses a socket, which no fixed wait is sure to cover
+    // on a busy machine. False when an answer did not come within the suite's limit.
+    [[nodiscard]] bool advance(qint64 ms)
     {
         for (qint64 done = 0; done < ms; done += 1'000) {
             h.clock.advance(1'000);
             QCoreApplication::processEvents();
+            if (!QTest::qWaitFor([&] { return repository.answered == repository.reads; }, testsupport::kEventWaitMs))
+                return false;
         }
+        return true;
     }
 
     SessionHarness h;

@@ -221,8 +221,7 @@ private slots:
         });
         for (int second = 1; second <= 100; ++second) {
             accounts->account("low")->points = std::max(0, 25 - second * 10 / 60);
-            c.advance(1'000);
-            QTest::qWait(1); // let a read started on this tick be answered
+            QVERIFY(c.advance(1'000));
         }
         QCOMPARE(c.vm->pointsBalance(), std::optional<qint64>(15)); // the read at 60 s
         QCOMPARE(warnings, (QList<QPair<qint64, int>>{{30, 2}, {90, 1}}));
@@ -231,7 +230,7 @@ private slots:
         QTRY_VERIFY(c.vm->balanceExhausted());
         QCOMPARE(c.vm->errorMessage(), QString());
         const int reads = c.repository.reads;
-        c.advance(120'000);
+        QVERIFY(c.advance(120'000));
         QCOMPARE(c.repository.reads, reads); // the monitor stopped
     }
 
