@@ -1,8 +1,11 @@
 #include "ui/interview/session/follow_tail_controller.h"
 
+#include "clock.h"
+#include "event_wait.h"
 #include "test_environment.h"
 #include "ui/qml_text_scene.h"
 
+#include <QPropertyAnimation>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -51,8 +54,24 @@ struct Scene {
         QMetaObject::invokeMethod(view.rootObject(), "add", Q_ARG(QVariant, rows));
         follow->markContentChanged();
     }
-    // Lets the follow's jump, second jump and animation finish.
-    void settle() { QTest::qWait(FollowTailController::kAnimateDelayMs + FollowTailController::kAnimateMs + 80); }
+    // Lets the follow's jump, second jump and animation finish: waits until the follow queued
+    // for the end of this turn has run, neither of its timers is armed and no animation runs.
+    // A fixed wait of their length is outrun on a loaded machine, and a user's scroll made
+    // while the animation still runs is taken for the follow's own.
+    [[nodiscard]] bool settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        const auto busy = [this] {
+            for (const ClockTimer *timer : follow->findChildren<ClockTimer *>())
+                if (timer->isActive())
+                    return true;
+            for (const QPropertyAnimation *animation : follow->findChildren<QPropertyAnimation *>())
+                if (animation->state() != QAbstractAnimation::Stopped)
+                    return true;
+            return false;
+        };
+        return QTest::qWaitFor([&] { return !busy(); }, testsupport::kEventWaitMs);
+    }
     double contentY() const { return list->property("contentY").toDouble(); }
     void userScrollTo(double y) { list->setProperty("contentY", y); }
 };
@@ -67,9 +86,9 @@ private slots:
         Scene scene;
         QVERIFY(scene.load());
         scene.add(3);
-        scene.settle();
+        QVERIFY(scene.settle());
         scene.add(2);
-        scene.settle();
+        QVERIFY(scene.settle());
         QVERIFY(scene.follow->isFollowing());
         QVERIFY(!scene.follow->hasPendingContent());
         QCOMPARE(scene.contentY(), 0.0);
@@ -80,10 +99,10 @@ private slots:
         Scene scene;
         QVERIFY(scene.load());
         scene.add(20);
-        scene.settle();
+        QVERIFY(scene.settle());
         QCOMPARE(scene.contentY(), 1000.0 - 300.0);
         scene.add(1);
-        scene.settle();
+        QVERIFY(scene.settle());
         QCOMPARE(scene.contentY(), 1050.0 - 300.0);
     }
 
@@ -94,7 +113,7 @@ private slots:
         QSignalSpy followed(scene.follow, &FollowTailController::followed);
         for (int i = 0; i < 5; ++i)
             scene.add(4);
-        scene.settle();
+        QVERIFY(scene.settle());
         QCOMPARE(followed.count(), 1);
         QCOMPARE(scene.contentY(), 1000.0 - 300.0);
     }
@@ -106,12 +125,12 @@ private slots:
         Scene scene;
         QVERIFY(scene.load());
         scene.add(20);
-        scene.settle();
+        QVERIFY(scene.settle());
         scene.userScrollTo(700 - 101);
         QVERIFY(!scene.follow->isFollowing());
         QVERIFY(!scene.follow->hasPendingContent());
         scene.add(1);
-        scene.settle();
+        QVERIFY(scene.settle());
         QVERIFY(scene.follow->hasPendingContent());
         QCOMPARE(scene.contentY(), 599.0);
         // A settling flick alone changes nothing.
@@ -127,7 +146,7 @@ private slots:
         Scene scene;
         QVERIFY(scene.load());
         scene.add(20);
-        scene.settle();
+        QVERIFY(scene.settle());
         scene.userScrollTo(700 - 100);
         QVERIFY(scene.follow->isFollowing());
     }
@@ -137,13 +156,13 @@ private slots:
         Scene scene;
         QVERIFY(scene.load());
         scene.add(20);
-        scene.settle();
+        QVERIFY(scene.settle());
         scene.userScrollTo(0);
         scene.add(5);
         QVERIFY(scene.follow->hasPendingContent());
         scene.follow->restoreFollowAndScroll();
         QVERIFY(!scene.follow->hasPendingContent());
-        scene.settle();
+        QVERIFY(scene.settle());
         QCOMPARE(scene.contentY(), 1250.0 - 300.0);
         QVERIFY(scene.follow->isFollowing());
     }
