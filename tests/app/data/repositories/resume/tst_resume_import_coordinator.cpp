@@ -60,7 +60,41 @@ public:
     }
 };
 
+// The repository the coordinator is given, counting the event streams it opens and the ends
+// of those streams it has been handed. The service may count one open more: the network layer
+// sends a GET again by itself when its connection closes before the answer was read, as a
+// dropped stream's can on a loaded machine.
+class CountingImports : public ResumeImportRepositoryImpl {
+public:
+    using ResumeImportRepositoryImpl::ResumeImportRepositoryImpl;
+    int streamOpens = 0;
+    int streamEnds = 0;
+
+    StreamResponse<ResumeImportStreamEvent> streamJobEvents(qint64 jobId, std::optional<QString> lastEventId) override
+    {
+        ++streamOpens;
+        const auto inner = ResumeImportRepositoryImpl::streamJobEvents(jobId, std::move(lastEventId));
+        auto subscription = std::make_shared<StreamSubscription>();
+        int *ends = &streamEnds;
+        const StreamController<ResumeImportStreamEvent> forward(
+            [source = inner.stream, subscription, ends](const StreamController<ResumeImportStreamEvent> &sink) {
+                *subscription = source.listen([sink](const ResumeImportStreamEvent &event) { sink.add(event); },
+                                              [sink, ends](const StreamError &error) {
+                                                  sink.addError(error);
+                                                  ++*ends;
+                                              },
+                                              [sink, ends] {
+                                                  sink.close();
+                                                  ++*ends;
+                                              });
+            },
+            [subscription] { subscription->cancel(); });
+        return {forward.stream(), inner.cancel};
+    }
+};
+
 struct Setup : StandInResumeImport {
+    CountingImports counted{&jobApi};
     GatedStore store{&preferences};
     FixedScope scopes;
     int uuids = 0;
@@ -68,7 +102,7 @@ struct Setup : StandInResumeImport {
     std::unique_ptr<ResumeImportCoordinator> coordinator()
     {
         return std::make_unique<ResumeImportCoordinator>(
-            &scopes, resumeLoader(), &store, &imports,
+            &scopes, resumeLoader(), &store, &counted,
             &clock, [this] { return QStringLiteral("00000000-0000-4000-8000-%1").arg(++uuids, 12, 10, QLatin1Char('0')); });
     }
 
@@ -280,17 +314,17 @@ void TestResumeImportCoordinator::streamBacksOffThenGivesUpWhilePollingGoesOn()
     auto c = s.coordinator();
     awaitTask(c->onAuthenticationChanged(true));
     const QString requestId = c->beginImport(s.file(QStringLiteral("cv.docx")));
-    QTRY_COMPARE(s.state.streamOpens, 1);
-    settle();
-
+    // Each stream's end reaches the coordinator in its own time; the clock moves only once it
+    // has, since the back-off counts from there. A reopen is made the moment its timer fires.
+    QTRY_COMPARE(s.counted.streamEnds, 1);
+    QCOMPARE(s.counted.streamOpens, 1);
     const QList<qint64> delays = reconnects ? QList<qint64>{750, 1500, 3000, 6000, 8000} : QList<qint64>{};
     for (qsizetype i = 0; i < delays.size(); ++i) {
         s.clock.advance(delays[i] - 1);
-        settle(20);
-        QCOMPARE(s.state.streamOpens, int(i + 1));
+        QCOMPARE(s.counted.streamOpens, int(i + 1));
         s.clock.advance(1);
-        QTRY_COMPARE(s.state.streamOpens, int(i + 2));
-        settle();
+        QCOMPARE(s.counted.streamOpens, int(i + 2));
+        QTRY_COMPARE(s.counted.streamEnds, int(i + 2));
     }
     // Given up: no more streams, while the job is still polled at its (clamped) interval.
     const int polls = s.requestsTo("GET", QStringLiteral("/api/resumes/import_jobs/1"))
@@ -302,7 +336,7 @@ void TestResumeImportCoordinator::streamBacksOffThenGivesUpWhilePollingGoesOn()
     settle();
     s.clock.advance(30'000);
     settle();
-    QCOMPARE(s.state.streamOpens, reconnects ? 6 : 1);
+    QCOMPARE(s.counted.streamOpens, reconnects ? 6 : 1);
     QCOMPARE(c->sessionForRequest(requestId)->phase, ResumeImportClientPhase::queued);
 }
 
