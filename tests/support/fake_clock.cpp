@@ -15,6 +15,14 @@ void FakeClock::disarm(ClockTimer *timer)
     m_armed.erase(timer);
 }
 
+bool FakeClock::hasTimerDueIn(qint64 ms) const
+{
+    for (const auto &[timer, armed] : m_armed)
+        if (armed.timer && armed.deadline == m_now + ms)
+            return true;
+    return false;
+}
+
 void FakeClock::advance(qint64 ms)
 {
     const qint64 target = m_now + ms;

@@ -18,6 +18,9 @@ public:
     void advance(qint64 ms);
     void setNow(qint64 ms) { m_now = ms; }
     int pendingTimers() const { return int(m_armed.size()); }
+    // Whether a timer is armed to fire exactly ms from now. A test waits for it before moving
+    // the clock when what arms the timer (an answer over a socket) comes in its own time.
+    bool hasTimerDueIn(qint64 ms) const;
 
 protected:
     void arm(ClockTimer *timer, qint64 ms) override;

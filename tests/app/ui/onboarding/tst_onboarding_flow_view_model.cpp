@@ -415,11 +415,14 @@ private slots:
 
         auto settling = vm->onMockClosed(QStringLiteral("completed"));
         QTRY_VERIFY(vm->closingMock());
+        // A failed read waits on the clock before the next; the clock moves once that wait is
+        // armed, which is only after the failure has come back over the socket.
         for (int i = 0; i < 10 && vm->closingMock(); ++i) {
-            QTest::qWait(20);
-            r.clock.advance(3'000);
+            QTRY_VERIFY(!vm->closingMock() || r.clock.hasTimerDueIn(OnboardingFlowViewModel::kPollIntervalMs));
+            if (vm->closingMock())
+                r.clock.advance(OnboardingFlowViewModel::kPollIntervalMs);
         }
-        QTRY_VERIFY(!vm->closingMock());
+        QVERIFY(!vm->closingMock());
         QCOMPARE(r.paths().count(QStringLiteral("/api/onboarding/state")), qMin(failingReads + 1, 3));
         QCOMPARE(int(vm->step()), step);
         QCOMPARE(vm->mockError().value_or(QString()), error);
