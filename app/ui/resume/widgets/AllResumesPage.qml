@@ -75,7 +75,9 @@ Rectangle {
             id: row
             required property int index
             required property string resumeId
-            required property string title
+            // The row's own title, filled from the role: a property of the same name declared
+            // here would hide it and leave every row blank.
+            required title
             required property date updatedAt
             width: list.width
             iconName: "description"

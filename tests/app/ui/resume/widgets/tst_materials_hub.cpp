@@ -150,7 +150,7 @@ private slots:
             QCOMPARE(hub.app.text(QStringLiteral("materials-resume-see-all")), QStringLiteral("All 4 resumes"));
     }
 
-    // The full list says more resumes are on their way while a page waits below it.
+    // The full list names each resume and says more are on their way while a page waits below it.
     void allResumesShowMoreWhileAPageWaits()
     {
         Hub hub(QSize(1000, 600));
@@ -167,6 +167,20 @@ private slots:
                                      [](QQuickItem *item) { return item->objectName() == QLatin1String("resume-list-all-more"); });
         QVERIFY(more);
         QVERIFY(more->width() > 0 && more->height() > 0);
+        auto *list = qobject_cast<QQuickItem *>(hub.app.item(QStringLiteral("resume-list-all")));
+        QVERIFY(list);
+        auto *rows = list->property("contentItem").value<QQuickItem *>();
+        QVERIFY(rows);
+        int named = 0;
+        for (QQuickItem *row : rows->childItems()) {
+            if (!row->property("resumeId").isValid())
+                continue;
+            const QString title = QStringLiteral("Resume %1").arg(row->property("resumeId").toString());
+            QVERIFY2(findShown(row, [&title](QQuickItem *item) { return item->property("text").toString() == title; }),
+                     qPrintable(title));
+            ++named;
+        }
+        QVERIFY(named > 0);
     }
 
     // A later page of the full list answered 503: the list says that more could not be
