@@ -1,6 +1,7 @@
 #include "jd_analysis_routes.h"
 #include "platform/app_lifecycle.h"
 #include "routing/route_extras.h"
+#include "accessible_press.h"
 #include "ui/app_scene.h"
 #include "ui/core/utils/accessible_press.h"
 #include "data/repositories/interview/interview_home_prefs_stores.h"
@@ -61,19 +62,7 @@ struct JdScene {
     // accessible name.
     bool pressAccessible(const QString &objectName, const QString &accessibleName)
     {
-        if (!shows(objectName))
-            return false;
-        // The kit's button is read out through the control inside it.
-        QQuickItem *target = app.item(objectName);
-        if (QQuickItem *inner = target->findChild<QQuickItem *>(QStringLiteral("buttonControl")))
-            target = inner;
-        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(target);
-        if (!control || !control->actionInterface() || control->text(QAccessible::Name) != accessibleName) {
-            qWarning() << objectName << "answers to" << (control ? control->text(QAccessible::Name) : QString());
-            return false;
-        }
-        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        return true;
+        return shows(objectName) && testsupport::pressByAccessibleName(app.item(objectName), accessibleName);
     }
     void typeDraft(const QString &text)
     {

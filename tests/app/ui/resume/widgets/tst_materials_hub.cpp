@@ -1,3 +1,4 @@
+#include "accessible_press.h"
 #include "ui/app_scene.h"
 #include "ui/core/utils/accessible_press.h"
 
@@ -223,12 +224,7 @@ private slots:
         QVERIFY(hub.app.spokenTexts().contains(failed));
         save(hub.app.picture(), QStringLiteral("all-resumes-page-failed-%1-%2").arg(width).arg(language));
 
-        QQuickItem *retryButton = hub.app.item(QStringLiteral("resume-list-all-more-retry"));
-        QVERIFY(retryButton);
-        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(retryButton);
-        QVERIFY(control && control->actionInterface());
-        QCOMPARE(control->text(QAccessible::Name), retry);
-        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(testsupport::pressByAccessibleName(hub.app.item(QStringLiteral("resume-list-all-more-retry")), retry));
         QTRY_COMPARE(resumes->threads().size(), 20);
         QTRY_VERIFY(!hub.app.item(QStringLiteral("resume-list-all-more-failed")));
     }
