@@ -61,6 +61,7 @@
 #include "ui/core/update/app_update_prompt.h"
 #include "ui/purchase/paywall_service.h"
 #include "utils/pending_saves.h"
+#include "application/resume/resume_save_queue.h"
 #include "ui/purchase/view_models/purchase_view_model.h"
 
 #include <QStandardPaths>
@@ -343,6 +344,13 @@ void providersRemote(ServiceContainer &c, const ServiceEnvironment &env)
     // Edits not yet on the service, sent before the application quits; not one of the list's
     // services.
     c.add<PendingSaves>(Kind::Plain, [](ServiceContainer &) { return new PendingSaves(); });
+    // Every resume's edits on their way to the service, whichever screen made them, kept past
+    // the screen and dropped with the account; not one of the list's services.
+    c.add<ResumeSaveQueue>(Kind::Plain, [](ServiceContainer &c) {
+        auto *saves = new ResumeSaveQueue(c.read<InterviewRepository>(), c.read<PendingSaves>());
+        QObject::connect(c.read<AuthRepository>(), &AuthRepository::changed, saves, &ResumeSaveQueue::clear);
+        return saves;
+    });
     // The host's desktop capture, shared by every copilot view model the home screen makes;
     // not one of the list's services.
     if (env.messenger) {

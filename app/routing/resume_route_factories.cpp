@@ -21,7 +21,6 @@
 #include "routing/route_table.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/purchase/paywall_service.h"
-#include "utils/pending_saves.h"
 #include "ui/resume/view_models/async_resume_import_view_model.h"
 #include "ui/resume/view_models/materials_hub_view_model.h"
 #include "ui/resume/view_models/resume_detail_view_model.h"
@@ -65,7 +64,7 @@ QObject *newResumeDetailViewModel(ServiceContainer &services, const RoutePage &p
     if (a.contains(QStringLiteral("topic")))
         options.initialTopicIndex = a.value(QStringLiteral("topic")).toInt();
     options.lifecycle = services.read<AppLifecycle>();
-    options.pendingSaves = services.read<PendingSaves>();
+    options.saves = services.read<ResumeSaveQueue>();
     options.paywall = services.read<PaywallService>();
     options.analysisFactory = [&services](const QString &resumeId, ResumeViewModel *resumes) {
         auto *analysis = new ResumeAnalysisViewModel(services.read<AppAnalyticsService>(),
@@ -120,7 +119,7 @@ QObject *newMaterialsHubViewModel(ServiceContainer &services, const RoutePage &)
     needs.resumeChanges = services.tryRead<ResumeChanges>();
     needs.clock = Clock::system();
     needs.paywall = services.read<PaywallService>();
-    needs.pendingSaves = services.read<PendingSaves>();
+    needs.resumeSaves = services.read<ResumeSaveQueue>();
     needs.jdAnalyses = services.read<JdAnalysisRepository>();
     needs.lifecycle = services.read<AppLifecycle>();
     needs.questionBankUrl = AppLinks::fromBuildSettings(services.read<BaseApiClient>()->origin().text()).webSite

@@ -47,7 +47,6 @@
 #include "ui/resume/view_models/resume_view_model.h"
 #include "ui/sign_in_test_support.h"
 #include "utils/detach.h"
-#include "utils/pending_saves.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -118,7 +117,7 @@ Thread resumeThread(const QString &id)
 int runResumeEditChild(ChildApp &child, const QStringList &names)
 {
     auto *repository = child.container.read<InterviewRepository>();
-    ResumeViewModel resumes(repository, nullptr, child.container.read<PendingSaves>());
+    ResumeViewModel resumes(repository, nullptr, child.container.read<ResumeSaveQueue>());
     ResumeDetailViewModel::Options options;
     options.thread = resumeThread(QStringLiteral("101"));
     ResumeDetailViewModel detail(&resumes, options, repository);
@@ -201,7 +200,7 @@ ResumeAnalysisViewModel *newResumeAnalysis(ChildApp &child, const QString &token
 {
     child.container.read<SessionCredentials>()->setToken(token);
     auto *resumes = new ResumeViewModel(child.container.read<InterviewRepository>(), qApp,
-                                        child.container.read<PendingSaves>());
+                                        child.container.read<ResumeSaveQueue>());
     return new ResumeAnalysisViewModel(child.container.read<AppAnalyticsService>(),
                                        child.container.read<ResumeAnalysisPendingCreateStore>(),
                                        child.container.read<ResumeAnalysisRepository>(), resumes, QStringLiteral("101"),

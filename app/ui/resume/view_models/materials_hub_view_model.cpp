@@ -45,7 +45,7 @@ QString commonError()
 
 MaterialsHubViewModel::MaterialsHubViewModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_resumes(new ResumeViewModel(m_services.interviews, this, m_services.pendingSaves)),
+      m_resumes(new ResumeViewModel(m_services.interviews, this, m_services.resumeSaves)),
       m_jdAttempts(new MaterialsJdAttemptsViewModel(m_services.jdAnalyses, m_services.clock, m_services.lifecycle, this)),
       m_summaries(new ResumeAnalysisSummaryCoordinator(m_services.analysis, m_services.clock, this)),
       m_strip(new ResumeImportStripModel(this)),

@@ -78,7 +78,7 @@ public:
         ResumeChanges *resumeChanges = nullptr;           // none: the hub reloads after its own writes
         Clock *clock = nullptr;
         PaywallService *paywall = nullptr; // none: a top-up buys nothing
-        PendingSaves *pendingSaves = nullptr; // none: resume edits are not flushed on quit
+        ResumeSaveQueue *resumeSaves = nullptr; // none: the list keeps a save queue of its own
         JdAnalysisRepository *jdAnalyses = nullptr; // none: the JD section reads nothing
         AppLifecycle *lifecycle = nullptr;          // none: the JD section polls as if in front
         QString questionBankUrl;

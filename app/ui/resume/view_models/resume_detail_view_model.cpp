@@ -15,7 +15,7 @@
 ResumeDetailViewModel::ResumeDetailViewModel(ResumeViewModel *resumeViewModel, Options options,
                                              InterviewRepository *repository, QObject *parent)
     : QObject(parent), m_resumeViewModel(resumeViewModel ? resumeViewModel
-                                         : new ResumeViewModel(repository, this, options.pendingSaves)),
+                                         : new ResumeViewModel(repository, this, options.saves)),
       m_analysisFactory(std::move(options.analysisFactory)), m_paywall(options.paywall),
       m_resumes(std::move(options.resumes)),
       m_resumeRows(new RowList<ResumeSwitchRow>(
@@ -92,18 +92,25 @@ void ResumeDetailViewModel::syncResumeRows()
     m_resumeRows->setRows(rows);
 }
 
-void ResumeDetailViewModel::show(const Thread &thread)
+void ResumeDetailViewModel::show(const Thread &read)
 {
+    Thread thread = read;
+    // An edit the service has not taken yet is the resume as the user left it.
+    if (m_resumeViewModel) {
+        if (std::optional<Resume> unsaved = m_resumeViewModel->unsavedResume(thread.id))
+            thread.resume = std::move(*unsaved);
+    }
     m_thread = thread;
     ResumeDocumentEditor *previousEditor = m_editor;
     ResumeAnalysisViewModel *previousAnalysis = m_analysis;
     ResumeAnalysisWorkspaceModel *previousWorkspace = m_workspace;
     m_editor = new ResumeDocumentEditor(thread.resume.value_or(Resume{}), true, this);
     // One save per applied edit, queued for this resume.
-    connect(m_editor, &ResumeDocumentEditor::resumeEdited, this, [this, id = thread.id](const Resume &resume) {
-        if (m_resumeViewModel)
-            detach(m_resumeViewModel->updateResume()->execute(id, resume), this, "resume edit save");
-    });
+    connect(m_editor, &ResumeDocumentEditor::resumeEdited, this,
+            [this, id = thread.id](const Resume &resume, const Resume &base) {
+                if (m_resumeViewModel)
+                    detach(m_resumeViewModel->updateResume()->execute(id, resume, base), this, "resume edit save");
+            });
     m_analysis = m_analysisFactory && m_resumeViewModel ? m_analysisFactory(thread.id, m_resumeViewModel) : nullptr;
     m_workspace = nullptr;
     if (m_analysis) {

@@ -33,7 +33,8 @@ struct ResumeSwitchRow {
 // One resume's detail, a full page on narrow windows and a sheet at the right on wide ones:
 // the resume's content (edited through the save queue) and its analysis. Closing, switching
 // to another resume and starting an interview with it each wait for the save gate, one at a
-// time; a refused gate keeps the detail as it was, with the edit still queued.
+// time; a refused gate keeps the detail as it was, with the edit still queued. A resume whose
+// edit has not reached the service yet shows that edit, not the service's copy.
 class ResumeDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -78,7 +79,7 @@ public:
         int initialTab = Content;
         std::optional<int> initialTopicIndex;
         AppLifecycle *lifecycle = nullptr; // none: the analysis polls whatever the app's state
-        PendingSaves *pendingSaves = nullptr; // for a save queue of its own
+        ResumeSaveQueue *saves = nullptr;     // where its own ResumeViewModel saves; none: a queue of its own
         AnalysisFactory analysisFactory;      // none: the resume has no analysis tab content
         PaywallService *paywall = nullptr;    // where the analysis tops up points
     };

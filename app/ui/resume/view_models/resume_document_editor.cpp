@@ -2,6 +2,8 @@
 #include "utils/language_change.h"
 #include "routing/resume_route_extras.h"
 
+#include <utility>
+
 namespace {
 
 const QString kCustomPrefix = QStringLiteral("custom-");
@@ -221,10 +223,10 @@ ResumeSectionEditorViewModel *ResumeDocumentEditor::openDialogEditor(const QStri
 
 void ResumeDocumentEditor::update(Resume copy)
 {
-    m_working = std::move(copy);
+    const Resume base = std::exchange(m_working, std::move(copy));
     syncRows();
     emit changed();
-    emit resumeEdited(m_working);
+    emit resumeEdited(m_working, base);
 }
 
 void ResumeDocumentEditor::applyPersonalInfo(const ResumePersonalInfo &value)

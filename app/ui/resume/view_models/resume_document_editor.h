@@ -104,7 +104,8 @@ public:
 
 signals:
     void changed();
-    void resumeEdited(const Resume &resume);
+    // The new working copy, and the one the edit was made on.
+    void resumeEdited(const Resume &resume, const Resume &base);
 
 private:
     struct Opening {

@@ -3,45 +3,8 @@
 #include "data/repositories/interview/interview_repository.h"
 #include "ui/core/utils/formatters.h"
 #include "utils/data_changes.h"
-#include "utils/pending_saves.h"
-
-#include <QCoroSignal>
 
 Q_LOGGING_CATEGORY(lcResumeViewModel, "kestrova.resume")
-
-// What every caller waiting on one drain receives when it ends.
-class ResumeSaveCompletion : public QObject {
-    Q_OBJECT
-public:
-    std::optional<Result<void>> result;
-
-    void complete(Result<void> outcome)
-    {
-        result = std::move(outcome);
-        emit done();
-    }
-    static QCoro::Task<Result<void>> wait(std::shared_ptr<ResumeSaveCompletion> completion)
-    {
-        if (!completion->result)
-            co_await qCoro(completion.get(), &ResumeSaveCompletion::done);
-        // A copy: QCoro moves from an lvalue handed to co_return, and others read it too.
-        const Result<void> outcome = *completion->result;
-        co_return outcome;
-    }
-
-signals:
-    void done();
-};
-
-struct ResumeSaveQueue {
-    struct Entry {
-        ResumeViewModel::SaveStatus status = ResumeViewModel::SaveStatus::idle;
-        std::optional<Resume> pending; // the newest edit not yet handed to the service
-        std::shared_ptr<const AppException> lastError;
-        std::shared_ptr<ResumeSaveCompletion> running;
-    };
-    QHash<QString, Entry> entries;
-};
 
 namespace {
 
@@ -69,12 +32,13 @@ CoalescingResumeUpdateCommand::CoalescingResumeUpdateCommand(Queue queue, QObjec
 {
 }
 
-QCoro::Task<Result<void>> CoalescingResumeUpdateCommand::execute(QString resumeId, Resume resume)
+QCoro::Task<Result<void>> CoalescingResumeUpdateCommand::execute(QString resumeId, Resume resume,
+                                                                  std::optional<Resume> base)
 {
     const QPointer<CoalescingResumeUpdateCommand> self(this);
     ++m_inFlight;
     emit changed();
-    const Result<void> answer = co_await m_queue(std::move(resumeId), std::move(resume));
+    const Result<void> answer = co_await m_queue(std::move(resumeId), std::move(resume), std::move(base));
     if (self) {
         --m_inFlight;
         emit changed();
@@ -84,11 +48,11 @@ QCoro::Task<Result<void>> CoalescingResumeUpdateCommand::execute(QString resumeI
 
 // ---- the view model ---------------------------------------------------------------------------
 
-ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *parent, PendingSaves *pendingSaves)
+ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *parent, ResumeSaveQueue *saves)
     : QObject(parent),
       m_repository(repository),
       m_threads(new ResumeThreadListModel(this)),
-      m_saves(std::make_shared<ResumeSaveQueue>())
+      m_saves(saves ? saves : new ResumeSaveQueue(repository, nullptr, this))
 {
     m_load = new Command0<void>([this]() { return _loadFirstPage(); }, this);
     m_listResumes = new Command1<ListThreads, int>(
@@ -105,22 +69,13 @@ ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *paren
         },
         this);
     m_updateResume = new CoalescingResumeUpdateCommand(
-        [this](QString id, Resume resume) { return _queueSave(std::move(id), std::move(resume)); }, this);
+        [this](QString id, Resume resume, std::optional<Resume> base) {
+            return _queueSave(std::move(id), std::move(resume), std::move(base));
+        },
+        this);
     m_saveGate = new ResumeSaveGate(this);
-    if (pendingSaves) {
-        // Weak: the queue lives while this view model or one of its drains does.
-        const std::weak_ptr<ResumeSaveQueue> queue = m_saves;
-        const QPointer<ResumeViewModel> self(this);
-        pendingSaves->add(m_saves, PendingSaves::Source{
-                                       [queue]() {
-                                           int count = 0;
-                                           if (const auto q = queue.lock())
-                                               for (const ResumeSaveQueue::Entry &e : std::as_const(q->entries))
-                                                   count += e.running || e.pending ? 1 : 0;
-                                           return count;
-                                       },
-                                       [queue, repository, self]() { return _flushAll(queue, repository, self); }});
-    }
+    // Whichever screen's edit it was: the save state of every resume shows on every screen.
+    connect(m_saves, &ResumeSaveQueue::changed, this, &ResumeViewModel::changed);
 
     m_load->trigger();
 }
@@ -284,22 +239,25 @@ QCoro::Task<Result<Thread>> ResumeViewModel::_create(ResumeCreateRequest request
 
 ResumeViewModel::SaveStatus ResumeViewModel::saveStatusFor(const QString &resumeId) const
 {
-    const auto it = m_saves->entries.constFind(resumeId);
-    return it == m_saves->entries.cend() ? SaveStatus::idle : it->status;
+    switch (m_saves->statusFor(resumeId)) {
+    case ResumeSaveQueue::Status::idle:
+        break;
+    case ResumeSaveQueue::Status::saving:
+        return SaveStatus::saving;
+    case ResumeSaveQueue::Status::error:
+        return SaveStatus::error;
+    }
+    return SaveStatus::idle;
 }
 
 std::shared_ptr<const AppException> ResumeViewModel::saveErrorFor(const QString &resumeId) const
 {
-    const auto it = m_saves->entries.constFind(resumeId);
-    return it == m_saves->entries.cend() ? nullptr : it->lastError;
+    return m_saves->errorFor(resumeId);
 }
 
 bool ResumeViewModel::hasPendingResumeSave(const QString &resumeId) const
 {
-    const auto it = m_saves->entries.constFind(resumeId);
-    if (it == m_saves->entries.cend())
-        return false;
-    return it->status != SaveStatus::idle || it->pending.has_value();
+    return m_saves->hasPending(resumeId);
 }
 
 bool ResumeViewModel::canAnalyzeResume(const QString &resumeId) const
@@ -307,105 +265,24 @@ bool ResumeViewModel::canAnalyzeResume(const QString &resumeId) const
     return saveStatusFor(resumeId) == SaveStatus::idle && !hasPendingResumeSave(resumeId);
 }
 
-QCoro::Task<Result<void>> ResumeViewModel::_queueSave(QString resumeId, Resume resume)
+std::optional<Resume> ResumeViewModel::unsavedResume(const QString &resumeId) const
 {
-    ResumeSaveQueue::Entry &entry = m_saves->entries[resumeId];
-    entry.pending = std::move(resume); // replaces an older edit that was still waiting
-    if (entry.status == SaveStatus::error)
-        co_return Result<void>::error(entry.lastError); // goes out with the next retry
-    co_return co_await ResumeSaveCompletion::wait(_startSave(resumeId));
+    return m_saves->unsavedResume(resumeId);
 }
 
-std::shared_ptr<ResumeSaveCompletion> ResumeViewModel::_startSave(const QString &resumeId)
+QCoro::Task<Result<void>> ResumeViewModel::_queueSave(QString resumeId, Resume resume, std::optional<Resume> base)
 {
-    return _startDrain(m_saves, m_repository, resumeId, this);
-}
-
-std::shared_ptr<ResumeSaveCompletion> ResumeViewModel::_startDrain(const std::shared_ptr<ResumeSaveQueue> &queue,
-                                                                   InterviewRepository *repository,
-                                                                   const QString &resumeId,
-                                                                   QPointer<ResumeViewModel> viewModel)
-{
-    ResumeSaveQueue::Entry &entry = queue->entries[resumeId];
-    if (entry.running)
-        return entry.running; // the running drain picks up what waits
-    auto completion = std::make_shared<ResumeSaveCompletion>();
-    entry.running = completion;
-    entry.status = SaveStatus::saving;
-    entry.lastError.reset();
-    if (viewModel)
-        emit viewModel->changed();
-    detach(_drain(queue, repository, resumeId, completion, viewModel), nullptr, "resume save");
-    return completion;
-}
-
-QCoro::Task<> ResumeViewModel::_flushAll(std::weak_ptr<ResumeSaveQueue> weakQueue, InterviewRepository *repository,
-                                         QPointer<ResumeViewModel> viewModel)
-{
-    std::vector<std::shared_ptr<ResumeSaveCompletion>> answers;
-    if (const std::shared_ptr<ResumeSaveQueue> queue = weakQueue.lock()) {
-        const QList<QString> ids = queue->entries.keys();
-        for (const QString &id : ids) {
-            const ResumeSaveQueue::Entry &entry = queue->entries[id];
-            if (entry.running || entry.pending)
-                answers.push_back(_startDrain(queue, repository, id, viewModel));
-        }
-    }
-    for (const std::shared_ptr<ResumeSaveCompletion> &answer : answers)
-        (void)co_await ResumeSaveCompletion::wait(answer);
-}
-
-QCoro::Task<> ResumeViewModel::_drain(std::shared_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
-                                      QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
-                                      QPointer<ResumeViewModel> viewModel)
-{
-    Result<void> outcome = Result<void>::ok();
-    for (;;) {
-        ResumeSaveQueue::Entry &entry = queue->entries[resumeId];
-        if (!entry.pending) {
-            entry.status = SaveStatus::idle;
-            break;
-        }
-        const Resume sending = *entry.pending;
-        entry.pending.reset();
-        const Result<void> sent = co_await savedOrFailure(repository->updateResume(resumeId, sending));
-        if (sent.isOk())
-            continue; // an edit made during the send goes next
-        ResumeSaveQueue::Entry &failed = queue->entries[resumeId];
-        if (!failed.pending)
-            failed.pending = sending; // a newer edit wins over the failed one
-        failed.status = SaveStatus::error;
-        failed.lastError = sent.errorPtr();
-        outcome = sent;
-        qCWarning(lcResumeViewModel) << "A resume save failed; the edit waits for a retry";
-        break;
-    }
-    queue->entries[resumeId].running.reset();
-    if (viewModel)
-        emit viewModel->changed();
-    completion->complete(outcome);
+    return m_saves->queue(std::move(resumeId), std::move(resume), std::move(base));
 }
 
 QCoro::Task<Result<void>> ResumeViewModel::retryResumeSave(QString resumeId)
 {
-    const auto it = m_saves->entries.find(resumeId);
-    if (it == m_saves->entries.end() || !it->pending)
-        co_return Result<void>::ok();
-    if (!it->running)
-        it->lastError.reset();
-    co_return co_await ResumeSaveCompletion::wait(_startSave(resumeId));
+    return m_saves->retry(std::move(resumeId));
 }
 
 QCoro::Task<Result<void>> ResumeViewModel::flushResumeSave(QString resumeId)
 {
-    const auto it = m_saves->entries.find(resumeId);
-    if (it == m_saves->entries.end())
-        co_return Result<void>::ok();
-    if (it->status == SaveStatus::error)
-        co_return Result<void>::error(it->lastError);
-    if (it->running || it->pending)
-        co_return co_await ResumeSaveCompletion::wait(_startSave(resumeId));
-    co_return Result<void>::ok();
+    return m_saves->flush(std::move(resumeId));
 }
 
 QCoro::Task<bool> ResumeViewModel::ensureResumeSavedBeforeHandoff(QPointer<QObject> screen, QString resumeId)
@@ -424,4 +301,3 @@ QCoro::Task<bool> ResumeViewModel::ensureResumeSavedBeforeHandoff(QPointer<QObje
     co_return true;
 }
 
-#include "resume_view_model.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/resume/resume_save_queue.h"
 #include "domain/models/resume/thread.h"
 #include "ui/resume/view_models/resume_save_gate.h"
 #include "ui/resume/view_models/resume_thread_list_model.h"
@@ -21,9 +22,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcResumeViewModel)
 
 class DataChanges;
 class InterviewRepository;
-class PendingSaves;
-class ResumeSaveCompletion;
-struct ResumeSaveQueue;
 
 // The new resume of createResume: its title and first document.
 struct ResumeCreateRequest {
@@ -37,15 +35,6 @@ struct ResumeTitleChange {
     QString title;
 };
 
-// A failure that reached the save queue as something other than an AppException.
-class ResumeSaveFailure : public AppException {
-public:
-    explicit ResumeSaveFailure(QString message) : message(std::move(message)) {}
-    QString toString() const override { return QStringLiteral("ResumeSaveFailure: ") + message; }
-    KESTROVA_EXCEPTION_SHARE(ResumeSaveFailure)
-    QString message;
-};
-
 // updateResume: queues the edit in the save queue and waits for the queue's answer. It
 // never runs in the way of a command and keeps no result, so an edit is never refused while
 // an earlier one is being saved; `inFlight` counts the edits waiting for their answer.
@@ -55,13 +44,14 @@ class CoalescingResumeUpdateCommand : public QObject {
     QML_UNCREATABLE("Belongs to its ResumeViewModel")
     Q_PROPERTY(int inFlight READ inFlight NOTIFY changed FINAL)
 public:
-    using Queue = std::function<QCoro::Task<Result<void>>(QString resumeId, Resume resume)>;
+    using Queue = std::function<QCoro::Task<Result<void>>(QString resumeId, Resume resume, std::optional<Resume> base)>;
     explicit CoalescingResumeUpdateCommand(Queue queue, QObject *parent = nullptr);
 
     int inFlight() const { return m_inFlight; }
     // The queue's answer for this edit: the result of the drain that sent it (or of the
-    // newer edit that replaced it), or at once the standing error of a failed resume.
-    QCoro::Task<Result<void>> execute(QString resumeId, Resume resume);
+    // newer edit that holds it), or at once the standing error of a failed resume. `base`:
+    // the document the edit was made on (see ResumeSaveQueue::queue).
+    QCoro::Task<Result<void>> execute(QString resumeId, Resume resume, std::optional<Resume> base = std::nullopt);
 
 signals:
     void changed();
@@ -71,10 +61,10 @@ private:
     int m_inFlight = 0;
 };
 
-// The resume list of the materials screens, page by page, and the per-resume save queue
-// that never loses an edit: at most one save of a resume runs at a time, edits made
-// meanwhile are coalesced to the newest, a failed save keeps that edit and its failure
-// until a retry. Lives as long as the screen that made it; work it started runs to its end.
+// The resume list of the materials screens, page by page, and the screens' way into the
+// resume save queue (ResumeSaveQueue), which never loses an edit: the container's one,
+// shared by every screen that edits a resume. Lives as long as the screen that made it;
+// work it started runs to its end.
 class ResumeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -101,10 +91,10 @@ public:
     };
     Q_ENUM(SaveStatus)
 
-    // Starts loading the first page at once. With pendingSaves, the edits of its save queue
-    // are sent before the application quits.
+    // Starts loading the first page at once. Edits go through `saves`; none: a queue of its
+    // own, which goes with this view model.
     explicit ResumeViewModel(InterviewRepository *repository, QObject *parent = nullptr,
-                             PendingSaves *pendingSaves = nullptr);
+                             ResumeSaveQueue *saves = nullptr);
     ~ResumeViewModel() override;
 
     // ---- the list --------------------------------------------------------------------
@@ -155,6 +145,9 @@ public:
     // A save running, failed or waiting.
     Q_INVOKABLE bool hasPendingResumeSave(const QString &resumeId) const;
     Q_INVOKABLE bool canAnalyzeResume(const QString &resumeId) const;
+    // The resume as the user last left it where the service may not hold it yet (see
+    // ResumeSaveQueue::unsavedResume).
+    std::optional<Resume> unsavedResume(const QString &resumeId) const;
     // Sends what waits, or answers the running save; a resume in error answers its standing
     // error without sending.
     QCoro::Task<Result<void>> flushResumeSave(QString resumeId);
@@ -178,21 +171,7 @@ private:
     QCoro::Task<> _resolveTotal();
     QCoro::Task<Result<Thread>> _create(ResumeCreateRequest request);
 
-    QCoro::Task<Result<void>> _queueSave(QString resumeId, Resume resume);
-    std::shared_ptr<ResumeSaveCompletion> _startSave(const QString &resumeId);
-    // Sends the resume's waiting edits one after another until none waits or one fails.
-    // Runs to its end even when the view model goes first, so no edit is lost.
-    static QCoro::Task<> _drain(std::shared_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
-                                QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
-                                QPointer<ResumeViewModel> viewModel);
-    // Starts a drain of the resume, or answers the running one.
-    static std::shared_ptr<ResumeSaveCompletion> _startDrain(const std::shared_ptr<ResumeSaveQueue> &queue,
-                                                             InterviewRepository *repository,
-                                                             const QString &resumeId,
-                                                             QPointer<ResumeViewModel> viewModel);
-    // Sends every waiting edit of the queue, failed ones included, and waits for the answers.
-    static QCoro::Task<> _flushAll(std::weak_ptr<ResumeSaveQueue> queue, InterviewRepository *repository,
-                                   QPointer<ResumeViewModel> viewModel);
+    QCoro::Task<Result<void>> _queueSave(QString resumeId, Resume resume, std::optional<Resume> base);
 
     InterviewRepository *m_repository;
 
@@ -214,8 +193,8 @@ private:
     quint64 m_listGeneration = 0;
     bool m_followsChanges = false;
 
-    // Shared with the drains, which may outlive the view model.
-    std::shared_ptr<ResumeSaveQueue> m_saves;
+    // The container's (which outlives every screen), or this view model's own.
+    ResumeSaveQueue *m_saves;
 
     Command0<void> *m_load;
     Command1<ListThreads, int> *m_listResumes;

@@ -114,6 +114,54 @@ private slots:
         QVERIFY(!resumes.hasPendingResumeSave(QStringLiteral("101")));
         QVERIFY(!detail.switching());
     }
+
+    // An edit whose save failed outlives its detail in the container's queue, whoever opened
+    // the detail; a detail opened later on the service's copy shows the edit, and its own edit
+    // of another section goes out with it.
+    void aWaitingEditOutlivesItsDetail_data()
+    {
+        QTest::addColumn<bool>("ownViewModel");
+        QTest::newRow("by its address, a view model of its own") << true;
+        QTest::newRow("from a list, the list's view model") << false;
+    }
+    void aWaitingEditOutlivesItsDetail()
+    {
+        QFETCH(bool, ownViewModel);
+        StandInInterviewRepository s;
+        ResumeRoutesState &state = resumeRoutesState(s.fixture.service());
+        state.records = {{101, QStringLiteral("A"), 1'700'000'000'000,
+                          QJsonObject{{QStringLiteral("personal_info"), QJsonObject{{QStringLiteral("name"), QStringLiteral("A")}}}}}};
+        ResumeSaveQueue saves(&s.repository);
+        const QString id = QStringLiteral("101");
+        const auto open = [&](std::unique_ptr<ResumeViewModel> &list) {
+            ResumeDetailViewModel::Options options;
+            options.thread = thread("101", "A"); // the service's copy, as a list hands it over
+            options.saves = &saves;
+            list = ownViewModel ? nullptr : std::make_unique<ResumeViewModel>(&s.repository, nullptr, &saves);
+            return std::make_unique<ResumeDetailViewModel>(list.get(), options, &s.repository);
+        };
+
+        std::unique_ptr<ResumeViewModel> firstList;
+        auto first = open(firstList);
+        state.failingPatches = 1;
+        first->editor()->applyPersonalInfo({QString(), QStringLiteral("edited")});
+        QTRY_COMPARE(saves.statusFor(id), ResumeSaveQueue::Status::error);
+        first.reset();
+        firstList.reset();
+
+        std::unique_ptr<ResumeViewModel> secondList;
+        auto second = open(secondList);
+        QCOMPARE(second->editor()->workingCopy().personalInfo.name, QStringLiteral("edited"));
+        QVERIFY(second->resumeViewModel()->hasPendingResumeSave(id));
+        ResumePersonalInfo info = second->editor()->workingCopy().personalInfo;
+        info.email = QStringLiteral("a@example.com");
+        second->editor()->applyPersonalInfo(info);
+        QVERIFY(awaitTask(second->resumeViewModel()->retryResumeSave(id)).isOk());
+        const QJsonObject stored = state.records.first().resume.toObject().value(QStringLiteral("personal_info")).toObject();
+        QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("edited"));
+        QCOMPARE(stored.value(QStringLiteral("email")).toString(), QStringLiteral("a@example.com"));
+        QVERIFY(!saves.hasPending(id));
+    }
 };
 
 KESTROVA_TEST_MAIN(TestResumeDetailViewModel)

@@ -141,27 +141,30 @@ struct Setup {
     FakeClock clock;
     FakeResumeRepository repository{&clock};
     PendingSaves pendingSaves;
+    // As the container holds it: the queue outlives the screens.
+    ResumeSaveQueue saves{&repository, &pendingSaves};
     std::unique_ptr<ResumeViewModel> viewModel;
     std::unique_ptr<QAbstractItemModelTester> tester;
 
     explicit Setup(QList<int> pages = {3})
     {
         repository.pages = std::move(pages);
-        viewModel = std::make_unique<ResumeViewModel>(&repository, nullptr, &pendingSaves);
+        viewModel = std::make_unique<ResumeViewModel>(&repository, nullptr, &saves);
         tester = std::make_unique<QAbstractItemModelTester>(viewModel->threadList(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         answer(clock); // the first page the constructor asked for
     }
 
     // An edit's answer, collected when it arrives.
-    std::shared_ptr<std::optional<Result<void>>> queue(const QString &id, const Resume &resume)
+    std::shared_ptr<std::optional<Result<void>>> queue(const QString &id, const Resume &resume,
+                                                       std::optional<Resume> base = std::nullopt)
     {
         auto out = std::make_shared<std::optional<Result<void>>>();
-        auto task = [](ResumeViewModel *vm, QString id, Resume resume,
+        auto task = [](ResumeViewModel *vm, QString id, Resume resume, std::optional<Resume> base,
                        std::shared_ptr<std::optional<Result<void>>> out) -> QCoro::Task<> {
-            out->emplace(co_await vm->updateResume()->execute(id, resume));
+            out->emplace(co_await vm->updateResume()->execute(id, resume, base));
         };
-        detach(task(viewModel.get(), id, resume, out), nullptr, "test edit");
+        detach(task(viewModel.get(), id, resume, std::move(base), out), nullptr, "test edit");
         return out;
     }
 };
@@ -248,6 +251,49 @@ private slots:
         QCOMPARE(finish(s.clock, s.viewModel->retryResumeSave("r1")).isOk(), true);
         QCOMPARE(s.repository.saves.size(), 2);
         QCOMPARE(s.repository.saves.last().resume, edit("b"));
+    }
+
+    // An edit made on an older copy than an edit still waiting (failed, or on its way) builds
+    // on that edit: the sections it left as they were keep it. An edit made on the waiting one
+    // itself is taken as it is, a section put back included.
+    void aNewerEditBuildsOnTheWaitingOne_data()
+    {
+        QTest::addColumn<bool>("failFirst");
+        QTest::addColumn<bool>("sameCopy");
+        QTest::newRow("after a failed save, on the older copy") << true << false;
+        QTest::newRow("during the send, on the older copy") << false << false;
+        QTest::newRow("after a failed save, on the waiting edit") << true << true;
+    }
+    void aNewerEditBuildsOnTheWaitingOne()
+    {
+        QFETCH(bool, failFirst);
+        QFETCH(bool, sameCopy);
+        Setup s;
+        const Resume service = edit("n");
+        const Resume first = service.copyWith({.projects = QList<ResumeProjectItem>{ResumeProjectItem{.name = QStringLiteral("P")}}});
+        if (failFirst)
+            s.repository.saveResults = {Result<void>::error(NetworkException(QStringLiteral("offline")))};
+        s.queue("r1", first, service);
+        if (failFirst)
+            answer(s.clock);
+        else
+            settle();
+        QCOMPARE(s.viewModel->unsavedResume("r1"), std::optional<Resume>(first));
+
+        const Resume base = sameCopy ? first : service;
+        // Another section changed; the projects put back on the waiting copy.
+        const Resume second = (sameCopy ? service : base).copyWith({.personalInfo = ResumePersonalInfo{.name = QStringLiteral("m")}});
+        s.queue("r1", second, base);
+        settle();
+        const Resume expected = sameCopy ? second : first.copyWith({.personalInfo = second.personalInfo});
+        QCOMPARE(s.viewModel->unsavedResume("r1"), std::optional<Resume>(expected));
+        if (failFirst)
+            QVERIFY(finish(s.clock, s.viewModel->retryResumeSave("r1")).isOk());
+        else
+            QVERIFY(finish(s.clock, s.viewModel->flushResumeSave("r1")).isOk());
+        QCOMPARE(s.repository.saves.size(), 2);
+        QCOMPARE(s.repository.saves.last().resume, expected);
+        QVERIFY(!s.viewModel->unsavedResume("r1"));
     }
 
     void aThrowingSaveIsAnError()

@@ -89,6 +89,36 @@ struct ResumeScene {
         QQuickItem *screen = app.item(QStringLiteral("resumeDisplayScreen"));
         return screen ? screen->property("viewModel").value<ResumeDetailViewModel *>() : nullptr;
     }
+    // The detail the router shows: another may lie under it.
+    QQuickItem *shownDetail() const
+    {
+        RouteEntry *entry = app.mainApp->router()->visibleEntry();
+        QQuickItem *found = nullptr;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            if (found || !item->isVisible())
+                return;
+            if (item->objectName() == QLatin1String("resumeDisplayScreen")
+                && entry && item->property("viewModel").value<QObject *>() == entry->viewModel())
+                found = item;
+            for (QQuickItem *child : item->childItems())
+                look(child);
+        };
+        look(app.window.contentItem());
+        return found;
+    }
+    // On a wide window: opens the section's dialog in the shown detail, types, saves.
+    bool editInDialog(const QString &sectionId, const QString &field, const QString &text)
+    {
+        if (!QTest::qWaitFor([&] { return shownDetail() != nullptr; }, testsupport::kEventWaitMs))
+            return false;
+        QQuickItem *opener = AppScene::find(shownDetail(), QStringLiteral("expandedEdit_") + sectionId);
+        if (!opener)
+            return false;
+        app.click(opener);
+        if (!shows(QStringLiteral("dialogSave")) || !typeInto(field, text) || !app.clickNamed(QStringLiteral("dialogSave")))
+            return false;
+        return gone(QStringLiteral("dialogSave"));
+    }
     // Appends to the named field's text, as typed, inside `scope` (or anywhere).
     bool typeInto(const QString &field, const QString &text, QQuickItem *scope = nullptr)
     {
@@ -417,6 +447,45 @@ private slots:
         QVERIFY(s.gone(QStringLiteral("resumeDisplayScreen")));
         if (leave.contains(QLatin1String("tart")))
             QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
+    }
+
+    // The list beside the wide sheet opens the resume again while its edit waits after a
+    // failed save: the new detail shows that edit, and an edit of another section there keeps
+    // it; Retry then saves both.
+    void reopenedResumeKeepsTheWaitingEdit()
+    {
+        ResumeScene s(1300);
+        QVERIFY(s.openFromList());
+        resumeRoutesState(s.app.stub()).failingPatches = 1;
+        QVERIFY(s.editInDialog(QStringLiteral("projects"), QStringLiteral("field_name"), QStringLiteral("X")));
+        const QString id = QString::number(kResumeId);
+        QTRY_COMPARE(s.detail()->resumeViewModel()->saveStatusFor(id), ResumeViewModel::SaveStatus::error);
+        QQuickItem *first = s.shownDetail();
+
+        // The row's start shows beside the sheet.
+        QQuickItem *row = s.app.item(QStringLiteral("materialsResumeRow"));
+        QVERIFY(row);
+        const QPointF start = row->mapToScene(QPointF(24, row->height() / 2));
+        QVERIFY(start.x() < s.app.item(QStringLiteral("resumeDetailSheet"))->mapToScene(QPointF()).x());
+        QTest::mouseClick(&s.app.window, Qt::LeftButton, {}, start.toPoint());
+        QTRY_VERIFY(s.shownDetail() && s.shownDetail() != first);
+        auto *reopened = s.shownDetail()->property("viewModel").value<ResumeDetailViewModel *>();
+        QTRY_VERIFY(reopened->loaded());
+        QCOMPARE(reopened->editor()->workingCopy().projects.value_or(QList<ResumeProjectItem>()).value(0).name,
+                 QStringLiteral("Path plannerX"));
+
+        QVERIFY(s.editInDialog(QStringLiteral("personal-info"), QStringLiteral("field_name"), QStringLiteral("Y")));
+        QTest::qWait(200);
+        QCOMPARE(s.patches(), 1);
+        QQuickItem *close = AppScene::find(s.shownDetail(), QStringLiteral("closeDetail"));
+        QVERIFY(close);
+        s.app.click(close);
+        QVERIFY(s.shows(QStringLiteral("saveGateTitle")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("saveGateRetry")));
+        QTRY_COMPARE(s.patches(), 2);
+        QTRY_COMPARE(s.shownDetail(), first);
+        QCOMPARE(at(s.stored(), QStringLiteral("projects/0/name")), QStringLiteral("Path plannerX"));
+        QCOMPARE(at(s.stored(), QStringLiteral("personal_info/name")), QStringLiteral("Lin WeiY"));
     }
 
     // The analysis tab holds the analysis workspace, laid out for the screen's width.
