@@ -26,6 +26,7 @@ MainApp::MainApp(ServiceContainer &container, Engine &engine, QObject *parent)
     connect(m_authRepository, &AuthRepository::changed, this, &MainApp::_handleAuthChanged);
     m_router = new AppRouter(m_authRepository, &m_container, appRoutes(), this);
     m_router->setAnalytics(m_container.read<AnalyticsContextProvider>(), m_container.read<AppAnalyticsService>());
+    connect(m_router, &AppRouter::leaveChecksChanged, this, &MainApp::_followLeaveChecks);
 
     // The whole interface follows the settings: language now, font scale through QML.
     m_translator = new AppTranslator(m_engine.qmlEngine(), this);
@@ -104,6 +105,58 @@ void MainApp::dispose()
         disconnect(m_authRepository, nullptr, this, nullptr);
     if (m_router)
         m_router->dispose();
+    if (m_quitGuard && m_window)
+        m_window->setRequestHandler({});
+}
+
+void MainApp::_followLeaveChecks()
+{
+    const bool guard = m_mounted && m_router->holdsLeaveChecks();
+    if (guard == m_quitGuard)
+        return;
+    if (!m_window)
+        m_window = m_container.tryRead<DesktopWindowClient>();
+    if (!m_window)
+        return; // no host to ask
+    m_quitGuard = guard;
+    if (guard) {
+        QPointer<MainApp> self = this;
+        m_window->setRequestHandler([self](DesktopWindowRequest request) {
+            if (self)
+                detach(self->_answerWindowRequest(request), self.data(), "window request with pages to ask");
+        });
+    } else {
+        m_window->setRequestHandler({});
+    }
+    detach(m_window->setCloseGuard(guard), m_window.data(), "close guard for pages to ask");
+}
+
+QCoro::Task<> MainApp::_answerWindowRequest(DesktopWindowRequest request)
+{
+    QPointer<MainApp> self = this;
+    QPointer<DesktopWindowClient> window = m_window;
+    if (!window)
+        co_return;
+    // Hiding the window takes no page away.
+    if (request == DesktopWindowRequest::close) {
+        co_await window->hideWindow();
+        co_return;
+    }
+    bool mayQuit = true;
+    try {
+        auto asking = m_router->mayQuit();
+        mayQuit = co_await std::move(asking);
+    } catch (const std::exception &e) {
+        // A page that cannot answer must not keep the user from quitting.
+        qCWarning(lcMainApp) << "A page's leave check failed at quit:" << e.what();
+    }
+    if (!self || !window)
+        co_return;
+    if (!mayQuit) {
+        qCInfo(lcMainApp) << "The quit waits: a page kept its unsaved work";
+        co_return;
+    }
+    co_await window->quit();
 }
 
 void MainApp::_listenForSessionExpiry()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "config/app_settings_provider.h"
+#include "platform/window/desktop_window_client.h"
 #include "routing/app_router.h"
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/core/update/app_update_prompt.h"
@@ -25,7 +26,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcMainApp)
 // The root of the main window: owns the router, keeps the resume-import coordinator in
 // step with sign-in and with the app returning to the foreground (the container's
 // AppLifecycle), and from the first frame on answers an expired session with a notice and
-// the sign-in page. Tells the user when the settings had to be reset.
+// the sign-in page. Tells the user when the settings had to be reset. While a page that
+// checks its leave is open, a quit asks it first (the host's close guard).
 class MainApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +68,9 @@ private:
     void _listenForSessionExpiry();
     void _handleSessionExpired();
     void _handleAuthChanged();
+    // Holds the host's quit for the router's pages that check their leave, while there are any.
+    void _followLeaveChecks();
+    QCoro::Task<> _answerWindowRequest(DesktopWindowRequest request);
 
     ServiceContainer &m_container;
     Engine &m_engine;
@@ -75,4 +80,6 @@ private:
     QPointer<AppLifecycle> m_lifecycle;
     AppTranslator *m_translator = nullptr;
     bool m_mounted = true;
+    QPointer<DesktopWindowClient> m_window; // read once a page first checks its leave
+    bool m_quitGuard = false;
 };

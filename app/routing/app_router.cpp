@@ -5,12 +5,15 @@
 #include "data/services/analytics/analytics_context_provider.h"
 #include "data/services/analytics/app_analytics_service.h"
 #include "platform/app_lifecycle.h"
+#include "routing/route_leave_check.h"
 #include "routing/signed_in_destination.h"
 #include "ui/core/utils/web_page.h"
 #include "utils/detach.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRouter, "kestrova.router")
 
@@ -178,6 +181,39 @@ bool RouteEntry::showTab(const RoutePage &page, const std::function<RouteEntry *
     return true;
 }
 
+QList<RouteEntry *> RouteEntry::pagesShowTabDrops(const RoutePage &page, bool firstPageOnly) const
+{
+    QList<RouteEntry *> dropped;
+    const auto topFirst = [&dropped](const QList<RouteEntry *> &stack) {
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+            (*it)->collectPages(dropped);
+    };
+    const QString currentTab = m_children.isEmpty() ? QString() : m_children.first()->path();
+    if (currentTab == page.path) {
+        topFirst(m_children.first()->location() != page.location ? m_children : m_children.mid(1));
+        return dropped;
+    }
+    // The current tab is kept; the other one loses its kept stack unless that comes back.
+    const QList<RouteEntry *> parked = m_parkedTabs.value(page.path);
+    const bool reuse = !parked.isEmpty() && parked.first()->location() == page.location;
+    if (!reuse)
+        topFirst(parked);
+    else if (firstPageOnly)
+        topFirst(parked.mid(1));
+    return dropped;
+}
+
+void RouteEntry::collectPages(QList<RouteEntry *> &pages) const
+{
+    for (auto it = m_children.crbegin(); it != m_children.crend(); ++it)
+        (*it)->collectPages(pages);
+    for (const QList<RouteEntry *> &stack : m_parkedTabs) {
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+            (*it)->collectPages(pages);
+    }
+    pages.append(const_cast<RouteEntry *>(this));
+}
+
 void RouteEntry::pushChild(RouteEntry *child)
 {
     m_children.append(child);
@@ -315,6 +351,7 @@ QCoro::Task<RouteResolution> AppRouter::resolve(QString location, QVariant extra
         }
         if (!next) {
             resolution.page = m_routes.buildPage(location, extra);
+            resolution.signedIn = signedIn;
             co_return resolution;
         }
         if (++redirects > kRedirectLimit) {
@@ -364,6 +401,28 @@ void AppRouter::navigationChanged()
         m_canPop = canPop;
         emit canPopChanged();
     }
+    QList<RouteEntry *> pages;
+    for (RouteEntry *entry : std::as_const(m_stack))
+        entry->collectPages(pages);
+    const bool holds = std::any_of(pages.cbegin(), pages.cend(), [](RouteEntry *page) {
+        return qobject_cast<RouteLeaveCheck *>(page->viewModel()) != nullptr;
+    });
+    if (holds != m_holdsLeaveChecks) {
+        m_holdsLeaveChecks = holds;
+        emit leaveChecksChanged();
+    }
+}
+
+QCoro::Task<bool> AppRouter::mayQuit()
+{
+    QList<QPointer<RouteEntry>> pages;
+    QList<RouteEntry *> all;
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it)
+        (*it)->collectPages(all);
+    for (RouteEntry *page : std::as_const(all))
+        pages.append(page);
+    auto asking = leavingPagesAgree(std::move(pages));
+    co_return co_await std::move(asking);
 }
 
 void AppRouter::go(const QString &location, const QVariant &extra)
@@ -503,12 +562,66 @@ QCoro::Task<> AppRouter::drain()
         const RouteResolution resolution = co_await resolve(request.location, request.extra);
         if (!self || m_disposed)
             co_return;
+        // A page that holds unsaved work decides whether it goes. Without a signed-in user
+        // there is nothing it could save: the account's work went with the account.
+        if (resolution.page && resolution.signedIn && request.op != Op::push) {
+            QList<QPointer<RouteEntry>> leaving;
+            for (RouteEntry *entry : pagesLeaving(request, *resolution.page))
+                leaving.append(entry);
+            auto asking = leavingPagesAgree(std::move(leaving));
+            const bool agreed = co_await std::move(asking);
+            if (!self || m_disposed)
+                co_return;
+            if (!agreed) {
+                qCInfo(lcRouter) << "A page kept its unsaved work: the navigation to"
+                                 << RouteTable::pathOf(request.location) << "did not happen";
+                continue;
+            }
+        }
         apply(request, resolution);
     }
     if (self) {
         m_draining = false;
         emit idle();
     }
+}
+
+QList<RouteEntry *> AppRouter::pagesLeaving(const Request &request, const RoutePage &page) const
+{
+    if (request.op == Op::push)
+        return {};
+    if (request.op == Op::refresh) {
+        RouteEntry *current = visibleEntry();
+        if (current && current->location() == page.location)
+            return {};
+    }
+    // As apply() goes: the shell stays for one of its own pages, everything else goes.
+    RouteEntry *keptShell = page.inShell && !m_stack.isEmpty() && m_stack.first()->isShell() ? m_stack.first() : nullptr;
+    QList<RouteEntry *> leaving;
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if (*it != keptShell)
+            (*it)->collectPages(leaving);
+    }
+    if (keptShell)
+        leaving.append(keptShell->pagesShowTabDrops(page, request.tabRoot));
+    return leaving;
+}
+
+QCoro::Task<bool> AppRouter::leavingPagesAgree(QList<QPointer<RouteEntry>> pages)
+{
+    QPointer<AppRouter> self = this;
+    for (const QPointer<RouteEntry> &entry : std::as_const(pages)) {
+        auto *check = entry ? qobject_cast<RouteLeaveCheck *>(entry->viewModel()) : nullptr;
+        if (!check)
+            continue;
+        auto asking = check->mayLeave();
+        const bool mayLeave = co_await std::move(asking);
+        if (!self)
+            co_return false;
+        if (!mayLeave)
+            co_return false;
+    }
+    co_return true;
 }
 
 RouteEntry *AppRouter::makeEntry(const RoutePage &page, QObject *parent)

@@ -29,6 +29,7 @@ struct RouteResolution {
     QStringList visited;           // every location evaluated, in order
     QString error;                 // for the user, translated
     QString logText;               // the same in English, for the log
+    bool signedIn = false;         // someone was signed in when the page was decided
 };
 
 // One page on a navigator's stack. A shell entry holds the shell's own stack. The entry owns
@@ -90,6 +91,10 @@ public:
     // kept stack comes back without the pages above its first one. False, with nothing
     // changed, when make() gives no page.
     bool showTab(const RoutePage &page, const std::function<RouteEntry *()> &make, bool firstPageOnly = false);
+    // The pages showTab() with these arguments would take off the shell, the top one first.
+    QList<RouteEntry *> pagesShowTabDrops(const RoutePage &page, bool firstPageOnly) const;
+    // This page and every page it holds (a shell's stack and its kept tabs), the top one first.
+    void collectPages(QList<RouteEntry *> &pages) const;
     void pushChild(RouteEntry *child);
     RouteEntry *popChild();
 
@@ -185,6 +190,11 @@ public:
     Q_INVOKABLE void showWebPage(const QString &title, const QString &url);
     // Re-evaluates the current location (the guard after a sign-in change).
     void refresh();
+    // A page on any stack checks its leave (RouteLeaveCheck): quitting would take it away.
+    bool holdsLeaveChecks() const { return m_holdsLeaveChecks; }
+    // Asks every page that checks its leave, the top one first, as quitting takes them all;
+    // false as soon as one refuses.
+    QCoro::Task<bool> mayQuit();
     // Completes when every queued navigation has been applied.
     QCoro::Task<> settled();
     void dispose();
@@ -198,6 +208,7 @@ signals:
     void rootPushed(RouteEntry *entry);
     void rootPopped();
     void idle();
+    void leaveChecksChanged();
 
 private:
     QCoro::Task<> _goToStart();
@@ -218,6 +229,11 @@ private:
 
     void enqueue(Request request);
     QCoro::Task<> drain();
+    // The pages applying the request would take off their stacks, the top one first.
+    QList<RouteEntry *> pagesLeaving(const Request &request, const RoutePage &page) const;
+    // Asks each leaving page that checks its leave (RouteLeaveCheck), the top one first; false
+    // as soon as one refuses.
+    QCoro::Task<bool> leavingPagesAgree(QList<QPointer<RouteEntry>> pages);
     void apply(const Request &request, const RouteResolution &resolution);
     // Null when the route's factory gave an object it does not own (logged).
     RouteEntry *makeEntry(const RoutePage &page, QObject *parent);
@@ -246,4 +262,5 @@ private:
     bool m_canPop = false;
     bool m_offeringOnboarding = false;
     bool m_homeLeftSinceAsked = false; // the home has been left since the last question
+    bool m_holdsLeaveChecks = false;
 };

@@ -4,6 +4,7 @@
 #include "data/services/analytics/app_analytics_service.h"
 #include "data/repositories/onboarding/onboarding_entry.h"
 #include "routing/app_router.h"
+#include "routing/route_leave_check.h"
 #include "routing/signed_in_destination.h"
 #include "routing/route_extras.h"
 #include "routing/resume_route_extras.h"
@@ -136,6 +137,34 @@ constexpr RouteRow kOwnershipRoutes[] = {
     {.path = "/", .screen = "Home", .qml = "Home.qml", .viewModel = ownViewModel},
     {.path = "/borrowed", .screen = "Borrowed", .qml = "Borrowed.qml", .viewModel = borrowedViewModel},
     {.path = "/own", .screen = "Own", .qml = "Own.qml", .viewModel = ownViewModel},
+};
+
+// A page that holds unsaved work: answers the router as the test says and notes who was asked.
+class LeaveCheckingPage : public QObject, public RouteLeaveCheck {
+    Q_OBJECT
+    Q_INTERFACES(RouteLeaveCheck)
+public:
+    static inline QStringList asked;
+    static inline bool agrees = false;
+    QCoro::Task<bool> mayLeave() override
+    {
+        asked.append(objectName());
+        co_return agrees;
+    }
+};
+QObject *leaveCheckingPage(ServiceContainer &, const RoutePage &page)
+{
+    auto *viewModel = new LeaveCheckingPage;
+    viewModel->setObjectName(page.location);
+    return viewModel;
+}
+constexpr RouteRow kLeaveRoutes[] = {
+    {.path = "/landing", .screen = "Landing", .qml = "Landing.qml", .guard = RouteGuard::signedOut},
+    {.path = "/", .screen = "Home", .qml = "Home.qml", .inShell = true},
+    {.path = "/resumes", .screen = "Materials", .qml = "Materials.qml", .inShell = true},
+    {.path = "/tab-editor", .screen = "TabEditor", .qml = "TabEditor.qml", .inShell = true, .viewModel = leaveCheckingPage},
+    {.path = "/editor", .screen = "Editor", .qml = "Editor.qml", .viewModel = leaveCheckingPage},
+    {.path = "/other", .screen = "Other", .qml = "Other.qml"},
 };
 
 SmsLoginViewModel *smsViewModel()
@@ -830,6 +859,111 @@ private slots:
         f.router.go(QStringLiteral("/onboarding")); // the shell and its pages leave the stack
         QTRY_VERIFY(pending.isReady());
         QVERIFY(!QCoro::waitFor(std::move(pending)).isValid());
+    }
+
+    // A page holding unsaved work is asked before any navigation takes it off its stack (a
+    // tab of the shell, a go elsewhere, its kept tab's root) and stays when it refuses; a
+    // push over it, another tab parking it, its own pop and a sign-out do not ask.
+    void leavingPagesAreAskedFirst_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("agrees");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("another tab over the shell, refused") << "/editor" << "tabRoot" << "/resumes" << false << true << "/editor" << true;
+        QTest::newRow("another tab over the shell, agreed") << "/editor" << "tabRoot" << "/resumes" << true << true << "/resumes" << false;
+        QTest::newRow("its tab's root, refused") << "/editor" << "tabRoot" << "/" << false << true << "/editor" << true;
+        QTest::newRow("a go elsewhere, refused") << "/editor" << "go" << "/other" << false << true << "/editor" << true;
+        QTest::newRow("a go elsewhere, agreed") << "/editor" << "go" << "/other" << true << true << "/other" << false;
+        QTest::newRow("in the tab, its tab's root, refused") << "/tab-editor" << "tabRoot" << "/" << false << true << "/tab-editor" << true;
+        QTest::newRow("in the tab, its kept tab's root, refused") << "/tab-editor" << "parkThenTabRoot" << "/" << false << true << "/resumes" << true;
+        QTest::newRow("in the tab, parked by another") << "/tab-editor" << "go" << "/resumes" << false << false << "/resumes" << true;
+        QTest::newRow("a push over it") << "/editor" << "push" << "/other" << false << false << "/other" << true;
+        QTest::newRow("its own pop") << "/editor" << "pop" << "" << false << false << "/" << false;
+        QTest::newRow("a sign-out") << "/editor" << "signOut" << "" << false << false << "/landing" << false;
+    }
+    void leavingPagesAreAskedFirst()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, how);
+        QFETCH(QString, to);
+        QFETCH(bool, agrees);
+        QFETCH(bool, asked);
+        QFETCH(QString, location);
+        QFETCH(bool, stays);
+        LeaveCheckingPage::asked.clear();
+        LeaveCheckingPage::agrees = agrees;
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        ServiceContainer services;
+        AppRouter router(&auth, &services, RouteTable(kLeaveRoutes));
+        QTRY_VERIFY(router.visibleEntry());
+        QCoro::waitFor(router.settled());
+        router.push(opened);
+        QCoro::waitFor(router.settled());
+        QPointer<QObject> page = router.visibleEntry()->viewModel();
+        QVERIFY(page);
+
+        if (how == QLatin1String("tabRoot")) {
+            router.goToTabRoot(to);
+        } else if (how == QLatin1String("go")) {
+            router.go(to);
+        } else if (how == QLatin1String("push")) {
+            router.push(to);
+        } else if (how == QLatin1String("pop")) {
+            router.pop();
+        } else if (how == QLatin1String("signOut")) {
+            auth.setSignedIn(false);
+        } else {
+            router.go(QStringLiteral("/resumes"));
+            QCoro::waitFor(router.settled());
+            QVERIFY(LeaveCheckingPage::asked.isEmpty());
+            router.goToTabRoot(to);
+        }
+        QCoro::waitFor(router.settled());
+        QCOMPARE(LeaveCheckingPage::asked, asked ? QStringList{opened} : QStringList());
+        QCOMPARE(router.location(), location);
+        if (stays) {
+            QTest::qWait(10); // a page let go would be deleted by now
+            QVERIFY(page);
+        } else {
+            QTRY_VERIFY(!page);
+        }
+    }
+
+    // A quit would take every page: the router says while one that checks its leave is on a
+    // stack, even under another page, and asks it.
+    void quitAsksPagesThatCheck()
+    {
+        LeaveCheckingPage::asked.clear();
+        LeaveCheckingPage::agrees = false;
+        FakeAuthRepository auth;
+        auth.signedIn = true;
+        ServiceContainer services;
+        AppRouter router(&auth, &services, RouteTable(kLeaveRoutes));
+        QTRY_VERIFY(router.visibleEntry());
+        QCoro::waitFor(router.settled());
+        QSignalSpy changed(&router, &AppRouter::leaveChecksChanged);
+        QVERIFY(!router.holdsLeaveChecks());
+        QVERIFY(QCoro::waitFor(router.mayQuit()));
+
+        router.push(QStringLiteral("/editor"));
+        router.push(QStringLiteral("/other"));
+        QCoro::waitFor(router.settled());
+        QVERIFY(router.holdsLeaveChecks());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!QCoro::waitFor(router.mayQuit()));
+        QCOMPARE(LeaveCheckingPage::asked, QStringList{QStringLiteral("/editor")});
+        LeaveCheckingPage::agrees = true;
+        QVERIFY(QCoro::waitFor(router.mayQuit()));
+
+        router.pop();
+        router.pop();
+        QVERIFY(!router.holdsLeaveChecks());
+        QCOMPARE(changed.count(), 2);
     }
 
     void webPagesOpenOnlyForHttp_data()

@@ -166,10 +166,10 @@ void ResumeDetailViewModel::setBusy(bool *flag, bool value)
     emit busyChanged();
 }
 
-QCoro::Task<> ResumeDetailViewModel::closeTask()
+QCoro::Task<bool> ResumeDetailViewModel::passSaveGate()
 {
     if (m_closing || m_switching || !m_resumeViewModel)
-        co_return;
+        co_return false;
     QPointer<ResumeDetailViewModel> self = this;
     setBusy(&m_closing, true);
     const QString id = threadId();
@@ -178,14 +178,34 @@ QCoro::Task<> ResumeDetailViewModel::closeTask()
     if (!id.isEmpty())
         saved = co_await m_resumeViewModel->ensureResumeSavedBeforeHandoff(screen, id);
     if (!self)
+        co_return false;
+    if (!saved)
+        setBusy(&m_closing, false);
+    co_return saved;
+}
+
+QCoro::Task<> ResumeDetailViewModel::closeTask()
+{
+    QPointer<ResumeDetailViewModel> self = this;
+    const bool saved = co_await passSaveGate();
+    if (!self || !saved)
         co_return;
-    if (saved) {
-        m_allowPop = true;
-        emit busyChanged();
-        emit closeRequested();
-        co_return;
-    }
-    setBusy(&m_closing, false);
+    m_allowPop = true;
+    emit busyChanged();
+    emit closeRequested();
+}
+
+QCoro::Task<bool> ResumeDetailViewModel::mayLeave()
+{
+    // Already let go by its own close.
+    if (m_allowPop || !m_resumeViewModel)
+        co_return true;
+    QPointer<ResumeDetailViewModel> self = this;
+    const bool saved = co_await passSaveGate();
+    // The navigation may still not happen (another page refuses): the detail stays usable.
+    if (self && saved)
+        setBusy(&m_closing, false);
+    co_return saved;
 }
 
 QCoro::Task<> ResumeDetailViewModel::switchTask(QString resumeId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/resume/thread.h"
+#include "routing/route_leave_check.h"
 #include "ui/core/models/row_list_model.h"
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "ui/resume/view_models/resume_view_model.h"
@@ -32,11 +33,13 @@ struct ResumeSwitchRow {
 
 // One resume's detail, a full page on narrow windows and a sheet at the right on wide ones:
 // the resume's content (edited through the save queue) and its analysis. Closing, switching
-// to another resume and starting an interview with it each wait for the save gate, one at a
-// time; a refused gate keeps the detail as it was, with the edit still queued. A resume whose
-// edit has not reached the service yet shows that edit, not the service's copy.
-class ResumeDetailViewModel : public QObject {
+// to another resume, starting an interview with it and any navigation that would take the
+// page away each wait for the save gate, one at a time; a refused gate keeps the detail as it
+// was, with the edit still queued. A resume whose edit has not reached the service yet shows
+// that edit, not the service's copy.
+class ResumeDetailViewModel : public QObject, public RouteLeaveCheck {
     Q_OBJECT
+    Q_INTERFACES(RouteLeaveCheck)
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table")
     Q_PROPERTY(bool loaded READ loaded NOTIFY threadChanged FINAL)
@@ -126,6 +129,8 @@ public:
     QCoro::Task<> closeTask();
     QCoro::Task<> switchTask(QString resumeId);
     QCoro::Task<> startTask();
+    // A navigation elsewhere: the save gate, as closing runs it; false keeps the detail.
+    QCoro::Task<bool> mayLeave() override;
 
 signals:
     void threadChanged();
@@ -142,6 +147,9 @@ signals:
 
 private:
     QCoro::Task<> loadById(QString resumeId);
+    // The save gate of the shown resume, with the detail marked closing meanwhile; false
+    // when it refused or a close or switch is already under way.
+    QCoro::Task<bool> passSaveGate();
     void show(const Thread &thread);
     void showError();
     void setBusy(bool *flag, bool value);

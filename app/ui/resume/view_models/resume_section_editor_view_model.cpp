@@ -2,9 +2,11 @@
 
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "routing/resume_route_extras.h"
+#include "utils/completion.h"
 #include "utils/language_change.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 ResumeEditCallback::ResumeEditCallback(ResumeDocumentEditor *editor, Target target, int customIndex,
                                        ResumeCustomSectionItem original)
@@ -137,12 +139,53 @@ void ResumeSectionEditorViewModel::touch()
         markDirty();
 }
 
+// One leave question put by a navigation; "stay" unless answered otherwise.
+struct ResumeEditorLeaveQuestion {
+    std::shared_ptr<Completion> answered = Completion::create();
+    bool leave = false;
+};
+
+ResumeSectionEditorViewModel::~ResumeSectionEditorViewModel()
+{
+    if (const auto question = std::move(m_leaveQuestion))
+        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
+}
+
+QCoro::Task<bool> ResumeSectionEditorViewModel::mayLeave()
+{
+    if (!m_dirty || m_closing)
+        co_return true;
+    std::shared_ptr<ResumeEditorLeaveQuestion> question = m_leaveQuestion;
+    if (!question) {
+        question = m_leaveQuestion = std::make_shared<ResumeEditorLeaveQuestion>();
+        setLeavePromptOpen(true);
+    }
+    co_await *question->answered;
+    co_return question->leave;
+}
+
+void ResumeSectionEditorViewModel::answerLeave(bool leave)
+{
+    // The first answer counts; the navigation goes on once this page has closed itself.
+    if (const auto question = std::move(m_leaveQuestion)) {
+        question->leave = leave;
+        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
+    }
+}
+
+void ResumeSectionEditorViewModel::close()
+{
+    m_closing = true;
+    emit closeRequested();
+}
+
 void ResumeSectionEditorViewModel::save()
 {
+    answerLeave(true);
     setLeavePromptOpen(false);
     if (m_callback)
         m_callback->save(value());
-    emit closeRequested();
+    close();
 }
 
 void ResumeSectionEditorViewModel::remove()
@@ -154,7 +197,7 @@ void ResumeSectionEditorViewModel::remove()
 void ResumeSectionEditorViewModel::requestLeave()
 {
     if (!m_dirty) {
-        emit closeRequested();
+        close();
         return;
     }
     setLeavePromptOpen(true);
@@ -162,13 +205,15 @@ void ResumeSectionEditorViewModel::requestLeave()
 
 void ResumeSectionEditorViewModel::discard()
 {
+    answerLeave(true);
     setLeavePromptOpen(false);
-    emit closeRequested();
+    close();
 }
 
 void ResumeSectionEditorViewModel::dismissLeavePrompt()
 {
     setLeavePromptOpen(false);
+    answerLeave(false);
 }
 
 void ResumeSectionEditorViewModel::markDirty()

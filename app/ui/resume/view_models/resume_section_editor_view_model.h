@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routing/route_leave_check.h"
 #include "ui/resume/view_models/resume_entry_list_model.h"
 
 #include <QObject>
@@ -8,9 +9,11 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class ResumeDocumentEditor;
+struct ResumeEditorLeaveQuestion;
 
 // What an editor hands its result to: the resume view that opened it, for one section.
 // A page editor receives it as "onSave" (and "onDelete") in its route extra. An existing
@@ -40,9 +43,11 @@ private:
 
 // One section editor, a page (narrow windows) or a dialog (wide ones): a private working
 // copy of the section and the unsaved-changes rule. It never stores anything; saving hands
-// the value to its callback.
-class ResumeSectionEditorViewModel : public QObject {
+// the value to its callback. As a page, a navigation that would take it away with changes
+// (a quit) puts the same question as its back does.
+class ResumeSectionEditorViewModel : public QObject, public RouteLeaveCheck {
     Q_OBJECT
+    Q_INTERFACES(RouteLeaveCheck)
     QML_ELEMENT
     QML_UNCREATABLE("Made by the route table or the resume view")
     Q_PROPERTY(Kind kind READ kind CONSTANT FINAL)
@@ -64,6 +69,7 @@ public:
     // `keepOne`: the list keeps at least one entry (the dialogs).
     ResumeSectionEditorViewModel(Kind kind, QVariant value, QString sectionTitle, ResumeEditCallback *callback,
                                  bool isNew, bool canDelete, bool keepOne, QObject *parent = nullptr);
+    ~ResumeSectionEditorViewModel() override;
 
     Kind kind() const { return m_kind; }
     QString title() const;
@@ -88,6 +94,9 @@ public:
     Q_INVOKABLE void requestLeave();
     Q_INVOKABLE void discard();
     Q_INVOKABLE void dismissLeavePrompt();
+    // Unchanged or already closing: yes at once. Else the leave prompt: Save (the edit is
+    // handed on) and Discard let it go, dismissing keeps it.
+    QCoro::Task<bool> mayLeave() override;
 
 signals:
     // The language changed: the titles read anew.
@@ -100,6 +109,8 @@ signals:
 private:
     void markDirty();
     void setLeavePromptOpen(bool open);
+    void close();
+    void answerLeave(bool leave);
 
     Kind m_kind;
     QString m_sectionTitle;
@@ -111,5 +122,8 @@ private:
     ResumeEntryListModel *m_entries = nullptr;
     bool m_dirty = false;
     bool m_leavePromptOpen = false;
+    bool m_closing = false;
+    // Shared with the navigation waiting for it, so it is answered when this goes.
+    std::shared_ptr<ResumeEditorLeaveQuestion> m_leaveQuestion;
 };
 

@@ -1,3 +1,5 @@
+#include "channel_peer.h"
+#include "platform/window/desktop_window_client.h"
 #include "resume_analysis_routes.h"
 #include "resume_routes.h"
 #include "ui/app_scene.h"
@@ -449,6 +451,57 @@ private slots:
             QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
     }
 
+    // A failed save, then a tab of the sidebar beside the wide sheet: the page asks first and
+    // stays on Cancel with the edit kept; an edit of another section joins it, and the next
+    // tab's Retry saves both before the page goes.
+    void sidebarAsksBeforeLeaving_data()
+    {
+        QTest::addColumn<bool>("fromList");
+        QTest::addColumn<QString>("firstTab");
+        QTest::addColumn<QString>("secondTab");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("opened by its address") << false << "sidebarMaterials" << "sidebarHome" << "/";
+        QTest::newRow("opened from the list") << true << "sidebarHome" << "sidebarMaterials" << "/resumes";
+    }
+    void sidebarAsksBeforeLeaving()
+    {
+        QFETCH(bool, fromList);
+        QFETCH(QString, firstTab);
+        QFETCH(QString, secondTab);
+        QFETCH(QString, landing);
+        ResumeScene s(1300);
+        QVERIFY(fromList ? s.openFromList() : s.open());
+        const QString shown = s.app.location();
+        resumeRoutesState(s.app.stub()).failingPatches = 1;
+        QVERIFY(s.editInDialog(QStringLiteral("projects"), QStringLiteral("field_name"), QStringLiteral("X")));
+        ResumeViewModel *resumes = s.detail()->resumeViewModel();
+        const QString id = QString::number(kResumeId);
+        QTRY_COMPARE(resumes->saveStatusFor(id), ResumeViewModel::SaveStatus::error);
+        QCOMPARE(s.patches(), 1);
+
+        QVERIFY(s.app.clickNamed(firstTab));
+        QVERIFY(s.shows(QStringLiteral("saveGateTitle")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("saveGateCancel")));
+        QVERIFY(s.gone(QStringLiteral("saveGateTitle")));
+        QTest::qWait(200);
+        QCOMPARE(s.app.location(), shown);
+        QVERIFY(s.shownDetail());
+        QVERIFY(!s.detail()->closing());
+
+        QVERIFY(s.editInDialog(QStringLiteral("personal-info"), QStringLiteral("field_name"), QStringLiteral("Y")));
+        QTest::qWait(200);
+        QCOMPARE(s.patches(), 1); // waits behind the failed one
+
+        QVERIFY(s.app.clickNamed(secondTab));
+        QVERIFY(s.shows(QStringLiteral("saveGateTitle")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("saveGateRetry")));
+        QTRY_COMPARE(s.patches(), 2);
+        QTRY_COMPARE(s.app.location(), landing);
+        QVERIFY(s.gone(QStringLiteral("resumeDisplayScreen")));
+        QCOMPARE(at(s.stored(), QStringLiteral("projects/0/name")), QStringLiteral("Path plannerX"));
+        QCOMPARE(at(s.stored(), QStringLiteral("personal_info/name")), QStringLiteral("Lin WeiY"));
+    }
+
     // The list beside the wide sheet opens the resume again while its edit waits after a
     // failed save: the new detail shows that edit, and an edit of another section there keeps
     // it; Retry then saves both.
@@ -486,6 +539,73 @@ private slots:
         QTRY_COMPARE(s.shownDetail(), first);
         QCOMPARE(at(s.stored(), QStringLiteral("projects/0/name")), QStringLiteral("Path plannerX"));
         QCOMPARE(at(s.stored(), QStringLiteral("personal_info/name")), QStringLiteral("Lin WeiY"));
+    }
+
+    // Quitting from the host (its status menu) with work the page would lose: the host asks
+    // the app first and the page puts its own question. The detail's save gate after a failed
+    // save: Cancel keeps the app, Retry saves and quits. A section's editor page with changes:
+    // its leave prompt; Save hands the edit on, which is saved before the quit.
+    void quitAsksFirst_data()
+    {
+        QTest::addColumn<bool>("editorPage");
+        QTest::newRow("the detail's failed save") << false;
+        QTest::newRow("an editor page's changes") << true;
+    }
+    void quitAsksFirst()
+    {
+        QFETCH(bool, editorPage);
+        ResumeScene s(editorPage ? 900 : 1300);
+        ChannelPeer host(s.app.engine.hostMessenger(), MethodChannelDesktopWindowClient::kChannelName);
+        for (const char *method : {"setCloseGuard", "hideWindow", "quit"})
+            host.reply(QString::fromLatin1(method), MethodResult::success());
+        const auto guard = [&host] {
+            bool on = false;
+            for (const MethodCall &call : host.calls()) {
+                if (call.method == QLatin1String("setCloseGuard"))
+                    on = call.arguments.toMap().value(QStringLiteral("enabled")).toBool();
+            }
+            return on;
+        };
+        QVERIFY(s.open());
+        QTRY_VERIFY(guard());
+        const QString question = editorPage ? QStringLiteral("leavePromptTitle") : QStringLiteral("saveGateTitle");
+        if (editorPage) {
+            QVERIFY(s.app.clickNamed(QStringLiteral("compactEdit_projects")));
+            QVERIFY(s.typeInto(QStringLiteral("field_name"), QStringLiteral("X")));
+        } else {
+            resumeRoutesState(s.app.stub()).failingPatches = 1;
+            QVERIFY(s.editInDialog(QStringLiteral("projects"), QStringLiteral("field_name"), QStringLiteral("X")));
+            QTRY_COMPARE(s.detail()->resumeViewModel()->saveStatusFor(QString::number(kResumeId)),
+                         ResumeViewModel::SaveStatus::error);
+        }
+        const int patched = s.patches();
+
+        QCOMPARE(host.invoke(QStringLiteral("quitRequested")).value().toBool(), true); // taken over
+        QVERIFY(s.shows(question));
+        // Stays: the prompt's tap outside, the gate's Cancel.
+        if (editorPage)
+            QTest::mouseClick(&s.app.window, Qt::LeftButton, {}, QPoint(8, 890));
+        else
+            QVERIFY(s.app.clickNamed(QStringLiteral("saveGateCancel")));
+        QVERIFY(s.gone(question));
+        QTest::qWait(200);
+        QVERIFY(!host.methods().contains(QStringLiteral("quit")));
+        QCOMPARE(s.patches(), patched);
+
+        QCOMPARE(host.invoke(QStringLiteral("quitRequested")).value().toBool(), true);
+        QVERIFY(s.shows(question));
+        QVERIFY(s.app.clickNamed(editorPage ? QStringLiteral("leavePromptSave") : QStringLiteral("saveGateRetry")));
+        QTRY_VERIFY(host.methods().contains(QStringLiteral("quit")));
+        QCOMPARE(s.patches(), patched + 1);
+        QCOMPARE(at(s.stored(), QStringLiteral("projects/0/name")), QStringLiteral("Path plannerX"));
+
+        // The pages gone, nothing holds a quit any more.
+        QVERIFY(s.gone(question));
+        QVERIFY(s.gone(QStringLiteral("editorSave")));
+        QQuickItem *close = AppScene::find(s.shownDetail(), editorPage ? QStringLiteral("appBarBack") : QStringLiteral("closeDetail"));
+        QVERIFY(close);
+        s.app.click(close);
+        QTRY_VERIFY(!guard());
     }
 
     // The analysis tab holds the analysis workspace, laid out for the screen's width.
