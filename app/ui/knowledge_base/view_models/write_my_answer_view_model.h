@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routing/route_leave_check.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
 #include "utils/command.h"
 
@@ -7,15 +8,20 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 class AppRouter;
 class KnowledgeBaseViewModel;
 class NotificationManager;
+struct WriteMyAnswerLeaveQuestion;
 
 // One likely question answered in the user's words and stored as a new knowledge-base item.
 // Owns a knowledge-base view model of its own for its life (the capacity and the store
-// command); a successful save marks the question in the home's index.
-class WriteMyAnswerViewModel : public QObject {
+// command); a successful save marks the question in the home's index. As a page, a navigation
+// that would take it away with a written answer asks the page's own discard question first.
+class WriteMyAnswerViewModel : public QObject, public RouteLeaveCheck {
     Q_OBJECT
+    Q_INTERFACES(RouteLeaveCheck)
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen or the route")
     Q_PROPERTY(QString question READ question CONSTANT FINAL)
@@ -29,6 +35,8 @@ class WriteMyAnswerViewModel : public QObject {
     // The usage line shows only with a snapshot that has room.
     Q_PROPERTY(bool showsUsage READ showsUsage NOTIFY capacityChanged FINAL)
     Q_PROPERTY(QString usageText READ usageText NOTIFY capacityChanged FINAL)
+    // The answer as written so far; the page keeps it here.
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged FINAL)
 
 public:
     static constexpr int kAnswerMaxCharacters = 1000;
@@ -63,6 +71,14 @@ public:
     // answer stays.
     Q_INVOKABLE void expandCapacity(AppRouter *router);
 
+    QString draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+    // A navigation would take the page away: with a written answer the page asks whether to
+    // discard it (leaveAsked, answered by answerLeave); saving, it stays.
+    QCoro::Task<bool> mayLeave() override;
+    // The answer to leaveAsked: true discards the written answer.
+    Q_INVOKABLE void answerLeave(bool discard);
+
     static QString savedMessage();
     static QString failedMessage();
 
@@ -71,6 +87,9 @@ signals:
     void capacityChanged();
     // Stored: the view closes with true.
     void saved();
+    void draftChanged();
+    // The page shows its discard question and answers with answerLeave.
+    void leaveAsked();
 
 private:
     CommandBase *saveBase() const { return m_save; }
@@ -85,4 +104,7 @@ private:
     QPointer<NotificationManager> m_notifications;
     bool m_saving = false;
     Command1<bool, QString> *m_save;
+    QString m_draft;
+    // Shared with the navigation waiting for it, so it is answered when this goes.
+    std::shared_ptr<WriteMyAnswerLeaveQuestion> m_leaveQuestion;
 };

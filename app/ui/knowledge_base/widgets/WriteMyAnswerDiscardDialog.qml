@@ -30,9 +30,10 @@ AdaptiveAppDialog {
             label: qsTr("Discard")
             variant: AppTheme.ButtonDanger
             dense: true
+            // The answer first: whoever waits for it hears it before the dialog's closed().
             onClicked: {
-                root.close()
                 root.discarded()
+                root.close()
             }
         }
     ]

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Kestrova
 
 // Write my answer as a page (narrow windows): the composer scrolls, the save button stays
-// below it. Pops with true once stored; closing with a written answer asks first.
+// below it. Pops with true once stored; closing with a written answer asks first, and so does
+// a navigation that would take the page away (a tab of the purchase page's shell).
 Rectangle {
     id: root
     objectName: "writeMyAnswerScreen"
@@ -26,6 +27,15 @@ Rectangle {
     Connections {
         target: root.viewModel
         function onSaved() { root.router.pop(true) }
+        function onLeaveAsked() {
+            discard.forLeave = true
+            discard.open()
+        }
+    }
+    Binding {
+        target: root.viewModel
+        property: "draft"
+        value: composer.answer
     }
 
     focus: true
@@ -121,7 +131,22 @@ Rectangle {
 
     WriteMyAnswerDiscardDialog {
         id: discard
+        // Asked by a navigation: the answer goes to it, and it moves the page.
+        property bool forLeave: false
         parent: Overlay.overlay
-        onDiscarded: root.router.pop(false)
+        onDiscarded: {
+            if (discard.forLeave) {
+                discard.forLeave = false
+                root.viewModel.answerLeave(true)
+            } else {
+                root.router.pop(false)
+            }
+        }
+        onClosed: {
+            if (discard.forLeave) {
+                discard.forLeave = false
+                root.viewModel.answerLeave(false)
+            }
+        }
     }
 }

@@ -301,6 +301,46 @@ private slots:
         QVERIFY(!s.home()->questionIndex()->contains(QStringLiteral("Why us?")));
     }
 
+    // The page's purchase opens in a shell of its own, whose tabs would take the page away with
+    // the written answer: a tab asks first; Keep writing stays, Discard goes.
+    void writeMyAnswerPageAsksBeforeATabTakesIt_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("979 sidebar") << 979 << "sidebarHome";
+        QTest::newRow("600 bottom bar") << 600 << "bottomHome";
+    }
+    void writeMyAnswerPageAsksBeforeATabTakesIt()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, tab);
+        KnowledgeScene s(QSize(width, 900));
+        QVERIFY(s.signedIn());
+        QTRY_VERIFY(s.home());
+        s.home()->writeMyAnswer(0, QStringLiteral("Why us?"), false);
+        QVERIFY(s.typeInto(QStringLiteral("write-my-answer-field"), QStringLiteral("Because")));
+        QQuickItem *screen = s.app.item(QStringLiteral("writeMyAnswerScreen"));
+        QVERIFY(screen);
+        QPointer<WriteMyAnswerViewModel> answer = screen->property("viewModel").value<WriteMyAnswerViewModel *>();
+        answer->expandCapacity(s.app.mainApp->router()); // as the full notice's button does
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/knowledge-base/purchase"));
+
+        QVERIFY(s.app.clickNamed(tab));
+        QVERIFY(s.shows(QStringLiteral("writeMyAnswerKeepWriting")));
+        QVERIFY(s.app.clickNamed(QStringLiteral("writeMyAnswerKeepWriting")));
+        QVERIFY(s.gone(QStringLiteral("writeMyAnswerKeepWriting")));
+        QTest::qWait(200);
+        QCOMPARE(s.app.location(), QStringLiteral("/knowledge-base/purchase"));
+        QVERIFY(answer);
+        QCOMPARE(answer->draft(), QStringLiteral("Because"));
+
+        QVERIFY(s.app.clickNamed(tab));
+        QVERIFY(s.app.clickNamed(QStringLiteral("writeMyAnswerDiscardConfirm")));
+        QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
+        QTRY_VERIFY(!answer);
+        QCOMPARE(s.requests("POST"), 0);
+    }
+
     // Compact below 700 with the app bar, wide from 700 with the back link; a full knowledge
     // base disables adding by hand but not importing; a submitting import disables the import
     // button and shows the hourglass; the new batch is listed once it is created.
