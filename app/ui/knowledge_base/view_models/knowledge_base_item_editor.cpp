@@ -2,10 +2,19 @@
 
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
+#include "utils/completion.h"
 #include "utils/language_change.h"
 #include "utils/unicode_text.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
+
+// One save-changes question put by a navigation; "stay" unless answered otherwise.
+struct KnowledgeBaseItemLeaveQuestion {
+    std::shared_ptr<Completion> answered = Completion::create();
+    bool leave = false;
+};
 
 KnowledgeBaseItemEditor::KnowledgeBaseItemEditor(KnowledgeBaseViewModel *knowledgeBase, std::optional<QaPair> qaPair,
                                                  const QString &initialQuestion, Form form,
@@ -17,6 +26,8 @@ KnowledgeBaseItemEditor::KnowledgeBaseItemEditor(KnowledgeBaseViewModel *knowled
     // A new item's id stays on this side: storing sends only the texts.
     m_initial = qaPair ? *qaPair
                        : QaPair{QString::number(QDateTime::currentMSecsSinceEpoch()), initialQuestion, QString()};
+    m_draftQuestion = m_initial.question;
+    m_draftAnswer = m_initial.answer;
     m_save = new Command1<bool, Draft>([this](Draft draft) { return _save(std::move(draft)); }, this);
     m_save->setArgumentReader([](const QVariant &argument) -> std::optional<Draft> {
         const QVariantMap map = argument.toMap();
@@ -51,7 +62,58 @@ void KnowledgeBaseItemEditor::toast(bool error, const QString &message)
         m_notifications->showInfoToast(message);
 }
 
+void KnowledgeBaseItemEditor::setDraftQuestion(const QString &text)
+{
+    if (m_draftQuestion == text)
+        return;
+    m_draftQuestion = text;
+    emit draftChanged();
+}
+
+void KnowledgeBaseItemEditor::setDraftAnswer(const QString &text)
+{
+    if (m_draftAnswer == text)
+        return;
+    m_draftAnswer = text;
+    emit draftChanged();
+}
+
+QCoro::Task<bool> KnowledgeBaseItemEditor::mayLeave()
+{
+    if (saving())
+        co_return false;
+    if (!isModified(m_draftQuestion, m_draftAnswer))
+        co_return true;
+    std::shared_ptr<KnowledgeBaseItemLeaveQuestion> question = m_leaveQuestion;
+    if (!question) {
+        question = m_leaveQuestion = std::make_shared<KnowledgeBaseItemLeaveQuestion>();
+        emit leaveAsked();
+    }
+    co_await *question->answered;
+    co_return question->leave;
+}
+
+void KnowledgeBaseItemEditor::answerLeave(bool leave)
+{
+    // The navigation goes on from the event loop, once the page has done its part.
+    if (const auto question = std::move(m_leaveQuestion)) {
+        question->leave = leave;
+        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
+    }
+}
+
 QCoro::Task<Result<bool>> KnowledgeBaseItemEditor::_save(Draft draft)
+{
+    QPointer<KnowledgeBaseItemEditor> self = this;
+    auto storing = _store(std::move(draft));
+    const Result<bool> stored = co_await std::move(storing);
+    // A save chosen in answer to a navigation's question lets the page go once it is done.
+    if (self)
+        answerLeave(stored.isOk() && stored.value());
+    co_return stored;
+}
+
+QCoro::Task<Result<bool>> KnowledgeBaseItemEditor::_store(Draft draft)
 {
     const QString question = unicode_text::trimmed(draft.question);
     const QString answer = unicode_text::trimmed(draft.answer);

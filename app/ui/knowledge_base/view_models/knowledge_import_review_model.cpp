@@ -2,10 +2,13 @@
 
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
+#include "utils/completion.h"
 #include "utils/unicode_text.h"
 #include "utils/language_change.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -44,7 +47,17 @@ KnowledgeImportReviewModel::KnowledgeImportReviewModel(KnowledgeImportViewModel 
     _refresh();
 }
 
-KnowledgeImportReviewModel::~KnowledgeImportReviewModel() = default;
+// One unsaved-changes question put by a navigation; "stay" unless answered otherwise.
+struct KnowledgeImportReviewLeaveQuestion {
+    std::shared_ptr<Completion> answered = Completion::create();
+    bool leave = false;
+};
+
+KnowledgeImportReviewModel::~KnowledgeImportReviewModel()
+{
+    if (const auto question = std::move(m_leaveQuestion))
+        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
+}
 
 void KnowledgeImportReviewModel::_refresh()
 {
@@ -287,8 +300,33 @@ void KnowledgeImportReviewModel::answerClose(bool discard)
     if (!m_isConfirmingClose)
         return;
     m_isConfirmingClose = false;
+    // A navigation waiting for the answer goes on once the page has closed itself.
+    if (const auto question = std::move(m_leaveQuestion)) {
+        question->leave = discard;
+        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
+    }
     if (!discard)
         return;
     m_allowPop = true;
     emit closeRequested();
+}
+
+QCoro::Task<bool> KnowledgeImportReviewModel::mayLeave()
+{
+    if (m_allowPop)
+        co_return true;
+    if (_saving())
+        co_return false;
+    if (!hasUnsavedChanges())
+        co_return true;
+    std::shared_ptr<KnowledgeImportReviewLeaveQuestion> question = m_leaveQuestion;
+    if (!question) {
+        question = m_leaveQuestion = std::make_shared<KnowledgeImportReviewLeaveQuestion>();
+        if (!m_isConfirmingClose) {
+            m_isConfirmingClose = true;
+            emit confirmCloseRequested();
+        }
+    }
+    co_await *question->answered;
+    co_return question->leave;
 }

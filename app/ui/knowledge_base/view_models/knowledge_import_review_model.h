@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/interview/knowledge_import.h"
+#include "routing/route_leave_check.h"
 #include "ui/core/models/row_list_model.h"
 #include "utils/command.h"
 
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 
 class KnowledgeImportViewModel;
 class NotificationManager;
+struct KnowledgeImportReviewLeaveQuestion;
 
 // One reviewed candidate as the review hands it back: current texts (untrimmed), the
 // selection, and what they were when the candidate was extracted and first opened.
@@ -62,9 +65,11 @@ struct KnowledgeImportReviewRow {
 // The review of a succeeded batch's candidates before they enter the knowledge base: which
 // to save (never more than the remaining capacity), their edited texts, and the save through
 // the import view model. It ends with completed(result) for an outcome, or closeRequested()
-// to close without one (after asking when there are unsaved changes).
-class KnowledgeImportReviewModel : public QObject {
+// to close without one (after asking when there are unsaved changes). As a page, a navigation
+// that would take it away with unsaved changes (a quit) puts the same question first.
+class KnowledgeImportReviewModel : public QObject, public RouteLeaveCheck {
     Q_OBJECT
+    Q_INTERFACES(RouteLeaveCheck)
     QML_ELEMENT
     QML_UNCREATABLE("Made by the import view model's opener")
     Q_PROPERTY(RowListModel *rows READ rows CONSTANT FINAL)
@@ -137,6 +142,9 @@ public:
     Q_INVOKABLE void requestClose();
     // The answer to the unsaved-changes prompt: discard closes without a result.
     Q_INVOKABLE void answerClose(bool discard);
+    // Completed or without changes: yes at once; saving: no. Else the unsaved-changes prompt,
+    // whose Discard lets the page go.
+    QCoro::Task<bool> mayLeave() override;
 
 signals:
     void changed();
@@ -164,4 +172,6 @@ private:
     Command0<void> *m_save;
     bool m_allowPop = false;
     bool m_isConfirmingClose = false;
+    // Shared with the navigation waiting for it, so it is answered when this goes.
+    std::shared_ptr<KnowledgeImportReviewLeaveQuestion> m_leaveQuestion;
 };

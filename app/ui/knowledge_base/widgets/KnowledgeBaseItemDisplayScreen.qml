@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Kestrova
 
 // One item as a page: shown read-only with an edit button, or edited at once when new.
-// The texts are saved as typed; back with unsaved changes asks first.
+// The texts are saved as typed; back with unsaved changes asks first, and so does a
+// navigation that would take the page away (a quit).
 Rectangle {
     id: root
     objectName: "knowledgeBaseItemDisplayScreen"
@@ -27,6 +28,20 @@ Rectangle {
     Connections {
         target: root.viewModel
         function onSaved() { root.router.pop() }
+        function onLeaveAsked() {
+            saveChanges.forLeave = true
+            saveChanges.open()
+        }
+    }
+    Binding {
+        target: root.viewModel
+        property: "draftQuestion"
+        value: questionField.text
+    }
+    Binding {
+        target: root.viewModel
+        property: "draftAnswer"
+        value: answerField.text
     }
 
     GlobalAppBar {
@@ -183,8 +198,16 @@ Rectangle {
 
     AdaptiveAppDialog {
         id: saveChanges
+        // Asked by a navigation: the answer goes to it, and it moves the page.
+        property bool forLeave: false
         objectName: "knowledgeBaseSaveChanges"
         parent: Overlay.overlay
+        onClosed: {
+            if (saveChanges.forLeave) {
+                saveChanges.forLeave = false
+                root.viewModel.answerLeave(false)
+            }
+        }
         title: qsTr("Save changes")
         showClose: false
         Text {
@@ -202,8 +225,14 @@ Rectangle {
                 variant: AppTheme.ButtonSecondary
                 dense: true
                 onClicked: {
-                    saveChanges.close()
-                    root.router.pop()
+                    if (saveChanges.forLeave) {
+                        saveChanges.forLeave = false
+                        root.viewModel.answerLeave(true)
+                        saveChanges.close()
+                    } else {
+                        saveChanges.close()
+                        root.router.pop()
+                    }
                 }
             },
             AppButton {
@@ -211,6 +240,8 @@ Rectangle {
                 label: qsTr("Save")
                 dense: true
                 onClicked: {
+                    // A navigation waiting goes on once the save is done.
+                    saveChanges.forLeave = false
                     saveChanges.close()
                     root.save()
                 }

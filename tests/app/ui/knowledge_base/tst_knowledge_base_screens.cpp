@@ -1,5 +1,7 @@
+#include "channel_peer.h"
 #include "knowledge_base_routes.h"
 #include "knowledge_import_routes.h"
+#include "platform/window/desktop_window_client.h"
 #include "routing/app_router.h"
 #include "ui/app_scene.h"
 #include "ui/home/view_models/interview_home_screen_model.h"
@@ -339,6 +341,60 @@ private slots:
         QTRY_COMPARE(s.app.location(), QStringLiteral("/"));
         QTRY_VERIFY(!answer);
         QCOMPARE(s.requests("POST"), 0);
+    }
+
+    // Quitting from the host while a page holds changed texts: the host asks the app first and
+    // the page puts its own question. The item page's save-changes question: a tap outside
+    // keeps the app, Save stores the texts and quits. The import review's: Cancel keeps the
+    // app, Discard quits.
+    void quitAsksTheEditingPagesFirst_data()
+    {
+        QTest::addColumn<bool>("review");
+        QTest::newRow("an item page") << false;
+        QTest::newRow("an import review page") << true;
+    }
+    void quitAsksTheEditingPagesFirst()
+    {
+        QFETCH(bool, review);
+        KnowledgeScene s(QSize(979, 900));
+        ChannelPeer host(s.app.engine.hostMessenger(), MethodChannelDesktopWindowClient::kChannelName);
+        for (const char *method : {"setCloseGuard", "hideWindow", "quit"})
+            host.reply(QString::fromLatin1(method), MethodResult::success());
+        s.addItems(1);
+        const qint64 batch = s.addBatch(QStringLiteral("succeeded"), {QStringLiteral("notes.md")});
+        QVERIFY(s.open());
+        if (review) {
+            QVERIFY(s.shows(QStringLiteral("knowledge-import-batch-%1").arg(batch)));
+            QQuickItem *row = s.app.item(QStringLiteral("knowledge-import-batch-%1").arg(batch));
+            s.app.click(row->findChild<QQuickItem *>(QStringLiteral("rowControl")));
+            QVERIFY(s.shows(QStringLiteral("knowledgeImportReviewScreen")));
+            s.app.item(QStringLiteral("knowledgeImportReviewScreen"))->property("viewModel")
+                .value<KnowledgeImportReviewModel *>()->setQuestion(0, QStringLiteral("Edited question"));
+        } else {
+            QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-item-") + s.page()->itemId(0)));
+            QVERIFY(s.app.clickNamed(QStringLiteral("knowledge-base-item-edit")));
+            QVERIFY(s.typeInto(QStringLiteral("knowledge-base-item-answer"), QStringLiteral("New answer")));
+        }
+        const QString question = review ? QStringLiteral("knowledgeImportReviewKeep") : QStringLiteral("saveChangesSave");
+
+        QCOMPARE(host.invoke(QStringLiteral("quitRequested")).value().toBool(), true); // taken over
+        QVERIFY(s.shows(question));
+        if (review)
+            QVERIFY(s.app.clickNamed(QStringLiteral("knowledgeImportReviewKeep")));
+        else
+            QTest::mouseClick(&s.app.window, Qt::LeftButton, {}, QPoint(8, 890));
+        QVERIFY(s.gone(question));
+        QTest::qWait(200);
+        QVERIFY(!host.methods().contains(QStringLiteral("quit")));
+
+        QCOMPARE(host.invoke(QStringLiteral("quitRequested")).value().toBool(), true);
+        QVERIFY(s.app.clickNamed(review ? QStringLiteral("knowledgeImportReviewDiscard") : QStringLiteral("saveChangesSave")));
+        QTRY_VERIFY(host.methods().contains(QStringLiteral("quit")));
+        if (!review) {
+            QCOMPARE(s.requests("PUT"), 1);
+            QCOMPARE(s.lastBody("PUT").value(QStringLiteral("a")).toString(), QStringLiteral("New answer"));
+        }
+        QVERIFY(s.gone(review ? QStringLiteral("knowledgeImportReviewScreen") : QStringLiteral("knowledgeBaseItemDisplayScreen")));
     }
 
     // Compact below 700 with the app bar, wide from 700 with the back link; a full knowledge
