@@ -2,19 +2,10 @@
 
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
-#include "utils/completion.h"
 #include "utils/language_change.h"
 #include "utils/unicode_text.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QTimer>
-
-// One save-changes question put by a navigation; "stay" unless answered otherwise.
-struct KnowledgeBaseItemLeaveQuestion {
-    std::shared_ptr<Completion> answered = Completion::create();
-    bool leave = false;
-};
 
 KnowledgeBaseItemEditor::KnowledgeBaseItemEditor(KnowledgeBaseViewModel *knowledgeBase, std::optional<QaPair> qaPair,
                                                  const QString &initialQuestion, Form form,
@@ -84,22 +75,12 @@ QCoro::Task<bool> KnowledgeBaseItemEditor::mayLeave()
         co_return false;
     if (!isModified(m_draftQuestion, m_draftAnswer))
         co_return true;
-    std::shared_ptr<KnowledgeBaseItemLeaveQuestion> question = m_leaveQuestion;
-    if (!question) {
-        question = m_leaveQuestion = std::make_shared<KnowledgeBaseItemLeaveQuestion>();
-        emit leaveAsked();
-    }
-    co_await *question->answered;
-    co_return question->leave;
+    co_return co_await m_leaveQuestion.ask([this] { emit leaveAsked(); });
 }
 
 void KnowledgeBaseItemEditor::answerLeave(bool leave)
 {
-    // The navigation goes on from the event loop, once the page has done its part.
-    if (const auto question = std::move(m_leaveQuestion)) {
-        question->leave = leave;
-        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
-    }
+    m_leaveQuestion.answer(leave);
 }
 
 QCoro::Task<Result<bool>> KnowledgeBaseItemEditor::_save(Draft draft)

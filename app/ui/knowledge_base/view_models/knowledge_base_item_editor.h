@@ -13,7 +13,6 @@
 #include <optional>
 
 class NotificationManager;
-struct KnowledgeBaseItemLeaveQuestion;
 
 // One knowledge-base item in an editor, as a page or a dialog. Saving checks that neither
 // text is blank, stores a new item or changes the given one through the knowledge base's
@@ -94,6 +93,6 @@ private:
     Command1<bool, Draft> *m_save;
     QString m_draftQuestion;
     QString m_draftAnswer;
-    // Shared with the navigation waiting for it, so it is answered when this goes.
-    std::shared_ptr<KnowledgeBaseItemLeaveQuestion> m_leaveQuestion;
+    // Put by navigations that ask this page; answered "stay" when this goes.
+    LeaveQuestion m_leaveQuestion;
 };

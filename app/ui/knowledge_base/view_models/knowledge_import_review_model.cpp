@@ -2,13 +2,10 @@
 
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_import_view_model.h"
-#include "utils/completion.h"
 #include "utils/unicode_text.h"
 #include "utils/language_change.h"
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -45,18 +42,6 @@ KnowledgeImportReviewModel::KnowledgeImportReviewModel(KnowledgeImportViewModel 
     if (m_viewModel)
         connect(m_viewModel, &KnowledgeImportViewModel::changed, this, &KnowledgeImportReviewModel::changed);
     _refresh();
-}
-
-// One unsaved-changes question put by a navigation; "stay" unless answered otherwise.
-struct KnowledgeImportReviewLeaveQuestion {
-    std::shared_ptr<Completion> answered = Completion::create();
-    bool leave = false;
-};
-
-KnowledgeImportReviewModel::~KnowledgeImportReviewModel()
-{
-    if (const auto question = std::move(m_leaveQuestion))
-        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
 }
 
 void KnowledgeImportReviewModel::_refresh()
@@ -301,10 +286,7 @@ void KnowledgeImportReviewModel::answerClose(bool discard)
         return;
     m_isConfirmingClose = false;
     // A navigation waiting for the answer goes on once the page has closed itself.
-    if (const auto question = std::move(m_leaveQuestion)) {
-        question->leave = discard;
-        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
-    }
+    m_leaveQuestion.answer(discard);
     if (!discard)
         return;
     m_allowPop = true;
@@ -319,14 +301,10 @@ QCoro::Task<bool> KnowledgeImportReviewModel::mayLeave()
         co_return false;
     if (!hasUnsavedChanges())
         co_return true;
-    std::shared_ptr<KnowledgeImportReviewLeaveQuestion> question = m_leaveQuestion;
-    if (!question) {
-        question = m_leaveQuestion = std::make_shared<KnowledgeImportReviewLeaveQuestion>();
+    co_return co_await m_leaveQuestion.ask([this] {
         if (!m_isConfirmingClose) {
             m_isConfirmingClose = true;
             emit confirmCloseRequested();
         }
-    }
-    co_await *question->answered;
-    co_return question->leave;
+    });
 }

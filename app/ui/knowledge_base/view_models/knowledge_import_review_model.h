@@ -20,7 +20,6 @@
 
 class KnowledgeImportViewModel;
 class NotificationManager;
-struct KnowledgeImportReviewLeaveQuestion;
 
 // One reviewed candidate as the review hands it back: current texts (untrimmed), the
 // selection, and what they were when the candidate was extracted and first opened.
@@ -98,7 +97,6 @@ public:
     KnowledgeImportReviewModel(KnowledgeImportViewModel *viewModel, KnowledgeImportBatch batch, int remainingCapacity,
                                QList<KnowledgeImportReviewDraft> initialDrafts, NotificationManager *notifications,
                                QObject *parent = nullptr);
-    ~KnowledgeImportReviewModel() override;
 
     RowListModel *rows() const { return m_rows; }
     QString sourceFileName() const;
@@ -172,6 +170,6 @@ private:
     Command0<void> *m_save;
     bool m_allowPop = false;
     bool m_isConfirmingClose = false;
-    // Shared with the navigation waiting for it, so it is answered when this goes.
-    std::shared_ptr<KnowledgeImportReviewLeaveQuestion> m_leaveQuestion;
+    // Put by navigations that ask this page; answered "stay" when this goes.
+    LeaveQuestion m_leaveQuestion;
 };

@@ -4,21 +4,12 @@
 #include "ui/core/notifications/notification_manager.h"
 #include "ui/knowledge_base/view_models/knowledge_base_question_index.h"
 #include "ui/knowledge_base/view_models/knowledge_base_view_model.h"
-#include "utils/completion.h"
 #include "utils/detach.h"
 #include "utils/unicode_text.h"
 #include "routing/knowledge_base_route_extras.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QTimer>
 #include <QTextBoundaryFinder>
-
-// One discard question put to the page; "keep writing" unless answered otherwise.
-struct WriteMyAnswerLeaveQuestion {
-    std::shared_ptr<Completion> answered = Completion::create();
-    bool discard = false;
-};
 
 WriteMyAnswerViewModel::WriteMyAnswerViewModel(const QString &question, const QString &topic,
                                                KnowledgeBaseViewModel *knowledgeBase, KnowledgeBaseQuestionIndex *index,
@@ -34,9 +25,6 @@ WriteMyAnswerViewModel::WriteMyAnswerViewModel(const QString &question, const QS
 
 WriteMyAnswerViewModel::~WriteMyAnswerViewModel()
 {
-    // "Keep writing" for a question nobody answered, once this is gone.
-    if (const auto question = std::move(m_leaveQuestion))
-        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
     m_knowledgeBase->dispose();
 }
 
@@ -54,23 +42,12 @@ QCoro::Task<bool> WriteMyAnswerViewModel::mayLeave()
         co_return false; // nothing takes it away while it saves
     if (!hasAnswer(m_draft))
         co_return true;
-    std::shared_ptr<WriteMyAnswerLeaveQuestion> question = m_leaveQuestion;
-    if (!question) {
-        question = m_leaveQuestion = std::make_shared<WriteMyAnswerLeaveQuestion>();
-        emit leaveAsked();
-    }
-    co_await *question->answered;
-    co_return question->discard;
+    co_return co_await m_leaveQuestion.ask([this] { emit leaveAsked(); });
 }
 
 void WriteMyAnswerViewModel::answerLeave(bool discard)
 {
-    const auto question = std::move(m_leaveQuestion);
-    if (!question)
-        return;
-    question->discard = discard;
-    // The navigation goes on from the event loop, not inside the dialog's handler.
-    QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
+    m_leaveQuestion.answer(discard);
 }
 
 bool WriteMyAnswerViewModel::full() const

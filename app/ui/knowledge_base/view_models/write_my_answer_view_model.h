@@ -13,7 +13,6 @@
 class AppRouter;
 class KnowledgeBaseViewModel;
 class NotificationManager;
-struct WriteMyAnswerLeaveQuestion;
 
 // One likely question answered in the user's words and stored as a new knowledge-base item.
 // Owns a knowledge-base view model of its own for its life (the capacity and the store
@@ -105,6 +104,6 @@ private:
     bool m_saving = false;
     Command1<bool, QString> *m_save;
     QString m_draft;
-    // Shared with the navigation waiting for it, so it is answered when this goes.
-    std::shared_ptr<WriteMyAnswerLeaveQuestion> m_leaveQuestion;
+    // Put by navigations that ask this page; answered "stay" when this goes.
+    LeaveQuestion m_leaveQuestion;
 };

@@ -2,11 +2,7 @@
 
 #include "ui/resume/view_models/resume_document_editor.h"
 #include "routing/resume_route_extras.h"
-#include "utils/completion.h"
 #include "utils/language_change.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 ResumeEditCallback::ResumeEditCallback(ResumeDocumentEditor *editor, Target target, int customIndex,
                                        ResumeCustomSectionItem original)
@@ -139,38 +135,17 @@ void ResumeSectionEditorViewModel::touch()
         markDirty();
 }
 
-// One leave question put by a navigation; "stay" unless answered otherwise.
-struct ResumeEditorLeaveQuestion {
-    std::shared_ptr<Completion> answered = Completion::create();
-    bool leave = false;
-};
-
-ResumeSectionEditorViewModel::~ResumeSectionEditorViewModel()
-{
-    if (const auto question = std::move(m_leaveQuestion))
-        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
-}
-
 QCoro::Task<bool> ResumeSectionEditorViewModel::mayLeave()
 {
     if (!m_dirty || m_closing)
         co_return true;
-    std::shared_ptr<ResumeEditorLeaveQuestion> question = m_leaveQuestion;
-    if (!question) {
-        question = m_leaveQuestion = std::make_shared<ResumeEditorLeaveQuestion>();
-        setLeavePromptOpen(true);
-    }
-    co_await *question->answered;
-    co_return question->leave;
+    co_return co_await m_leaveQuestion.ask([this] { setLeavePromptOpen(true); });
 }
 
 void ResumeSectionEditorViewModel::answerLeave(bool leave)
 {
-    // The first answer counts; the navigation goes on once this page has closed itself.
-    if (const auto question = std::move(m_leaveQuestion)) {
-        question->leave = leave;
-        QTimer::singleShot(0, QCoreApplication::instance(), [question] { question->answered->complete(); });
-    }
+    // The navigation goes on once this page has closed itself.
+    m_leaveQuestion.answer(leave);
 }
 
 void ResumeSectionEditorViewModel::close()

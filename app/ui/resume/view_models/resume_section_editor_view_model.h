@@ -13,7 +13,6 @@
 #include <optional>
 
 class ResumeDocumentEditor;
-struct ResumeEditorLeaveQuestion;
 
 // What an editor hands its result to: the resume view that opened it, for one section.
 // A page editor receives it as "onSave" (and "onDelete") in its route extra. An existing
@@ -69,7 +68,6 @@ public:
     // `keepOne`: the list keeps at least one entry (the dialogs).
     ResumeSectionEditorViewModel(Kind kind, QVariant value, QString sectionTitle, ResumeEditCallback *callback,
                                  bool isNew, bool canDelete, bool keepOne, QObject *parent = nullptr);
-    ~ResumeSectionEditorViewModel() override;
 
     Kind kind() const { return m_kind; }
     QString title() const;
@@ -123,7 +121,7 @@ private:
     bool m_dirty = false;
     bool m_leavePromptOpen = false;
     bool m_closing = false;
-    // Shared with the navigation waiting for it, so it is answered when this goes.
-    std::shared_ptr<ResumeEditorLeaveQuestion> m_leaveQuestion;
+    // Put by navigations that ask this page; answered "stay" when this goes.
+    LeaveQuestion m_leaveQuestion;
 };
 

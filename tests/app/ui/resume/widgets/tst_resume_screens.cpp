@@ -1,3 +1,4 @@
+#include "accessible_press.h"
 #include "channel_peer.h"
 #include "platform/window/desktop_window_client.h"
 #include "resume_analysis_routes.h"
@@ -166,19 +167,7 @@ struct ResumeScene {
     // accessible name.
     bool pressAccessible(const QString &objectName, const QString &accessibleName)
     {
-        if (!shows(objectName))
-            return false;
-        // The kit's button is read out through the control inside it.
-        QQuickItem *target = app.item(objectName);
-        if (QQuickItem *inner = target->findChild<QQuickItem *>(QStringLiteral("buttonControl")))
-            target = inner;
-        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(target);
-        if (!control || !control->actionInterface() || control->text(QAccessible::Name) != accessibleName) {
-            qWarning() << objectName << "answers to" << (control ? control->text(QAccessible::Name) : QString());
-            return false;
-        }
-        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        return true;
+        return shows(objectName) && testsupport::pressByAccessibleName(app.item(objectName), accessibleName);
     }
 };
 
