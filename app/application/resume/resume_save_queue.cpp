@@ -1,36 +1,26 @@
 #include "resume_save_queue.h"
 
 #include "data/repositories/interview/interview_repository.h"
+#include "utils/completion.h"
 #include "utils/detach.h"
 #include "utils/pending_saves.h"
 
-#include <QCoroSignal>
 #include <QHash>
 
 Q_LOGGING_CATEGORY(lcResumeSaves, "kestrova.resume.saves")
 
 // What every caller waiting on one drain receives when it ends.
-class ResumeSaveCompletion : public QObject {
-    Q_OBJECT
-public:
-    std::optional<Result<void>> result;
+struct ResumeSaveDrainEnd {
+    std::shared_ptr<Completion> ended = Completion::create();
+    Result<void> outcome = Result<void>::ok();
 
-    void complete(Result<void> outcome)
+    static QCoro::Task<Result<void>> wait(std::shared_ptr<ResumeSaveDrainEnd> end)
     {
-        result = std::move(outcome);
-        emit done();
-    }
-    static QCoro::Task<Result<void>> wait(std::shared_ptr<ResumeSaveCompletion> completion)
-    {
-        if (!completion->result)
-            co_await qCoro(completion.get(), &ResumeSaveCompletion::done);
+        co_await *end->ended;
         // A copy: QCoro moves from an lvalue handed to co_return, and others read it too.
-        const Result<void> outcome = *completion->result;
+        const Result<void> outcome = end->outcome;
         co_return outcome;
     }
-
-signals:
-    void done();
 };
 
 struct ResumeSaveState {
@@ -39,26 +29,12 @@ struct ResumeSaveState {
         std::optional<Resume> pending; // the newest edit not yet handed to the service
         std::optional<Resume> sending; // the edit the service is answering
         std::shared_ptr<const AppException> lastError;
-        std::shared_ptr<ResumeSaveCompletion> running;
+        std::shared_ptr<ResumeSaveDrainEnd> running;
     };
     QHash<QString, Entry> entries;
 };
 
 namespace {
-
-// The call's own Result, or its throw as an Error.
-QCoro::Task<Result<void>> resumeSavedOrFailure(QCoro::Task<Result<void>> call)
-{
-    try {
-        co_return co_await std::move(call);
-    } catch (const AppException &e) {
-        co_return Result<void>::error(e.share());
-    } catch (const std::exception &e) {
-        co_return Result<void>::error(ResumeSaveFailure(QString::fromUtf8(e.what())));
-    } catch (...) {
-        co_return Result<void>::error(ResumeSaveFailure(QStringLiteral("unknown failure")));
-    }
-}
 
 template <typename T>
 void takeChanged(T &out, const T &base, const T &edited)
@@ -148,10 +124,10 @@ QCoro::Task<Result<void>> ResumeSaveQueue::queue(QString resumeId, Resume resume
         entry.pending = std::move(resume);
     if (entry.status == Status::error)
         co_return Result<void>::error(entry.lastError); // goes out with the next retry
-    co_return co_await ResumeSaveCompletion::wait(startDrain(m_state, m_repository, resumeId, this));
+    co_return co_await ResumeSaveDrainEnd::wait(startDrain(m_state, m_repository, resumeId, this));
 }
 
-std::shared_ptr<ResumeSaveCompletion> ResumeSaveQueue::startDrain(const std::shared_ptr<ResumeSaveState> &state,
+std::shared_ptr<ResumeSaveDrainEnd> ResumeSaveQueue::startDrain(const std::shared_ptr<ResumeSaveState> &state,
                                                                   InterviewRepository *repository,
                                                                   const QString &resumeId,
                                                                   QPointer<ResumeSaveQueue> queue)
@@ -159,20 +135,20 @@ std::shared_ptr<ResumeSaveCompletion> ResumeSaveQueue::startDrain(const std::sha
     ResumeSaveState::Entry &entry = state->entries[resumeId];
     if (entry.running)
         return entry.running; // the running drain picks up what waits
-    auto completion = std::make_shared<ResumeSaveCompletion>();
-    entry.running = completion;
+    auto end = std::make_shared<ResumeSaveDrainEnd>();
+    entry.running = end;
     entry.status = Status::saving;
     entry.lastError.reset();
     if (queue)
         emit queue->changed(resumeId);
-    detach(drain(state, repository, resumeId, completion, queue), nullptr, "resume save");
-    return completion;
+    detach(drain(state, repository, resumeId, end, queue), nullptr, "resume save");
+    return end;
 }
 
 QCoro::Task<> ResumeSaveQueue::flushAll(std::weak_ptr<ResumeSaveState> weakState, InterviewRepository *repository,
                                         QPointer<ResumeSaveQueue> queue)
 {
-    std::vector<std::shared_ptr<ResumeSaveCompletion>> answers;
+    std::vector<std::shared_ptr<ResumeSaveDrainEnd>> answers;
     if (const std::shared_ptr<ResumeSaveState> state = weakState.lock()) {
         const QList<QString> ids = state->entries.keys();
         for (const QString &id : ids) {
@@ -181,12 +157,12 @@ QCoro::Task<> ResumeSaveQueue::flushAll(std::weak_ptr<ResumeSaveState> weakState
                 answers.push_back(startDrain(state, repository, id, queue));
         }
     }
-    for (const std::shared_ptr<ResumeSaveCompletion> &answer : answers)
-        (void)co_await ResumeSaveCompletion::wait(answer);
+    for (const std::shared_ptr<ResumeSaveDrainEnd> &answer : answers)
+        (void)co_await ResumeSaveDrainEnd::wait(answer);
 }
 
 QCoro::Task<> ResumeSaveQueue::drain(std::shared_ptr<ResumeSaveState> state, InterviewRepository *repository,
-                                     QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
+                                     QString resumeId, std::shared_ptr<ResumeSaveDrainEnd> end,
                                      QPointer<ResumeSaveQueue> queue)
 {
     Result<void> outcome = Result<void>::ok();
@@ -199,7 +175,7 @@ QCoro::Task<> ResumeSaveQueue::drain(std::shared_ptr<ResumeSaveState> state, Int
         const Resume sending = *entry.pending;
         entry.sending = sending;
         entry.pending.reset();
-        const Result<void> sent = co_await resumeSavedOrFailure(repository->updateResume(resumeId, sending));
+        const Result<void> sent = co_await resumeCallOrFailure(repository->updateResume(resumeId, sending));
         ResumeSaveState::Entry &answered = state->entries[resumeId];
         answered.sending.reset();
         if (sent.isOk())
@@ -215,7 +191,8 @@ QCoro::Task<> ResumeSaveQueue::drain(std::shared_ptr<ResumeSaveState> state, Int
     state->entries[resumeId].running.reset();
     if (queue && queue->m_state == state)
         emit queue->changed(resumeId);
-    completion->complete(outcome);
+    end->outcome = outcome;
+    end->ended->complete();
 }
 
 QCoro::Task<Result<void>> ResumeSaveQueue::retry(QString resumeId)
@@ -225,7 +202,7 @@ QCoro::Task<Result<void>> ResumeSaveQueue::retry(QString resumeId)
         co_return Result<void>::ok();
     if (!it->running)
         it->lastError.reset();
-    co_return co_await ResumeSaveCompletion::wait(startDrain(m_state, m_repository, resumeId, this));
+    co_return co_await ResumeSaveDrainEnd::wait(startDrain(m_state, m_repository, resumeId, this));
 }
 
 QCoro::Task<Result<void>> ResumeSaveQueue::flush(QString resumeId)
@@ -236,7 +213,7 @@ QCoro::Task<Result<void>> ResumeSaveQueue::flush(QString resumeId)
     if (it->status == Status::error)
         co_return Result<void>::error(it->lastError);
     if (it->running || it->pending)
-        co_return co_await ResumeSaveCompletion::wait(startDrain(m_state, m_repository, resumeId, this));
+        co_return co_await ResumeSaveDrainEnd::wait(startDrain(m_state, m_repository, resumeId, this));
     co_return Result<void>::ok();
 }
 
@@ -254,4 +231,3 @@ void ResumeSaveQueue::clear()
     emit changed(QString());
 }
 
-#include "resume_save_queue.moc"

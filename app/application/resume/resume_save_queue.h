@@ -17,7 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcResumeSaves)
 
 class InterviewRepository;
 class PendingSaves;
-class ResumeSaveCompletion;
+struct ResumeSaveDrainEnd;
 struct ResumeSaveState;
 
 // A failure that reached the save queue as something other than an AppException.
@@ -28,6 +28,21 @@ public:
     KESTROVA_EXCEPTION_SHARE(ResumeSaveFailure)
     QString message;
 };
+
+// The resume call's own Result, or its throw as a failure.
+template <typename T>
+QCoro::Task<Result<T>> resumeCallOrFailure(QCoro::Task<Result<T>> call)
+{
+    try {
+        co_return co_await std::move(call);
+    } catch (const AppException &e) {
+        co_return Result<T>::error(e.share());
+    } catch (const std::exception &e) {
+        co_return Result<T>::error(ResumeSaveFailure(QString::fromUtf8(e.what())));
+    } catch (...) {
+        co_return Result<T>::error(ResumeSaveFailure(QStringLiteral("unknown failure")));
+    }
+}
 
 // The edits of every resume on their way to the service, one entry per resume whichever
 // screen made them: at most one save of a resume runs at a time, an edit made meanwhile
@@ -82,13 +97,13 @@ private:
     // Registers the state's edits with the quit flush.
     void follow(const std::shared_ptr<ResumeSaveState> &state);
     // Starts a drain of the resume, or answers the running one.
-    static std::shared_ptr<ResumeSaveCompletion> startDrain(const std::shared_ptr<ResumeSaveState> &state,
+    static std::shared_ptr<ResumeSaveDrainEnd> startDrain(const std::shared_ptr<ResumeSaveState> &state,
                                                             InterviewRepository *repository, const QString &resumeId,
                                                             QPointer<ResumeSaveQueue> queue);
     // Sends the resume's waiting edits one after another until none waits or one fails.
     // Runs to its end even when the queue goes first, so no edit is lost.
     static QCoro::Task<> drain(std::shared_ptr<ResumeSaveState> state, InterviewRepository *repository,
-                               QString resumeId, std::shared_ptr<ResumeSaveCompletion> completion,
+                               QString resumeId, std::shared_ptr<ResumeSaveDrainEnd> end,
                                QPointer<ResumeSaveQueue> queue);
     // Sends every waiting edit, failed ones included, and waits for the answers.
     static QCoro::Task<> flushAll(std::weak_ptr<ResumeSaveState> state, InterviewRepository *repository,

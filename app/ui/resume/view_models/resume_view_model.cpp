@@ -6,25 +6,6 @@
 
 Q_LOGGING_CATEGORY(lcResumeViewModel, "kestrova.resume")
 
-namespace {
-
-// The call's own Result, or its throw as an Error.
-template <typename T>
-QCoro::Task<Result<T>> savedOrFailure(QCoro::Task<Result<T>> call)
-{
-    try {
-        co_return co_await std::move(call);
-    } catch (const AppException &e) {
-        co_return Result<T>::error(e.share());
-    } catch (const std::exception &e) {
-        co_return Result<T>::error(ResumeSaveFailure(QString::fromUtf8(e.what())));
-    } catch (...) {
-        co_return Result<T>::error(ResumeSaveFailure(QStringLiteral("unknown failure")));
-    }
-}
-
-} // namespace
-
 // ---- the update command ---------------------------------------------------------------------
 
 CoalescingResumeUpdateCommand::CoalescingResumeUpdateCommand(Queue queue, QObject *parent)
@@ -56,16 +37,16 @@ ResumeViewModel::ResumeViewModel(InterviewRepository *repository, QObject *paren
 {
     m_load = new Command0<void>([this]() { return _loadFirstPage(); }, this);
     m_listResumes = new Command1<ListThreads, int>(
-        [repository](int page) { return savedOrFailure(repository->listResumes(page)); }, this);
+        [repository](int page) { return resumeCallOrFailure(repository->listResumes(page)); }, this);
     m_deleteResume = new Command1<void, QString>(
-        [repository](QString id) { return savedOrFailure(repository->deleteResume(std::move(id))); }, this);
+        [repository](QString id) { return resumeCallOrFailure(repository->deleteResume(std::move(id))); }, this);
     m_createResume = new Command1<Thread, ResumeCreateRequest>(
         [this](ResumeCreateRequest request) { return _create(std::move(request)); }, this);
     m_getResume = new Command1<Thread, QString>(
-        [repository](QString id) { return savedOrFailure(repository->getResume(std::move(id))); }, this);
+        [repository](QString id) { return resumeCallOrFailure(repository->getResume(std::move(id))); }, this);
     m_updateResumeTitle = new Command1<void, ResumeTitleChange>(
         [repository](ResumeTitleChange change) {
-            return savedOrFailure(repository->updateResumeTitle(change.resumeId, change.title));
+            return resumeCallOrFailure(repository->updateResumeTitle(change.resumeId, change.title));
         },
         this);
     m_updateResume = new CoalescingResumeUpdateCommand(
@@ -106,7 +87,7 @@ QCoro::Task<Result<void>> ResumeViewModel::_loadFirstPage()
     emit changed();
 
     // A throw is a failed first page too: the screens then offer their retry.
-    const Result<ListThreads> page = co_await savedOrFailure(m_repository->listResumes(1));
+    const Result<ListThreads> page = co_await resumeCallOrFailure(m_repository->listResumes(1));
     if (!self || sequence != m_loadSequence)
         co_return page.isOk() ? Result<void>::ok() : Result<void>::error(page.errorPtr());
     m_loadInFlight = 0;
@@ -160,7 +141,7 @@ QCoro::Task<> ResumeViewModel::_loadNextPage()
         emit changed();
     }
 
-    const Result<ListThreads> answer = co_await savedOrFailure(m_repository->listResumes(page));
+    const Result<ListThreads> answer = co_await resumeCallOrFailure(m_repository->listResumes(page));
     if (!self || sequence != m_loadSequence)
         co_return; // a reload of the first page took over
     m_loadInFlight = 0;
@@ -224,15 +205,15 @@ QCoro::Task<> ResumeViewModel::_resolveTotal()
 QCoro::Task<Result<Thread>> ResumeViewModel::_create(ResumeCreateRequest request)
 {
     InterviewRepository *const repository = m_repository;
-    const Result<QString> created = co_await savedOrFailure(repository->createResume(request.title));
+    const Result<QString> created = co_await resumeCallOrFailure(repository->createResume(request.title));
     if (created.isError())
         co_return Result<Thread>::error(created.errorPtr());
     const QString id = created.value();
     // Sent directly, not through the queue: the record is not on any screen yet.
-    const Result<void> saved = co_await savedOrFailure(repository->updateResume(id, request.resume));
+    const Result<void> saved = co_await resumeCallOrFailure(repository->updateResume(id, request.resume));
     if (saved.isError())
         co_return Result<Thread>::error(saved.errorPtr());
-    co_return co_await savedOrFailure(repository->getResume(id));
+    co_return co_await resumeCallOrFailure(repository->getResume(id));
 }
 
 // ---- the save queue -------------------------------------------------------------------------
