@@ -415,13 +415,10 @@ void AppRouter::navigationChanged()
 
 QCoro::Task<bool> AppRouter::mayQuit()
 {
-    QList<QPointer<RouteEntry>> pages;
-    QList<RouteEntry *> all;
+    QList<RouteEntry *> pages;
     for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it)
-        (*it)->collectPages(all);
-    for (RouteEntry *page : std::as_const(all))
-        pages.append(page);
-    auto asking = leavingPagesAgree(std::move(pages));
+        (*it)->collectPages(pages);
+    auto asking = leavingPagesAgree(pages);
     co_return co_await std::move(asking);
 }
 
@@ -565,10 +562,7 @@ QCoro::Task<> AppRouter::drain()
         // A page that holds unsaved work decides whether it goes. Without a signed-in user
         // there is nothing it could save: the account's work went with the account.
         if (resolution.page && resolution.signedIn && request.op != Op::push) {
-            QList<QPointer<RouteEntry>> leaving;
-            for (RouteEntry *entry : pagesLeaving(request, *resolution.page))
-                leaving.append(entry);
-            auto asking = leavingPagesAgree(std::move(leaving));
+            auto asking = leavingPagesAgree(pagesLeaving(request, *resolution.page));
             const bool agreed = co_await std::move(asking);
             if (!self || m_disposed)
                 co_return;
@@ -607,9 +601,13 @@ QList<RouteEntry *> AppRouter::pagesLeaving(const Request &request, const RouteP
     return leaving;
 }
 
-QCoro::Task<bool> AppRouter::leavingPagesAgree(QList<QPointer<RouteEntry>> pages)
+QCoro::Task<bool> AppRouter::leavingPagesAgree(QList<RouteEntry *> leaving)
 {
     QPointer<AppRouter> self = this;
+    // A page may go while another is asked.
+    QList<QPointer<RouteEntry>> pages;
+    for (RouteEntry *entry : std::as_const(leaving))
+        pages.append(entry);
     for (const QPointer<RouteEntry> &entry : std::as_const(pages)) {
         auto *check = entry ? qobject_cast<RouteLeaveCheck *>(entry->viewModel()) : nullptr;
         if (!check)

@@ -233,7 +233,7 @@ private:
     QList<RouteEntry *> pagesLeaving(const Request &request, const RoutePage &page) const;
     // Asks each leaving page that checks its leave (RouteLeaveCheck), the top one first; false
     // as soon as one refuses.
-    QCoro::Task<bool> leavingPagesAgree(QList<QPointer<RouteEntry>> pages);
+    QCoro::Task<bool> leavingPagesAgree(QList<RouteEntry *> leaving);
     void apply(const Request &request, const RouteResolution &resolution);
     // Null when the route's factory gave an object it does not own (logged).
     RouteEntry *makeEntry(const RoutePage &page, QObject *parent);
