@@ -48,11 +48,19 @@ ColumnLayout {
         }
     }
 
+    FontMetrics {
+        id: lineMetrics
+        font: area.font
+    }
+
     ScrollView {
         id: scroller
         Layout.fillWidth: true
         Layout.fillHeight: root.expands
-        Layout.preferredHeight: root.expands ? -1 : (root.lines === 1 ? 44 : 20 * root.lines + 22)
+        // One line is as high as the font's line, which grows with the font size setting.
+        Layout.preferredHeight: root.expands ? -1
+            : root.lines === 1 ? Math.max(44, Math.ceil(lineMetrics.height) + area.topPadding + area.bottomPadding)
+            : 20 * root.lines + 22
         Layout.minimumHeight: 44
         clip: true
         background: Rectangle {

@@ -106,6 +106,17 @@ struct Setup : StandInResumeImport {
             &clock, [this] { return QStringLiteral("00000000-0000-4000-8000-%1").arg(++uuids, 12, 10, QLatin1Char('0')); });
     }
 
+    // A job the service lists as recoverable, whose streams stay silent.
+    void listSilentJob(const QString &requestId)
+    {
+        state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
+        ResumeRoutesState::Job job;
+        job.jobId = state.nextJobId++;
+        job.requestId = requestId;
+        job.createdAt = job.updatedAt = 1;
+        state.jobs.append(job);
+    }
+
     QString file(const QString &name, qsizetype size = 2048)
     {
         QFile f(files.filePath(name));
@@ -590,14 +601,9 @@ void TestResumeImportCoordinator::unreadableRecordFallsBackOnTheList()
 {
     QFETCH(QString, stored);
     Setup s;
-    s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
     // A job the service lists as recoverable, and a record under this account's key that
     // does not read.
-    ResumeRoutesState::Job job;
-    job.jobId = s.state.nextJobId++;
-    job.requestId = QStringLiteral("listed-request");
-    job.createdAt = job.updatedAt = 1;
-    s.state.jobs.append(job);
+    s.listSilentJob(QStringLiteral("listed-request"));
     PreferencesStore prefs(s.dir.filePath());
     QVERIFY(prefs.setString(QStringLiteral("RESUME_IMPORT_PENDING_V1_") + accountKey(kScope), stored));
     auto c = s.coordinator();
@@ -613,12 +619,7 @@ void TestResumeImportCoordinator::unreadableRecordFallsBackOnTheList()
 void TestResumeImportCoordinator::aFailedListIsReadAtTheNextActivation()
 {
     Setup s;
-    s.state.streamScript = QList<int>(3, ResumeRoutesState::kStreamSilent);
-    ResumeRoutesState::Job job;
-    job.jobId = s.state.nextJobId++;
-    job.requestId = QStringLiteral("listed-request");
-    job.createdAt = job.updatedAt = 1;
-    s.state.jobs.append(job);
+    s.listSilentJob(QStringLiteral("listed-request"));
     s.state.failingRecoverableLists = 1;
     auto c = s.coordinator();
     awaitTask(c->onAuthenticationChanged(true));

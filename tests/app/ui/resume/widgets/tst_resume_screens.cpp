@@ -1,5 +1,6 @@
 #include "accessible_press.h"
 #include "channel_peer.h"
+#include "config/app_settings_provider.h"
 #include "platform/window/desktop_window_client.h"
 #include "resume_analysis_routes.h"
 #include "resume_routes.h"
@@ -334,6 +335,54 @@ private slots:
         QTRY_COMPARE(s.stored().value(QStringLiteral("professional_experience")).toArray().size(), 2);
         QCOMPARE(at(s.stored(), QStringLiteral("professional_experience/0/location")), QStringLiteral("ShanghaiX"));
         QCOMPARE(at(s.stored(), QStringLiteral("professional_experience/1/company")), QString());
+    }
+
+    // Every field of the section editors shows a whole line of its text at every font size
+    // the settings offer, in the wide dialog and on the narrow page.
+    void editorFieldsFitALineAtEveryFontSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("scale");
+        for (int width : {900, 1300}) {
+            for (double scale : {0.8, 1.0, 1.1, 1.5})
+                QTest::addRow("%s %.1f", width < 980 ? "page" : "dialog", scale) << width << scale;
+        }
+    }
+    void editorFieldsFitALineAtEveryFontSize()
+    {
+        QFETCH(int, width);
+        QFETCH(double, scale);
+        ResumeScene s(width);
+        QVERIFY(s.open());
+        auto *settings = s.app.container->read<AppSettingsProvider>();
+        testsupport::awaitTask(settings->setFontScale(scale));
+        const bool pages = width < 980;
+        QVERIFY(s.app.clickNamed(pages ? QStringLiteral("compactEdit_experience") : QStringLiteral("expandedEdit_experience")));
+        QVERIFY(s.shows(pages ? QStringLiteral("editorSave") : QStringLiteral("dialogSave")));
+        QVERIFY(s.shows(QStringLiteral("field_company")));
+        QVERIFY(testsupport::waitUntilStill(&s.app.window));
+        int checked = 0;
+        for (const char *field : {"field_company", "field_position", "field_duration", "field_location"}) {
+            QQuickItem *input = s.find(QLatin1String(field)) ? s.find(QLatin1String(field))->findChild<QQuickItem *>(QStringLiteral("editorInput")) : nullptr;
+            if (!input)
+                continue;
+            QQuickItem *box = input;
+            while (box && !box->inherits("QQuickScrollView"))
+                box = box->parentItem();
+            QVERIFY(box);
+            const QFont font = input->property("font").value<QFont>();
+            QCOMPARE(font.pixelSize(), qRound(15 * scale));
+            const qreal line = QFontMetricsF(font).height() + input->property("topPadding").toReal()
+                + input->property("bottomPadding").toReal();
+            QVERIFY2(box->height() + 0.5 >= line, qPrintable(QStringLiteral("%1: box %2 for a line of %3")
+                                                                 .arg(input->property("text").toString())
+                                                                 .arg(box->height())
+                                                                 .arg(line)));
+            ++checked;
+        }
+        QCOMPARE(checked, 4);
+        QVERIFY(testsupport::savePicture(s.app.picture(), QStringLiteral("resume_pictures"),
+                                         QStringLiteral("editor-font-%1-%2").arg(width).arg(scale)));
     }
 
     // Going back: a caret placed in the contact or custom editor asks first, in a list
