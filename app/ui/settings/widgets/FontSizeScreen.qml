@@ -119,7 +119,9 @@ Rectangle {
                         snapMode: Slider.SnapAlways
                         value: root.viewModel.tempFontScale
                         Accessible.name: qsTr("Scale")
-                        onMoved: root.viewModel.tempFontScale = slider.value
+                        // Not onMoved: a screen reader sets the value without moving the handle.
+                        onValueChanged: if (Math.abs(slider.value - root.viewModel.tempFontScale) > 0.001)
+                                            root.viewModel.tempFontScale = slider.value
                     }
                     Text {
                         text: "1.5"

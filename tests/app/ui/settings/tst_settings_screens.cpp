@@ -204,6 +204,11 @@ private slots:
         QCOMPARE(app.mainApp->router()->visibleEntry()->viewModel()->property("position").toInt(), 2);
         const double sampleSize = app.item(QStringLiteral("fontSample"))->property("font").value<QFont>().pixelSize();
         QCOMPARE(sampleSize, 16);
+        // A screen reader sets the value itself, without moving the handle.
+        QAccessibleInterface *scale = QAccessible::queryAccessibleInterface(slider);
+        QVERIFY(scale && scale->valueInterface());
+        scale->valueInterface()->setCurrentValue(1.2);
+        QTRY_COMPARE(app.item(QStringLiteral("scaleBadge"))->property("label").toString(), QStringLiteral("1.2x"));
         slider->forceActiveFocus();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(&app.window, Qt::Key_Right);
